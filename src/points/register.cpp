@@ -1,0 +1,3 @@
+#include "points/register.h"
+
+void points_register() {}

@@ -1,0 +1,228 @@
+#include "rt/controls.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+
+#include "rt/paths.h"
+
+namespace rt {
+
+// ---- SingleLineEdit ----
+SingleLineEdit::SingleLineEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
+  setObjectName(name);
+  connect(this, &QLineEdit::textEdited, this, [this] { changed_ = true; });
+}
+void SingleLineEdit::SetText(const QString& t) {
+  setText(t);
+  changed_ = false;
+}
+void SingleLineEdit::SelectAll() { selectAll(); }
+void SingleLineEdit::fireModified() {
+  if (!changed_) return;
+  changed_ = false;
+  emit modified();
+}
+void SingleLineEdit::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    fireModified();
+    emit enterPressed();
+    e->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(e);
+}
+void SingleLineEdit::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  fireModified();
+}
+void SingleLineEdit::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  emit gotFocus();
+}
+
+// ---- DropDownList ----
+DropDownList::DropDownList(QWidget* parent, const QString& name) : QComboBox(parent) {
+  setObjectName(name);
+  connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) { emit selectionChanged(i + 1); });
+}
+int DropDownList::AddItem(const QString& text) {
+  addItem(text);
+  return count();
+}
+int DropDownList::SelectItem(const QString& text, int startIndex) {
+  for (int i = std::max(0, startIndex); i < count(); ++i) {
+    if (itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+      QSignalBlocker b(this);
+      setCurrentIndex(i);
+      return i + 1;
+    }
+  }
+  return 0;
+}
+int DropDownList::SelectItem(int index) {
+  QSignalBlocker b(this);
+  if (index <= 0 || index > count()) {
+    setCurrentIndex(-1);
+    return 0;
+  }
+  setCurrentIndex(index - 1);
+  return index;
+}
+QString DropDownList::Text(int index) const {
+  return index >= 1 && index <= count() ? itemText(index - 1) : QString();
+}
+void DropDownList::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    emit enterPressed();
+    e->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(e);
+}
+
+// ---- PictureButton ----
+QPixmap loadPicture(const QString& name) {
+  if (name.isEmpty()) return QPixmap();
+  QPixmap p(nativePath(name));
+  return p;
+}
+
+PictureButton::PictureButton(QWidget* parent, const QString& name) : QLabel(parent) {
+  setObjectName(name);
+  setFocusPolicy(Qt::StrongFocus);
+  setScaledContents(true);
+  setCursor(Qt::PointingHandCursor);
+}
+void PictureButton::setPictureName(const QString& name) {
+  picture_ = name;
+  if (normalPicture_.isEmpty()) normalPicture_ = name;
+  QPixmap p = loadPicture(name);
+  if (p.isNull()) {
+    setText(QString());
+    setFrameShape(QFrame::Box);
+  } else {
+    setPixmap(p);
+  }
+}
+void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (rect().contains(e->position().toPoint())) click();
+}
+void PictureButton::keyPressEvent(QKeyEvent* e) {
+  emit keyDown(e->key());
+  if (enterClicks_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    click();
+    e->accept();
+    return;
+  }
+  QLabel::keyPressEvent(e);
+}
+void PictureButton::focusInEvent(QFocusEvent* e) {
+  QLabel::focusInEvent(e);
+  if (!focusPicture_.isEmpty()) {
+    QString keep = normalPicture_;
+    setPictureName(focusPicture_);
+    normalPicture_ = keep;
+  }
+  emit gotFocus();
+}
+void PictureButton::focusOutEvent(QFocusEvent* e) {
+  QLabel::focusOutEvent(e);
+  if (swapBack_ && !normalPicture_.isEmpty()) setPictureName(normalPicture_);
+}
+
+StaticText::StaticText(QWidget* parent, const QString& name, const QString& text) : QLabel(text, parent) {
+  setObjectName(name);
+}
+CommandButton::CommandButton(QWidget* parent, const QString& name, const QString& text) : QPushButton(text, parent) {
+  setObjectName(name);
+  setAutoDefault(false);
+}
+CheckBox::CheckBox(QWidget* parent, const QString& name, const QString& text) : QCheckBox(text, parent) {
+  setObjectName(name);
+}
+RadioButton::RadioButton(QWidget* parent, const QString& name, const QString& text) : QRadioButton(text, parent) {
+  setObjectName(name);
+}
+GroupBox::GroupBox(QWidget* parent, const QString& name, const QString& text) : QGroupBox(text, parent) {
+  setObjectName(name);
+}
+
+// ---- key state ----
+namespace {
+QSet<int>& pressed() {
+  static QSet<int> s;
+  return s;
+}
+
+class KeyTracker : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (!k->isAutoRepeat() || e->type() == QEvent::KeyPress) {
+        int vk = virtualKey(k->key());
+        if (vk) setKeyDown(vk, e->type() == QEvent::KeyPress);
+      }
+    } else if (e->type() == QEvent::ApplicationDeactivate) {
+      pressed().clear();
+    }
+    return QObject::eventFilter(o, e);
+  }
+};
+}  // namespace
+
+bool KeyDown(int vk) { return pressed().contains(vk); }
+void setKeyDown(int vk, bool down) {
+  if (down) pressed().insert(vk);
+  else pressed().remove(vk);
+}
+void clearKeyState() { pressed().clear(); }
+
+void installKeyTracker() {
+  static KeyTracker* t = nullptr;
+  if (!t && qApp) {
+    t = new KeyTracker;
+    qApp->installEventFilter(t);
+  }
+}
+
+int virtualKey(int k) {
+  switch (k) {
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Delete: return 46;
+    default: break;
+  }
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return 112 + (k - Qt::Key_F1);
+  return 0;
+}
+
+void postTab() {
+  QMetaObject::invokeMethod(qApp, [] {
+    QWidget* f = QApplication::focusWidget();
+    if (!f) return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(f, &press);
+  }, Qt::QueuedConnection);
+}
+
+}  // namespace rt

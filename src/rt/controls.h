@@ -1,0 +1,129 @@
+#pragma once
+// Controls with the original's behaviour.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QString>
+
+namespace rt {
+
+// Single-line edit whose `modified` fires on Enter or on losing the focus after a change
+// made by the user; a script's SetText never fires it.
+class SingleLineEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit SingleLineEdit(QWidget* parent = nullptr, const QString& name = QString());
+  void SetText(const QString& t);  // clears the changed flag
+  void SelectAll();
+  bool changed() const { return changed_; }
+  void setLimit(int n) { if (n > 0) setMaxLength(n); }
+  void setPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+ signals:
+  void modified();
+  void enterPressed();
+  void gotFocus();
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+ private:
+  void fireModified();
+  bool changed_ = false;
+};
+
+// Drop-down list: `selectionChanged` fires for the user's choice only (index from 1).
+class DropDownList : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit DropDownList(QWidget* parent = nullptr, const QString& name = QString());
+  int AddItem(const QString& text);  // returns the item's index (from 1)
+  int SelectItem(const QString& text, int startIndex = 0);  // index or 0
+  int SelectItem(int index);  // selects item index (from 1); 0 clears
+  QString Text(int index) const;  // text of item index (from 1)
+  QString text() const { return currentIndex() < 0 ? (isEditable() ? currentText() : QString()) : currentText(); }
+  int selectedIndex() const { return currentIndex() + 1; }
+ signals:
+  void selectionChanged(int index);
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+ signals:
+  void enterPressed();
+};
+
+// A picture acting as a button: click (and Enter when focus handling is on) runs its action;
+// with focus handling it swaps to its focus image on getting the focus.
+class PictureButton : public QLabel {
+  Q_OBJECT
+ public:
+  explicit PictureButton(QWidget* parent = nullptr, const QString& name = QString());
+  // image names the original way ("image\\lt_button.gif"), resolved below the start folder
+  void setPictureName(const QString& name);
+  QString pictureName() const { return picture_; }
+  void setFocusPicture(const QString& name) { focusPicture_ = name; }
+  // Enter acts as a click; focus in swaps to the focus picture, focus out swaps back
+  void setFocusHandling(bool enterClicks, bool swapBack) { enterClicks_ = enterClicks; swapBack_ = swapBack; }
+  void click() { if (isEnabled()) emit clicked(); }
+ signals:
+  void clicked();
+  void gotFocus();
+  void keyDown(int key);
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+ private:
+  QString picture_, normalPicture_, focusPicture_;
+  bool enterClicks_ = false, swapBack_ = false;
+};
+
+class StaticText : public QLabel {
+  Q_OBJECT
+ public:
+  explicit StaticText(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
+};
+
+class CommandButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit CommandButton(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
+};
+
+class CheckBox : public QCheckBox {
+  Q_OBJECT
+ public:
+  explicit CheckBox(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
+};
+
+class RadioButton : public QRadioButton {
+  Q_OBJECT
+ public:
+  explicit RadioButton(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
+};
+
+class GroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit GroupBox(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
+};
+
+// ---- key state: which keys are down at this moment (virtual-key codes) ----
+bool KeyDown(int vk);
+void setKeyDown(int vk, bool down);  // tests, and the tracker
+void clearKeyState();
+// Installs the application-wide tracker that keeps the pressed-key set.
+void installKeyTracker();
+int virtualKey(int qtKey);
+
+// A synthesised Tab stroke: the focus moves to the next control in tab order
+// once the running event has returned.
+void postTab();
+
+// Loads an image named the original way; a missing file gives an empty pixmap.
+QPixmap loadPicture(const QString& name);
+
+}  // namespace rt

@@ -1,0 +1,583 @@
+#include "rt/sql.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "rt/paths.h"
+
+namespace rt {
+
+// ---- Into ----
+void Into::assign(const Value& v) const {
+  switch (kind_) {
+    case KValue: *static_cast<Value*>(p_) = v; break;
+    case KString: *static_cast<QString*>(p_) = v.toString(); break;
+    case KInt: *static_cast<int*>(p_) = (int)v.toLong(); break;
+    case KLong: *static_cast<long long*>(p_) = v.toLong(); break;
+    case KDouble: *static_cast<double*>(p_) = v.toDouble(); break;
+    case KDecimal: *static_cast<Decimal*>(p_) = v.toDecimal(); break;
+    case KDate: *static_cast<Date*>(p_) = v.toDate(); break;
+    case KDateTime: *static_cast<DateTime*>(p_) = v.toDateTime(); break;
+    case KTime: *static_cast<Time*>(p_) = v.toTime(); break;
+    case KOptString:
+      *static_cast<std::optional<QString>*>(p_) =
+          v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+      break;
+    case KOptDecimal:
+      *static_cast<std::optional<Decimal>*>(p_) =
+          v.isNull() ? std::nullopt : std::optional<Decimal>(v.toDecimal());
+      break;
+    case KOptLong:
+      *static_cast<std::optional<long long>*>(p_) =
+          v.isNull() ? std::nullopt : std::optional<long long>(v.toLong());
+      break;
+  }
+}
+
+// ---- Transaction ----
+Transaction& sqlca() {
+  static Transaction t;
+  return t;
+}
+
+Transaction::~Transaction() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void Transaction::setError(const QString& text, long dbcode) {
+  SQLCode = -1;
+  SQLDBCode = dbcode;
+  SQLErrText = text;
+  SQLNRows = 0;
+}
+
+void Transaction::setOk(long long rows) {
+  SQLCode = 0;
+  SQLDBCode = 0;
+  SQLErrText.clear();
+  SQLNRows = rows;
+}
+
+namespace {
+QString parmPath(const QString& dbparm) {
+  static const QRegularExpression re(R"(DBQ\s*=\s*([^;']*))", QRegularExpression::CaseInsensitiveOption);
+  auto m = re.match(dbparm);
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// year(), month(), day() and now() as the original SQL had them.
+void fnPart(sqlite3_context* ctx, int, sqlite3_value** argv, int part) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  DateTime dt = parseDateTime(QString::fromUtf8((const char*)sqlite3_value_text(argv[0])));
+  if (!dt.isValid()) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  int v = part == 0 ? dt.date().year() : part == 1 ? dt.date().month() : dt.date().day();
+  sqlite3_result_int(ctx, v);
+}
+void registerFunctions(sqlite3* db) {
+  sqlite3_create_function(db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 0); }, nullptr, nullptr);
+  sqlite3_create_function(db, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 1); }, nullptr, nullptr);
+  sqlite3_create_function(db, "day", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                          [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 2); }, nullptr, nullptr);
+  sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr,
+                          [](sqlite3_context* c, int, sqlite3_value**) {
+                            QByteArray t = dbText(Now()).toUtf8();
+                            sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
+                          }, nullptr, nullptr);
+}
+}  // namespace
+
+long Transaction::Connect() {
+  if (db_) Disconnect();
+  QString path = parmPath(DBParm);
+  if (path.isEmpty()) {
+    setError("连接参数中没有数据库文件 (DBQ)");
+    return SQLCode;
+  }
+  path = nativePath(path);
+  if (!QFileInfo(path).isFile()) {
+    setError(QString("找不到数据库文件 '%1'").arg(path), SQLITE_CANTOPEN);
+    return SQLCode;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    // A file that is no database fails here rather than at the first statement.
+    rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("out of memory");
+    if (db) sqlite3_close_v2(db);
+    setError(QString("无法打开数据库文件 '%1': %2").arg(path, msg), rc);
+    return SQLCode;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
+  registerFunctions(db);
+  db_ = db;
+  path_ = path;
+  setOk();
+  return 0;
+}
+
+long Transaction::Disconnect() {
+  if (db_) {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  setOk();
+  return 0;
+}
+
+bool Transaction::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+bool Transaction::ensureTransaction() {
+  if (!db_) {
+    setError("数据库没有连接");
+    return false;
+  }
+  if (AutoCommit || inTransaction()) return true;
+  char* err = nullptr;
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
+    setError(QString::fromUtf8(err ? err : "BEGIN failed"));
+    sqlite3_free(err);
+    return false;
+  }
+  return true;
+}
+
+long Transaction::Commit() {
+  if (!db_) {
+    setError("数据库没有连接");
+    return SQLCode;
+  }
+  if (!inTransaction()) {
+    setOk();
+    return 0;
+  }
+  char* err = nullptr;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
+    setError(QString::fromUtf8(err ? err : "COMMIT failed"), sqlite3_extended_errcode(db_));
+    sqlite3_free(err);
+    return SQLCode;
+  }
+  setOk();
+  return 0;
+}
+
+long Transaction::Rollback() {
+  if (!db_) {
+    setError("数据库没有连接");
+    return SQLCode;
+  }
+  if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  setOk();
+  return 0;
+}
+
+sqlite3_stmt* Transaction::prepare(const QString& sql) {
+  if (!db_) {
+    setError("数据库没有连接");
+    return nullptr;
+  }
+  sqlite3_stmt* st = nullptr;
+  QByteArray u = sql.toUtf8();
+  if (sqlite3_prepare_v2(db_, u.constData(), u.size(), &st, nullptr) != SQLITE_OK) {
+    setError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    if (st) sqlite3_finalize(st);
+    return nullptr;
+  }
+  return st;
+}
+
+bool Transaction::bind(sqlite3_stmt* st, const Args& args, QString* error) {
+  int n = sqlite3_bind_parameter_count(st);
+  if (n != (int)args.size()) {
+    if (error) *error = QString("语句需要 %1 个参数，给了 %2 个").arg(n).arg(args.size());
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    const Value& v = args[i];
+    int idx = i + 1;
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, Null>) sqlite3_bind_null(st, idx);
+          else if constexpr (std::is_same_v<T, long long>) sqlite3_bind_int64(st, idx, x);
+          else if constexpr (std::is_same_v<T, double>) sqlite3_bind_double(st, idx, x);
+          else if constexpr (std::is_same_v<T, Decimal>) {
+            if (x.scale() == 0) sqlite3_bind_int64(st, idx, x.mantissa());
+            else {
+              QByteArray t = x.toString().toUtf8();
+              sqlite3_bind_text(st, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+            }
+          } else if constexpr (std::is_same_v<T, QString>) {
+            QByteArray t = x.toUtf8();
+            sqlite3_bind_text(st, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+          } else if constexpr (std::is_same_v<T, Date>) {
+            QByteArray t = dbText(x).toUtf8();
+            sqlite3_bind_text(st, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+          } else if constexpr (std::is_same_v<T, DateTime>) {
+            QByteArray t = dbText(x).toUtf8();
+            sqlite3_bind_text(st, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+          } else {
+            QByteArray t = x.toString("HH:mm:ss").toUtf8();
+            sqlite3_bind_text(st, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+          }
+        },
+        v.raw());
+  }
+  return true;
+}
+
+Value Transaction::column(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: return Value((long long)sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT: {
+      // Amounts are kept as decimals: currency columns to 4 places.
+      const char* decl = sqlite3_column_decltype(st, i);
+      QString txt = QString::number(sqlite3_column_double(st, i), 'g', 15);
+      auto d = Decimal::parse(txt);
+      if (!d) return Value(sqlite3_column_double(st, i));
+      bool numeric = decl && QByteArray(decl).toUpper().startsWith("NUMERIC");
+      return Value(d->round(numeric ? 4 : 8));
+    }
+    default: {
+      const char* decl = sqlite3_column_decltype(st, i);
+      QString t = QString::fromUtf8((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+      if (decl && QByteArray(decl).toUpper().startsWith("NUMERIC")) {
+        if (auto d = Decimal::parse(t)) return Value(d->round(4));
+      }
+      return Value(t);
+    }
+  }
+}
+
+namespace {
+// {ts 'yyyy-mm-dd hh:mm:ss'} escapes of the original become plain date texts.
+QString normaliseEscapes(const QString& sql) {
+  static const QRegularExpression ts(R"(\{\s*(?:ts|d)\s*'([^']*)'\s*\})", QRegularExpression::CaseInsensitiveOption);
+  if (!sql.contains('{')) return sql;
+  QString out = sql;
+  auto it = ts.globalMatch(sql);
+  QList<QRegularExpressionMatch> ms;
+  while (it.hasNext()) ms.prepend(it.next());
+  for (auto& m : ms) {
+    DateTime dt = parseDateTime(m.captured(1));
+    QString lit = dt.isValid() ? "'" + dbText(dt) + "'" : "'" + m.captured(1) + "'";
+    out.replace(m.capturedStart(), m.capturedLength(), lit);
+  }
+  return out;
+}
+}  // namespace
+
+long Transaction::Exec(const QString& sqlIn, const Args& args) {
+  if (!ensureTransaction()) return SQLCode;
+  sqlite3_stmt* st = prepare(normaliseEscapes(sqlIn));
+  if (!st) return SQLCode;
+  QString err;
+  if (!bind(st, args, &err)) {
+    sqlite3_finalize(st);
+    setError(err);
+    return SQLCode;
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    setError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    sqlite3_finalize(st);
+    return SQLCode;
+  }
+  long long changes = sqlite3_changes64(db_);
+  bool dml = !sqlite3_stmt_readonly(st);
+  sqlite3_finalize(st);
+  setOk(dml ? changes : 0);
+  return 0;
+}
+
+long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& into) {
+  if (!ensureTransaction()) return SQLCode;
+  sqlite3_stmt* st = prepare(normaliseEscapes(sql));
+  if (!st) return SQLCode;
+  QString err;
+  if (!bind(st, args, &err)) {
+    sqlite3_finalize(st);
+    setError(err);
+    return SQLCode;
+  }
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) {
+    sqlite3_finalize(st);
+    SQLCode = 100;
+    SQLDBCode = 0;
+    SQLErrText.clear();
+    SQLNRows = 0;
+    return 100;
+  }
+  if (rc != SQLITE_ROW) {
+    setError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    sqlite3_finalize(st);
+    return SQLCode;
+  }
+  int n = sqlite3_column_count(st);
+  std::vector<Value> row;
+  for (int i = 0; i < n; ++i) row.push_back(column(st, i));
+  rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc == SQLITE_ROW) {
+    setError("SELECT INTO 返回了多于一行");
+    return SQLCode;
+  }
+  for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+  setOk(1);
+  return 0;
+}
+
+long Transaction::ExecuteImmediate(const QString& ddl) {
+  QStringList stmts;
+  QString err;
+  if (!translateDDL(ddl, stmts, &err)) {
+    setError(err);
+    return SQLCode;
+  }
+  for (const QString& s : stmts)
+    if (Exec(s) != 0) return SQLCode;
+  return 0;
+}
+
+long Transaction::Savepoint(const QString& name) { return Exec("SAVEPOINT " + name); }
+long Transaction::ReleaseSavepoint(const QString& name) { return Exec("RELEASE SAVEPOINT " + name); }
+long Transaction::RollbackToSavepoint(const QString& name) {
+  long rc = Exec("ROLLBACK TO SAVEPOINT " + name);
+  if (rc == 0) rc = Exec("RELEASE SAVEPOINT " + name);
+  return rc;
+}
+
+long Transaction::BackupTo(const QString& path) {
+  if (!db_) {
+    setError("数据库没有连接");
+    return SQLCode;
+  }
+  sqlite3* dst = nullptr;
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &dst,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    setError(QString::fromUtf8(dst ? sqlite3_errmsg(dst) : "open failed"), rc);
+    if (dst) sqlite3_close_v2(dst);
+    return SQLCode;
+  }
+  sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main");
+  if (!b) {
+    setError(QString::fromUtf8(sqlite3_errmsg(dst)), sqlite3_errcode(dst));
+    sqlite3_close_v2(dst);
+    return SQLCode;
+  }
+  rc = sqlite3_backup_step(b, -1);
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) {
+    setError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    sqlite3_close_v2(dst);
+    return SQLCode;
+  }
+  rc = sqlite3_close_v2(dst);
+  if (rc != SQLITE_OK) {
+    setError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    return SQLCode;
+  }
+  setOk();
+  return 0;
+}
+
+// ---- Cursor ----
+Cursor::~Cursor() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+long Cursor::Open(const Args& args) {
+  Close();
+  if (!t_.ensureTransaction()) return t_.SQLCode;
+  st_ = t_.prepare(normaliseEscapes(sql_));
+  if (!st_) return t_.SQLCode;
+  QString err;
+  if (!Transaction::bind(st_, args, &err)) {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+    t_.setError(err);
+    return t_.SQLCode;
+  }
+  t_.setOk();
+  return 0;
+}
+
+long Cursor::Fetch(const Intos& into) {
+  if (!st_) {
+    t_.setError("游标没有打开");
+    return t_.SQLCode;
+  }
+  int rc = sqlite3_step(st_);
+  if (rc == SQLITE_DONE) {
+    t_.SQLCode = 100;
+    t_.SQLErrText.clear();
+    return 100;
+  }
+  if (rc != SQLITE_ROW) {
+    t_.setError(QString::fromUtf8(sqlite3_errmsg(t_.handle())), rc);
+    return t_.SQLCode;
+  }
+  int n = sqlite3_column_count(st_);
+  for (int i = 0; i < n && i < (int)into.size(); ++i) into[i].assign(Transaction::column(st_, i));
+  t_.setOk(1);
+  return 0;
+}
+
+long Cursor::Close() {
+  if (st_) {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+  t_.setOk();
+  return 0;
+}
+
+QStringList tableColumns(Transaction& t, const QString& table) {
+  QStringList cols;
+  if (!t.handle()) return cols;
+  sqlite3_stmt* st = nullptr;
+  QByteArray sql = QString("PRAGMA table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
+  if (sqlite3_prepare_v2(t.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return cols;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    cols << QString::fromUtf8((const char*)sqlite3_column_text(st, 1));
+  sqlite3_finalize(st);
+  return cols;
+}
+
+// ---- dialect ----
+QString translateColumnType(const QString& column, const QString& typeIn, QString* error) {
+  static const QRegularExpression sized(R"(^(text|varchar|char|nvarchar|nchar)\s*\(\s*(\d+)\s*\)$)",
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression dec(R"(^(decimal|numeric)\s*(\(\s*\d+\s*(,\s*\d+\s*)?\))?$)",
+                                      QRegularExpression::CaseInsensitiveOption);
+  QString type = typeIn.trimmed();
+  QString low = type.toLower();
+  auto m = sized.match(type);
+  if (m.hasMatch())
+    return QString("TEXT COLLATE NOCASE CHECK(length(%1) <= %2)").arg(column, m.captured(2));
+  if (low == "text" || low == "memo" || low == "longtext" || low == "varchar" || low == "char")
+    return "TEXT COLLATE NOCASE";
+  if (low == "counter" || low == "autoincrement") return "INTEGER PRIMARY KEY AUTOINCREMENT";
+  if (low == "currency" || low == "money" || dec.match(type).hasMatch()) return "NUMERIC";
+  if (low == "byte" || low == "long" || low == "int" || low == "integer" || low == "smallint" ||
+      low == "short" || low == "bit" || low == "yesno")
+    return "INTEGER";
+  if (low == "datetime" || low == "date" || low == "time") return "TEXT";
+  if (low == "double" || low == "float" || low == "real" || low == "single") return "REAL";
+  if (error) *error = QString("不能识别的列类型 '%1'").arg(typeIn);
+  return QString();
+}
+
+namespace {
+// Splits "a b, c d(1,2), e" at top-level commas.
+QStringList splitTop(const QString& s) {
+  QStringList parts;
+  int depth = 0, start = 0;
+  for (int i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    else if (s[i] == ')') --depth;
+    else if (s[i] == ',' && depth == 0) {
+      parts << s.mid(start, i - start).trimmed();
+      start = i + 1;
+    }
+  }
+  parts << s.mid(start).trimmed();
+  parts.removeAll(QString());
+  return parts;
+}
+
+// "name type [not null] [default x] [primary key]" to the SQLite column definition.
+bool translateColumn(const QString& def, QString& out, QString* error) {
+  static const QRegularExpression re(
+      R"(^\[?(\w+)\]?\s+(\w+(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?)\s*(.*)$)", QRegularExpression::CaseInsensitiveOption);
+  auto m = re.match(def.trimmed());
+  if (!m.hasMatch()) {
+    if (error) *error = QString("不能识别的列定义 '%1'").arg(def);
+    return false;
+  }
+  QString name = m.captured(1);
+  QString type = translateColumnType(name, m.captured(2), error);
+  if (type.isEmpty()) return false;
+  QString rest = m.captured(3).trimmed();
+  static const QRegularExpression allowed(R"(^((not\s+null|null|primary\s+key|unique|default\s+('[^']*'|-?[\w.]+))\s*)*$)",
+                                          QRegularExpression::CaseInsensitiveOption);
+  if (!allowed.match(rest).hasMatch()) {
+    if (error) *error = QString("不能识别的列约束 '%1'").arg(rest);
+    return false;
+  }
+  if (type.contains("PRIMARY KEY")) {
+    static const QRegularExpression pk(R"(primary\s+key|not\s+null)", QRegularExpression::CaseInsensitiveOption);
+    rest.remove(pk);
+  }
+  out = (name + " " + type + (rest.isEmpty() ? "" : " " + rest.simplified())).trimmed();
+  return true;
+}
+}  // namespace
+
+bool translateDDL(const QString& ddlIn, QStringList& out, QString* error) {
+  QString ddl = ddlIn.trimmed();
+  while (ddl.endsWith(';')) {
+    ddl.chop(1);
+    ddl = ddl.trimmed();
+  }
+  static const QRegularExpression create(R"(^create\s+table\s+\[?(\w+)\]?\s*\((.*)\)$)",
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression alter(R"(^alter\s+table\s+\[?(\w+)\]?\s+add\s+(?:column\s+)?(.*)$)",
+                                        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression plain(R"(^(drop\s+table|drop\s+index|create\s+(unique\s+)?index|delete\s+from|insert\s+into|update)\s)",
+                                        QRegularExpression::CaseInsensitiveOption);
+  if (auto m = create.match(ddl); m.hasMatch()) {
+    QStringList cols;
+    for (const QString& c : splitTop(m.captured(2))) {
+      QString t;
+      if (!translateColumn(c, t, error)) return false;
+      cols << t;
+    }
+    if (cols.isEmpty()) {
+      if (error) *error = "表中没有列";
+      return false;
+    }
+    out << QString("CREATE TABLE %1 (%2)").arg(m.captured(1), cols.join(", "));
+    return true;
+  }
+  if (auto m = alter.match(ddl); m.hasMatch()) {
+    // One ADD per column: the original allowed several in one statement.
+    QString list = m.captured(2).trimmed();
+    if (list.startsWith('(') && list.endsWith(')')) list = list.mid(1, list.size() - 2);
+    for (const QString& c : splitTop(list)) {
+      QString t;
+      QString col = c;
+      col.remove(QRegularExpression(R"(^column\s+)", QRegularExpression::CaseInsensitiveOption));
+      if (!translateColumn(col, t, error)) return false;
+      out << QString("ALTER TABLE %1 ADD COLUMN %2").arg(m.captured(1), t);
+    }
+    return !out.isEmpty();
+  }
+  if (plain.match(ddl).hasMatch()) {
+    out << ddl;
+    return true;
+  }
+  if (error) *error = QString("不能执行的语句 '%1'").arg(ddlIn.left(80));
+  return false;
+}
+
+}  // namespace rt

@@ -1,0 +1,133 @@
+#pragma once
+// The transaction object (sqlca) and embedded SQL over SQLite.
+// AutoCommit is off: a transaction starts with the first statement after
+// connect, COMMIT or ROLLBACK. After each statement SQLCode is 0 (ok),
+// 100 (no row for SELECT INTO / FETCH) or -1 (error), SQLErrText says why
+// and SQLNRows counts the rows changed.
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "rt/values.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+using Args = std::vector<Value>;
+
+// A typed destination of SELECT INTO / FETCH.
+class Into {
+ public:
+  Into(Value& v) : kind_(KValue), p_(&v) {}
+  Into(QString& v) : kind_(KString), p_(&v) {}
+  Into(int& v) : kind_(KInt), p_(&v) {}
+  Into(long long& v) : kind_(KLong), p_(&v) {}
+  Into(double& v) : kind_(KDouble), p_(&v) {}
+  Into(Decimal& v) : kind_(KDecimal), p_(&v) {}
+  Into(Date& v) : kind_(KDate), p_(&v) {}
+  Into(DateTime& v) : kind_(KDateTime), p_(&v) {}
+  Into(Time& v) : kind_(KTime), p_(&v) {}
+  Into(std::optional<QString>& v) : kind_(KOptString), p_(&v) {}
+  Into(std::optional<Decimal>& v) : kind_(KOptDecimal), p_(&v) {}
+  Into(std::optional<long long>& v) : kind_(KOptLong), p_(&v) {}
+  void assign(const Value& v) const;
+
+ private:
+  enum Kind { KValue, KString, KInt, KLong, KDouble, KDecimal, KDate, KDateTime, KTime,
+              KOptString, KOptDecimal, KOptLong } kind_;
+  void* p_;
+};
+using Intos = std::vector<Into>;
+
+class Transaction {
+ public:
+  Transaction() = default;
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // The properties the application sets before CONNECT.
+  QString DBMS;
+  bool AutoCommit = false;
+  QString DBParm;  // "ConnectString='...;DBQ=<path>'"
+
+  // Outcome of the last statement.
+  long SQLCode = 0;
+  long SQLDBCode = 0;
+  QString SQLErrText;
+  long long SQLNRows = 0;
+
+  long Connect();
+  long Disconnect();
+  long Commit();
+  long Rollback();
+  bool isConnected() const { return db_ != nullptr; }
+  QString databasePath() const { return path_; }
+  sqlite3* handle() const { return db_; }
+
+  // One statement with bound host variables (INSERT, UPDATE, DELETE, DDL of fixed text).
+  long Exec(const QString& sql, const Args& args = {});
+  // SELECT ... INTO: exactly one row expected; 100 leaves the destinations unchanged,
+  // more than one row is an error.
+  long SelectInto(const QString& sql, const Args& args, const Intos& into);
+  // EXECUTE IMMEDIATE of a DDL text written for the original database:
+  // translated by the dialect, then run.
+  long ExecuteImmediate(const QString& ddl);
+
+  // Nested units of work that a later COMMIT/ROLLBACK of others must not decide.
+  long Savepoint(const QString& name);
+  long ReleaseSavepoint(const QString& name);
+  long RollbackToSavepoint(const QString& name);
+
+  // A consistent copy of the open database into a new file (online backup).
+  long BackupTo(const QString& path);
+
+  // Starts the implicit transaction when none is open (AutoCommit off).
+  bool ensureTransaction();
+  bool inTransaction() const;
+  // Reports an error in the SQLCode/SQLErrText fields.
+  void setError(const QString& text, long dbcode = -1);
+  void setOk(long long rows = 0);
+
+  // Helpers for the DataWindow layer and cursors.
+  sqlite3_stmt* prepare(const QString& sql);  // sets SQLCode on failure
+  static bool bind(sqlite3_stmt* st, const Args& args, QString* error);
+  static Value column(sqlite3_stmt* st, int i);
+
+ private:
+  sqlite3* db_ = nullptr;
+  QString path_;
+};
+
+// The one transaction object of the run.
+Transaction& sqlca();
+
+// A declared cursor: DECLARE c CURSOR FOR <select>; OPEN; FETCH INTO; CLOSE.
+class Cursor {
+ public:
+  Cursor(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}
+  ~Cursor();
+  long Open(const Args& args = {});
+  long Fetch(const Intos& into);  // 0 row, 100 end, -1 error
+  long Close();
+
+ private:
+  Transaction& t_;
+  QString sql_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// The dialect: translates a DDL text of the original database into SQLite statements.
+// Returns false with a message when the text cannot be translated.
+bool translateDDL(const QString& ddl, QStringList& out, QString* error);
+// Column type of the original database to its SQLite declaration (with the length check).
+QString translateColumnType(const QString& column, const QString& type, QString* error);
+
+// Names of the columns of a table, in order (PRAGMA table_info); empty when absent.
+QStringList tableColumns(Transaction& t, const QString& table);
+
+}  // namespace rt

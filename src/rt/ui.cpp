@@ -1,0 +1,133 @@
+#include "rt/ui.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QProcess>
+#include <QTimer>
+#include <QUrl>
+
+namespace rt {
+namespace {
+
+QString qtFilter(const QString& filter) {
+  // "Excel 文件 (*.xls),*.xls,All (*.*),*.*" -> "Excel 文件 (*.xls);;All (*.*)"
+  QStringList parts = filter.split(',');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    QString pat = parts[i + 1].trimmed().replace(';', ' ');
+    out << (desc.contains('(') ? desc : desc + " (" + pat + ")");
+  }
+  if (out.isEmpty() && !filter.isEmpty()) out << filter;
+  return out.join(";;");
+}
+
+class QtUi : public Ui {
+ public:
+  int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
+                 int defaultButton) override {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+      case Icon::Information: box.setIcon(QMessageBox::Information); break;
+      case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
+      case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+      case Icon::Question: box.setIcon(QMessageBox::Question); break;
+      case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QList<QPair<QString, QMessageBox::ButtonRole>> defs;
+    switch (buttons) {
+      case Buttons::OK: defs = {{"确定", QMessageBox::AcceptRole}}; break;
+      case Buttons::OKCancel: defs = {{"确定", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}}; break;
+      case Buttons::YesNo: defs = {{"是(&Y)", QMessageBox::YesRole}, {"否(&N)", QMessageBox::NoRole}}; break;
+      case Buttons::YesNoCancel:
+        defs = {{"是(&Y)", QMessageBox::YesRole}, {"否(&N)", QMessageBox::NoRole}, {"取消", QMessageBox::RejectRole}};
+        break;
+      case Buttons::RetryCancel: defs = {{"重试(&R)", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}}; break;
+      case Buttons::AbortRetryIgnore:
+        defs = {{"中止(&A)", QMessageBox::RejectRole}, {"重试(&R)", QMessageBox::AcceptRole}, {"忽略(&I)", QMessageBox::AcceptRole}};
+        break;
+    }
+    QList<QAbstractButton*> btns;
+    for (auto& d : defs) btns << box.addButton(d.first, d.second);
+    if (defaultButton >= 1 && defaultButton <= btns.size())
+      box.setDefaultButton(qobject_cast<QPushButton*>(btns[defaultButton - 1]));
+    box.exec();
+    int idx = btns.indexOf(box.clickedButton());
+    if (idx < 0) idx = btns.size() - 1;  // closed from the title bar: the last (cancel) button
+    return idx + 1;
+  }
+  FileDialogResult saveFileName(const QString& title, const QString& initialPath, const QString& ext,
+                                const QString& filter) override {
+    FileDialogResult r;
+    QFileDialog d(QApplication::activeWindow(), title, initialPath, qtFilter(filter));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setDefaultSuffix(ext);
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
+    r.rc = 1;
+    r.path = d.selectedFiles().first();
+    r.name = QFileInfo(r.path).fileName();
+    return r;
+  }
+  FileDialogResult openFileName(const QString& title, const QString& initialPath, const QString& ext,
+                                const QString& filter) override {
+    FileDialogResult r;
+    QFileDialog d(QApplication::activeWindow(), title, initialPath, qtFilter(filter));
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setDefaultSuffix(ext);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
+    r.rc = 1;
+    r.path = d.selectedFiles().first();
+    r.name = QFileInfo(r.path).fileName();
+    return r;
+  }
+  int folderName(const QString& title, QString& folder) override {
+    QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    if (f.isEmpty()) return 0;
+    folder = f;
+    return 1;
+  }
+  int run(const QString& program, const QStringList& args) override {
+    return QProcess::startDetached(program, args) ? 1 : -1;
+  }
+  int openDocument(const QString& path) override {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : -1;
+  }
+  void beep(int times) override {
+    for (int i = 0; i < times; ++i) QApplication::beep();
+  }
+  void wait(int ms) override {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+};
+
+std::unique_ptr<Ui>& current() {
+  static std::unique_ptr<Ui> u = std::make_unique<QtUi>();
+  return u;
+}
+}  // namespace
+
+Ui& ui() { return *current(); }
+
+std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next) {
+  std::unique_ptr<Ui> prev = std::move(current());
+  current() = next ? std::move(next) : std::make_unique<QtUi>();
+  return prev;
+}
+
+int MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) {
+  return ui().messageBox(title, text, icon, buttons, defaultButton);
+}
+
+}  // namespace rt

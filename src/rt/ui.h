@@ -1,0 +1,49 @@
+#pragma once
+// Every blocking interaction with the operator goes through rt::ui():
+// message boxes, file and folder dialogs, starting other programs, waits and beeps.
+// The Qt form shows real dialogs; tests install a scripted form.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace rt {
+
+enum class Icon { Information, StopSign, Exclamation, Question, None };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+struct FileDialogResult {
+  int rc = 0;         // 1 chosen, 0 cancelled, -1 error
+  QString path;       // full path of the chosen file
+  QString name;       // file name alone
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+  // Returns the number of the button pressed, counting from 1 (OK/Yes = 1).
+  virtual int messageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
+                         Buttons buttons = Buttons::OK, int defaultButton = 1) = 0;
+  // filter in the original's form: "Excel 文件 (*.xls),*.xls"
+  virtual FileDialogResult saveFileName(const QString& title, const QString& initialPath,
+                                        const QString& extension, const QString& filter) = 0;
+  virtual FileDialogResult openFileName(const QString& title, const QString& initialPath,
+                                        const QString& extension, const QString& filter) = 0;
+  // Returns 1 and the folder, or 0 when cancelled.
+  virtual int folderName(const QString& title, QString& folder) = 0;
+  // Starts another program or opens a document with the desktop's handler; 1 ok, -1 failed.
+  virtual int run(const QString& program, const QStringList& args = {}) = 0;
+  virtual int openDocument(const QString& path) = 0;
+  virtual void beep(int times = 1) = 0;
+  // A pause that keeps the event loop (timers, repaints) running.
+  virtual void wait(int milliseconds) = 0;
+};
+
+Ui& ui();
+// Installs another implementation (tests); returns the previous one.
+std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next);
+
+// Shorthand for the common one-button box.
+int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
+               Buttons buttons = Buttons::OK, int defaultButton = 1);
+
+}  // namespace rt

@@ -1,0 +1,213 @@
+#include "rt/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMap>
+#include <QTimer>
+#include <cmath>
+
+namespace rt {
+
+Message& message() {
+  static Message m;
+  return m;
+}
+
+namespace {
+QMap<QString, WindowFactory>& factories() {
+  static QMap<QString, WindowFactory> f;
+  return f;
+}
+QMap<QString, GlobalFunction>& functions() {
+  static QMap<QString, GlobalFunction> f;
+  return f;
+}
+QMap<QString, QPointer<Window>>& openWindows() {
+  static QMap<QString, QPointer<Window>> w;
+  return w;
+}
+std::function<void(Window*)> g_modalHandler;
+QEventLoop* g_runLoop = nullptr;
+
+void checkRunEnd() {
+  if (g_runLoop && openWindowCount() == 0) g_runLoop->quit();
+}
+}  // namespace
+
+Window::Window(const QString& className, WindowKind kind, QWidget* parent)
+    : QDialog(parent), className_(className), kind_(kind) {
+  setObjectName(className);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  if (kind == WindowKind::Main) setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  else setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+}
+
+Window::~Window() {
+  auto& ow = openWindows();
+  auto it = ow.find(className_);
+  if (it != ow.end() && (it.value() == this || it.value().isNull())) ow.erase(it);
+}
+
+void Window::Timer(double seconds) {
+  if (seconds <= 0) {
+    if (timer_) timer_->stop();
+    return;
+  }
+  if (!timer_) {
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] {
+      if (!closing_) onTimer();
+    });
+  }
+  timer_->start((int)std::lround(seconds * 1000));
+}
+
+bool Window::timerActive() const { return timer_ && timer_->isActive(); }
+
+int Window::Close() {
+  if (closing_ || closed_) return 1;
+  if (onCloseQuery()) return -1;
+  closing_ = true;
+  if (timer_) timer_->stop();
+  onClose();
+  if (!inOpen_) finishClose();
+  return 1;
+}
+
+int Window::CloseWithReturn(const QString& word) {
+  message().StringParm = word;
+  return Close();
+}
+
+void Window::finishClose() {
+  if (closed_) return;
+  closed_ = true;
+  auto& ow = openWindows();
+  auto it = ow.find(className_);
+  if (it != ow.end() && it.value() == this) ow.erase(it);
+  QDialog::hide();
+  if (kind_ == WindowKind::Response) QDialog::done(0);
+  deleteLater();
+  QTimer::singleShot(0, [] { checkRunEnd(); });
+}
+
+void Window::closeEvent(QCloseEvent* e) {
+  // The control menu's close: the same road as Close().
+  if (closed_) {
+    e->accept();
+    return;
+  }
+  e->ignore();
+  Close();
+}
+
+void Window::reject() { Close(); }
+
+void Window::keyPressEvent(QKeyEvent* e) {
+  if (onKey(e->key(), e->modifiers())) return;
+  if (e->key() == Qt::Key_Escape) return;  // no implicit close on Esc
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;  // no default button
+  QDialog::keyPressEvent(e);
+}
+
+void Window::setUnitsSize(int width, int height) {
+  resize(unitsToPixelsX(width), unitsToPixelsY(height));
+}
+int Window::unitsToPixelsX(int u) { return (int)std::lround(u / 4.57); }
+int Window::unitsToPixelsY(int u) { return (int)std::lround(u / 4.0); }
+void Window::placeUnits(QWidget* w, int x, int y, int width, int height) {
+  w->setGeometry(unitsToPixelsX(x), unitsToPixelsY(y), unitsToPixelsX(width), unitsToPixelsY(height));
+}
+
+void registerWindow(const QString& name, WindowFactory factory) {
+  factories()[name.toLower()] = std::move(factory);
+}
+bool isWindowRegistered(const QString& name) { return factories().contains(name.toLower()); }
+
+Window* findWindow(const QString& name) {
+  auto& ow = openWindows();
+  auto it = ow.find(name.toLower());
+  return it == ow.end() ? nullptr : it.value().data();
+}
+
+int openWindowCount() {
+  int n = 0;
+  for (auto& w : openWindows())
+    if (!w.isNull() && !w->isClosing()) ++n;
+  return n;
+}
+
+void setModalHandler(std::function<void(Window*)> handler) { g_modalHandler = std::move(handler); }
+
+int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
+  QString name = nameIn.toLower();
+  if (parm) message().StringParm = *parm;
+  if (Window* w = findWindow(name)) {
+    w->raise();
+    w->activateWindow();
+    return 1;
+  }
+  auto it = factories().find(name);
+  if (it == factories().end()) return -1;
+  QPointer<Window> w = it.value()();
+  if (!w) return -1;
+  if (parent && w->kind() != WindowKind::Main && !w->parent()) {
+    w->setParent(parent, w->windowFlags());
+  }
+  openWindows()[name] = w;
+  w->inOpen_ = true;
+  w->onOpen();
+  if (!w) return -1;
+  w->inOpen_ = false;
+  if (w->closing_) {
+    w->finishClose();
+    return 1;
+  }
+  if (w->kind() == WindowKind::Response) {
+    w->setModal(true);
+    if (g_modalHandler) {
+      w->show();
+      g_modalHandler(w);
+      if (w && !w->closed_) {
+        w->closing_ = true;
+        w->finishClose();
+      }
+    } else {
+      w->exec();
+      if (w && !w->closed_) {
+        w->closing_ = true;
+        w->finishClose();
+      }
+    }
+    return 1;
+  }
+  w->show();
+  return 1;
+}
+
+int Open(const QString& name, QWidget* parent) { return openWindow(name, nullptr, parent); }
+int OpenWithParm(const QString& name, const QString& parm, QWidget* parent) {
+  return openWindow(name, &parm, parent);
+}
+
+int runUntilNoWindow() {
+  QCoreApplication::processEvents();
+  if (openWindowCount() == 0) return 0;
+  QEventLoop loop;
+  g_runLoop = &loop;
+  int rc = loop.exec();
+  g_runLoop = nullptr;
+  return rc;
+}
+
+void registerFunction(const QString& name, GlobalFunction f) { functions()[name.toLower()] = std::move(f); }
+bool isFunctionRegistered(const QString& name) { return functions().contains(name.toLower()); }
+int callFunction(const QString& name, void* arg, const QString& text) {
+  auto it = functions().find(name.toLower());
+  if (it == functions().end()) return -9;
+  return it.value()(arg, text);
+}
+
+}  // namespace rt

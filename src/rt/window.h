@@ -1,0 +1,107 @@
+#pragma once
+// Windows with the original's life: open/close/closequery/timer/key events,
+// Open/OpenWithParm/CloseWithReturn through the one message object, one instance
+// per window class, opening by name through a registry, and a run that ends when
+// no window is left.
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QTimer;
+
+namespace rt {
+
+struct Message {
+  QString StringParm;
+  double DoubleParm = 0;
+  QObject* PowerObjectParm = nullptr;
+};
+// The one global message object.
+Message& message();
+
+enum class WindowKind { Main, Popup, Response, Child };
+
+class Window : public QDialog {
+  Q_OBJECT
+ public:
+  Window(const QString& className, WindowKind kind, QWidget* parent = nullptr);
+  ~Window() override;
+
+  const QString& className() const { return className_; }
+  WindowKind kind() const { return kind_; }
+  bool isClosing() const { return closing_; }
+
+  // ---- events a window overrides ----
+  virtual void onOpen() {}
+  // Return true to refuse the close (the original's closequery returning 1).
+  virtual bool onCloseQuery() { return false; }
+  virtual void onClose() {}
+  virtual void onTimer() {}
+  // Key pressed anywhere in the window; return true when handled.
+  virtual bool onKey(int /*key*/, Qt::KeyboardModifiers /*mods*/) { return false; }
+
+  // Starts (seconds > 0) or stops (0) the window timer.
+  void Timer(double seconds);
+  bool timerActive() const;
+  // Closes the window; allowed inside its own open or timer event (the script goes on).
+  int Close();
+  int CloseWithReturn(const QString& word);
+
+  // Geometry in the original's layout units.
+  void setUnitsSize(int width, int height);
+  static int unitsToPixelsX(int u);
+  static int unitsToPixelsY(int u);
+  static void placeUnits(QWidget* w, int x, int y, int width, int height);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void reject() override;
+
+ private:
+  friend int openWindow(const QString&, const QString*, QWidget*);
+  void finishClose();
+  QString className_;
+  WindowKind kind_;
+  QTimer* timer_ = nullptr;
+  bool inOpen_ = false;
+  bool closing_ = false;
+  bool closed_ = false;
+};
+
+using WindowFactory = std::function<Window*()>;
+void registerWindow(const QString& name, WindowFactory factory);
+bool isWindowRegistered(const QString& name);
+
+// Opens a window by name: 1 opened (or brought forward), -1 unknown name or the window
+// closed itself while opening. A response window returns after it has closed.
+int Open(const QString& name, QWidget* parent = nullptr);
+int OpenWithParm(const QString& name, const QString& parm, QWidget* parent = nullptr);
+int openWindow(const QString& name, const QString* parm, QWidget* parent);
+// The open instance of a window class, or null.
+Window* findWindow(const QString& name);
+int openWindowCount();
+
+// Tests install a handler that drives a response window instead of a modal loop;
+// when the handler returns and the window is still open, it is closed.
+void setModalHandler(std::function<void(Window*)> handler);
+
+// Runs the event loop until no window is left; returns at once when none is open.
+int runUntilNoWindow();
+
+// Global functions called by name across the deliverables (f_dw2excel).
+using GlobalFunction = std::function<int(void* arg, const QString& text)>;
+void registerFunction(const QString& name, GlobalFunction f);
+bool isFunctionRegistered(const QString& name);
+// Returns the function's result, or -9 when no function has that name.
+int callFunction(const QString& name, void* arg = nullptr, const QString& text = QString());
+
+}  // namespace rt
+
+namespace rt {
+// Registers a window class by name at load time: static RegisterWindow r("w_x", []{...});
+struct RegisterWindow {
+  RegisterWindow(const char* name, WindowFactory f) { registerWindow(QString::fromUtf8(name), std::move(f)); }
+};
+}  // namespace rt

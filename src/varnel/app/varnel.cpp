@@ -1,0 +1,104 @@
+#include "varnel/app/varnel.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "platform/winapi/winapi.h"
+#include "rt/controls.h"
+#include "rt/paths.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/window.h"
+#include "varnel/app/globals.h"
+
+void varnel::create() {
+  appName = "varnel";
+  rt::message() = rt::Message();
+  reset_globals();
+}
+
+bool varnel::open(const QString&) {
+  current_dir = QDir::toNativeSeparators(rt::currentDirectory());
+  ini_file = current_dir + "\\toll.ini";
+  g_dbname = current_dir + "\\data\\points";
+  rt::Transaction& t = rt::sqlca();
+  t.DBMS = "ODBC";
+  t.AutoCommit = false;
+  t.DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
+  t.Connect();
+  if (t.SQLCode != 0) {
+    rt::MessageBox("数据库连接失败",
+                   "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
+    return false;
+  }
+  if (rt::Open("w_login") != 1) {
+    std::fprintf(stderr, "points: the login window is not available\n");
+    return false;
+  }
+  return true;
+}
+
+void varnel::destroy() {
+  rt::sqlca().Disconnect();
+  rt::message() = rt::Message();
+}
+
+int sql_error() {
+  if (rt::sqlca().SQLCode < 0) rt::MessageBox("数据库错误", rt::sqlca().SQLErrText);
+  return 0;
+}
+
+namespace {
+int tabIfDown(int vk) {
+  if (!rt::KeyDown(vk)) return 0;
+  winapi::keybd_event(vk_tab, 0, 0, 0);
+  winapi::keybd_event(vk_tab, 0, 2, 0);
+  return 1;
+}
+}  // namespace
+
+int on_udownarrow() { return tabIfDown(40); }
+int on_rleftarrow() { return tabIfDown(39); }
+int on_enterdown() { return tabIfDown(13); }
+
+int check_table() {
+  rt::Transaction& t = rt::sqlca();
+  struct Add {
+    const char* table;
+    const char* column;
+    const char* type;
+  };
+  // The newer columns, each added on its own when the table lacks it.
+  static const Add adds[] = {
+      {"sell_user", "zjlx", "TEXT(25)"},   {"sell_user", "zjhm", "TEXT(25)"},
+      {"sell_user", "srlx", "char(4)"},    {"sell_user", "changshengri", "datetime"},
+      {"jfdhsp", "dhspsl", "long"},        {"jfsp", "jfspsl", "long"},
+      {"oper", "prems", "TEXT(25)"},
+  };
+  bool changed = false;
+  bool failed = false;
+  for (const Add& a : adds) {
+    QStringList cols = rt::tableColumns(t, a.table);
+    if (cols.isEmpty()) continue;  // no such table: nothing to upgrade
+    bool present = false;
+    for (const QString& c : cols)
+      if (c.compare(a.column, Qt::CaseInsensitive) == 0) present = true;
+    if (present) continue;
+    if (t.ExecuteImmediate(QString("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(a.table, a.column, a.type)) != 0) {
+      failed = true;
+      continue;
+    }
+    changed = true;
+    // Only a column added now gets its value; stored values are never reset.
+    if (QString(a.column) == "zjlx") {
+      if (t.Exec("update sell_user set zjlx = ?", {QString("身份证")}) != 0) failed = true;
+    } else if (QString(a.column) == "srlx") {
+      if (t.Exec("update sell_user set srlx = ?", {QString("公历")}) != 0) failed = true;
+    }
+  }
+  if (changed) {
+    if (failed) t.Rollback();
+    else t.Commit();
+  }
+  return 0;
+}

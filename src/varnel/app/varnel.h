@@ -1,0 +1,24 @@
+#pragma once
+// The application object: creates the standard objects, fixes the paths,
+// connects to the database and opens the login window.
+#include <QString>
+
+class varnel {
+ public:
+  void create();
+  // Returns true when the login window was opened.
+  bool open(const QString& commandline);
+  void destroy();
+  QString appName;
+};
+
+// Shows the last database error of sqlca (negative SQLCode only); returns 0.
+int sql_error();
+
+// Focus moves: when the key is down, one synthesised Tab stroke; 1 when sent.
+int on_udownarrow();
+int on_rleftarrow();
+int on_enterdown();
+
+// Brings an older database up to the current columns; commits what it added; returns 0.
+int check_table();

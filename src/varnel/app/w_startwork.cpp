@@ -1,0 +1,78 @@
+#include "varnel/app/w_startwork.h"
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+
+static rt::RegisterWindow reg("w_startwork", [] { return new w_startwork; });
+
+w_startwork::w_startwork() : rt::Window("w_startwork", rt::WindowKind::Response) {
+  setWindowTitle(" :::工作准备::: ");
+  setUnitsSize(1300, 620);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  placeUnits(gb_1, 60, 40, 1170, 330);
+  st_1 = new rt::StaticText(this, "st_1", "请设定本次营业日期");
+  placeUnits(st_1, 150, 120, 600, 72);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  placeUnits(sle_1, 700, 110, 430, 88);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  placeUnits(p_2, 300, 420, 300, 110);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  placeUnits(p_1, 700, 420, 300, 110);
+  setTabOrder(sle_1, gb_1);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_startwork::sle_1_modified);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_startwork::p_2_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_startwork::p_1_clicked);
+  connect(p_1, &rt::PictureButton::gotFocus, this, [this] { p_1->setPictureName("image\\lt_exit1.gif"); });
+}
+
+void w_startwork::onOpen() {
+  g_srtx = "0";
+  sle_1->SetText(rt::String(rt::Today(), "yyyy-mm-dd"));
+  p_2->setFocus();
+}
+
+void w_startwork::sle_1_modified() {
+  if (!rt::IsDate(sle_1->text())) {
+    rt::MessageBox("错误!", "日期不正确!", rt::Icon::StopSign);
+    sle_1->setFocus();
+    sle_1->SelectAll();
+  }
+}
+
+void w_startwork::p_2_clicked() {
+  p_2->setPictureName("image\\lt_button1.gif");
+  QString v_curdate = sle_1->text() + " " + rt::String(rt::Now().time(), "hh:mm:ss");
+  QString v_jdbz = "p";
+  const QString keepSrtx = g_srtx, keepOpenFlag = vg_open_flag;
+  rt::Transaction& t = rt::sqlca();
+
+  auto fail = [&] {
+    t.Rollback();
+    // what this window changed goes back with the rolled-back work
+    g_srtx = keepSrtx;
+    vg_open_flag = keepOpenFlag;
+    rt::MessageBox("错误!", "修改系统参数失败!", rt::Icon::StopSign);
+    CloseWithReturn("insert_ok");
+  };
+
+  // The typed text is stored in the normal date form when it is a date.
+  rt::DateTime dt = rt::parseDateTime(v_curdate);
+  rt::Value stamp = dt.isValid() ? rt::Value(rt::dbText(dt)) : rt::Value(v_curdate);
+  if (t.Exec("UPDATE xtcs SET current_data = ?, jdbz = ?", {stamp, v_jdbz}) != 0) return fail();
+  if (t.Exec("DELETE FROM lsz") != 0) return fail();
+  g_srtx = "p";
+  vg_open_flag = "w_post";
+  // The journal keeps its current layout and indexes; only its numbering starts again,
+  // as it did when the table was made anew.
+  if (t.Exec("DELETE FROM sqlite_sequence WHERE lower(name) = 'lsz'") != 0) return fail();
+  if (t.Commit() != 0) return fail();
+  rt::MessageBox("提示!", "营业日期已设定，请开始刷卡营业!");
+  CloseWithReturn("insert_ok");
+}
+
+void w_startwork::p_1_clicked() { Close(); }

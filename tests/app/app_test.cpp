@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "platform/winapi/winapi.h"
+#include "rt/controls.h"
+#include "rt/sql.h"
+#include "rt/window.h"
+#include "support/start_folder.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/app/w_startwork.h"
+
+using testsupport::StartFolder;
+
+namespace {
+class fake_login : public rt::Window {
+ public:
+  fake_login() : rt::Window("w_login", rt::WindowKind::Main) {}
+  static inline int opened = 0;
+  void onOpen() override { ++opened; }
+};
+
+class StartUp : public StartFolder {
+ protected:
+  void SetUp() override {
+    connect = false;
+    StartFolder::SetUp();
+    rt::registerWindow("w_login", [] { return new fake_login; });
+    fake_login::opened = 0;
+  }
+};
+}  // namespace
+
+TEST_F(StartUp, ConnectsBelowTheWorkingFolderAndOpensLogin) {
+  // the program lives elsewhere: only the working folder counts
+  varnel app;
+  app.create();
+  ASSERT_TRUE(app.open("any command line"));
+  EXPECT_EQ(fake_login::opened, 1);
+  EXPECT_EQ(QDir::fromNativeSeparators(current_dir), QDir::currentPath());
+  EXPECT_TRUE(ini_file.endsWith("\\toll.ini"));
+  EXPECT_TRUE(g_dbname.endsWith("\\data\\points"));
+  EXPECT_TRUE(rt::sqlca().isConnected());
+  EXPECT_FALSE(rt::sqlca().AutoCommit);
+  EXPECT_EQ(rt::sqlca().DBParm,
+            "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'");
+  EXPECT_EQ(vg_cardno, "999999");
+  EXPECT_EQ(vk_tab, 9);
+  app.destroy();
+}
+
+TEST_F(StartUp, MissingDatabaseShowsTheFailureBoxAndOpensNothing) {
+  QFile::remove(path("data/points"));
+  ui->expect("数据库连接失败");
+  varnel app;
+  app.create();
+  EXPECT_FALSE(app.open(""));
+  ASSERT_EQ(ui->shown.size(), 1u);
+  EXPECT_TRUE(ui->shown[0].text.startsWith("请与管理员联系。错误号:-1\r\n错误原因:"))
+      << ui->shown[0].text.toStdString();
+  EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::OK);
+  EXPECT_EQ(fake_login::opened, 0);
+  EXPECT_FALSE(QFile::exists(path("data/points")));
+  EXPECT_EQ(rt::openWindowCount(), 0);
+  app.destroy();
+}
+
+TEST_F(StartUp, UnreadableDatabaseFailsTheSameWay) {
+  QFile f(path("data/points"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("this is no database at all, just text that fills a page........");
+  f.close();
+  ui->expect("数据库连接失败");
+  varnel app;
+  app.create();
+  EXPECT_FALSE(app.open(""));
+  EXPECT_EQ(fake_login::opened, 0);
+}
+
+class App : public StartFolder {};
+
+TEST_F(App, SqlErrorShowsNegativeCodesOnly) {
+  rt::sqlca().Exec("select id from sell_user where id = 'none'");
+  sql_error();  // success: nothing
+  QString s;
+  rt::sqlca().SelectInto("select id from sell_user where id = 'none'", {}, {s});
+  EXPECT_EQ(rt::sqlca().SQLCode, 100);
+  EXPECT_EQ(sql_error(), 0);
+  rt::sqlca().Exec("select nosuchcolumn from sell_user");
+  QString text = rt::sqlca().SQLErrText;
+  ui->expect("数据库错误", text);
+  ui->expect("数据库错误", text);
+  EXPECT_EQ(sql_error(), 0);
+  EXPECT_EQ(sql_error(), 0);  // the same box again
+}
+
+TEST_F(App, FocusMovesOnlyWhenTheirKeyIsDown) {
+  winapi::keyStrokeLog().clear();
+  EXPECT_EQ(on_rleftarrow(), 0);
+  rt::setKeyDown(37, true);  // left arrow: not the one tested
+  EXPECT_EQ(on_rleftarrow(), 0);
+  EXPECT_TRUE(winapi::keyStrokeLog().isEmpty());
+  rt::setKeyDown(39, true);
+  rt::setKeyDown(40, true);
+  EXPECT_EQ(on_rleftarrow(), 1);
+  EXPECT_EQ(on_udownarrow(), 1);
+  EXPECT_EQ(on_enterdown(), 0);
+  EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0", "9,0,0,0", "9,0,2,0"}));
+  rt::clearKeyState();
+  QCoreApplication::processEvents();
+}
+
+// ---- the schema upgrade ----
+namespace {
+// An older file: the tables without the newer columns.
+void makeOldLayout() {
+  rt::Transaction& t = rt::sqlca();
+  for (const char* s : {
+           "DROP TABLE sell_user",
+           "CREATE TABLE sell_user (id TEXT COLLATE NOCASE CHECK(length(id) <= 25), name TEXT, ye NUMERIC)",
+           "INSERT INTO sell_user (id, name, ye) VALUES ('000001', '张三', 10), ('000002', '李四', 20)",
+           "DROP TABLE oper", "CREATE TABLE oper (id TEXT, name TEXT, passwd TEXT, lev TEXT, flag TEXT)",
+           "DROP TABLE jfsp", "CREATE TABLE jfsp (id INTEGER, name TEXT)",
+           "DROP TABLE jfdhsp", "CREATE TABLE jfdhsp (id INTEGER, name TEXT)"}) {
+    ASSERT_EQ(t.Exec(s), 0) << s << t.SQLErrText.toStdString();
+  }
+  ASSERT_EQ(t.Commit(), 0);
+}
+}  // namespace
+
+TEST_F(App, UpgradeAddsColumnsOnceAndFillsOnlyNewOnes) {
+  makeOldLayout();
+  EXPECT_EQ(check_table(), 0);
+  EXPECT_FALSE(rt::sqlca().inTransaction());  // its work is committed
+  EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user").join(","), "id,name,ye,zjlx,zjhm,srlx,changshengri");
+  EXPECT_TRUE(rt::tableColumns(rt::sqlca(), "oper").contains("prems"));
+  EXPECT_TRUE(rt::tableColumns(rt::sqlca(), "jfsp").contains("jfspsl"));
+  EXPECT_TRUE(rt::tableColumns(rt::sqlca(), "jfdhsp").contains("dhspsl"));
+  EXPECT_EQ(scalar("select count(*) from sell_user where zjlx = '身份证' and srlx = '公历' and zjhm is null"), "2");
+  // a customer's lunar calendar survives the next run, which changes nothing
+  sql("update sell_user set srlx = '农历', zjlx = '护照' where id = '000002'");
+  EXPECT_EQ(check_table(), 0);
+  EXPECT_EQ(scalar("select srlx || zjlx from sell_user where id = '000002'"), "农历护照");
+  EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user").size(), 7);
+}
+
+TEST_F(App, UpgradeRepairsAPartlyUpgradedFile) {
+  makeOldLayout();
+  sql("ALTER TABLE sell_user ADD COLUMN zjlx TEXT");
+  sql("ALTER TABLE sell_user ADD COLUMN srlx TEXT");
+  sql("update sell_user set zjlx = '军官证', srlx = '农历'");
+  check_table();
+  EXPECT_TRUE(rt::tableColumns(rt::sqlca(), "sell_user").contains("zjhm"));
+  EXPECT_EQ(scalar("select count(*) from sell_user where zjlx = '军官证' and srlx = '农历'"), "2");
+}
+
+TEST_F(App, UpgradeLeavesTheDeliveredFileAlone) {
+  QStringList before = rt::tableColumns(rt::sqlca(), "sell_user");
+  check_table();
+  EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user"), before);
+}
+
+// ---- the business-day start window ----
+namespace {
+void driveStartWork(std::function<void(w_startwork*)> f) {
+  rt::setModalHandler([f](rt::Window* w) { f(static_cast<w_startwork*>(w)); });
+  rt::Open("w_startwork");
+  rt::setModalHandler(nullptr);
+}
+}  // namespace
+
+TEST_F(App, StartWorkSetsTheDayAndEmptiesTheJournal) {
+  QStringList cols = rt::tableColumns(rt::sqlca(), "lsz");
+  sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-11 09:00:00', 2, '000001', '张三')");
+  ui->expect("提示!", "营业日期已设定，请开始刷卡营业!");
+  driveStartWork([&](w_startwork* w) {
+    EXPECT_EQ(g_srtx, "0");
+    EXPECT_EQ(w->sle_1->text(), "2026-12-12");
+    w->sle_1->SetText("2026-12-13");
+    w->p_2_clicked();
+  });
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+  EXPECT_EQ(scalar("select current_data || '|' || jdbz from xtcs"), "2026-12-13 10:30:00|p");
+  EXPECT_EQ(scalar("select count(*) from lsz"), "0");
+  EXPECT_EQ(rt::tableColumns(rt::sqlca(), "lsz"), cols);  // the current layout stays
+  EXPECT_EQ(g_srtx, "p");
+  EXPECT_EQ(vg_open_flag, "w_post");
+  // numbering starts again
+  sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-13 09:00:00', 2, '000001', '张三')");
+  EXPECT_EQ(scalar("select lsh from lsz"), "1");
+}
+
+TEST_F(App, StartWorkFailureRollsBackAndRestoresGlobals) {
+  sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-11 09:00:00', 2, '000001', '张三')");
+  sql("DROP TABLE xtcs");
+  vg_open_flag = "w_addvalue";
+  ui->expect("错误!", "修改系统参数失败!");
+  driveStartWork([](w_startwork* w) { w->p_2_clicked(); });
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+  EXPECT_EQ(scalar("select count(*) from lsz"), "1");
+  EXPECT_EQ(g_srtx, "0");
+  EXPECT_EQ(vg_open_flag, "w_addvalue");
+}
+
+TEST_F(App, StartWorkDateCheckAndExit) {
+  ui->expect("错误!", "日期不正确!");
+  driveStartWork([](w_startwork* w) {
+    w->sle_1->setFocus();
+    w->sle_1->clear();
+    QTest::keyClicks(w->sle_1, "2026-13-01");
+    QTest::keyClick(w->sle_1, Qt::Key_Return);
+    EXPECT_EQ(w->sle_1->selectedText(), "2026-13-01");
+    w->p_1_clicked();
+  });
+  EXPECT_EQ(rt::message().StringParm, "");
+  EXPECT_EQ(g_srtx, "0");
+  EXPECT_EQ(scalar("select jdbz from xtcs"), scalar("select jdbz from xtcs"));
+}

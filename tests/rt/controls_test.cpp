@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/winapi/winapi.h"
+#include "rt/controls.h"
+#include "rt/window.h"
+
+TEST(SingleLineEdit, ModifiedOnlyAfterUserChange) {
+  QWidget w;
+  auto* a = new rt::SingleLineEdit(&w, "a");
+  auto* b = new rt::SingleLineEdit(&w, "b");
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QSignalSpy spy(a, &rt::SingleLineEdit::modified);
+  a->SetText("script");
+  a->setFocus();
+  b->setFocus();
+  EXPECT_EQ(spy.count(), 0);  // a script's text never fires it
+  a->setFocus();
+  QTest::keyClicks(a, "12");
+  QTest::keyClick(a, Qt::Key_Return);
+  EXPECT_EQ(spy.count(), 1);
+  b->setFocus();  // nothing changed since Enter
+  EXPECT_EQ(spy.count(), 1);
+  a->setFocus();
+  QTest::keyClicks(a, "3");
+  b->setFocus();
+  EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(DropDownList, UserSelectionOnly) {
+  rt::DropDownList d;
+  d.AddItem("本日交易");
+  d.AddItem("本周交易");
+  QSignalSpy spy(&d, &rt::DropDownList::selectionChanged);
+  EXPECT_EQ(d.SelectItem("本周交易"), 2);
+  EXPECT_EQ(spy.count(), 0);
+  emit d.activated(0);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy[0][0].toInt(), 1);
+  EXPECT_EQ(d.SelectItem("none"), 0);
+}
+
+TEST(KeyState, TrackedFromKeyEvents) {
+  rt::clearKeyState();
+  QWidget w;
+  w.show();
+  QTest::keyPress(&w, Qt::Key_Right);
+  EXPECT_TRUE(rt::KeyDown(39));
+  EXPECT_FALSE(rt::KeyDown(37));
+  QTest::keyRelease(&w, Qt::Key_Right);
+  EXPECT_FALSE(rt::KeyDown(39));
+}
+
+TEST(KeyState, SynthesisedTabMovesFocusLater) {
+  QWidget w;
+  auto* a = new rt::SingleLineEdit(&w, "a");
+  auto* b = new rt::SingleLineEdit(&w, "b");
+  w.show();
+  QApplication::setActiveWindow(&w);
+  a->setFocus();
+  QApplication::processEvents();
+  winapi::keyStrokeLog().clear();
+  winapi::keybd_event(9, 0, 0, 0);
+  winapi::keybd_event(9, 0, 2, 0);
+  EXPECT_TRUE(a->hasFocus());  // queued behind the running event
+  QApplication::processEvents();
+  EXPECT_TRUE(b->hasFocus());
+  EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
+  winapi::keybd_event(9, 0, 0, 0);
+  QApplication::processEvents();
+  EXPECT_TRUE(a->hasFocus());  // wraps to the first control
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "rt/sql.h"
+
+namespace {
+
+// A small database of its own, made with the dialect.
+class Sql : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    QString path = dir.path() + "/db";
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), 0);
+      sqlite3_close(db);
+    }
+    t.DBParm = "ConnectString='driver=x;DBQ=" + path + "'";
+    ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE acc (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime)"), 0)
+        << t.SQLErrText.toStdString();
+    ASSERT_EQ(t.Commit(), 0);
+  }
+  QTemporaryDir dir;
+  rt::Transaction t;
+};
+}  // namespace
+
+TEST_F(Sql, CodesAndRowCounts) {
+  ASSERT_EQ(t.Exec("insert into acc (id, ye) values (?, ?)", {QString("000001"), *rt::Decimal::parse("100")}), 0);
+  EXPECT_EQ(t.SQLNRows, 1);
+  EXPECT_EQ(t.Exec("update acc set ye = ye - ? where id = ?", {*rt::Decimal::parse("100.01"), QString("000001")}), 0);
+  EXPECT_EQ(t.SQLNRows, 1);
+  // an update that matches nothing is success with no rows
+  EXPECT_EQ(t.Exec("update acc set ye = 0 where id = ?", {QString("999999")}), 0);
+  EXPECT_EQ(t.SQLNRows, 0);
+  rt::Decimal ye;
+  ASSERT_EQ(t.SelectInto("select ye from acc where id = ?", {QString("000001")}, {ye}), 0);
+  EXPECT_EQ(ye, *rt::Decimal::parse("-0.01"));
+  EXPECT_EQ(t.Exec("insert into nosuch values (1)"), -1);
+  EXPECT_FALSE(t.SQLErrText.isEmpty());
+}
+
+TEST_F(Sql, SelectIntoNoRowAndTwoRows) {
+  QString keep = "unchanged";
+  EXPECT_EQ(t.SelectInto("select id from acc where id = ?", {QString("x")}, {keep}), 100);
+  EXPECT_EQ(keep, "unchanged");
+  t.Exec("insert into acc (id) values ('a')");
+  t.Exec("insert into acc (id) values ('b')");
+  EXPECT_EQ(t.SelectInto("select id from acc", {}, {keep}), -1);
+  EXPECT_EQ(keep, "unchanged");
+}
+
+TEST_F(Sql, CommitAndRollback) {
+  EXPECT_EQ(t.Commit(), 0);  // nothing pending
+  EXPECT_EQ(t.Rollback(), 0);
+  t.Exec("insert into acc (id) values ('a')");
+  EXPECT_EQ(t.Rollback(), 0);
+  long long n = -1;
+  t.SelectInto("select count(*) from acc", {}, {n});
+  EXPECT_EQ(n, 0);
+  t.Exec("insert into acc (id) values ('a')");
+  EXPECT_EQ(t.Commit(), 0);
+  t.Rollback();
+  t.SelectInto("select count(*) from acc", {}, {n});
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(Sql, DialectLengthCaseAndCounter) {
+  EXPECT_EQ(t.Exec("insert into acc (id) values ('1234567')"), -1);  // longer than 6
+  ASSERT_EQ(t.Exec("insert into acc (id) values ('AbC')"), 0);
+  long long n = 0;
+  t.SelectInto("select count(*) from acc where id = 'abc'", {}, {n});
+  EXPECT_EQ(n, 1);
+  t.Exec("insert into acc (id) values ('x')");
+  long long lsh = 0;
+  t.SelectInto("select max(lsh) from acc", {}, {lsh});
+  EXPECT_EQ(lsh, 2);
+  // the several-column ALTER becomes one statement per column
+  ASSERT_EQ(t.ExecuteImmediate("ALTER TABLE acc ADD COLUMN zjlx TEXT(25), zjhm TEXT(25), srlx char(4);"), 0);
+  EXPECT_EQ(rt::tableColumns(t, "ACC").join(","), "lsh,id,ye,rq,zjlx,zjhm,srlx");
+  EXPECT_EQ(t.Exec("update acc set srlx = '12345'"), -1);
+}
+
+TEST_F(Sql, UntranslatableDdlFailsCleanly) {
+  EXPECT_EQ(t.ExecuteImmediate("CREATE TABLE x (a hyperlink)"), -1);
+  EXPECT_FALSE(t.SQLErrText.isEmpty());
+  EXPECT_EQ(t.ExecuteImmediate("GRANT ALL"), -1);
+  EXPECT_EQ(t.ExecuteImmediate(""), -1);
+}
+
+TEST_F(Sql, DatesAreStoredNormalised) {
+  ASSERT_EQ(t.Exec("insert into acc (id, rq) values ('a', ?)", {rt::parseDateTime("2011.5.3")}), 0);
+  QString rq;
+  t.SelectInto("select rq from acc", {}, {rq});
+  EXPECT_EQ(rq, "2011-05-03 00:00:00");
+  rt::DateTime dt;
+  t.SelectInto("select rq from acc where rq >= ? and rq < ?", {rt::parseDate("2011-05-03"), rt::parseDate("2011-05-04")}, {dt});
+  EXPECT_EQ(dt, QDateTime(QDate(2011, 5, 3), QTime(0, 0)));
+}
+
+TEST_F(Sql, CursorFetchesInOrder) {
+  for (const char* id : {"a", "b", "c"}) t.Exec("insert into acc (id) values (?)", {QString(id)});
+  rt::Cursor c(t, "select id from acc where id <> ? order by id");
+  ASSERT_EQ(c.Open({QString("b")}), 0);
+  QString id, got;
+  while (c.Fetch({id}) == 0) got += id;
+  EXPECT_EQ(t.SQLCode, 100);
+  EXPECT_EQ(got, "ac");
+  c.Close();
+}
+
+TEST(SqlConnect, MissingOrBadFileFails) {
+  QTemporaryDir d;
+  rt::Transaction t;
+  t.DBParm = "ConnectString='driver=x;DBQ=" + d.path() + "/data/points'";
+  EXPECT_EQ(t.Connect(), -1);
+  EXPECT_FALSE(QFile::exists(d.path() + "/data/points"));  // never created silently
+  QDir(d.path()).mkpath("data");
+  QFile f(d.path() + "/data/points");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  EXPECT_EQ(t.Connect(), -1);
+  EXPECT_FALSE(t.SQLErrText.isEmpty());
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "rt/window.h"
+#include "support/start_folder.h"
+
+namespace {
+struct Log {
+  static QStringList& get() {
+    static QStringList l;
+    return l;
+  }
+};
+
+class w_closes_in_open : public rt::Window {
+ public:
+  w_closes_in_open() : rt::Window("w_closes_in_open", rt::WindowKind::Popup) {}
+  void onOpen() override {
+    Close();
+    Log::get() << "after close";  // the script goes on
+  }
+  void onClose() override { Log::get() << "close"; }
+};
+
+class w_reply : public rt::Window {
+ public:
+  w_reply() : rt::Window("w_reply", rt::WindowKind::Response) {}
+  void onOpen() override { Log::get() << "parm " + rt::message().StringParm; }
+};
+
+class w_ticker : public rt::Window {
+ public:
+  w_ticker() : rt::Window("w_ticker", rt::WindowKind::Popup) {}
+  void onOpen() override { Timer(0.01); }
+  void onTimer() override {
+    Timer(0);
+    ++ticks;
+    Close();
+  }
+  static inline int ticks = 0;
+};
+
+rt::RegisterWindow r1("w_closes_in_open", [] { return new w_closes_in_open; });
+rt::RegisterWindow r2("w_reply", [] { return new w_reply; });
+rt::RegisterWindow r3("w_ticker", [] { return new w_ticker; });
+}  // namespace
+
+TEST(Window, UnknownNameIsRefused) { EXPECT_EQ(rt::Open("w_nothing_here"), -1); }
+
+TEST(Window, CloseInsideOpenEvent) {
+  Log::get().clear();
+  EXPECT_EQ(rt::Open("w_closes_in_open"), 1);
+  EXPECT_EQ(Log::get(), QStringList({"close", "after close"}));
+  EXPECT_EQ(rt::findWindow("w_closes_in_open"), nullptr);
+}
+
+TEST(Window, ResponseWindowReturnsAfterCloseWithReply) {
+  Log::get().clear();
+  rt::setModalHandler([](rt::Window* w) {
+    EXPECT_TRUE(w->isVisible());
+    w->CloseWithReturn("sell_ok");
+  });
+  EXPECT_EQ(rt::OpenWithParm("w_reply", "card_dj"), 1);
+  rt::setModalHandler(nullptr);
+  EXPECT_EQ(Log::get(), QStringList({"parm card_dj"}));
+  EXPECT_EQ(rt::message().StringParm, "sell_ok");
+  EXPECT_EQ(rt::findWindow("w_reply"), nullptr);
+}
+
+TEST(Window, OneInstancePerClassAndRunEndsWhenNoneLeft) {
+  w_ticker::ticks = 0;
+  ASSERT_EQ(rt::Open("w_ticker"), 1);
+  rt::Window* first = rt::findWindow("w_ticker");
+  ASSERT_EQ(rt::Open("w_ticker"), 1);
+  EXPECT_EQ(rt::findWindow("w_ticker"), first);
+  rt::runUntilNoWindow();  // returns once the ticker has closed itself
+  EXPECT_EQ(w_ticker::ticks, 1);
+  EXPECT_EQ(rt::openWindowCount(), 0);
+}
+
+TEST(Functions, CalledByName) {
+  EXPECT_EQ(rt::callFunction("f_not_there"), -9);
+  rt::registerFunction("f_twice", [](void*, const QString& s) { return s.toInt() * 2; });
+  EXPECT_EQ(rt::callFunction("F_TWICE", nullptr, "21"), 42);
+}

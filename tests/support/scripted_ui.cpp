@@ -1,0 +1,82 @@
+#include "support/scripted_ui.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+void ScriptedUi::expect(const QString& title, const QString& text, int answer) {
+  expected_.push_back({title, text, answer});
+}
+
+int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int) {
+  shown.push_back({title, text, icon, buttons});
+  if (expected_.empty()) {
+    if (!lenient_) {
+      ADD_FAILURE() << "unexpected box: [" << title.toStdString() << "] " << text.toStdString();
+    }
+    return 1;
+  }
+  Expect e = expected_.front();
+  expected_.pop_front();
+  EXPECT_EQ(title.toStdString(), e.title.toStdString()) << "box text: " << text.toStdString();
+  if (!e.text.isEmpty()) {
+    EXPECT_EQ(text.toStdString(), e.text.toStdString());
+  }
+  return e.answer;
+}
+
+namespace {
+rt::FileDialogResult take(std::deque<QString>& q) {
+  rt::FileDialogResult r;
+  if (q.empty()) return r;
+  QString p = q.front();
+  q.pop_front();
+  if (p.isEmpty()) return r;
+  r.rc = 1;
+  r.path = p;
+  r.name = QFileInfo(p).fileName();
+  return r;
+}
+}  // namespace
+
+rt::FileDialogResult ScriptedUi::saveFileName(const QString&, const QString&, const QString&, const QString&) {
+  return take(saveFiles);
+}
+rt::FileDialogResult ScriptedUi::openFileName(const QString&, const QString&, const QString&, const QString&) {
+  return take(openFiles);
+}
+int ScriptedUi::folderName(const QString&, QString& folder) {
+  if (folders.empty() || folders.front().isEmpty()) {
+    if (!folders.empty()) folders.pop_front();
+    return 0;
+  }
+  folder = folders.front();
+  folders.pop_front();
+  return 1;
+}
+int ScriptedUi::run(const QString& program, const QStringList& args) {
+  opened.push_back(program + (args.isEmpty() ? "" : " " + args.join(' ')));
+  return 1;
+}
+int ScriptedUi::openDocument(const QString& path) {
+  opened.push_back(path);
+  return 1;
+}
+void ScriptedUi::wait(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+ScriptedUi* installScriptedUi() {
+  auto u = std::make_unique<ScriptedUi>();
+  ScriptedUi* p = u.get();
+  rt::setUi(std::move(u));
+  return p;
+}
+void restoreQtUi() { rt::setUi(nullptr); }
+
+}  // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+// A scripted rt::Ui: boxes are expected in order and answered; an unexpected box fails the test.
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "rt/ui.h"
+
+namespace testsupport {
+
+struct Box {
+  QString title, text;
+  rt::Icon icon;
+  rt::Buttons buttons;
+};
+
+class ScriptedUi : public rt::Ui {
+ public:
+  // Expects a box with this title (and text, when not empty); answers with button `answer`.
+  void expect(const QString& title, const QString& text = QString(), int answer = 1);
+  // Answers every box not expected with button 1 instead of failing.
+  void setLenient(bool on) { lenient_ = on; }
+  bool allShown() const { return expected_.empty(); }
+
+  std::vector<Box> shown;
+  // File dialogs: the next answers (empty path = cancel).
+  std::deque<QString> saveFiles, openFiles, folders;
+  std::vector<QString> opened;  // documents and programs started
+  int beeps = 0;
+
+  int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
+                 int defaultButton) override;
+  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override;
+  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override;
+  int folderName(const QString& title, QString& folder) override;
+  int run(const QString& program, const QStringList& args) override;
+  int openDocument(const QString& path) override;
+  void beep(int times) override { beeps += times; }
+  void wait(int ms) override;
+
+ private:
+  struct Expect {
+    QString title, text;
+    int answer;
+  };
+  std::deque<Expect> expected_;
+  bool lenient_ = false;
+};
+
+// Installs a fresh scripted form as rt::ui(); rt owns it.
+ScriptedUi* installScriptedUi();
+// Puts the Qt form back.
+void restoreQtUi();
+
+}  // namespace testsupport

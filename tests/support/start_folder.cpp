@@ -1,0 +1,99 @@
+#include "support/start_folder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+
+#include "rt/controls.h"
+#include "rt/paths.h"
+#include "rt/sql.h"
+#include "rt/values.h"
+#include "rt/window.h"
+#include "varnel/app/globals.h"
+
+namespace testsupport {
+
+QString sourceDir() {
+  QByteArray env = qgetenv("POINTS_SOURCE_DIR");
+  return env.isEmpty() ? QString(POINTS_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+QString deliveredDb() { return QString(POINTS_DELIVERED_DB); }
+
+void StartFolder::SetUp() {
+  ASSERT_TRUE(dir.isValid());
+  oldCwd = QDir::currentPath();
+  QDir(dir.path()).mkpath("data");
+  QFile::copy(sourceDir() + "/resources/toll.ini", dir.path() + "/toll.ini");
+  QFile(dir.path() + "/toll.ini").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_TRUE(QFile::copy(deliveredDb(), dir.path() + "/data/points")) << "no delivered database";
+  QFile(dir.path() + "/data/points").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QDir::setCurrent(dir.path());
+  reset_globals();
+  rt::message() = rt::Message();
+  rt::clearKeyState();
+  current_dir = dir.path();
+  ini_file = current_dir + "\\toll.ini";
+  g_dbname = current_dir + "\\data\\points";
+  rt::setClock(QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)));
+  ui = installScriptedUi();
+  if (connect) {
+    rt::sqlca().AutoCommit = false;
+    rt::sqlca().DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
+    ASSERT_EQ(rt::sqlca().Connect(), 0) << rt::sqlca().SQLErrText.toStdString();
+  }
+}
+
+void StartFolder::TearDown() {
+  closeAllWindows();
+  if (ui) {
+    EXPECT_TRUE(ui->allShown()) << "expected boxes were not shown";
+  }
+  rt::sqlca().Disconnect();
+  restoreQtUi();
+  rt::setClock(std::nullopt);
+  rt::setModalHandler(nullptr);
+  QDir::setCurrent(oldCwd);
+}
+
+void StartFolder::sql(const QString& statement) {
+  ASSERT_EQ(rt::sqlca().Exec(statement), 0) << statement.toStdString() << ": "
+                                            << rt::sqlca().SQLErrText.toStdString();
+  ASSERT_EQ(rt::sqlca().Commit(), 0);
+}
+
+QString StartFolder::scalar(const QString& query) {
+  rt::Value v;
+  long rc = rt::sqlca().SelectInto(query, {}, {v});
+  if (rc == 100) return QString();
+  if (rc != 0) return "<error: " + rt::sqlca().SQLErrText + ">";
+  return v.isNull() ? QString("<null>") : v.toString();
+}
+
+QString StartFolder::path(const QString& relative) const { return dir.path() + "/" + relative; }
+
+void closeAllWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* rw = qobject_cast<rt::Window*>(w)) {
+      if (!rw->isClosing()) {
+        rw->Timer(0);
+        rw->hide();
+        rw->deleteLater();
+      }
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+void pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+}  // namespace testsupport

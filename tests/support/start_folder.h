@@ -1,0 +1,39 @@
+#pragma once
+// The start-folder fixture: a temporary start folder with the delivered toll.ini and a fresh
+// copy of the delivered database, the working folder and the path globals set there,
+// sqlca connected, the clock fixed and a scripted rt::ui() installed.
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/scripted_ui.h"
+
+namespace testsupport {
+
+// Where the sources are (resources/, tests/).
+QString sourceDir();
+QString deliveredDb();
+
+class StartFolder : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs a statement on the fixture database and commits it.
+  void sql(const QString& statement);
+  // First column of the first row of a query, as text ("" when no row; "<null>" for null).
+  QString scalar(const QString& query);
+  QString path(const QString& relative) const;
+
+  QTemporaryDir dir;
+  QString oldCwd;
+  ScriptedUi* ui = nullptr;
+  bool connect = true;  // set false before SetUp to skip the connection
+};
+
+// Closes every window left open and lets deferred deletes run.
+void closeAllWindows();
+// Runs the event loop for a while (timers fire).
+void pump(int milliseconds);
+
+}  // namespace testsupport
