@@ -44,7 +44,11 @@ bool isKey(const QString& line, const QString& key, QString* value) {
   int eq = t.indexOf('=');
   if (eq < 0) return false;
   if (t.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) != 0) return false;
-  if (value) *value = t.mid(eq + 1).trimmed();
+  // the value is kept verbatim: everything after the first '='
+  if (value) {
+    int raw = line.indexOf('=');
+    *value = line.mid(raw + 1);
+  }
   return true;
 }
 

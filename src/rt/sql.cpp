@@ -352,8 +352,34 @@ long Transaction::ExecuteImmediate(const QString& ddl) {
     setError(err);
     return SQLCode;
   }
-  for (const QString& s : stmts)
+  static const QRegularExpression drop(R"(^drop\s+table\s+\[?(\w+)\]?$)", QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression create(R"(^create\s+table\s+(\w+)\s)", QRegularExpression::CaseInsensitiveOption);
+  for (const QString& s : stmts) {
+    // Our own indexes outlive a table that is dropped and made again.
+    QStringList indexes;
+    QString dropped;
+    if (auto m = drop.match(s.trimmed()); m.hasMatch()) {
+      dropped = m.captured(1).toLower();
+      Cursor c(*this, "select sql from sqlite_master where type = 'index' and lower(tbl_name) = ? and sql is not null");
+      if (c.Open({dropped}) == 0) {
+        QString sql;
+        while (c.Fetch({sql}) == 0) indexes << sql;
+      }
+    }
     if (Exec(s) != 0) return SQLCode;
+    if (!dropped.isEmpty() && !indexes.isEmpty()) droppedIndexes_[dropped] = indexes;
+    if (auto m = create.match(s); m.hasMatch()) {
+      QString table = m.captured(1).toLower();
+      auto it = droppedIndexes_.find(table);
+      if (it != droppedIndexes_.end()) {
+        QStringList keep = it->second;
+        droppedIndexes_.erase(it);
+        for (const QString& ix : keep)
+          if (Exec(ix) != 0) return SQLCode;
+      }
+    }
+  }
+  setOk();
   return 0;
 }
 

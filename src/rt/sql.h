@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -101,6 +102,8 @@ class Transaction {
  private:
   sqlite3* db_ = nullptr;
   QString path_;
+  // index statements of tables dropped by ExecuteImmediate, put back when they are made again
+  std::map<QString, QStringList> droppedIndexes_;
 };
 
 // The one transaction object of the run.

@@ -33,6 +33,8 @@ TEST(Profile, CaseBlanksAndOneLineEdits) {
   write(p, "; comment\r\n[sms setup]\r\nPORT=8080\r\n\r\n[FTP Setup]\r\nFTP ServerName=1.2.3.4\r\nUserName=u\r\n");
   EXPECT_EQ(rt::ProfileString(p, "SMS Setup", "Port", ""), "8080");
   EXPECT_EQ(rt::ProfileString(p, "FTP Setup", "FTP ServerName", ""), "1.2.3.4");
+  write(d.path() + "/blank.ini", "[CARD]\r\nSHOP_CODE= 1000001 \r\n");
+  EXPECT_EQ(rt::ProfileString(d.path() + "/blank.ini", "card", "shop_code", ""), " 1000001 ");  // verbatim
   EXPECT_EQ(rt::SetProfileString(p, "SMS Setup", "Port", "9090"), 1);
   QString after = read(p);
   // only the one line changed, the rest as it was

@@ -130,3 +130,14 @@ TEST(SqlConnect, MissingOrBadFileFails) {
   EXPECT_EQ(t.Connect(), -1);
   EXPECT_FALSE(t.SQLErrText.isEmpty());
 }
+
+TEST_F(Sql, IndexesSurviveDropAndCreate) {
+  ASSERT_EQ(t.Exec("CREATE INDEX ix_acc_id ON acc(id)"), 0);
+  t.Commit();
+  ASSERT_EQ(t.ExecuteImmediate("DROP TABLE ACC;"), 0);
+  ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE ACC (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime) ; "), 0)
+      << t.SQLErrText.toStdString();
+  long long n = 0;
+  t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = 'ix_acc_id'", {}, {n});
+  EXPECT_EQ(n, 1);
+}

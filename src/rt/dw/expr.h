@@ -1,0 +1,45 @@
+#pragma once
+// The DataWindow expression language: parsed once into a tree, evaluated per row.
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "rt/dw/datawindow.h"
+
+namespace rt::dw {
+
+struct Node;
+
+// What an expression is evaluated against.
+struct EvalContext {
+  const DataWindow* dw = nullptr;
+  long row = 0;            // row in the primary buffer (1-based); 0 for none
+  unsigned phys = ~0u;     // its physical row
+  const QString* editText = nullptr;  // gettext()
+  long page = 0, pageCount = 0;       // 0: worked out from the row
+  int depth = 0;           // nesting of computed fields
+};
+
+class Expr {
+ public:
+  // Parses text; null with a message on error. Column names are resolved against def.
+  static std::shared_ptr<const Expr> parse(const QString& text, const Definition& def, QString* error);
+  Value eval(EvalContext& ctx) const;
+  bool evalBool(EvalContext& ctx) const;
+  const QString& text() const { return text_; }
+  int plainColumn() const;  // 0-based column when the expression is a bare column, else -1
+  ~Expr();
+
+ private:
+  Expr() = default;
+  QString text_;
+  std::unique_ptr<Node> root_;
+};
+
+// Escapes typed text for use inside a quoted literal of a filter: "O'Brien" -> "O~'Brien".
+QString quoteLiteral(const QString& typed);
+
+// Truth of a value in a filter: true, non-zero, or the text "true"/"yes".
+bool truthy(const Value& v);
+
+}  // namespace rt::dw

@@ -1,0 +1,315 @@
+#include "rt/dw/store.h"
+
+#include <QStringDecoder>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace rt::dw {
+
+Kind kindOf(ColType t) {
+  switch (t) {
+    case ColType::Char: return Kind::Text;
+    case ColType::Long:
+    case ColType::Int: return Kind::Int;
+    case ColType::Number: return Kind::Real;
+    case ColType::Decimal: return Kind::Dec;
+    case ColType::Date: return Kind::Date;
+    case ColType::DateTime:
+    case ColType::Timestamp: return Kind::DateTime;
+    case ColType::Time: return Kind::Time;
+  }
+  return Kind::Text;
+}
+
+namespace {
+constexpr int64_t kDayS = 86400;
+int64_t pow10(int n) {
+  int64_t p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+int digits(const char* s, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+}  // namespace
+
+int64_t packDateTime(const DateTime& dt) {
+  return dt.date().toJulianDay() * kDayS + dt.time().msecsSinceStartOfDay() / 1000;
+}
+DateTime unpackDateTime(int64_t s) {
+  int64_t day = s >= 0 ? s / kDayS : -((-s + kDayS - 1) / kDayS);
+  int64_t sec = s - day * kDayS;
+  return DateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(sec * 1000)));
+}
+
+bool parseDbDateTime(const char* s, int n, int64_t* out) {
+  // fast path: "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"
+  if ((n == 10 || n == 19) && s[4] == '-' && s[7] == '-') {
+    int y = digits(s, 4), m = digits(s + 5, 2), d = digits(s + 8, 2);
+    int hh = 0, mi = 0, ss = 0;
+    bool ok = y >= 0 && m >= 1 && d >= 1;
+    if (ok && n == 19) {
+      ok = s[10] == ' ' && s[13] == ':' && s[16] == ':';
+      hh = digits(s + 11, 2), mi = digits(s + 14, 2), ss = digits(s + 17, 2);
+      ok = ok && hh >= 0 && hh < 24 && mi >= 0 && mi < 60 && ss >= 0 && ss < 60;
+    }
+    if (ok) {
+      QDate date(y, m, d);
+      if (date.isValid()) {
+        *out = date.toJulianDay() * kDayS + hh * 3600 + mi * 60 + ss;
+        return true;
+      }
+    }
+  }
+  DateTime dt = parseDateTime(QString::fromUtf8(s, n));
+  if (!dt.isValid()) return false;
+  *out = packDateTime(dt);
+  return true;
+}
+
+void Store::setup(const std::vector<Kind>& kinds) {
+  cols_.clear();
+  cols_.resize(kinds.size());
+  for (size_t i = 0; i < kinds.size(); ++i) cols_[i].kind = kinds[i];
+  clear();
+}
+
+void Store::clear() {
+  for (auto& k : cols_) {
+    k.iv.clear(); k.iv.shrink_to_fit();
+    k.dv.clear(); k.dv.shrink_to_fit();
+    k.off.clear(); k.off.shrink_to_fit();
+    k.len.clear(); k.len.shrink_to_fit();
+    k.arena.clear(); k.arena.shrink_to_fit();
+    k.nul.clear(); k.nul.shrink_to_fit();
+  }
+  status.clear();
+  selected.clear();
+  modified_.clear();
+  originals_.clear();
+  n_ = 0;
+}
+
+void Store::reserve(size_t rows) {
+  for (auto& k : cols_) {
+    k.nul.reserve(rows);
+    switch (k.kind) {
+      case Kind::Real: k.dv.reserve(rows); break;
+      case Kind::Text: k.off.reserve(rows); k.len.reserve(rows); break;
+      default: k.iv.reserve(rows);
+    }
+  }
+  status.reserve(rows);
+  selected.reserve(rows);
+}
+
+unsigned Store::addRow() {
+  for (auto& k : cols_) {
+    k.nul.push_back(1);
+    switch (k.kind) {
+      case Kind::Real: k.dv.push_back(0); break;
+      case Kind::Text: k.off.push_back(uint32_t(k.arena.size())); k.len.push_back(0); break;
+      default: k.iv.push_back(0);
+    }
+  }
+  status.push_back(uint8_t(ItemStatus::New));
+  selected.push_back(0);
+  return unsigned(n_++);
+}
+
+void Store::putText(Col& k, unsigned r, QStringView s) {
+  k.off[r] = uint32_t(k.arena.size());
+  k.len[r] = uint32_t(s.size());
+  k.arena.insert(k.arena.end(), s.utf16(), s.utf16() + s.size());
+}
+
+Value Store::get(unsigned r, int c) const {
+  if (c < 0 || c >= cols() || r >= n_) return Value();
+  const Col& k = cols_[c];
+  if (k.nul[r]) return Value();
+  switch (k.kind) {
+    case Kind::Int: return Value((long long)k.iv[r]);
+    case Kind::Dec: return Value(Decimal::fromMantissa(k.iv[r], kDecScale));
+    case Kind::Real: return Value(k.dv[r]);
+    case Kind::Text: return Value(text(r, c).toString());
+    case Kind::Date: return Value(QDate::fromJulianDay(k.iv[r]));
+    case Kind::DateTime: return Value(unpackDateTime(k.iv[r]));
+    case Kind::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(k.iv[r])));
+  }
+  return Value();
+}
+
+bool Store::set(unsigned r, int c, const Value& v) {
+  if (c < 0 || c >= cols() || r >= n_) return false;
+  Col& k = cols_[c];
+  if (v.isNull()) {
+    k.nul[r] = 1;
+    if (k.kind == Kind::Text) k.len[r] = 0;
+    return true;
+  }
+  switch (k.kind) {
+    case Kind::Int: {
+      if (v.isNumber()) {
+        k.iv[r] = v.toDecimal().round(0).toLongLong();
+      } else {
+        auto d = Decimal::parse(v.toString());
+        if (!d) return false;
+        k.iv[r] = d->round(0).toLongLong();
+      }
+      break;
+    }
+    case Kind::Dec: {
+      std::optional<Decimal> d;
+      if (v.isNumber()) d = v.toDecimal();
+      else d = Decimal::parse(v.toString());
+      if (!d) return false;
+      Decimal x = d->round(kDecScale);
+      k.iv[r] = x.mantissa() * pow10(kDecScale - x.scale());
+      break;
+    }
+    case Kind::Real: {
+      if (v.isNumber()) {
+        k.dv[r] = v.toDouble();
+      } else {
+        auto d = Decimal::parse(v.toString());
+        if (!d) return false;
+        k.dv[r] = d->toDouble();
+      }
+      break;
+    }
+    case Kind::Text: putText(k, r, v.toString()); break;
+    case Kind::Date: {
+      Date d = v.toDate();
+      if (!d.isValid()) d = parseDate(v.toString());
+      if (!d.isValid()) return false;
+      k.iv[r] = d.toJulianDay();
+      break;
+    }
+    case Kind::DateTime: {
+      DateTime d = v.toDateTime();
+      if (!d.isValid()) d = parseDateTime(v.toString());
+      if (!d.isValid()) return false;
+      k.iv[r] = packDateTime(d);
+      break;
+    }
+    case Kind::Time: {
+      Time t = v.toTime();
+      if (!t.isValid()) t = parseTime(v.toString());
+      if (!t.isValid()) return false;
+      k.iv[r] = t.msecsSinceStartOfDay();
+      break;
+    }
+  }
+  k.nul[r] = 0;
+  return true;
+}
+
+int Store::compare(unsigned a, unsigned b, int c) const {
+  const Col& k = cols_[c];
+  bool na = k.nul[a], nb = k.nul[b];
+  if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+  switch (k.kind) {
+    case Kind::Real: return k.dv[a] < k.dv[b] ? -1 : (k.dv[a] > k.dv[b] ? 1 : 0);
+    case Kind::Text: return text(a, c).compare(text(b, c), Qt::CaseInsensitive);
+    default: return k.iv[a] < k.iv[b] ? -1 : (k.iv[a] > k.iv[b] ? 1 : 0);
+  }
+}
+
+void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
+  Col& k = cols_[c];
+  int t = sqlite3_column_type(st, i);
+  if (t == SQLITE_NULL) return;  // the new row is null already
+  switch (k.kind) {
+    case Kind::Int:
+      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_column_int64(st, i);
+      else if (t == SQLITE_FLOAT) k.iv[r] = std::llround(sqlite3_column_double(st, i));
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      break;
+    case Kind::Dec:
+      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_column_int64(st, i) * pow10(kDecScale);
+      else if (t == SQLITE_FLOAT) k.iv[r] = std::llround(sqlite3_column_double(st, i) * double(pow10(kDecScale)));
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      break;
+    case Kind::Real:
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_column_double(st, i);
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      break;
+    case Kind::Text: {
+      const char* s = (const char*)sqlite3_column_text(st, i);
+      int n = sqlite3_column_bytes(st, i);
+      size_t at = k.arena.size();
+      k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
+      char16_t* out = k.arena.data() + at;
+      int j = 0;
+      while (j < n && (unsigned char)s[j] < 0x80) { out[j] = char16_t(s[j]); ++j; }
+      size_t len = size_t(j);
+      if (j < n) {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out + j), QByteArrayView(s + j, n - j));
+        len = size_t(reinterpret_cast<char16_t*>(end) - out);
+      }
+      k.arena.resize(at + len);
+      k.off[r] = uint32_t(at);
+      k.len[r] = uint32_t(len);
+      break;
+    }
+    case Kind::Date:
+    case Kind::DateTime: {
+      int64_t v = 0;
+      if (t == SQLITE_TEXT) {
+        if (!parseDbDateTime((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i), &v)) return;
+      } else {
+        return;  // no date
+      }
+      k.iv[r] = k.kind == Kind::Date ? v / kDayS : v;
+      break;
+    }
+    case Kind::Time: {
+      Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_column_text(st, i)));
+      if (!tm.isValid()) return;
+      k.iv[r] = tm.msecsSinceStartOfDay();
+      break;
+    }
+  }
+  k.nul[r] = 0;
+}
+
+void Store::setItemModified(unsigned r, int c, bool on) {
+  if (on) modified_.insert(key(r, c));
+  else modified_.erase(key(r, c));
+}
+
+const Value* Store::original(unsigned r, int c) const {
+  auto it = originals_.find(key(r, c));
+  return it == originals_.end() ? nullptr : &it->second;
+}
+
+void Store::keepOriginal(unsigned r, int c) {
+  uint64_t k = key(r, c);
+  if (!originals_.count(k)) originals_.emplace(k, get(r, c));
+}
+
+void Store::clearItemFlags(unsigned r) {
+  for (int c = 0; c < cols(); ++c) {
+    modified_.erase(key(r, c));
+    originals_.erase(key(r, c));
+  }
+}
+
+void Store::clearAllFlags() {
+  modified_.clear();
+  originals_.clear();
+}
+
+bool Store::anyItemModified(unsigned r) const {
+  for (int c = 0; c < cols(); ++c)
+    if (modified_.count(key(r, c))) return true;
+  return false;
+}
+
+}  // namespace rt::dw

@@ -1,0 +1,432 @@
+// The DataWindow control: a table view over the buffer for grid and tabular styles,
+// painted positioned objects for freeform.
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "rt/dw/render.h"
+#include "rt/window.h"
+
+namespace rt::dw {
+
+// ---------------------------------------------------------------------------
+// Model
+// ---------------------------------------------------------------------------
+DataWindowModel::DataWindowModel(DataWindow* dw, QObject* parent) : QAbstractTableModel(parent), dw_(dw) { rebuild(); }
+
+void DataWindowModel::rebuild() {
+  beginResetModel();
+  objects_.clear();
+  if (const Definition* d = dw_->definition()) {
+    std::vector<const ObjectDef*> shown;
+    for (const ObjectDef& o : d->objects)
+      if (o.band == "detail" && (o.type == ObjType::Column || o.type == ObjType::Compute)) shown.push_back(&o);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ObjectDef* a, const ObjectDef* b) { return a->getInt("x") < b->getInt("x"); });
+    for (auto* o : shown) objects_.push_back(o->name);
+  }
+  endResetModel();
+}
+
+void DataWindowModel::rowsReset() {
+  beginResetModel();
+  endResetModel();
+}
+
+void DataWindowModel::rowChanged(long row) {
+  if (row < 1 || row > dw_->RowCount() || objects_.empty()) return;
+  emit dataChanged(index(int(row - 1), 0), index(int(row - 1), int(objects_.size()) - 1));
+}
+
+const ObjectDef* DataWindowModel::objectAt(int section) const {
+  if (section < 0 || section >= int(objects_.size()) || !dw_->definition()) return nullptr;
+  return dw_->definition()->findObject(objects_[size_t(section)]);
+}
+
+int DataWindowModel::sectionOf(const QString& name) const {
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i].compare(name, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
+}
+
+int DataWindowModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(dw_->RowCount()); }
+int DataWindowModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(objects_.size()); }
+
+QVariant DataWindowModel::data(const QModelIndex& i, int role) const {
+  const ObjectDef* o = objectAt(i.column());
+  if (!o) return QVariant();
+  long row = i.row() + 1;
+  switch (role) {
+    case Qt::DisplayRole: {
+      if (!objectVisible(*dw_, *o, row)) return QString();
+      if (o->type == ObjType::Column && o->edit == EditStyle::CheckBox) return o->get("checkbox.text");
+      return objectText(*dw_, *o, row);
+    }
+    case Qt::EditRole: {
+      int c = dw_->definition()->columnIndex(o->column);
+      return c < 0 ? QVariant() : QVariant(dw_->GetItemString(row, c + 1));
+    }
+    case Qt::CheckStateRole: {
+      if (o->type != ObjType::Column || o->edit != EditStyle::CheckBox) return QVariant();
+      int c = dw_->definition()->columnIndex(o->column);
+      return dw_->GetItemString(row, c + 1) == o->get("checkbox.on") ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::ForegroundRole: {
+      bool ok = false;
+      long c = propAt(*dw_, *o, "color", row).toLong(&ok);
+      return ok ? QVariant(toQColor(c)) : QVariant();
+    }
+    case Qt::BackgroundRole: {
+      if (dw_->IsSelected(row)) return QColor(0, 0, 128);
+      bool ok = false;
+      long c = propAt(*dw_, *o, "background.color", row).toLong(&ok);
+      if (!ok || c == kTransparent || propAt(*dw_, *o, "background.mode", row) == "1") return QVariant();
+      return toQColor(c);
+    }
+    case Qt::TextAlignmentRole: {
+      int a = propAt(*dw_, *o, "alignment", row).toInt();
+      return int((a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case Qt::FontRole:
+      if (o->get("font.face").isEmpty() && o->expr("font.weight").isEmpty()) return QVariant();
+      return objectFont(*o, *dw_, row, 96);
+    default: return QVariant();
+  }
+}
+
+QVariant DataWindowModel::headerData(int section, Qt::Orientation o, int role) const {
+  if (o != Qt::Horizontal) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+  const ObjectDef* obj = objectAt(section);
+  if (!obj) return QVariant();
+  if (role == Qt::DisplayRole) {
+    const ObjectDef* t = dw_->definition()->findObject(obj->name + "_t");
+    return t ? t->get("text") : obj->name;
+  }
+  return QVariant();
+}
+
+Qt::ItemFlags DataWindowModel::flags(const QModelIndex& i) const {
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const ObjectDef* o = objectAt(i.column());
+  if (o && o->type == ObjType::Column && o->getInt("tabsequence") > 0) {
+    f |= o->edit == EditStyle::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+  }
+  return f;
+}
+
+bool DataWindowModel::setData(const QModelIndex& i, const QVariant& v, int role) {
+  const ObjectDef* o = objectAt(i.column());
+  if (!o || o->type != ObjType::Column) return false;
+  int c = dw_->definition()->columnIndex(o->column);
+  if (c < 0) return false;
+  QString text;
+  if (role == Qt::CheckStateRole) {
+    text = v.toInt() == Qt::Checked ? o->get("checkbox.on") : o->get("checkbox.off");
+  } else if (role == Qt::EditRole) {
+    text = v.toString();
+  } else {
+    return false;
+  }
+  return dw_->userEdit(i.row() + 1, c + 1, text) == 1;
+}
+
+// ---------------------------------------------------------------------------
+// Editors by edit style
+// ---------------------------------------------------------------------------
+namespace {
+class Delegate : public QStyledItemDelegate {
+ public:
+  Delegate(DataWindowModel* m, DataWindow* dw, QObject* parent) : QStyledItemDelegate(parent), m_(m), dw_(dw) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const override {
+    const ObjectDef* o = m_->objectAt(i.column());
+    if (!o) return nullptr;
+    if (o->edit == EditStyle::DropDownList || o->edit == EditStyle::RadioButtons ||
+        (o->edit == EditStyle::Edit && o->hasCodeTable())) {
+      auto* cb = new QComboBox(parent);
+      for (auto& e : o->codes) cb->addItem(e.display, e.data);
+      return cb;
+    }
+    if (o->edit == EditStyle::DropDownDW) {
+      auto* cb = new QComboBox(parent);
+      if (DataWindow* child = dw_->GetChild(o->column)) {
+        QString disp = o->get("dddw.displaycolumn"), data = o->get("dddw.datacolumn");
+        for (long r = 1; r <= child->RowCount(); ++r)
+          cb->addItem(child->GetItemString(r, disp), child->GetItemString(r, data));
+      }
+      return cb;
+    }
+    QWidget* w = QStyledItemDelegate::createEditor(parent, opt, i);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+      int limit = o->getInt("edit.limit");
+      if (limit > 0) le->setMaxLength(limit);
+    }
+    return w;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& i) const override {
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+      cb->setCurrentIndex(cb->findData(i.data(Qt::EditRole).toString()));
+      return;
+    }
+    QStyledItemDelegate::setEditorData(editor, i);
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override {
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+      model->setData(i, cb->currentData().toString(), Qt::EditRole);
+      return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, i);
+  }
+
+ private:
+  DataWindowModel* m_;
+  DataWindow* dw_;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The view widget
+// ---------------------------------------------------------------------------
+class DataWindowView : public QWidget {
+ public:
+  DataWindowView(DataWindowControl* c) : QWidget(c), ctl_(c) {
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    table_ = new QTableView(this);
+    table_->setObjectName("grid");
+    model_ = new DataWindowModel(c, table_);
+    table_->setModel(model_);
+    table_->setItemDelegate(new Delegate(model_, c, table_));
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(22);
+    table_->verticalHeader()->hide();
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    table_->setWordWrap(false);
+    table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
+    table_->viewport()->setMouseTracking(true);
+    lay->addWidget(table_);
+    QObject::connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+      const ObjectDef* o = model_->objectAt(i.column());
+      ctl_->click(i.row() + 1, o ? o->name : QString());
+    });
+    QObject::connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+      const ObjectDef* o = model_->objectAt(i.column());
+      ctl_->doubleClick(i.row() + 1, o ? o->name : QString());
+    });
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
+      const ObjectDef* o = model_->objectAt(s);
+      ctl_->click(0, o ? o->name + "_t" : QString());
+    });
+    QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this](const QModelIndex& cur, const QModelIndex&) {
+                       if (syncing_ || !cur.isValid()) return;
+                       const ObjectDef* o = model_->objectAt(cur.column());
+                       if (o && o->type == ObjType::Column) ctl_->SetColumn(o->column);
+                       if (ctl_->SetRow(cur.row() + 1) != 1) syncCurrent();  // refused: stay
+                     });
+    rebuild();
+  }
+
+  void rebuild() {
+    const Definition* d = ctl_->definition();
+    freeform_ = d && (d->style == Style::Freeform || d->style == Style::Label);
+    table_->setVisible(!freeform_);
+    model_->rebuild();
+    if (d) {
+      Scale s;
+      for (int i = 0; i < model_->columnCount(); ++i) {
+        const ObjectDef* o = model_->objectAt(i);
+        table_->setColumnWidth(i, std::max(20, int(o->getInt("width") * s.sx)));
+        table_->setColumnHidden(i, o->get("visible", "1") == "0" && o->expr("visible").isEmpty());
+      }
+      int h = int(ctl_->rowHeight(0) * s.sy);
+      if (h > 4) table_->verticalHeader()->setDefaultSectionSize(h);
+    }
+    update();
+  }
+  void rowsReset() {
+    if (!ctl_->redraw()) { dirty_ = true; return; }
+    dirty_ = false;
+    model_->rowsReset();
+    syncCurrent();
+    update();
+  }
+  void rowChanged(long row) {
+    if (!ctl_->redraw()) { dirty_ = true; return; }
+    model_->rowChanged(row);
+    update();
+  }
+  void layoutChanged() {
+    emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
+    if (model_->rowCount() > 0)
+      emit model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+    update();
+  }
+  void syncCurrent() {
+    long r = ctl_->GetRow();
+    if (r < 1 || model_->columnCount() == 0) return;
+    syncing_ = true;
+    int col = std::max(0, model_->sectionOf(ctl_->GetColumnName()));
+    table_->selectionModel()->setCurrentIndex(model_->index(int(r - 1), col), QItemSelectionModel::NoUpdate);
+    syncing_ = false;
+    update();
+  }
+  void scrollTo(long row) {
+    if (!freeform_ && row >= 1 && model_->columnCount() > 0)
+      table_->scrollTo(model_->index(int(row - 1), 0), QAbstractItemView::PositionAtTop);
+    update();
+  }
+  QTableView* table() const { return table_; }
+  DataWindowModel* model() const { return model_; }
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (obj == table_ && e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        ctl_->pressEnter();
+        return true;
+      }
+    }
+    if (obj == table_->viewport() && e->type() == QEvent::MouseMove) {
+      QPoint pt = static_cast<QMouseEvent*>(e)->position().toPoint();
+      QModelIndex i = table_->indexAt(pt);
+      const ObjectDef* o = i.isValid() ? model_->objectAt(i.column()) : nullptr;
+      emit ctl_->mouseMove(i.isValid() ? i.row() + 1 : 0, o ? o->name : QString());
+    }
+    return QWidget::eventFilter(obj, e);
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (!freeform_ || !ctl_->definition()) return;
+    QPainter p(this);
+    const Definition* d = ctl_->definition();
+    p.fillRect(rect(), toQColor(d->color));
+    Scale s;
+    double y = 0;
+    long top = d->rowsPerPage == 1 ? std::max(1L, ctl_->GetRow()) : std::max(1L, ctl_->firstVisibleRow());
+    long page = ctl_->page(), count = ctl_->pageCount();
+    double hh = d->bandHeight("header") * s.sy;
+    if (hh > 0) drawBand(p, *ctl_, "header", top, QPointF(0, 0), s, 96, page, count);
+    y = hh;
+    for (long r = top; r <= ctl_->RowCount() && y < height(); ++r) {
+      drawBand(p, *ctl_, "detail", r, QPointF(0, y), s, 96, page, count);
+      y += ctl_->rowHeight(r) * s.sy;
+      if (d->rowsPerPage == 1) break;
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!freeform_ || !ctl_->definition()) return;
+    const Definition* d = ctl_->definition();
+    Scale s;
+    QPointF pt = e->position();
+    double hh = d->bandHeight("header") * s.sy;
+    if (pt.y() < hh) {
+      const ObjectDef* o = objectAt(*ctl_, "header", pt, s, 0);
+      ctl_->click(0, o ? o->name : QString());
+      return;
+    }
+    long top = d->rowsPerPage == 1 ? std::max(1L, ctl_->GetRow()) : std::max(1L, ctl_->firstVisibleRow());
+    double y = hh;
+    for (long r = top; r <= ctl_->RowCount(); ++r) {
+      double h = ctl_->rowHeight(r) * s.sy;
+      if (pt.y() < y + h) {
+        const ObjectDef* o = objectAt(*ctl_, "detail", QPointF(pt.x(), pt.y() - y), s, r);
+        ctl_->click(r, o ? o->name : QString());
+        return;
+      }
+      y += h;
+      if (d->rowsPerPage == 1) break;
+    }
+    ctl_->click(0, QString());
+  }
+
+ private:
+  DataWindowControl* ctl_;
+  QTableView* table_;
+  DataWindowModel* model_;
+  bool freeform_ = false;
+  bool dirty_ = false;
+  bool syncing_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// The control
+// ---------------------------------------------------------------------------
+DataWindowControl::DataWindowControl(QWidget* parent, const QString& name) : QWidget(parent) {
+  setObjectName(name);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  view_ = new DataWindowView(this);
+  lay->addWidget(view_);
+}
+
+DataWindowControl::~DataWindowControl() = default;
+
+void DataWindowControl::notifyDefinitionChanged() {
+  if (view_) view_->rebuild();
+}
+void DataWindowControl::notifyRowsReset() {
+  if (view_) view_->rowsReset();
+}
+void DataWindowControl::notifyRowChanged(long row) {
+  if (view_) view_->rowChanged(row);
+}
+void DataWindowControl::notifyRowFocusChanged(long row) {
+  if (view_) view_->syncCurrent();
+  emit rowFocusChanged(row);
+}
+void DataWindowControl::notifyItemChanged(long row, const QString& column) { emit itemChanged(row, column); }
+void DataWindowControl::notifyScroll(long row) {
+  if (view_) view_->scrollTo(row);
+}
+void DataWindowControl::notifyLayoutChanged() {
+  if (view_) view_->layoutChanged();
+}
+
+void DataWindowControl::click(long row, const QString& objectName) {
+  if (row > 0 && row <= RowCount()) SetRow(row);
+  const ObjectDef* o = definition() ? definition()->findObject(objectName) : nullptr;
+  if (o && o->type == ObjType::Column) SetColumn(o->column);
+  emit clicked(row, objectName);
+  if (o && o->type == ObjType::Button) {
+    emit buttonClicked(row, objectName);
+    buttonAction(o->get("action"));
+  }
+}
+
+void DataWindowControl::doubleClick(long row, const QString& objectName) { emit doubleClicked(row, objectName); }
+
+void DataWindowControl::pressEnter() {
+  AcceptText();
+  emit enterKey();
+}
+
+long DataWindowControl::buttonAction(const QString& action) {
+  QString a = action.toLower().remove(' ');
+  if (a == "pagenext" || a == "nextpage") {
+    long r = ScrollNextPage();
+    if (view_) view_->update();
+    return r;
+  }
+  if (a == "pageprior" || a == "priorpage" || a == "previouspage") {
+    long r = ScrollPriorPage();
+    if (view_) view_->update();
+    return r;
+  }
+  if (a == "print") return Print(*this);
+  if (a == "preview") return 1;
+  return 0;
+}
+
+QAbstractItemView* DataWindowControl::itemView() const { return view_ ? view_->table() : nullptr; }
+DataWindowModel* DataWindowControl::model() const { return view_ ? view_->model() : nullptr; }
+
+}  // namespace rt::dw
