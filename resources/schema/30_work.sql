@@ -6,7 +6,7 @@ CREATE TABLE shengri_tmp (
   name    TEXT COLLATE NOCASE CHECK(length(name) <= 10),
   xb      TEXT COLLATE NOCASE CHECK(length(xb) <= 2),
   gddh    TEXT COLLATE NOCASE CHECK(length(gddh) <= 20),
-  shouji  TEXT COLLATE NOCASE CHECK(length(shouji) <= 20),
+  shouji  TEXT COLLATE NOCASE CHECK(length(shouji) <= 50),
   shengri TEXT,
   scye    NUMERIC,
   ye      NUMERIC,

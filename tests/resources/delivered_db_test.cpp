@@ -73,7 +73,7 @@ const std::map<std::string, std::vector<Col>>& expected() {
       {"sell_dw", {T("dw", 40)}},
       {"sell_zz", {T("jtzz", 50)}},
       {"shengri_tmp",
-       {T("id", 6), T("name", 10), T("xb", 2), T("gddh", 20), T("shouji", 20), D("shengri"),
+       {T("id", 6), T("name", 10), T("xb", 2), T("gddh", 20), T("shouji", 50), D("shengri"),
         N("scye"), N("ye"), T("srlx", 4), I("syts")}},
       {"tjcardmsg_tmp",
        {T("user_id", 6, true), T("user_name", 10, true), T("user_gddh", 20),
@@ -359,7 +359,7 @@ TEST_F(DeliveredDb, TablesTheProgramRecreatesMatchTheDelivered) {
        ""},
       {"shengri_tmp",
        " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji "
-       "char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );",
+       "char(50), shengri datetime, scye currency,ye currency, srlx char(4), syts int );",
        " create UNIQUE index idx_shengri on shengri_tmp ( id );"},
       {"tjcardmsg_tmp",
        "CREATE TABLE tjcardmsg_tmp (user_id varchar(6) NOT NULL,user_name varchar(10) NOT "

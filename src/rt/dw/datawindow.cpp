@@ -450,18 +450,19 @@ std::optional<double> DataWindow::GetItemNumber(long row, int col, Buffer b) con
   if (!d) return std::nullopt;
   return d->toDouble();
 }
-Date DataWindow::GetItemDate(long row, const QString& col, Buffer b) const {
-  Value v = GetItem(row, col, b);
-  return v.isDateLike() ? v.toDate() : parseDate(v.toString());
-}
+namespace {
+Date asDate(const Value& v) { return v.isDateLike() ? v.toDate() : parseDate(v.toString()); }
+DateTime asDateTime(const Value& v) { return v.isDateLike() ? v.toDateTime() : parseDateTime(v.toString()); }
+Time asTime(const Value& v) { return v.isDateLike() ? v.toTime() : parseTime(v.toString()); }
+}  // namespace
+Date DataWindow::GetItemDate(long row, const QString& col, Buffer b) const { return asDate(GetItem(row, col, b)); }
+Date DataWindow::GetItemDate(long row, int col, Buffer b) const { return asDate(GetItem(row, col, b)); }
 DateTime DataWindow::GetItemDateTime(long row, const QString& col, Buffer b) const {
-  Value v = GetItem(row, col, b);
-  return v.isDateLike() ? v.toDateTime() : parseDateTime(v.toString());
+  return asDateTime(GetItem(row, col, b));
 }
-Time DataWindow::GetItemTime(long row, const QString& col, Buffer b) const {
-  Value v = GetItem(row, col, b);
-  return v.isDateLike() ? v.toTime() : parseTime(v.toString());
-}
+DateTime DataWindow::GetItemDateTime(long row, int col, Buffer b) const { return asDateTime(GetItem(row, col, b)); }
+Time DataWindow::GetItemTime(long row, const QString& col, Buffer b) const { return asTime(GetItem(row, col, b)); }
+Time DataWindow::GetItemTime(long row, int col, Buffer b) const { return asTime(GetItem(row, col, b)); }
 
 long DataWindow::setValue(unsigned r, int c, const Value& v, bool markModified) {
   auto s = ItemStatus(store_->status[r]);
@@ -753,7 +754,8 @@ long DataWindow::AcceptText() {
     editPending_ = false;
     return 1;
   }
-  const ColumnDef& cd = def_->columns[size_t(curCol_ - 1)];
+  const int col = curCol_;
+  const ColumnDef cd = def_->columns[size_t(col - 1)];  // a copy: handlers may switch the object
   long row = curRow_;
   QString text = editText_;
   // the typed text as a value of the column's type; "" is null for non-text columns
@@ -767,7 +769,10 @@ long DataWindow::AcceptText() {
     if (convertible) v = probe.get(pr, 0);
   }
   auto refuse = [&](const QString& msg) {
+    editPending_ = false;  // the handler and the box may not accept it again
     int shown = itemError_ ? itemError_(row, cd.name, text) : 0;
+    editText_ = text;
+    editPending_ = true;
     if (shown == 0) rt::MessageBox(def_->name, msg, Icon::Exclamation);
     return -1L;
   };
@@ -785,17 +790,22 @@ long DataWindow::AcceptText() {
         return refuse(cd.validationMsg.isEmpty() ? "项目 " + text + " 不符合有效性规则" : cd.validationMsg);
     }
   }
-  int outcome = itemChanged_ ? itemChanged_(row, cd.name, text) : AcceptValue;
-  if (outcome == RejectKeepFocus) return -1;
+  // the handler may move the row or column itself: no nested accept of the same text
   editPending_ = false;
+  int outcome = itemChanged_ ? itemChanged_(row, cd.name, text) : AcceptValue;
+  if (outcome == RejectKeepFocus) {
+    editText_ = text;
+    editPending_ = true;
+    return -1;
+  }
   if (outcome == RejectMoveOn) {
-    editText_ = GetItemString(row, curCol_);
+    editText_ = GetItemString(row, col);
     notifyRowChanged(row);
     return 1;
   }
   // the handler may have moved rows; write to the row it was typed in when still there
   if (row > RowCount()) return 1;
-  if (setValue(primary_[size_t(row - 1)], curCol_ - 1, v, true) != 1) return -1;
+  if (setValue(primary_[size_t(row - 1)], col - 1, v, true) != 1) return -1;
   notifyRowChanged(row);
   notifyItemChanged(row, cd.name);
   return 1;

@@ -284,8 +284,11 @@ class DataWindow {
   std::optional<double> GetItemNumber(long row, const QString& col, Buffer b = Buffer::Primary) const;
   std::optional<double> GetItemNumber(long row, int col, Buffer b = Buffer::Primary) const;
   Date GetItemDate(long row, const QString& col, Buffer b = Buffer::Primary) const;
+  Date GetItemDate(long row, int col, Buffer b = Buffer::Primary) const;
   DateTime GetItemDateTime(long row, const QString& col, Buffer b = Buffer::Primary) const;
+  DateTime GetItemDateTime(long row, int col, Buffer b = Buffer::Primary) const;
   Time GetItemTime(long row, const QString& col, Buffer b = Buffer::Primary) const;
+  Time GetItemTime(long row, int col, Buffer b = Buffer::Primary) const;
   // Sets a column's value (converted to the column's type); 1 ok, -1 bad row/column/value.
   long SetItem(long row, int col, const Value& v);
   long SetItem(long row, const QString& col, const Value& v);

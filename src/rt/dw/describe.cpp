@@ -385,7 +385,12 @@ QString DataWindow::describeOne(const QString& reqIn) const {
     value = defaultOf(*o, prop);
     if (value.isNull()) return "!";
   }
-  if (!expr.isEmpty()) return "\"" + value + "\t" + expr + "\"";
+  if (!expr.isEmpty()) {
+    // quotes inside come back escaped, so that evaluate("<expr>", r) reads the same text
+    QString e = expr;
+    e.replace("~", "~~").replace("\"", "~\"");
+    return "\"" + value + "\t" + e + "\"";
+  }
   return value;
 }
 

@@ -122,7 +122,7 @@ Qt::ItemFlags DataWindowModel::flags(const QModelIndex& i) const {
 
 bool DataWindowModel::setData(const QModelIndex& i, const QVariant& v, int role) {
   const ObjectDef* o = objectAt(i.column());
-  if (!o || o->type != ObjType::Column) return false;
+  if (!o || o->type != ObjType::Column || !(flags(i) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
   int c = dw_->definition()->columnIndex(o->column);
   if (c < 0) return false;
   QString text;

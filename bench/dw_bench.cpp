@@ -1,0 +1,225 @@
+// DataWindow retrieve, filter, sort and find over 10^5 and 10^6 journal rows, each shown
+// beside a bare SQLite step loop over the same rows ("bare_ms" and "ratio" counters).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include "../tools/gendata/gendata.h"
+#include "../tools/mkdb/mkdb.h"
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+
+namespace {
+
+using namespace rt::dw;
+constexpr long kMaxRows = 1000000;
+const char* kSelect =
+    "SELECT lsh, user_id, user_name, tsncode, rq, petrolfse, fse, ye, jfsp, dgy, beiyong1, bz, yhje, beiyong2 "
+    "FROM lsz WHERE lsh <= ?";
+
+// The journal list's shape: 14 columns, code tables, a colour expression.
+std::shared_ptr<Definition> journalDefinition() {
+  auto d = std::make_shared<Definition>();
+  d->name = "d_bench_lsz";
+  d->style = Style::Grid;
+  d->select = kSelect;
+  d->arg("n", ColType::Long);
+  d->column("lsh", ColType::Long).key();
+  d->column("user_id", ColType::Char, 6);
+  d->column("user_name", ColType::Char, 10);
+  d->column("tsncode", ColType::Long);
+  d->column("rq", ColType::Char, 40);
+  d->column("petrolfse", ColType::Decimal, 2);
+  d->column("fse", ColType::Decimal, 2);
+  d->column("ye", ColType::Decimal, 2);
+  d->column("jfsp", ColType::Char, 40);
+  d->column("dgy", ColType::Char, 20);
+  d->column("czy", ColType::Char, 40).db("lsz.beiyong1");
+  d->column("bz", ColType::Long);
+  d->column("yhje", ColType::Decimal, 2);
+  d->column("beiyong2", ColType::Char, 40);
+  int x = 9;
+  for (auto& c : d->columns) {
+    d->text(c.name + "_t", "header", c.name).at(x, 4, 200, 64);
+    d->field(c.name).at(x, 4, 200, 64);
+    x += 210;
+  }
+  d->findObject("tsncode")->codeTable({{"使用积分", "1"}, {"添加积分", "2"}, {"开户", "6"}});
+  d->findObject("lsh")->color(0, "if(tsncode in (3,4,7), rgb(255,0,0), rgb(0,0,0))");
+  return d;
+}
+
+// The bare loop: step and read every column as SQLite gives it.
+double bareLoopMs(long n) {
+  sqlite3* db = rt::sqlca().handle();
+  QElapsedTimer t;
+  t.start();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+  sqlite3_bind_int64(st, 1, n);
+  long long sink = 0;
+  int cols = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int i = 0; i < cols; ++i) {
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+        case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: sink += sqlite3_column_bytes(st, i) + *sqlite3_column_text(st, i); break;
+        default: break;
+      }
+    }
+  }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(sink);
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+double bareMs(long n) {
+  static std::map<long, double> cache;
+  auto it = cache.find(n);
+  if (it != cache.end()) return it->second;
+  double best = 1e18;
+  for (int i = 0; i < 3; ++i) best = std::min(best, bareLoopMs(n));
+  cache[n] = best;
+  return best;
+}
+
+void report(benchmark::State& state, double totalMs, long n) {
+  double avg = totalMs / double(state.iterations());
+  double bare = bareMs(n);
+  state.counters["bare_ms"] = bare;
+  state.counters["ratio"] = avg / bare;
+  state.counters["rows"] = double(n);
+}
+
+DataWindow& retrieved(long n) {
+  static std::map<long, std::unique_ptr<DataWindow>> dws;
+  auto& p = dws[n];
+  if (!p) {
+    p = std::make_unique<DataWindow>();
+    p->setDefinition(journalDefinition());
+    p->SetTransObject(rt::sqlca());
+    p->Retrieve(n);
+  }
+  return *p;
+}
+
+void BM_BareStepLoop(benchmark::State& state) {
+  long n = state.range(0);
+  double total = 0;
+  for (auto _ : state) total += bareLoopMs(n);
+  report(state, total, n);
+}
+
+void BM_Retrieve(benchmark::State& state) {
+  long n = state.range(0);
+  DataWindow dw;
+  dw.setDefinition(journalDefinition());
+  dw.SetTransObject(rt::sqlca());
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    long rows = dw.Retrieve(n);
+    total += double(t.nsecsElapsed()) / 1e6;
+    if (rows != n) state.SkipWithError("retrieve gave the wrong row count");
+  }
+  report(state, total, n);
+}
+
+void BM_FilterPeriod(benchmark::State& state) {
+  long n = state.range(0);
+  DataWindow& dw = retrieved(n);
+  double total = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    // a year of the journal, and an operator, as the period list builds them
+    dw.SetFilter(flip ? " rq >= '2019-01-01' and rq <= '2020-01-01' and czy = " + Quote("张收银")
+                      : " rq >= '2015-01-01' and rq <= '2030-01-01'");
+    QElapsedTimer t;
+    t.start();
+    dw.Filter();
+    total += double(t.nsecsElapsed()) / 1e6;
+  }
+  dw.SetFilter("");
+  dw.Filter();
+  report(state, total, n);
+}
+
+void BM_SortByName(benchmark::State& state) {
+  long n = state.range(0);
+  DataWindow& dw = retrieved(n);
+  double total = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    dw.SetSort(flip ? "user_name A" : "#1 D");
+    QElapsedTimer t;
+    t.start();
+    dw.Sort();
+    total += double(t.nsecsElapsed()) / 1e6;
+  }
+  report(state, total, n);
+}
+
+void BM_FindLast(benchmark::State& state) {
+  long n = state.range(0);
+  DataWindow& dw = retrieved(n);
+  dw.SetSort("lsh A");
+  dw.Sort();
+  QString key = dw.GetItemString(n, "lsh");
+  double total = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    long r = dw.Find("lsh = " + key + " and user_id <> ''", 1, dw.RowCount());
+    total += double(t.nsecsElapsed()) / 1e6;
+    if (r != n) state.SkipWithError("find missed the row");
+  }
+  report(state, total, n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareStepLoop)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Retrieve)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterPeriod)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByName)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLast)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  std::string db = (dir.path() + "/points").toStdString();
+  std::string err;
+  if (!mkdb::build(std::string(POINTS_SOURCE_DIR) + "/resources/schema", db, err)) {
+    std::fprintf(stderr, "mkdb: %s\n", err.c_str());
+    return 1;
+  }
+  {
+    sqlite3* h = nullptr;
+    sqlite3_open(db.c_str(), &h);
+    bool ok = gendata::fill(h, 100000, kMaxRows, 7, err);
+    sqlite3_close(h);
+    if (!ok) {
+      std::fprintf(stderr, "gendata: %s\n", err.c_str());
+      return 1;
+    }
+  }
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(db) + "'";
+  if (rt::sqlca().Connect() != 0) {
+    std::fprintf(stderr, "connect: %s\n", qPrintable(rt::sqlca().SQLErrText));
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

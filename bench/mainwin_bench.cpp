@@ -1,0 +1,179 @@
+// The main window's refresh after one posting with 10^6 journal rows and 10^5 customers:
+// the list of "本日交易", the totals and the birthday refill, beside a bare SQLite query
+// of the same rows. The database is built from the delivered schema and filled by gendata.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "../tools/gendata/gendata.h"
+#include "../tools/mkdb/mkdb.h"
+#include "rt/dw/datawindow.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/values.h"
+#include "rt/window.h"
+#include "varnel/app/globals.h"
+#include "varnel/mainwin/functions.h"
+#include "varnel/mainwin/main.h"
+
+namespace {
+
+constexpr long kCustomers = 100000;
+constexpr long kJournal = 1000000;
+QDate g_today;
+std::string g_db;
+class main* g_main = nullptr;
+
+// One posting: an accrual stamped now, committed as the accrual window does.
+void post() {
+  static int n = 0;
+  rt::Transaction& t = rt::sqlca();
+  t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
+         "VALUES (?, 2, '000001', '王伟', 10, 100, 0, '管理员')",
+         {rt::dbText(rt::Now().addSecs(++n % 3600))});
+  t.Exec("UPDATE sell_user SET ye = ye + 10 WHERE id = '000001'");
+  t.Commit();
+}
+
+QString todayText() { return rt::String(g_today, "yyyy-mm-dd"); }
+
+// The work of one refresh, without the emphasis pause.
+void BM_refresh_after_posting(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    post();
+    state.ResumeTiming();
+    g_main->apply_filter(todayText(), day_after(g_today), lsz_period::all_operators);
+    g_main->dw_1->ScrollToRow(get_ljrc());
+    g_main->set_totals();
+    g_main->birthday_refill();
+  }
+  state.counters["rows_shown"] = double(g_main->dw_1->RowCount());
+}
+BENCHMARK(BM_refresh_after_posting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The parts of it.
+void BM_list_today(benchmark::State& state) {
+  for (auto _ : state) g_main->apply_filter(todayText(), day_after(g_today), lsz_period::all_operators);
+  state.counters["rows_shown"] = double(g_main->dw_1->RowCount());
+}
+BENCHMARK(BM_list_today)->Unit(benchmark::kMillisecond);
+
+void BM_list_month(benchmark::State& state) {
+  QString start = period_start(lsz_period::month, g_today);
+  for (auto _ : state) g_main->apply_filter(start, day_after(g_today), lsz_period::all_operators);
+  state.counters["rows_shown"] = double(g_main->dw_1->RowCount());
+}
+BENCHMARK(BM_list_month)->Unit(benchmark::kMillisecond);
+
+void BM_totals_and_scroll_row(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(get_ljrc());
+    g_main->set_totals();
+  }
+}
+BENCHMARK(BM_totals_and_scroll_row)->Unit(benchmark::kMillisecond);
+
+void BM_birthday_refill(benchmark::State& state) {
+  for (auto _ : state) g_main->birthday_refill();
+}
+BENCHMARK(BM_birthday_refill)->Unit(benchmark::kMillisecond);
+
+// The whole timer tick on "sell_ok", the emphasis pause included.
+void BM_timer_tick_after_posting(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    post();
+    g_message = "sell_ok";
+    state.ResumeTiming();
+    g_main->onTimer();
+  }
+  state.counters["pause_ms"] = myyield_ms(30000);
+}
+BENCHMARK(BM_timer_tick_after_posting)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A bare SQLite query of the same rows as the list of today.
+void BM_bare_sqlite_today(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT lsh, user_id, user_name, tsncode, rq, fse, ye, bz, jfsp, dgy, beiyong1, petrolfse, "
+                     "beiyong2, yhje FROM lsz WHERE rq >= ? AND rq < ? ORDER BY lsh",
+                     -1, &st, nullptr);
+  std::string a = todayText().toStdString(), b = day_after(g_today).toStdString();
+  long rows = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(st, 1, a.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, b.c_str(), -1, SQLITE_TRANSIENT);
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < 14; ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+      ++rows;
+    }
+    sqlite3_reset(st);
+  }
+  state.counters["rows"] = double(rows);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_bare_sqlite_today)->Unit(benchmark::kMillisecond);
+
+bool prepare(const QString& folder) {
+  std::string err;
+  g_db = (folder + "/data/points").toStdString();
+  QDir(folder).mkpath("data");
+  if (!mkdb::build(POINTS_SOURCE_DIR "/resources/schema", g_db, err)) {
+    std::fprintf(stderr, "mainwin_bench: %s\n", err.c_str());
+    return false;
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  bool ok = gendata::fill(db, kCustomers, kJournal, 7, err);
+  // this year's birthdays of the last journal year
+  ok = ok && gendata::exec(db, "UPDATE sell_user SET changshengri = '2024' || substr(shengri, 5)", err);
+  sqlite3_close(db);
+  if (!ok) std::fprintf(stderr, "mainwin_bench: %s\n", err.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  if (!prepare(dir.path())) return 1;
+  // the last day of the generated journal
+  g_today = QDate::fromString(QString::fromStdString(gendata::stamp(3649, 0)).left(10), "yyyy-MM-dd");
+  rt::setClock(QDateTime(g_today, QTime(21, 0)));
+  QDir::setCurrent(dir.path());
+  current_dir = dir.path();
+  ini_file = current_dir + "\\toll.ini";
+  g_dbname = current_dir + "\\data\\points";
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
+  if (rt::sqlca().Connect() != 0) {
+    std::fprintf(stderr, "mainwin_bench: %s\n", qPrintable(rt::sqlca().SQLErrText));
+    return 1;
+  }
+  rt::sqlca().Exec("UPDATE xtcs SET jdbz = '7'");
+  rt::sqlca().Commit();
+  rt::SetProfileString(ini_file, "SHOW", "LsCycle", "1");
+  g_name = "管理员";
+  g_lev = "9";
+  if (rt::Open("main") != 1) return 1;
+  g_main = qobject_cast<class main*>(rt::findWindow("main"));
+  g_main->Timer(0);
+  std::fprintf(stderr, "today %s: %ld rows in the list of 本日交易\n", qPrintable(todayText()),
+               g_main->dw_1->RowCount());
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_main->Close();
+  rt::sqlca().Disconnect();
+  return 0;
+}

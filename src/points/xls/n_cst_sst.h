@@ -1,0 +1,49 @@
+#pragma once
+// The shared string table of a BIFF8 workbook: every distinct text once, with its SST record
+// (continued as needed) and the EXTSST index of where the buckets begin in the stream.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "points/xls/n_cst_unicode.h"
+#include "points/xls/n_cst_unicode_hash_long.h"
+#include "points/xls/n_xls_subroutines_v97.h"
+
+struct st_extsst_item {
+  quint16 ii_relative_pos = 0;
+  quint32 il_absolute_pos = 0;
+};
+
+class n_cst_sst {
+ public:
+  n_cst_sst();
+  ~n_cst_sst();
+
+  quint32 of_add_string(const QString& as_value);
+  quint32 of_add_string(const QByteArray& ab_value);
+  // The SST record and its CONTINUE records, to be written at stream position al_offest.
+  QByteArray of_get_sst(quint32 al_offest);
+  QByteArray of_get_extsst() const;
+
+  quint32 total_in_doc() const { return il_total_in_doc; }
+  quint32 total_unique() const { return il_total_unique; }
+  qint32 strings_per_bucket() const { return ii_string_per_extsst; }
+  const std::vector<st_extsst_item>& extsst_items() const { return i_extsst_items; }
+
+  // The most buckets one EXTSST record holds.
+  static constexpr quint32 max_extsst_buckets = (8224 - 4 - 2) / 8;
+
+ private:
+  std::unique_ptr<n_cst_unicode_hash_long> invo_hash;
+  n_cst_unicode invo_unicode;
+  std::unique_ptr<n_xls_subroutines_v97> invo_sub;
+  quint32 il_total_in_doc = 0;
+  quint32 il_total_unique = 0;
+  quint32 il_limit = 8224;
+  std::vector<QByteArray> ib_st;
+  QByteArray ib_extsst;
+  qint32 ii_string_per_extsst = 8;
+  std::vector<st_extsst_item> i_extsst_items;
+  qint32 ii_extsst_count = 0;
+};

@@ -1,0 +1,77 @@
+#include "points/xls/n_xls_data.h"
+
+#include "rt/ole/olestream.h"
+
+int n_xls_data::of_add_item() {
+  ++il_count;
+  ii_current_size = 0;
+  ib_arr.emplace_back();
+  ib_arr.back().reserve(ii_max_current_size);
+  return 1;
+}
+
+int n_xls_data::of_append(QByteArray& ab_data) {
+  qint64 ll_size = ab_data.size();
+  if (ll_size <= 0) return 1;
+  il_total += ll_size;
+  qint64 offset = 0;
+  qint64 last = 0;
+  int parts = 0;
+  while (ll_size > 0) {
+    if (ii_current_size == ii_max_current_size) of_add_item();
+    qint64 room = ii_max_current_size - ii_current_size;
+    last = ll_size <= room ? ll_size : room;
+    ib_arr.back().append(ab_data.constData() + offset, last);
+    ii_current_size = quint16(ii_current_size + last);
+    offset += last;
+    ll_size -= last;
+    ++parts;
+  }
+  // After an append that spans pieces the caller's blob holds the part placed last.
+  if (parts > 1) ab_data = ab_data.right(last);
+  return 1;
+}
+
+int n_xls_data::of_write(rt::OleStream& ai_stream) {
+  int ret = 1;
+  for (const QByteArray& piece : ib_arr) {
+    if (ai_stream.Write(piece) != piece.size()) {
+      ret = -1;
+      break;
+    }
+  }
+  // Written buffers start empty again.
+  ib_arr.clear();
+  ib_arr.shrink_to_fit();
+  il_count = 0;
+  ii_current_size = ii_max_current_size;
+  il_total = 0;
+  return ret;
+}
+
+QByteArray n_xls_data::of_add_continue(const QByteArray& ab_data, quint16 limit) {
+  if (ab_data.size() <= limit) return ab_data;
+  QByteArray out;
+  const qsizetype n = ab_data.size();
+  out.reserve(n + (n / limit + 1) * 4);
+  out.append(ab_data.constData(), limit);
+  const quint32 first = quint32(limit) - 4;
+  out[2] = char(first & 0xFF);
+  out[3] = char((first >> 8) & 0xFF);
+  qsizetype pos = limit;
+  while (pos < n) {
+    qsizetype part = n - pos > limit ? limit : n - pos;
+    const char h[4] = {0x3C, 0x00, char(part & 0xFF), char((part >> 8) & 0xFF)};
+    out.append(h, 4);
+    out.append(ab_data.constData() + pos, part);
+    pos += part;
+  }
+  return out;
+}
+
+quint32 n_xls_data::of_framed_size(quint32 length, quint16 limit) {
+  if (length <= limit) return length;
+  quint32 rest = length - limit;
+  quint32 continues = (rest + limit - 1) / limit;
+  return length + 4 * continues;
+}

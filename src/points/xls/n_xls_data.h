@@ -1,0 +1,32 @@
+#pragma once
+// Record bytes collected in pieces of at most 4048 bytes until they go into the file's stream.
+#include <QByteArray>
+#include <vector>
+
+namespace rt {
+class OleStream;
+}
+
+class n_xls_data {
+ public:
+  int of_add_item();
+  // Appends the bytes; when they span pieces, ab_data keeps only the part placed last.
+  int of_append(QByteArray& ab_data);
+  // Writes every piece into the stream, in order, and releases them. 1, or -1 when the stream
+  // refused a piece (the rest is not written).
+  int of_write(rt::OleStream& ai_stream);
+  qint64 of_get_size() const { return il_total; }
+
+  // A record longer than limit bytes (header included) cut at fixed byte counts into a first
+  // part whose length field reads limit - 4 and CONTINUE records of up to limit bytes each.
+  static QByteArray of_add_continue(const QByteArray& ab_data, quint16 limit);
+  // The bytes a record of the given length takes once cut by of_add_continue.
+  static quint32 of_framed_size(quint32 length, quint16 limit);
+
+ private:
+  quint16 ii_max_current_size = 4048;
+  std::vector<QByteArray> ib_arr;
+  quint32 il_count = 0;
+  quint16 ii_current_size = 4048;
+  qint64 il_total = 0;
+};

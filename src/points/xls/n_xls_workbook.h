@@ -1,0 +1,90 @@
+#pragma once
+// A spreadsheet file being written, whichever file version: the interface the export uses,
+// the format registry (one XF index per distinct format key), and the globals buffer, record
+// framing and compound-file writing that the file versions share.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "points/xls/n_cst_hash_long.h"
+#include "points/xls/n_xls_data.h"
+#include "points/xls/n_xls_format.h"
+#include "points/xls/n_xls_subroutines_v97.h"
+#include "points/xls/n_xls_worksheet.h"
+
+namespace rt {
+class OleStorage;
+}
+
+class n_xls_workbook {
+ public:
+  n_xls_workbook();
+  virtual ~n_xls_workbook();
+  n_xls_workbook(const n_xls_workbook&) = delete;
+  n_xls_workbook& operator=(const n_xls_workbook&) = delete;
+
+  qint32 il_formatindex = 0;
+  qint32 il_worksheetindex = 0;
+  qint16 ii_activesheet = 0;  // zero-based
+  qint16 ii_firstsheet = 0;   // zero-based
+  quint16 ii_biff_version = 0x0500;
+  quint16 ii_xf_index = 14;
+  std::vector<n_xls_worksheet*> invo_worksheets;
+  std::vector<n_xls_format*> invo_formats;
+  std::unique_ptr<n_cst_hash_long> invo_xfs;
+  std::unique_ptr<n_xls_subroutines_v97> invo_sub;
+
+  virtual quint32 ue_add_string(const QString&) { return 1; }
+  virtual quint32 ue_add_unicode(const QByteArray&) { return 1; }
+  virtual n_xls_worksheet* of_add_worksheet() { return nullptr; }
+  virtual n_xls_worksheet* of_add_worksheet(const QByteArray& ab_worksheetname) {
+    return of_add_worksheet(invo_sub->to_ansi(ab_worksheetname));
+  }
+  virtual n_xls_worksheet* of_add_worksheet(const QString&) { return nullptr; }
+  n_xls_format* of_addformat() { return of_add_format(); }
+  n_xls_worksheet* of_addworksheet() { return of_add_worksheet(); }
+  n_xls_worksheet* of_addworksheet(const QByteArray& ab_worksheetname) {
+    return of_add_worksheet(ab_worksheetname);
+  }
+  n_xls_worksheet* of_addworksheet(const QString& as_worksheetname) {
+    return of_add_worksheet(as_worksheetname);
+  }
+  // Writes and closes the file: 1 when the file on disk is complete, -1 when it could not be
+  // written (the partial file is removed).
+  virtual int of_close() { return 0; }
+  virtual int of_create(const QString&) { return 0; }
+  qint32 of_get_xf(n_xls_format* anvo_format);
+  qint32 of_reg_format(n_xls_format* anvo_format);
+  virtual int of_set_codepage(quint16) { return 0; }
+  virtual int of_set_custom_color(int, int, int, int) { return 0; }
+  virtual int of_set_palette_xl97() { return 0; }
+  int of_set_temp_dir(const QString&) { return 0; }
+  virtual n_xls_format* of_add_format() { return nullptr; }
+
+ protected:
+  // Appends one globals record, cut into CONTINUE records when longer than iui_limit.
+  int of_append(const QByteArray& ablb_data);
+  int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data);
+  int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data,
+                const QByteArray& ablb_add_data);
+  // Appends bytes that are already framed (the shared string table's records).
+  void of_append_framed(const QByteArray& records);
+  // Creates the compound file: >= 0 open, negative when it cannot be created.
+  int of_open_storage(const QString& as_filename);
+  // Writes the globals and then every sheet into the stream, closes stream and file.
+  // 1 when everything reached the file; -1 otherwise, and the partial file is removed.
+  int of_write_ole_file(const QString& as_streamname);
+
+  n_xls_data invo_data;
+  quint32 il_datasize = 0;
+  quint16 iui_limit = 8224;
+  std::unique_ptr<rt::OleStorage> istg_doc;
+  bool ib_fileclosed = true;
+  bool ib_written = false;
+  int ii_write_result = 1;  // what writing the file gave; a repeated close answers it again
+  QString is_filename;
+  // What the workbook created and owns; callers hold plain pointers into these.
+  std::vector<std::unique_ptr<n_xls_worksheet>> io_sheets;
+  std::vector<std::unique_ptr<n_xls_format>> io_formats;
+};

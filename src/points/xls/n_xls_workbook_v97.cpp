@@ -1,0 +1,520 @@
+#include "points/xls/n_xls_workbook_v97.h"
+
+#include <QRegularExpression>
+
+#include "points/xls/n_xls_worksheet_v97.h"
+#include "rt/ole/olestorage.h"
+#include "rt/ui.h"
+
+using S = n_xls_subroutines_v5;
+
+namespace {
+
+void errorBox(const QString& title, const QString& text) {
+  rt::MessageBox(title, text, rt::Icon::StopSign);
+}
+
+const std::array<std::array<qint16, 3>, 56> kDefaultPalette = {{
+    {0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},     {0, 0, 255},
+    {255, 255, 0},   {255, 0, 255},   {0, 255, 255},   {128, 0, 0},     {0, 128, 0},
+    {0, 0, 128},     {128, 128, 0},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+    {128, 128, 128}, {153, 153, 255}, {153, 51, 102},  {255, 255, 204}, {204, 255, 255},
+    {102, 0, 102},   {255, 128, 128}, {0, 102, 204},   {204, 204, 255}, {0, 0, 128},
+    {255, 0, 255},   {255, 255, 0},   {0, 255, 255},   {128, 0, 128},   {128, 0, 0},
+    {0, 128, 128},   {0, 0, 255},     {0, 204, 255},   {204, 255, 255}, {204, 255, 204},
+    {255, 255, 153}, {153, 204, 255}, {255, 153, 204}, {204, 153, 255}, {255, 204, 153},
+    {51, 102, 255},  {51, 204, 204},  {153, 204, 0},   {255, 204, 0},   {255, 153, 0},
+    {255, 102, 0},   {102, 102, 153}, {150, 150, 150}, {0, 51, 102},    {51, 153, 102},
+    {0, 51, 0},      {51, 51, 0},     {153, 51, 0},    {153, 51, 102},  {51, 51, 153},
+    {51, 51, 51},
+}};
+
+}  // namespace
+
+n_xls_workbook_v97::n_xls_workbook_v97() : invo_sst(std::make_unique<n_cst_sst>()) {
+  ii_biff_version = 0x0600;
+  iui_limit = 8224;
+}
+
+n_xls_workbook_v97::~n_xls_workbook_v97() = default;
+
+int n_xls_workbook_v97::of_create(const QString& as_filename) {
+  int ret = 1;
+  auto tmp = std::make_unique<n_xls_format_v97>();
+  invo_tmp_format = tmp.get();
+  io_formats.push_back(std::move(tmp));
+  of_reg_format(invo_tmp_format);
+  invo_url_format = static_cast<n_xls_format_v97*>(of_add_format());
+  invo_url_format->of_set_color(QStringLiteral("blue"));
+  invo_url_format->of_set_underline(1);
+  of_reg_format(invo_url_format);
+
+  if (as_filename.isEmpty()) {
+    errorBox(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"));
+    ret = -1;
+  }
+  if (ret == 1 && !ib_fileclosed) {
+    errorBox(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"));
+    ret = -1;
+  }
+  if (ret == 1) {
+    if (of_open_storage(as_filename) < 0) {
+      errorBox(QStringLiteral("错误97"),
+               QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"));
+      ret = -1;
+    } else {
+      ib_fileclosed = false;
+      ret = 1;
+    }
+  }
+  if (ret == 1) ret = of_set_palette_xl97();
+  return ret;
+}
+
+n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet() {
+  return of_add_worksheet(QStringLiteral(""));
+}
+
+n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet(const QString& as_worksheetname) {
+  return of_add_worksheet(invo_sub->to_unicode(as_worksheetname));
+}
+
+n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet(const QByteArray& ab_worksheetname) {
+  QByteArray name = ab_worksheetname.isNull() ? QByteArray("", 0) : ab_worksheetname;
+  QString text = invo_sub->to_ansi(name, 0, QChar('_'));
+  const qsizetype length = name.size() / 2;
+  if (length > 31) {
+    errorBox(QStringLiteral("错误"), QStringLiteral("Worksheet名称长度必须少于31个字符!"));
+    return nullptr;
+  }
+  static const QRegularExpression bad(QStringLiteral("[:*?/\\\\]"));
+  if (text.contains(bad)) {
+    errorBox(QStringLiteral("错误"), QStringLiteral("非法的WorkSheet名称!"));
+    return nullptr;
+  }
+  if (text.trimmed().isEmpty()) {
+    name = invo_sub->to_unicode(is_sheetname + QString::number(il_worksheetindex + 1));
+    text = invo_sub->to_ansi(name, 0, QChar('_'));
+  }
+  for (n_xls_worksheet* w : invo_worksheets) {
+    if (w->ib_worksheetname == name) {
+      errorBox(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"));
+      return nullptr;
+    }
+  }
+  auto sheet = std::make_unique<n_xls_worksheet_v97>();
+  n_xls_worksheet_v97* w = sheet.get();
+  w->invo_url_format = invo_url_format;
+  w->invo_workbook = this;
+  w->ib_worksheetname = name;
+  w->is_worksheetname = text;
+  ++il_worksheetindex;
+  w->ii_index = quint16(il_worksheetindex);
+  ib_sheetnames.push_back(name);
+  invo_worksheets.push_back(w);
+  io_sheets.push_back(std::move(sheet));
+  return w;
+}
+
+n_xls_format* n_xls_workbook_v97::of_add_format() {
+  io_formats.push_back(std::make_unique<n_xls_format_v97>());
+  return io_formats.back().get();
+}
+
+quint32 n_xls_workbook_v97::ue_add_unicode(const QByteArray& ab_string) {
+  return invo_sst->of_add_string(ab_string);
+}
+
+quint32 n_xls_workbook_v97::ue_add_string(const QString& as_value) {
+  return invo_sst->of_add_string(as_value);
+}
+
+int n_xls_workbook_v97::of_set_codepage(quint16 aui_codepage) {
+  iui_codepage = aui_codepage;
+  return 1;
+}
+
+int n_xls_workbook_v97::of_close() {
+  if (ib_fileclosed) return 1;
+  if (ib_written) return ii_write_result;
+  return of_store_workbook();
+}
+
+// ---- stream assembly ----
+
+int n_xls_workbook_v97::of_store_workbook() {
+  if (il_worksheetindex == 0) of_add_worksheet();
+  if (ii_activesheet == 0) invo_worksheets.front()->ib_selected = true;
+  for (n_xls_worksheet* w : invo_worksheets) {
+    if (w->ib_selected) ++ii_selected;
+    w->of_close();
+  }
+  of_store_bof(5);
+  of_store_codepage();
+  of_store_window1();
+  of_store_1904();
+  of_store_all_fonts();
+  of_store_all_num_formats();
+  of_store_all_xfs();
+  of_store_all_styles();
+  of_store_palette();
+  of_store_sst(il_datasize);
+  of_store_extsst();
+  of_calc_sheet_offsets();
+  for (n_xls_worksheet* w : invo_worksheets) of_store_boundsheet(w->ib_worksheetname, w->il_offset);
+  of_store_externs();
+  of_store_names();
+  of_store_eof();
+  return of_store_ole_file();
+}
+
+int n_xls_workbook_v97::of_calc_sheet_offsets() {
+  quint32 offset = il_datasize;
+  for (n_xls_worksheet* w : invo_worksheets) offset += 12 + quint32(w->ib_worksheetname.size());
+  offset += quint32(of_get_externs_size()) + quint32(of_get_names_size()) + 4;
+  for (n_xls_worksheet* w : invo_worksheets) {
+    w->il_offset = offset;
+    offset += w->il_datasize;
+  }
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_boundsheet(const QByteArray& ab_sheetname, quint32 al_offset) {
+  const quint32 cch = quint32(ab_sheetname.size() / 2);
+  QByteArray h, d;
+  S::put_header(h, 0x0085, 2 * cch + 8);
+  S::put_V(d, al_offset);
+  S::put_v(d, 0);
+  S::put_C(d, cch);
+  S::put_C(d, 1);
+  d.append(ab_sheetname.constData(), 2 * cch);
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_sst(quint32 al_offset) {
+  of_append_framed(invo_sst->of_get_sst(al_offset));
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_extsst() {
+  of_append_framed(invo_sst->of_get_extsst());
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_ole_file() {
+  return of_write_ole_file(QStringLiteral("Workbook"));
+}
+
+// ---- globals records ----
+
+int n_xls_workbook_v97::of_store_bof(int ai_type) {
+  QByteArray b;
+  S::put_header(b, 0x0809, 16);
+  S::put_v(b, ii_biff_version);
+  S::put_v(b, quint32(ai_type));
+  S::put_v(b, 6319);
+  S::put_v(b, 1997);
+  S::put_V(b, 16449);
+  S::put_V(b, 262);
+  of_append(b);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_codepage() {
+  QByteArray h, d;
+  S::put_header(h, 0x0042, 2);
+  S::put_v(d, 1200);
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v97::of_store_window1() {
+  QByteArray h, d;
+  S::put_header(h, 0x003D, 18);
+  S::put_v(d, 0);
+  S::put_v(d, 0);
+  S::put_v(d, 9660);
+  S::put_v(d, 5490);
+  S::put_v(d, 0x0038);
+  S::put_v(d, quint32(ii_activesheet));
+  S::put_v(d, quint32(ii_firstsheet));
+  S::put_v(d, quint32(ii_selected));
+  S::put_v(d, 600);
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_1904() {
+  QByteArray h, d;
+  S::put_header(h, 0x0022, 2);
+  S::put_v(d, ib_1904 ? 1 : 0);
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v97::of_store_eof() {
+  QByteArray b;
+  S::put_header(b, 0x000A, 0);
+  of_append(b);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_all_fonts() {
+  const QByteArray def = invo_tmp_format->of_get_font();
+  for (int i = 0; i < 5; ++i) of_append(def);
+  std::vector<QString> keys{invo_tmp_format->of_get_font_key()};
+  QHash<QString, qsizetype> position{{keys.front(), 1}};
+  for (n_xls_format* f : invo_formats) {
+    auto* fmt = static_cast<n_xls_format_v97*>(f);
+    const QString key = fmt->of_get_font_key();
+    qsizetype pos = position.value(key, 0);
+    if (pos == 0) {
+      keys.push_back(key);
+      pos = qsizetype(keys.size());
+      position.insert(key, pos);
+      of_append(fmt->of_get_font());
+    }
+    fmt->ii_font_index = pos == 1 ? 0 : quint16(pos + 4);
+  }
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_all_num_formats() {
+  std::vector<QByteArray> formats;
+  QHash<QByteArray, qsizetype> position;
+  for (n_xls_format* f : invo_formats) {
+    auto* fmt = static_cast<n_xls_format_v97*>(f);
+    if (fmt->ib_num_format.isEmpty()) continue;
+    qsizetype pos = position.value(fmt->ib_num_format, 0);
+    if (pos == 0) {
+      formats.push_back(fmt->ib_num_format);
+      pos = qsizetype(formats.size());
+      position.insert(fmt->ib_num_format, pos);
+    }
+    fmt->ii_num_format = qint16(pos + 163);
+  }
+  for (size_t i = 0; i < formats.size(); ++i) of_store_num_format(formats[i], quint16(i + 164));
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_num_format(const QByteArray& ab_format, quint16 ai_index) {
+  const quint32 cch = quint32(ab_format.size() / 2);
+  QByteArray h, d;
+  S::put_header(h, 0x041E, 5 + 2 * cch);
+  S::put_v(d, ai_index);
+  S::put_v(d, cch);
+  S::put_C(d, 1);
+  d.append(ab_format.constData(), 2 * cch);
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_all_xfs() {
+  const QByteArray style = invo_tmp_format->of_get_xf(QStringLiteral("style"));
+  for (int i = 0; i < 15; ++i) of_append(style);
+  for (n_xls_format* f : invo_formats)
+    of_append(static_cast<n_xls_format_v97*>(f)->of_get_xf(QStringLiteral("cell")));
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_all_styles() { return of_store_style(); }
+
+int n_xls_workbook_v97::of_store_style() {
+  QByteArray h, d;
+  S::put_header(h, 0x0293, 4);
+  S::put_v(d, 0x8000);
+  S::put_C(d, 0);
+  S::put_C(d, 0xFF);
+  of_append(h, d);
+  return 0;
+}
+
+bool n_xls_workbook_v97::of_is_number(const QString& as_str) const {
+  const QString s = as_str.trimmed();
+  if (s.size() < 1) return false;
+  for (QChar c : s)
+    if (c < QChar('0') || c > QChar('9')) return false;
+  return true;
+}
+
+bool n_xls_workbook_v97::of_is_zero_started_number(const QString& as_str) const {
+  const QString s = as_str.trimmed();
+  if (s.isEmpty() || s.at(0) != QChar('0')) return false;
+  if (s.size() < 2) return false;
+  for (qsizetype i = 1; i < s.size(); ++i)
+    if (s.at(i) < QChar('0') || s.at(i) > QChar('9')) return false;
+  return true;
+}
+
+// ---- palette ----
+
+int n_xls_workbook_v97::of_set_palette_xl97() {
+  for (size_t n = 0; n < 56; ++n)
+    ii_palette[n] = {kDefaultPalette[n][0], kDefaultPalette[n][1], kDefaultPalette[n][2], 0};
+  return 1;
+}
+
+int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green,
+                                            int ai_blue) {
+  if (ai_index < 8 || ai_index > 64) {
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色 index") +
+                                               QString::number(ai_index) +
+                                               QStringLiteral(" 超出范围 : 8 <= index <= 64"));
+    return -1;
+  }
+  if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 ||
+      ai_blue > 255) {
+    rt::MessageBox(QStringLiteral("错误"),
+                   QStringLiteral("颜色组成超出范围: 0 <= color <= 255"));
+    return -1;
+  }
+  // The palette has no entry 64: nothing to set there.
+  if (ai_index > 63) return -1;
+  ii_palette[size_t(ai_index - 8)] = {qint16(ai_red), qint16(ai_green), qint16(ai_blue), 0};
+  return ai_index;
+}
+
+int n_xls_workbook_v97::of_store_palette() {
+  QByteArray h, d;
+  S::put_header(h, 0x0092, 226);
+  S::put_v(h, 56);
+  for (const auto& c : ii_palette)
+    for (qint16 v : c) S::put_C(d, quint32(v));
+  of_append(h, d);
+  return 1;
+}
+
+// ---- external references and names ----
+
+int n_xls_workbook_v97::of_store_externs() {
+  of_store_supbook();
+  of_store_externsheet();
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_supbook() {
+  const quint32 n = quint32(ib_sheetnames.size());
+  QByteArray h, d;
+  S::put_header(h, 0x01AE, 4);
+  S::put_v(d, n);
+  S::put_v(d, 0x0401);
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v97::of_store_externsheet() {
+  const quint32 n = quint32(ib_sheetnames.size());
+  QByteArray b;
+  S::put_header(b, 0x0017, 6 * n + 2);
+  S::put_v(b, n);
+  for (quint32 s = n; s-- > 0;) {
+    S::put_v(b, 0);
+    S::put_v(b, s);
+    S::put_v(b, s);
+  }
+  of_append(b);
+  return 1;
+}
+
+qint32 n_xls_workbook_v97::of_get_externs_size() const {
+  const quint32 n = quint32(ib_sheetnames.size());
+  return qint32(8 + n_xls_data::of_framed_size(6 + 6 * n, iui_limit));
+}
+
+int n_xls_workbook_v97::of_store_externcount(quint16 ai_cxals) {
+  QByteArray h, d;
+  S::put_header(h, 0x0016, 2);
+  S::put_v(d, ai_cxals);
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_names() {
+  for (qint32 p = 0; p < il_worksheetindex; ++p) {
+    n_xls_worksheet* w = invo_worksheets[size_t(p)];
+    if (w->ii_print_rowmin)
+      of_store_name_short(quint16(p), 6, *w->ii_print_rowmin, w->ii_print_rowmax.value_or(0),
+                          w->ii_print_colmin.value_or(0), w->ii_print_colmax.value_or(0));
+  }
+  for (qint32 p = 0; p < il_worksheetindex; ++p) {
+    n_xls_worksheet* w = invo_worksheets[size_t(p)];
+    if (w->ii_title_rowmin && w->ii_title_colmin)
+      of_store_name_long(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0),
+                         quint16(*w->ii_title_colmin), quint16(w->ii_title_colmax.value_or(0)));
+    else if (w->ii_title_rowmin)
+      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0,
+                          255);
+    else if (w->ii_title_colmin)
+      of_store_name_short(quint16(p), 7, 0, 65535, *w->ii_title_colmin,
+                          w->ii_title_colmax.value_or(0));
+  }
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin,
+                                            quint16 ai_rowmax, qint16 ai_colmin,
+                                            qint16 ai_colmax) {
+  const quint32 ext_ref = quint16(quint16(ib_sheetnames.size()) - ai_index - 1);
+  QByteArray h, d;
+  S::put_header(h, 0x0018, 27);
+  S::put_v(d, 0x0020);
+  S::put_C(d, 0);
+  S::put_C(d, 1);
+  S::put_v(d, 11);
+  S::put_v(d, ai_index);
+  S::put_v(d, quint32(ai_index) + 1);
+  for (int i = 0; i < 5; ++i) S::put_C(d, 0);
+  S::put_C(d, quint32(ai_type));
+  S::put_C(d, 0x3B);
+  S::put_v(d, ext_ref);
+  S::put_v(d, ai_rowmin);
+  S::put_v(d, ai_rowmax);
+  S::put_v(d, quint32(ai_colmin));
+  S::put_v(d, quint32(ai_colmax));
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin,
+                                           quint16 ai_rowmax, quint16 ai_colmin,
+                                           quint16 ai_colmax) {
+  const quint32 ext_ref = quint16(quint16(ib_sheetnames.size()) - ai_index - 1);
+  QByteArray h, d;
+  S::put_header(h, 0x0018, 42);
+  S::put_v(d, 0x0020);
+  S::put_C(d, 0);
+  S::put_C(d, 1);
+  S::put_v(d, 26);
+  S::put_v(d, ai_index);
+  S::put_v(d, quint32(ai_index) + 1);
+  for (int i = 0; i < 5; ++i) S::put_C(d, 0);
+  S::put_C(d, ai_type);
+  S::put_C(d, 0x29);
+  S::put_v(d, 23);
+  S::put_C(d, 0x3B);
+  S::put_v(d, ext_ref);
+  S::put_v(d, 0);
+  S::put_v(d, 0xFFFF);
+  S::put_v(d, ai_colmin);
+  S::put_v(d, ai_colmax);
+  S::put_C(d, 0x3B);
+  S::put_v(d, ext_ref);
+  S::put_v(d, ai_rowmin);
+  S::put_v(d, ai_rowmax);
+  S::put_v(d, 0);
+  S::put_v(d, 0x00FF);
+  S::put_C(d, 0x10);
+  of_append(h, d);
+  return 1;
+}
+
+qint32 n_xls_workbook_v97::of_get_names_size() const {
+  qint32 size = 0;
+  for (n_xls_worksheet* w : invo_worksheets)
+    if (w->ii_print_rowmin) size += 31;
+  for (n_xls_worksheet* w : invo_worksheets) {
+    if (w->ii_title_rowmin && w->ii_title_colmin)
+      size += 46;
+    else if (w->ii_title_rowmin || w->ii_title_colmin)
+      size += 31;
+  }
+  return size;
+}

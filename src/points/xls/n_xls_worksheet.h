@@ -1,0 +1,234 @@
+#pragma once
+// A sheet of the workbook being written, whichever file version. The interface the export
+// writes through, and the state and record framing that the file versions share.
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "points/xls/n_associated_ulong_srv.h"
+#include "points/xls/n_xls_colinfo.h"
+#include "points/xls/n_xls_data.h"
+#include "points/xls/n_xls_format.h"
+#include "points/xls/n_xls_panes.h"
+#include "points/xls/n_xls_selection.h"
+#include "points/xls/n_xls_subroutines_v97.h"
+
+namespace rt {
+class OleStream;
+}
+class n_xls_workbook;
+
+class n_xls_worksheet {
+ public:
+  n_xls_worksheet();
+  virtual ~n_xls_worksheet();
+  n_xls_worksheet(const n_xls_worksheet&) = delete;
+  n_xls_worksheet& operator=(const n_xls_worksheet&) = delete;
+
+  QString is_worksheetname;
+  std::unique_ptr<n_xls_subroutines_v97> invo_sub;
+
+  // Cells: 1 written, -1 refused (after a message box), -2 outside the sheet.
+  virtual int of_write(long ai_row, long ai_col, double adb_num) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QString& as_str) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str);
+  virtual int of_write(long ai_row, long ai_col, const QTime& at_time) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QDate& ad_date) = 0;
+  virtual int of_write(long ai_row, long ai_col) = 0;
+  virtual int of_write(long ai_row, long ai_col, double adb_num, n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QString& as_str,
+                       n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str,
+                       n_xls_format* anvo_format);
+  virtual int of_write(long ai_row, long ai_col, const QTime& at_time,
+                       n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime,
+                       n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QDate& ad_date,
+                       n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, n_xls_format* anvo_format) = 0;
+  // Rows and columns: 1, or -2 for a row or column outside the sheet.
+  virtual int of_set_row_height(long al_row, long al_height) = 0;
+  virtual int of_set_row_format(long al_row, n_xls_format* anvo_format) = 0;
+  virtual int of_set_row_hidden(long al_row, bool ab_hidden) = 0;
+  virtual int of_set_column_width(long al_col, long al_width) = 0;
+  virtual int of_set_column_format(long al_col, n_xls_format* anvo_format) = 0;
+  virtual int of_set_column_hidden(long al_col, bool ab_hidden) = 0;
+  // Merged ranges: 1, -1 for a single cell (after a message box), -2 outside the sheet.
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, double adb_num, n_xls_format* anvo_format) = 0;
+  virtual int of_merge_write(long, long, long, long, const QByteArray&, n_xls_format*) {
+    return 0;
+  }
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, const QString& as_str,
+                             n_xls_format* anvo_format) = 0;
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, const QTime& at_time,
+                             n_xls_format* anvo_format) = 0;
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, const QDateTime& adt_datetime,
+                             n_xls_format* anvo_format) = 0;
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, const QDate& ad_date,
+                             n_xls_format* anvo_format) = 0;
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, n_xls_format* anvo_format) = 0;
+  virtual QString of_get_name() const = 0;
+  virtual QByteArray of_get_name_unicode() const;
+  virtual int of_select() = 0;
+  virtual int of_activate() = 0;
+  virtual int of_set_first_sheet() = 0;
+  virtual int of_protect(const QString& as_password) = 0;
+  virtual int of_set_column(long ai_firstcol, long ai_lastcol, std::optional<double> ad_width,
+                            n_xls_format* anvo_format, std::optional<bool> ab_hidden) = 0;
+  virtual int of_set_selection(int ai_first_row, int ai_first_col, int ai_last_row,
+                               int ai_last_col) = 0;
+  virtual int of_set_selection(int ai_row, int ai_col) = 0;
+  virtual int of_thaw_panes(double ad_y, double ad_x, std::optional<int> ai_rowtop,
+                            std::optional<int> ai_colleft) = 0;
+  virtual int of_freeze_panes(int ai_row, int ai_col, std::optional<int> ai_rowtop,
+                              std::optional<int> ai_colleft) = 0;
+  virtual int of_set_portrait() = 0;
+  virtual int of_set_landscape() = 0;
+  virtual int of_set_paper(int ai_paper_size) = 0;
+  virtual int of_set_paper() = 0;
+  virtual int of_set_header(const QString& as_header, std::optional<double> ad_margin_head) = 0;
+  virtual int of_set_footer(const QString& as_footer, std::optional<double> ad_margin_foot) = 0;
+  virtual int of_set_header(const QByteArray& ab_header, std::optional<double> ad_margin_head);
+  virtual int of_set_footer(const QByteArray& ab_footer, std::optional<double> ad_margin_foot);
+  virtual int of_center_horizontally() = 0;
+  virtual int of_center_horizontally(bool ab_option) = 0;
+  virtual int of_center_vertically() = 0;
+  virtual int of_center_vertically(bool ab_option) = 0;
+  virtual int of_set_margins(double ad_margin) = 0;
+  virtual int of_set_margins_lr(double ad_margin) = 0;
+  virtual int of_set_margins_tb(double ad_margin) = 0;
+  virtual int of_set_margin_left(double ad_margin) = 0;
+  virtual int of_set_margin_right(double ad_margin) = 0;
+  virtual int of_set_margin_top(double ad_margin) = 0;
+  virtual int of_set_margin_bottom(double ad_margin) = 0;
+  virtual int of_repeat_rows(int ai_first_row, int ai_last_row) = 0;
+  virtual int of_repeat_columns(int ai_first_col, int ai_last_col) = 0;
+  virtual int of_print_area(int ai_first_row, int ai_first_col, int ai_last_row,
+                            int ai_last_col) = 0;
+  virtual int of_hide_gridlines(int ai_option) = 0;
+  virtual int of_print_row_col_headers(bool ab_print_headers) = 0;
+  virtual int of_fit_to_pages(int ai_width, int ai_height) = 0;
+  virtual int of_add_h_pagebreak(int ai_hbreak) = 0;
+  virtual int of_add_v_pagebreak(int ai_vbreak) = 0;
+  virtual int of_set_zoom(int ai_scale) = 0;
+  virtual int of_set_print_scale(int ai_scale) = 0;
+  virtual int of_set_row_height(long al_row, double ad_height) = 0;
+  virtual int of_set_column_width(long al_col, double ad_width) = 0;
+  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename,
+                               int ai_x, int ai_y, double ad_scale_width,
+                               double ad_scale_height) = 0;
+  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename) = 0;
+  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename,
+                               int ai_x, int ai_y) = 0;
+
+  // Completes the sheet's records; called once by the workbook's store step.
+  virtual int of_close() = 0;
+  // Writes the sheet's records into the stream: 1, or -1 when the stream refused them.
+  virtual int of_write_data(rt::OleStream& astr_book);
+
+  // Day serials of the 1900 date system (days from 1899-12-30, time as a fraction of a day).
+  static double of_date_serial(const QDate& d);
+  static double of_time_serial(const QTime& t);
+
+  // What the workbook sets and reads.
+  quint16 ii_index = 0;
+  QByteArray ib_worksheetname;
+  n_xls_workbook* invo_workbook = nullptr;
+  n_xls_format* invo_url_format = nullptr;
+  bool ib_selected = false;
+  quint32 il_offset = 0;
+  quint32 il_datasize = 0;
+  std::optional<quint16> ii_print_rowmin, ii_print_rowmax, ii_title_rowmin, ii_title_rowmax;
+  std::optional<qint16> ii_print_colmin, ii_print_colmax, ii_title_colmin, ii_title_colmax;
+
+ protected:
+  // Appends one whole record, cut into CONTINUE records when longer than ii_limit.
+  int of_append_header(const QByteArray& ab_data);
+  int of_append_data(const QByteArray& ab_data);
+  // Records a cell position in the used range: 1, or -2 outside the sheet.
+  int of_check_dimensions(long al_row, long al_col);
+  bool row_in_sheet(long row) const { return row >= 0 && row < long(il_xls_rowmax); }
+  bool col_in_sheet(long col) const { return col >= 0 && col < long(il_xls_colmax); }
+
+  // The value stored for a key of a per-row or per-column store, or none.
+  template <class T>
+  static std::optional<T> stored(const n_associated_ulong_srv& keys, const std::vector<T>& values,
+                                 quint32 key) {
+    quint32 k = keys.of_get_key_index(key);
+    if (k == 0 || k > values.size()) return std::nullopt;
+    return values[k - 1];
+  }
+  template <class T>
+  static void remember(n_associated_ulong_srv& keys, std::vector<T>& values, quint32 key,
+                       const T& value) {
+    quint32 k = keys.of_find_key(key);
+    if (k == 0) k = keys.of_add_key(key);
+    if (values.size() < k) values.resize(k);
+    values[k - 1] = value;
+  }
+
+  quint16 ii_limit = 8224;
+  n_xls_data invo_header;
+  n_xls_data invo_data;
+
+  quint32 il_xls_rowmax = 65536;
+  quint32 il_xls_colmax = 256;
+  quint32 il_dim_rowmin = 65537;
+  quint32 il_dim_colmin = 257;
+  quint32 il_dim_rowmax = 0;
+  quint32 il_dim_colmax = 0;
+  bool ib_dim_changed = false;
+
+  // Per-row and per-column settings, by key position.
+  n_associated_ulong_srv invo_key_row_sizes, invo_key_row_formats, invo_key_row_hiddens;
+  n_associated_ulong_srv invo_key_col_sizes, invo_key_col_formats, invo_key_col_hiddens;
+  std::vector<std::optional<double>> id_row_sizes, id_col_sizes;
+  std::vector<n_xls_format*> invo_row_formats, invo_col_formats;
+  std::vector<bool> ib_row_hiddens, ib_col_hiddens;
+  std::vector<std::unique_ptr<n_xls_colinfo>> invo_colinfo;
+
+  // Window.
+  qint16 ii_active_pane = 3;
+  bool ib_frozen = false;
+  bool ib_print_gridlines = true;
+  bool ib_screen_gridlines = true;
+  qint16 ii_zoom = 100;
+  n_xls_selection invo_selection;
+  std::unique_ptr<n_xls_panes> invo_panes;
+
+  // Page setup and printing.
+  quint16 ii_paper_size = 0;
+  qint16 ii_orientation = 1;
+  QByteArray ib_header = QByteArray("", 0);
+  QByteArray ib_footer = QByteArray("", 0);
+  quint16 ii_vcenter = 0;
+  quint16 ii_hcenter = 0;
+  double id_margin_head = 0.5;
+  double id_margin_foot = 0.5;
+  double id_margin_left = 0.75;
+  double id_margin_right = 0.75;
+  double id_margin_top = 1.0;
+  double id_margin_bottom = 1.0;
+  bool ib_print_headers = false;
+  bool ib_fit_page = false;
+  quint16 ii_fit_width = 0;
+  quint16 ii_fit_height = 0;
+  qint16 ii_print_scale = 100;
+  std::vector<quint16> ii_hbreaks, ii_vbreaks;
+
+  bool ib_protect = false;
+  QString is_password;
+};

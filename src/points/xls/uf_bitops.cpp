@@ -1,0 +1,18 @@
+#include "points/xls/uf_bitops.h"
+
+#include <stdexcept>
+
+quint32 uf_bitshl(quint32 al_val, qint16 ai_bitcount) {
+  if (ai_bitcount < 0 || ai_bitcount > 31) return 0;
+  return al_val << ai_bitcount;
+}
+
+quint32 uf_bitshr(quint32 al_val, qint16 ai_bitcount) {
+  if (ai_bitcount < 0) throw std::domain_error("uf_bitshr: negative count");
+  if (ai_bitcount > 31) return 0;
+  return al_val >> ai_bitcount;
+}
+
+quint32 uf_bitand(quint32 al_val1, quint32 al_val2) { return al_val1 & al_val2; }
+quint32 uf_bitor(quint32 al_val1, quint32 al_val2) { return al_val1 | al_val2; }
+quint32 uf_bitxor(quint32 al_val1, quint32 al_val2) { return (al_val1 ^ al_val2) & 0xFFFFu; }

@@ -1,0 +1,107 @@
+#include "varnel/calendar/birthday.h"
+
+#include <sqlite3.h>
+
+#include "rt/sql.h"
+#include "varnel/app/varnel.h"
+#include "varnel/calendar/lunar.h"
+
+bool birth_date_absent(const rt::Date& shengri) { return rt::isNoDate(shengri) || shengri.year() == 1899; }
+
+rt::Date birthday_in_year(const rt::Date& shengri, int year) {
+  if (!shengri.isValid()) return {};
+  int day = shengri.day();
+  if (shengri.month() == 2 && day == 29 && !QDate::isLeapYear(year)) day = 28;
+  return rt::Date(year, shengri.month(), day);
+}
+
+rt::Date lunar_birthday_in_year(int month, int day, int year) {
+  rt::Date earlier = lunar_to_solar(year - 1, month, day);
+  if (earlier.isValid() && earlier.year() == year) return earlier;
+  return lunar_to_solar(year, month, day);
+}
+
+rt::Date stored_date(const rt::Value& v) {
+  if (const QString* s = std::get_if<QString>(&v.raw())) {
+    // the stored form "yyyy-mm-dd ..." read directly; anything else parsed in full
+    auto digit = [&](int i) { return (*s)[i].unicode() >= '0' && (*s)[i].unicode() <= '9'; };
+    if (s->size() >= 10 && (*s)[4] == '-' && (*s)[7] == '-' && digit(0) && digit(1) && digit(2) && digit(3) &&
+        digit(5) && digit(6) && digit(8) && digit(9) && (s->size() == 10 || (*s)[10] == ' ')) {
+      auto num = [&](int i, int n) {
+        int x = 0;
+        for (int k = 0; k < n; ++k) x = x * 10 + ((*s)[i + k].unicode() - '0');
+        return x;
+      };
+      rt::Date d(num(0, 4), num(5, 2), num(8, 2));
+      if (d.isValid()) return d;
+    }
+  }
+  return v.toDate();
+}
+
+namespace {
+// The statement failed: its text into sqlca, then the error box.
+void report(sqlite3* db) {
+  rt::sqlca().setError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+  sql_error();
+}
+}  // namespace
+
+void ins_shengritmp(int bt_day) {
+  rt::Transaction& t = rt::sqlca();
+  t.Exec("delete from shengri_tmp");
+  sql_error();
+
+  const rt::Date today = rt::Today();
+  // One pass over the dates decides who is listed; the listed rows are copied by rowid.
+  rt::Cursor c(t,
+               "select rowid, shengri, changshengri from sell_user "
+               "where shengri is not null and (bz is null or bz <> 3)");
+  c.Open();
+  sql_error();
+  sqlite3_stmt* ins = nullptr;
+  if (t.SQLCode == 0) {
+    ins = t.prepare(
+        "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
+        "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
+    sql_error();
+  }
+  if (ins) {
+    rt::Value rowid, shengri, changshengri;
+    while (true) {
+      c.Fetch({rowid, shengri, changshengri});
+      sql_error();
+      if (t.SQLCode != 0) break;
+      const rt::Date birth = stored_date(shengri);
+      if (birth_date_absent(birth)) continue;
+      // A stored "no date" is no birthday to count to.
+      const rt::Date target = stored_date(changshengri);
+      if (rt::isNoDate(target)) continue;
+      const long long syts = today.daysTo(target);
+      // Ahead within the period, or passed this year and back within the period 365 days on.
+      if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
+      QString err;
+      rt::Transaction::bind(ins, {birthday_in_year(birth, today.year()), syts, rowid}, &err);
+      if (sqlite3_step(ins) != SQLITE_DONE) report(t.handle());
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+  }
+  c.Close();
+  if (t.Commit() != 0) {
+    sql_error();
+    t.Rollback();
+  }
+}
+
+QString birthdaycount(int bt_day) {
+  rt::Transaction& t = rt::sqlca();
+  long long total = 0, today = 0;
+  t.SelectInto("select count(*) from shengri_tmp", {}, {total});
+  sql_error();
+  t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
+  sql_error();
+  if (total < 1) return QString::number(bt_day) + "日内无人过生日";
+  if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
+  return QString::number(total) + "人 今日无";
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Birthdays of the current year and the birthday work table shengri_tmp.
+#include <QString>
+
+#include "rt/values.h"
+
+// A birth date counts as absent when it is a "no date" or lies in 1899.
+bool birth_date_absent(const rt::Date& shengri);
+
+// The birth date's month and day in `year`; 29 February becomes 28 February in a
+// common year.
+rt::Date birthday_in_year(const rt::Date& shengri, int year);
+
+// The solar date in `year` of a birthday kept as lunar month and day (ordinary month):
+// the occurrence in lunar year year-1 when it falls in `year`, else that of lunar
+// year `year`. Invalid when neither can be converted.
+rt::Date lunar_birthday_in_year(int month, int day, int year);
+
+// A stored date (text in the stored form or any accepted form, or a date value);
+// invalid when there is none.
+rt::Date stored_date(const rt::Value& v);
+
+// Empties and refills shengri_tmp with the customers whose birthday comes within
+// bt_day days, and commits.
+void ins_shengritmp(int bt_day);
+
+// The birthday status line of the main window.
+QString birthdaycount(int bt_day);

@@ -1,0 +1,128 @@
+#include "varnel/calendar/w_start.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "rt/sql.h"
+#include "rt/values.h"
+#include "varnel/app/varnel.h"
+#include "varnel/calendar/birthday.h"
+
+static rt::RegisterWindow reg("w_start", [] { return new w_start; });
+
+w_start::w_start() : rt::Window("w_start", rt::WindowKind::Response) {
+  setWindowIcon(QApplication::windowIcon());
+  QPixmap bg = rt::loadPicture("image\\loadingbg.jpg");
+  const QSize size = bg.isNull() ? QSize(400, 120) : bg.size();
+  setFixedSize(size);
+
+  st_1 = new rt::StaticText(this, "st_1", "正在生成年度生日提醒表，请稍后几分钟......");
+  st_1->setFont(QFont("Tahoma", 9));
+  // drawn straight over the background picture
+  st_1->setAutoFillBackground(false);
+  st_1->setAttribute(Qt::WA_TranslucentBackground);
+  st_1->setStyleSheet("background: transparent;");
+  st_1->setGeometry(20, 20, size.width() - 40, 30);
+
+  hpb_1 = new QProgressBar(this);
+  hpb_1->setObjectName("hpb_1");
+  hpb_1->setRange(0, 100);
+  hpb_1->setValue(50);
+  hpb_1->setTextVisible(false);
+  hpb_1->setGeometry(20, size.height() - 45, size.width() - 40, 18);
+
+  p_1 = new QLabel(this);
+  p_1->setObjectName("p_1");
+  p_1->setPixmap(bg);
+  p_1->setGeometry(0, 0, size.width(), size.height());
+  p_1->lower();
+}
+
+void w_start::onOpen() {
+  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  Timer(0.5);
+}
+
+void w_start::onTimer() {
+  Timer(0);  // the work runs once
+  recompute();
+  rt::Open("main");
+  Close();
+}
+
+void w_start::recompute() {
+  rt::Transaction& t = rt::sqlca();
+  const rt::Date today = rt::Today();
+  const int year = today.year();
+
+  // The rows are read first, then updated.
+  struct Row {
+    rt::Value id;
+    rt::Date shengri;
+    QString srlx;
+    rt::Date changshengri;
+  };
+  std::vector<Row> rows;
+  {
+    rt::Cursor c(t, "select id, shengri, srlx, changshengri from sell_user where shengri is not null");
+    c.Open();
+    sql_error();
+    if (t.SQLCode == 0) {
+      rt::Value id, shengri, srlx, changshengri;
+      while (c.Fetch({id, shengri, srlx, changshengri}) == 0) {
+        rt::Date birth = stored_date(shengri);
+        if (birth_date_absent(birth)) continue;
+        // an empty or blank text counts as 1899-12-31
+        rt::Date stored = stored_date(changshengri);
+        rows.push_back({id, birth, rt::Trim(srlx.toString()), stored.isValid() ? stored : rt::Date(1899, 12, 31)});
+      }
+      // a failed fetch, first or later, is shown; the rows read so far are still done
+      sql_error();
+      c.Close();
+    }
+  }
+
+  sqlite3_stmt* upd = nullptr;
+  if (!rows.empty()) {
+    t.ensureTransaction();
+    upd = t.prepare("update sell_user set changshengri = ? where id = ?");
+    sql_error();
+  }
+  bool reported = false;
+  if (upd) {
+    const int step = 10;
+    int n = 0;
+    for (const Row& r : rows) {
+      const rt::Date thisYear = birthday_in_year(r.shengri, year);
+      rt::Date value;
+      if (r.srlx == "农历") {
+        if (r.changshengri.year() == year) value = r.changshengri;
+        else value = lunar_birthday_in_year(thisYear.month(), thisYear.day(), year);
+      } else {
+        value = thisYear;
+      }
+      if (value.isValid()) {
+        QString err;
+        rt::Transaction::bind(upd, {rt::dbText(value), r.id}, &err);
+        if (sqlite3_step(upd) != SQLITE_DONE && !reported) {
+          // the customer keeps its date; the first such failure is shown
+          t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())), sqlite3_extended_errcode(t.handle()));
+          sql_error();
+          reported = true;
+        }
+        sqlite3_reset(upd);
+      }
+      hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
+      if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    sqlite3_finalize(upd);
+  }
+  if (t.Commit() != 0) {
+    sql_error();
+    t.Rollback();
+  }
+}

@@ -1,0 +1,144 @@
+#include "varnel/operators/w_addczy.h"
+
+#include <QFocusEvent>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/operators/operator_level.h"
+
+static rt::RegisterWindow reg("w_addczy", [] { return new w_addczy; });
+
+w_addczy::w_addczy() : rt::Window("w_addczy", rt::WindowKind::Main) {
+  setWindowTitle(" :::增加操作员::: ");
+  setUnitsSize(1500, 1200);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 60, 40, 1370, 850);
+  const char* labels[] = {"操作员编号", "操作员姓名", "操作员级别", "请输入密码", "再次输入密码"};
+  rt::StaticText** sts[] = {&st_1, &st_2, &st_3, &st_4, &st_5};
+  rt::SingleLineEdit** sles[] = {&sle_1, &sle_2, &sle_3, &sle_4, &sle_5};
+  for (int i = 0; i < 5; ++i) {
+    *sts[i] = new rt::StaticText(this, QString("st_%1").arg(i + 1), QString::fromUtf8(labels[i]));
+    placeUnits(*sts[i], 200, 140 + i * 150, 400, 72);
+    *sles[i] = new rt::SingleLineEdit(this, QString("sle_%1").arg(i + 1));
+    placeUnits(*sles[i], 650, 126 + i * 150, 600, 88);
+  }
+  sle_4->setPassword(true);
+  sle_5->setPassword(true);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  p_2->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_2, 350, 950, 300, 110);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_1, 850, 950, 300, 110);
+  setTabOrder(sle_1, sle_2);
+  setTabOrder(sle_2, sle_3);
+  setTabOrder(sle_3, sle_4);
+  setTabOrder(sle_4, sle_5);
+
+  sle_3->installEventFilter(this);
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_addczy::sle_1_modified);
+  connect(sle_3, &rt::SingleLineEdit::modified, this, &w_addczy::sle_3_modified);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_addczy::p_2_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_addczy::p_1_clicked);
+}
+
+void w_addczy::onOpen() {
+  sle_1->setFocus();
+}
+
+bool w_addczy::eventFilter(QObject* o, QEvent* e) {
+  if (o == sle_3 && e->type() == QEvent::FocusIn) {
+    // The hint is for an operator arriving at the field, not for the focus that
+    // comes back when one of this window's boxes closes.
+    auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (!quietFocus_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      sle_3_getfocus();
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+void w_addczy::refocus(rt::SingleLineEdit* e, bool select) {
+  quietFocus_ = true;
+  e->setFocus();
+  quietFocus_ = false;
+  if (select) e->SelectAll();
+}
+
+void w_addczy::sle_1_modified() {
+  const QString code = sle_1->text();
+  if (rt::Len(code) != 4) {
+    rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
+    return refocus(sle_1, true);
+  }
+  long long n = 0;
+  if (rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+    rt::MessageBox("提示：", "操作员已存在，重新增加");
+    return refocus(sle_1, true);
+  }
+  sle_2->setFocus();
+  sle_2->SelectAll();
+}
+
+void w_addczy::sle_3_getfocus() {
+  rt::MessageBox("提示：", QString("请选择 \r") + "0.高级操作员(无使用积分功能；有添加积分、有积分卡发放功能) \r" +
+                               "1.查询(只有查询功能)\r" + "8.一般操作员(无使用积分、无添加积分功能；有积分卡发放功能)\r" +
+                               "9.主管(系统所有功能)");
+}
+
+bool w_addczy::checkLevel(bool exact) {
+  const QString lev = rt::Trim(sle_3->text());
+  int o_lev1 = rt::Integer(lev);
+  bool known = o_lev1 == 0 || o_lev1 == 9 || o_lev1 == 1 || o_lev1 == 8;
+  // what is written must be one of the four codes themselves
+  if (exact) known = !operator_level::default_prems(lev).isNull();
+  if (known) return true;
+  rt::MessageBox("提示：", QString("请选择 \r") + "0.高级操作员(有添加积分功能) \r" + "1.查询(只有查询功能)\r" +
+                               "8.一般操作员(无添加积分功能)\r" + "9.主管(系统所有功能)，重新输入!");
+  sle_3->SetText("");
+  refocus(sle_3, false);
+  return false;
+}
+
+void w_addczy::sle_3_modified() { checkLevel(false); }
+
+void w_addczy::p_2_clicked() {
+  auto refuse = [](const char* text) { rt::MessageBox("错误！", QString::fromUtf8(text), rt::Icon::StopSign); };
+  if (rt::Trim(sle_1->text()).isEmpty()) return refuse("请填写操作员代码！");
+  if (rt::Trim(sle_2->text()).isEmpty()) return refuse("请填写操作员姓名！");
+  if (rt::Trim(sle_3->text()).isEmpty()) return refuse("请填写操作员级别！");
+  if (rt::Trim(sle_4->text()) != rt::Trim(sle_5->text())) return refuse("两次密码不一致，请重新填写！");
+  const QString o_operno = rt::Trim(sle_1->text());
+  const QString o_opername = rt::Trim(sle_2->text());
+  const QString o_passwd = rt::Trim(sle_4->text());
+  const QString o_lev = rt::Trim(sle_3->text());
+  const QString o_flag = operator_state::active;
+  const rt::Date o_today = rt::Today();
+
+  // The field checks again, on the values that are written.
+  if (rt::Len(o_operno) != 4) {
+    rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
+    return refocus(sle_1, true);
+  }
+  if (!checkLevel(true)) return;
+  rt::Transaction& t = rt::sqlca();
+  long long n = 0;
+  if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {o_operno}, {n}) == 0 && n > 0) {
+    rt::MessageBox("提示：", "操作员" + o_operno + "已存在，重新增加!");
+    return refocus(sle_1, false);
+  }
+  if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag) VALUES (?, ?, ?, ?, ?, ?)",
+             {o_operno, o_opername, o_passwd, o_today, o_lev, o_flag}) == 0 &&
+      t.Commit() == 0) {
+    rt::MessageBox("提示：", "已成功添加操作员" + o_opername);
+    Close();
+    return;
+  }
+  t.Rollback();
+  rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
+}
+
+void w_addczy::p_1_clicked() { Close(); }

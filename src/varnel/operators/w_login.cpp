@@ -1,0 +1,191 @@
+#include "varnel/operators/w_login.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <optional>
+
+#include "rt/paths.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/operators/operator_level.h"
+#include "varnel/operators/screen_width.h"
+
+static rt::RegisterWindow reg("w_login", [] { return new w_login; });
+
+namespace {
+constexpr int vkEnter = 13, vkLeft = 37, vkUp = 38;
+}
+
+w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
+  setWindowTitle("登录加油站积分系统V2.9");
+  setWindowIcon(QIcon(rt::nativePath("image\\logo.ico")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+  p_bg = new QLabel(this);
+  p_bg->setObjectName("p_bg");
+  QPixmap bg = rt::loadPicture("image\\login.jpg");
+  if (!bg.isNull()) {
+    p_bg->setPixmap(bg);
+    p_bg->resize(bg.size());
+    resize(bg.size());
+  } else {
+    setUnitsSize(2200, 1300);
+    p_bg->resize(size());
+  }
+  p_bg->lower();
+
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  placeUnits(sle_1, 1000, 620, 700, 88);
+  sle_2 = new rt::SingleLineEdit(this, "sle_2");
+  sle_2->setPassword(true);
+  placeUnits(sle_2, 1000, 760, 700, 88);
+  cb_1 = new rt::CommandButton(this, "cb_1", "确  定");
+  placeUnits(cb_1, 880, 960, 380, 110);
+  cb_2 = new rt::CommandButton(this, "cb_2", "退  出");
+  placeUnits(cb_2, 1360, 960, 380, 110);
+  setTabOrder(sle_1, sle_2);
+  setTabOrder(sle_2, cb_1);
+  setTabOrder(cb_1, cb_2);
+
+  for (QWidget* w : {static_cast<QWidget*>(sle_1), static_cast<QWidget*>(sle_2),
+                     static_cast<QWidget*>(cb_1), static_cast<QWidget*>(cb_2)})
+    w->installEventFilter(this);
+  connect(cb_1, &QPushButton::clicked, this, &w_login::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_login::cb_2_clicked);
+}
+
+void w_login::onOpen() {
+  if (screen_width() < 1024) {
+    rt::MessageBox("注意", "屏幕分辨率必须等于或大于1024X768");
+    Close();
+  }
+  // the schema upgrade runs in every case, also after the refusal
+  check_table();
+  if (!isClosing()) sle_1->setFocus();
+}
+
+void w_login::cb_1_clicked() { function_login(); }
+void w_login::cb_2_clicked() { Close(); }
+
+void w_login::countFailure() {
+  ++v_try;
+  if (v_try >= 4) {
+    rt::ui().wait(1000);
+    Close();
+  }
+}
+
+int w_login::function_login() {
+  if (sle_1->text().isEmpty()) {
+    sle_1->setFocus();
+    return 0;
+  }
+  if (sle_2->text().isEmpty()) {
+    sle_2->setFocus();
+    return 0;
+  }
+  rt::Transaction& t = rt::sqlca();
+  QString flag = "";
+  t.SelectInto("SELECT name, passwd, lev, flag FROM oper WHERE id = ?", {sle_1->text()},
+               {g_name, g_passwd, g_lev, flag});
+  if (t.SQLCode == 100) {
+    rt::MessageBox("提示", "用户号不存在!");
+    sle_1->setFocus();
+    sle_1->SetText("");
+    sle_2->SetText("");
+    countFailure();
+    return 0;
+  }
+  if (flag != operator_state::active) {
+    rt::MessageBox("提示", "用户状态错!");
+    sle_1->SetText("");
+    sle_2->SetText("");
+    sle_1->setFocus();
+    countFailure();
+    return 0;
+  }
+  if (sle_2->text() != g_passwd) {
+    rt::MessageBox("提示", "用户密码错!");
+    sle_2->SetText("");
+    sle_2->setFocus();
+    countFailure();
+    return 0;
+  }
+  g_oprid = sle_1->text();
+
+  // First login: the level's default rights. Left in the open transaction; the next
+  // COMMIT of the run (recompute window or main window) makes it permanent.
+  std::optional<QString> prems;
+  if (t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
+    for (const QString& lev : {operator_level::administrator, operator_level::query_clerk,
+                               operator_level::supervisor, operator_level::operator_}) {
+      t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?",
+             {operator_level::default_prems(lev), g_oprid, lev});
+    }
+  }
+
+  t.SelectInto("SELECT current_data FROM xtcs", {}, {g_xtrq});
+  if (!g_xtrq.isValid() || g_xtrq.date().year() == rt::Today().year()) {
+    rt::Open("main");
+    Close();
+  } else {
+    Close();
+    rt::Open("w_start");
+  }
+  return 0;
+}
+
+int w_login::sle_1_keyenter() {
+  if (rt::KeyDown(vkEnter)) {
+    sle_2->setFocus();
+    return 1;
+  }
+  return 0;
+}
+
+int w_login::sle_2_keyenter() {
+  if (rt::KeyDown(vkEnter)) {
+    cb_1->setFocus();
+    return 1;
+  }
+  if (rt::KeyDown(vkUp)) {
+    sle_1->setFocus();
+    return 1;
+  }
+  return 0;
+}
+
+int w_login::cb_1_keydown() {
+  on_rleftarrow();
+  on_udownarrow();
+  if (rt::KeyDown(vkEnter)) function_login();
+  return 0;
+}
+
+int w_login::cb_2_keydown() {
+  on_rleftarrow();
+  on_udownarrow();
+  if (rt::KeyDown(vkLeft)) cb_1->setFocus();
+  return 0;
+}
+
+bool w_login::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return rt::Window::eventFilter(o, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  if (o == sle_1) return sle_1_keyenter() == 1;
+  if (o == sle_2) return sle_2_keyenter() == 1;
+  if (o == cb_1 || o == cb_2) {
+    if (o == cb_1) cb_1_keydown();
+    else cb_2_keydown();
+    // Arrow keys do nothing more on a button; the synthesised Tab is the only move.
+    switch (k->key()) {
+      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: return true;
+      default: return false;
+    }
+  }
+  return rt::Window::eventFilter(o, e);
+}

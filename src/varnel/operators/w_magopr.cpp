@@ -1,0 +1,59 @@
+#include "varnel/operators/w_magopr.h"
+
+#include <QFont>
+
+static rt::RegisterWindow reg("w_magopr", [] { return new w_magopr; });
+
+w_magopr::w_magopr() : rt::Window("w_magopr", rt::WindowKind::Response) {
+  setWindowTitle("操作员管理");
+  setUnitsSize(1600, 1200);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 50, 30, 1500, 880);
+
+  QFont f("新宋体");
+  cb_3 = new rt::CommandButton(this, "cb_3", "查看操作员");
+  cb_1 = new rt::CommandButton(this, "cb_1", "增加操作员");
+  cb_4 = new rt::CommandButton(this, "cb_4", "修改操作员");
+  cb_2 = new rt::CommandButton(this, "cb_2", "停用操作员");
+  int y = 120;
+  for (rt::CommandButton* b : {cb_3, cb_1, cb_4, cb_2}) {
+    b->setFont(f);
+    placeUnits(b, 150, y, 500, 120);
+    y += 190;
+  }
+  setTabOrder(cb_3, cb_1);
+  setTabOrder(cb_1, cb_4);
+  setTabOrder(cb_4, cb_2);
+
+  p_1 = new QLabel(this);
+  p_1->setObjectName("p_1");
+  p_1->setFrameShape(QFrame::Box);
+  QPixmap pic = rt::loadPicture("image\\set_user.gif");
+  if (!pic.isNull()) {
+    p_1->setPixmap(pic);
+    p_1->move(unitsToPixelsX(800), unitsToPixelsY(120));
+    p_1->resize(pic.size());
+  } else {
+    placeUnits(p_1, 800, 120, 650, 690);
+  }
+
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_exit.gif");
+  p_2->setFocusPicture("image\\lt_exit1.gif");  // kept once it had the focus
+  p_2->setFocusPolicy(Qt::ClickFocus);          // no tab stop
+  placeUnits(p_2, 650, 950, 300, 110);
+
+  connect(cb_3, &QPushButton::clicked, this, &w_magopr::cb_3_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_magopr::cb_1_clicked);
+  connect(cb_4, &QPushButton::clicked, this, &w_magopr::cb_4_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_magopr::cb_2_clicked);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_magopr::p_2_clicked);
+  cb_3->setFocus();
+}
+
+void w_magopr::cb_3_clicked() { rt::Open("w_viewczy", this); }
+void w_magopr::cb_1_clicked() { rt::OpenWithParm("w_prems", "oper_add", this); }
+void w_magopr::cb_4_clicked() { rt::OpenWithParm("w_prems", "oper_upd", this); }
+void w_magopr::cb_2_clicked() { rt::Open("w_retireczy", this); }
+void w_magopr::p_2_clicked() { Close(); }

@@ -1,0 +1,217 @@
+#include "varnel/operators/w_prems.h"
+
+#include <optional>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/operators/get_levname.h"
+#include "varnel/operators/operator_level.h"
+
+static rt::RegisterWindow reg("w_prems", [] { return new w_prems; });
+
+namespace {
+const QString kAdd = "oper_add";
+const QString kUpd = "oper_upd";
+}  // namespace
+
+w_prems::w_prems() : rt::Window("w_prems", rt::WindowKind::Response) {
+  setWindowTitle("操作员设置");
+  setUnitsSize(2000, 1560);
+
+  gb_1 = new rt::GroupBox(this, "gb_1", "操作员信息");
+  placeUnits(gb_1, 50, 30, 1900, 300);
+  st_1 = new rt::StaticText(this, "st_1", "操作员代码");
+  placeUnits(st_1, 100, 150, 280, 72);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  placeUnits(sle_1, 390, 136, 300, 88);
+  st_2 = new rt::StaticText(this, "st_2", "姓名");
+  placeUnits(st_2, 740, 150, 150, 72);
+  sle_2 = new rt::SingleLineEdit(this, "sle_2");
+  placeUnits(sle_2, 890, 136, 400, 88);
+  st_3 = new rt::StaticText(this, "st_3", "级别");
+  placeUnits(st_3, 1340, 150, 150, 72);
+  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
+  placeUnits(ddlb_1, 1490, 136, 400, 88);
+  for (const char* n : {"管理员", "主管", "操作员", "查询员"}) ddlb_1->AddItem(QString::fromUtf8(n));
+  ddlb_1->SelectItem(0);
+
+  gb_2 = new rt::GroupBox(this, "gb_2", "权限设置 ");
+  placeUnits(gb_2, 50, 370, 1900, 480);
+  const char* texts[] = {"添加积分", "使用积分", "积分卡发放", "修改卡信息", "客户信息导出", "交易数据导出", "磁卡重写磁"};
+  rt::CheckBox** boxes[] = {&cbx_1, &cbx_2, &cbx_3, &cbx_4, &cbx_5, &cbx_6, &cbx_7};
+  for (int k = 0; k < 7; ++k) {
+    *boxes[k] = new rt::CheckBox(this, QString("cbx_%1").arg(k + 1), QString::fromUtf8(texts[k]));
+    (*boxes[k])->setFocusPolicy(Qt::ClickFocus);  // not tab stops
+    placeUnits(*boxes[k], 150 + (k % 3) * 600, 480 + (k / 3) * 120, 550, 80);
+  }
+
+  gb_3 = new rt::GroupBox(this, "gb_3", "操作员密码");
+  placeUnits(gb_3, 50, 890, 1900, 260);
+  st_4 = new rt::StaticText(this, "st_4", "首次输入密码");
+  placeUnits(st_4, 100, 1000, 330, 72);
+  sle_3 = new rt::SingleLineEdit(this, "sle_3");
+  sle_3->setPassword(true);
+  placeUnits(sle_3, 440, 986, 450, 88);
+  st_5 = new rt::StaticText(this, "st_5", "确认输入密码");
+  placeUnits(st_5, 1000, 1000, 330, 72);
+  sle_4 = new rt::SingleLineEdit(this, "sle_4");
+  sle_4->setPassword(true);
+  placeUnits(sle_4, 1340, 986, 450, 88);
+
+  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
+  placeUnits(cb_1, 500, 1250, 350, 110);
+  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
+  placeUnits(cb_2, 1150, 1250, 350, 110);
+
+  setTabOrder(sle_1, sle_2);
+  setTabOrder(sle_2, ddlb_1);
+  setTabOrder(ddlb_1, sle_3);
+  setTabOrder(sle_3, sle_4);
+  setTabOrder(sle_4, cb_1);
+  setTabOrder(cb_1, cb_2);
+  for (auto* g : {gb_1, gb_2, gb_3}) g->setFocusPolicy(Qt::NoFocus);
+
+  connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &w_prems::ddlb_1_selectionchanged);
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_prems::sle_1_modified);
+  connect(cb_1, &QPushButton::clicked, this, &w_prems::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_prems::cb_2_clicked);
+}
+
+void w_prems::onOpen() {
+  mode_ = rt::message().StringParm;
+  if (mode_ == kAdd) setWindowTitle("增加操作员");
+  else if (mode_ == kUpd) setWindowTitle("修改操作员信息");
+  sle_1->setFocus();
+}
+
+rt::CheckBox* w_prems::box(int k) const {
+  rt::CheckBox* const boxes[] = {cbx_1, cbx_2, cbx_3, cbx_4, cbx_5, cbx_6, cbx_7};
+  return boxes[k - 1];
+}
+
+void w_prems::setBoxes(const QString& prems, bool enabled) {
+  for (int k = 1; k <= 7; ++k) {
+    box(k)->setChecked(rt::Mid(prems, k, 1) == "1");
+    box(k)->setEnabled(enabled);
+  }
+}
+
+QString w_prems::boxesString() const {
+  QString s;
+  for (int k = 1; k <= 7; ++k) s += box(k)->isChecked() ? '1' : '0';
+  return s;
+}
+
+void w_prems::ddlb_1_selectionchanged(int) {
+  // every choice resets the boxes to the level's preset
+  QString lev = operator_level::code_of_name(ddlb_1->text());
+  if (lev.isNull()) return;
+  bool locked = lev == operator_level::administrator || lev == operator_level::query_clerk;
+  setBoxes(operator_level::default_prems(lev), !locked);
+}
+
+void w_prems::refuseCode() {
+  sle_1->setFocus();
+  sle_1->SelectAll();
+}
+
+void w_prems::sle_1_modified() {
+  rt::Transaction& t = rt::sqlca();
+  QString code = sle_1->text();
+  if (mode_ == kAdd) {
+    if (rt::Len(code) != 4) {
+      rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
+      return refuseCode();
+    }
+    long long n = 0;
+    if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+      rt::MessageBox("提示：", "操作员已存在，重新增加");
+      return refuseCode();
+    }
+    sle_2->setFocus();
+    sle_2->SelectAll();
+  } else if (mode_ == kUpd) {
+    QString id, name, passwd, lev;
+    std::optional<QString> prems;
+    if (t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
+                     {id, name, passwd, lev, prems}) != 0) {
+      rt::MessageBox("提示：", "操作员不存在，重新输入");
+      return refuseCode();
+    }
+    sle_1->setEnabled(false);
+    sle_2->SetText(name);
+    // a level outside the four shows no choice; OK then refuses it
+    ddlb_1->SelectItem(0);
+    ddlb_1->SelectItem(get_levname(lev));
+    sle_3->SetText(passwd);
+    sle_4->SetText(passwd);
+    if (lev == operator_level::administrator) setBoxes("1111111", false);
+    else if (lev == operator_level::query_clerk) setBoxes("0000000", false);
+    else setBoxes(prems.value_or(QString()), true);
+    sle_2->setFocus();
+    sle_2->SelectAll();
+  }
+}
+
+void w_prems::cb_1_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  const QString code = rt::Trim(sle_1->text());
+  const QString name = rt::Trim(sle_2->text());
+  const QString passwd = rt::Trim(sle_3->text());
+  const QString levText = rt::Trim(ddlb_1->text());
+  auto refuse = [](const char* text) { rt::MessageBox("错误！", QString::fromUtf8(text), rt::Icon::StopSign); };
+  if (code.isEmpty()) return refuse("请填写操作员代码！");
+  if (name.isEmpty()) return refuse("请填写操作员姓名！");
+  if (passwd.isEmpty()) return refuse("请设置操作员密码！");
+  if (levText.isEmpty()) return refuse("请填写操作员级别！");
+  if (passwd != rt::Trim(sle_4->text())) return refuse("两次密码不一致，请重新填写！");
+  const rt::Date today = rt::Today();
+  const QString flag = operator_state::active;
+  const QString lev = operator_level::code_of_name(levText);
+  if (lev.isNull()) {
+    rt::MessageBox("错误！", "操作员级别不存在！【" + levText + "】", rt::Icon::StopSign);
+    return;
+  }
+  QString prems;
+  if (lev == operator_level::administrator) prems = "1111111";
+  else if (lev == operator_level::query_clerk) prems = "0000000";
+  else prems = boxesString();
+
+  if (mode_ == kAdd) {
+    // The code entry's checks again, on the code that is written.
+    if (rt::Len(code) != 4) {
+      rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
+      return refuseCode();
+    }
+    long long n = 0;
+    if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+      rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
+      sle_1->setFocus();
+      return;
+    }
+    if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
+               {code, name, passwd, today, lev, flag, prems}) == 0 &&
+        t.Commit() == 0) {
+      rt::MessageBox("提示：", "已成功添加操作员" + name);
+      Close();
+      return;
+    }
+    t.Rollback();
+    rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
+  } else if (mode_ == kUpd) {
+    // an update that finds no operator (no load, or a failed one) is a failure
+    if (t.Exec("UPDATE oper SET name = ?, passwd = ?, lev = ?, prems = ? WHERE id = ?",
+               {name, passwd, lev, prems, code}) == 0 &&
+        t.SQLNRows > 0 && t.Commit() == 0) {
+      rt::MessageBox("提示：", "已成功修改操作员信息【" + name + "】");
+    } else {
+      t.Rollback();
+      rt::MessageBox("提示：", "修改操作员信息不成功！", rt::Icon::Question);
+    }
+    Close();
+  }
+}
+
+void w_prems::cb_2_clicked() { Close(); }

@@ -1,0 +1,66 @@
+#include "varnel/operators/w_retireczy.h"
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/operators/operator_level.h"
+
+static rt::RegisterWindow reg("w_retireczy", [] { return new w_retireczy; });
+
+w_retireczy::w_retireczy() : rt::Window("w_retireczy", rt::WindowKind::Response) {
+  setWindowTitle(" :::停用操作员::: ");
+  setUnitsSize(1300, 620);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 60, 40, 1170, 330);
+  st_1 = new rt::StaticText(this, "st_1", "请输入停用操作代码");
+  placeUnits(st_1, 150, 170, 600, 72);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  placeUnits(sle_1, 760, 156, 380, 88);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  p_2->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_2, 300, 420, 300, 110);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_1, 700, 420, 300, 110);
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_retireczy::sle_1_modified);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_retireczy::p_2_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_retireczy::p_1_clicked);
+}
+
+void w_retireczy::onOpen() { sle_1->setFocus(); }
+
+bool w_retireczy::checkCode(const QString& code) {
+  if (rt::Len(code) != 4) {
+    rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
+  } else {
+    QString name;
+    if (rt::sqlca().SelectInto("SELECT name FROM oper WHERE id = ?", {code}, {name}) == 0) return true;
+    rt::MessageBox("提示：", "操作员不存在!");
+  }
+  sle_1->setFocus();
+  sle_1->SelectAll();
+  return false;
+}
+
+void w_retireczy::sle_1_modified() { checkCode(sle_1->text()); }
+
+void w_retireczy::p_2_clicked() {
+  sle_1->setFocus();
+  const QString code = rt::Trim(sle_1->text());
+  // the code that is written must pass the code check
+  if (!checkCode(code)) return;
+  rt::Transaction& t = rt::sqlca();
+  if (t.Exec("UPDATE oper SET flag = ? WHERE id = ?", {operator_state::retired, code}) == 0 &&
+      t.SQLNRows > 0 && t.Commit() == 0) {
+    rt::MessageBox("提示：", "停用操作员 " + code + "成功!");
+    Close();
+    return;
+  }
+  t.Rollback();
+  rt::MessageBox("提示：", "停用操作员 " + code + "失败!");
+}
+
+void w_retireczy::p_1_clicked() { Close(); }

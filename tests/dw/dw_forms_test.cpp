@@ -1,0 +1,237 @@
+// Freeform forms with pages and buttons, drop-down and check-box columns, typed date
+// columns and printed receipts.
+#include <gtest/gtest.h>
+
+#include <QPrinterInfo>
+#include <QProcess>
+
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+#include "support/start_folder.h"
+
+using namespace rt::dw;
+using testsupport::StartFolder;
+
+namespace {
+
+RegisterDefinition d_class("d_t_class", [](Definition& d) {
+  d.select = "SELECT id, name FROM t_class ORDER BY id";
+  d.column("id", ColType::Long);
+  d.column("name", ColType::Char, 16);
+});
+
+// One customer per page with page buttons, a drop-down DataWindow and a check box.
+RegisterDefinition d_card("d_t_card", [](Definition& d) {
+  d.style = Style::Freeform;
+  d.rowsPerPage = 1;
+  d.select = "SELECT id, name, cls, vip, valid, shengri FROM t_card ORDER BY id";
+  d.updateTable = "t_card";
+  d.column("id", ColType::Char, 6).key();
+  d.column("name", ColType::Char, 10);
+  d.column("cls", ColType::Long);
+  d.column("vip", ColType::Char, 1);
+  d.column("valid", ColType::DateTime);
+  d.column("shengri", ColType::Date);
+  d.band("header", 100);
+  d.band("detail", 900);
+  d.text("t_head", "header", "客户信息查询结果").at(10, 10, 1000, 80);
+  d.text("id_t", "detail", "用户号").at(10, 10, 300, 64);
+  d.field("id").at(320, 10, 400, 64);
+  d.field("name").at(320, 90, 400, 64);
+  d.field("cls").at(320, 170, 400, 64).dddw("d_t_class", "name", "id");
+  d.field("vip").at(320, 250, 400, 64).checkBox("Y", "N", "VIP");
+  d.field("valid").at(320, 330, 600, 64)
+      .format("[shortdate]", "if(string(valid, 'yyyy-mm-dd') = '1900-01-01', '\"无\"', '[shortdate]')")
+      .color(0, "if(date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
+  d.compute("c_birthday", "detail",
+            "if(string(shengri, 'yyyy-mm-dd') = '1900-01-01', '', string(shengri, 'mm月dd日'))")
+      .at(320, 410, 400, 64);
+  d.compute("c_page", "detail", "'第 ' + page() + ' 条    共 ' + pageCount() + '条'").at(10, 800, 800, 64);
+  d.button("b_2", "detail", "上一条", "pageprior").at(10, 500, 200, 80);
+  d.button("b_1", "detail", "下一条", "pagenext").at(220, 500, 200, 80);
+  d.button("b_4", "detail", "其他操作", "").at(430, 500, 200, 80);
+});
+
+// A receipt: everything in the detail band, one receipt per row.
+RegisterDefinition d_receipt("d_t_receipt", [](Definition& d) {
+  d.style = Style::Freeform;
+  d.select = "SELECT id, name, cls FROM t_card WHERE id = ?";
+  d.arg("id", ColType::Char);
+  d.column("id", ColType::Char, 6);
+  d.column("name", ColType::Char, 10);
+  d.column("cls", ColType::Long);
+  d.band("header", 0);
+  d.band("detail", 752);
+  d.text("t1", "detail", "积分兑换小票").at(100, 10, 554, 64).align(2);
+  d.field("id").at(10, 100, 700, 64);
+  d.field("name").at(10, 180, 700, 64);
+  d.field("cls").at(10, 260, 700, 64).codeTable({{"普通", "1"}, {"贵宾", "2"}});
+  d.compute("c_end", "detail", "name + '期待您再次光临'").at(10, 340, 700, 64);
+});
+
+class Forms : public StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    sql("CREATE TABLE t_class (id INTEGER, name TEXT)");
+    sql("INSERT INTO t_class VALUES (1, '普通卡'), (2, 'VIP卡')");
+    sql("CREATE TABLE t_card (id TEXT PRIMARY KEY, name TEXT, cls INTEGER, vip TEXT, valid TEXT, shengri TEXT)");
+    sql("INSERT INTO t_card VALUES ('000001', '张三', 2, 'Y', '1900-01-01 00:00:00', '1980-05-03 00:00:00'),"
+        " ('000002', '李四', 7, 'N', '2030-01-01 00:00:00', '1900-01-01 00:00:00'),"
+        " ('000003', '王五', 1, NULL, '2020-06-01 00:00:00', NULL)");
+  }
+};
+
+}  // namespace
+
+TEST_F(Forms, FreeformPagesAndButtons) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.resize(400, 300);
+  dw.setDataObject("d_t_card");
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.Retrieve(), 3);
+  EXPECT_EQ(dw.GetRow(), 1);
+  EXPECT_EQ(dw.GetItemString(dw.GetRow(), "c_page"), "第 1 条    共 3条");
+  std::vector<std::pair<long, QString>> clicks;
+  QObject::connect(&dw, &DataWindowControl::clicked,
+                   [&](long row, const QString& o) { clicks.push_back({row, o}); });
+  dw.click(1, "b_1");  // next
+  EXPECT_EQ(dw.GetRow(), 2);
+  EXPECT_EQ(dw.Describe("evaluate('c_page', 2)"), "第 2 条    共 3条");
+  dw.click(2, "b_1");
+  dw.click(3, "b_1");  // stays on the last
+  EXPECT_EQ(dw.GetRow(), 3);
+  dw.click(3, "b_2");  // previous
+  EXPECT_EQ(dw.GetRow(), 2);
+  dw.click(2, "b_4");  // a user button only reports the click
+  EXPECT_EQ(dw.GetRow(), 2);
+  ASSERT_EQ(clicks.size(), 5u);
+  EXPECT_EQ(clicks.back(), std::make_pair(2L, QString("b_4")));
+  // the filter narrows the pages
+  dw.SetFilter("id = " + Quote("000003") + " or name = " + Quote("张三"));
+  dw.Filter();
+  EXPECT_EQ(dw.pageCount(), 2);
+  dw.grab();  // paints without trouble
+}
+
+TEST_F(Forms, DropDownCheckBoxAndDateDisplays) {
+  DataWindow dw("d_t_card");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve();
+  EXPECT_EQ(dw.LookUpDisplay(3, 1), "VIP卡");
+  EXPECT_EQ(dw.LookUpDisplay(3, 2), "7");  // no such class: the raw value
+  EXPECT_EQ(dw.Describe("evaluate('LookUpDisplay(cls)', 3)"), "普通卡");
+  ASSERT_NE(dw.GetChild("cls"), nullptr);
+  EXPECT_EQ(dw.GetChild("cls")->RowCount(), 2);
+  EXPECT_EQ(dw.GetChild("name"), nullptr);
+  EXPECT_EQ(dw.Describe("cls.DDDW.Name"), "d_t_class");
+  EXPECT_EQ(dw.Describe("vip.CheckBox.On"), "Y");
+  EXPECT_EQ(dw.Describe("cls.CheckBox.On"), "?");
+  EXPECT_EQ(dw.Describe("vip.DDDW.Name"), "?");
+  EXPECT_EQ(dw.Describe("valid.coltype"), "datetime");
+  EXPECT_EQ(dw.Describe("shengri.coltype"), "date");
+  EXPECT_EQ(dw.Describe("DataWindow.Processing"), "0");
+  // typed date columns
+  EXPECT_EQ(dw.GetItemDateTime(2, "valid"), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+  EXPECT_EQ(dw.GetItemDate(1, "shengri"), QDate(1980, 5, 3));
+  EXPECT_TRUE(dw.GetItem(3, "shengri").isNull());
+  // "no date" shows as 无, others as short dates; the birthday as month and day
+  EXPECT_EQ(dw.displayText(5, 1), "无");
+  EXPECT_EQ(dw.displayText(5, 2), "2030-01-01");
+  EXPECT_EQ(dw.GetItemString(1, "c_birthday"), "05月03日");
+  EXPECT_EQ(dw.GetItemString(2, "c_birthday"), "");
+  // colour by date against the fixed clock
+  EXPECT_EQ(dw.Describe("evaluate('if(date(valid) < today(), rgb(255,0,0), rgb(0,0,0))', 3)"), "255");
+  EXPECT_EQ(dw.Describe("evaluate('if(date(valid) < today(), rgb(255,0,0), rgb(0,0,0))', 2)"), "0");
+  // a date filter compares dates, a date written back is stored in the database form
+  dw.SetFilter("valid > '2025-1-1'");
+  dw.Filter();
+  EXPECT_EQ(dw.RowCount(), 1);
+  dw.SetItem(1, "valid", QString("2031.2.3"));
+  ASSERT_EQ(dw.Update(), 1);
+  rt::sqlca().Commit();
+  EXPECT_EQ(scalar("select valid from t_card where id = '000002'"), "2031-02-03 00:00:00");
+}
+
+TEST_F(Forms, RowHeightByExpressionAndScrolling) {
+  DataWindow dw("d_t_card");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve();
+  EXPECT_EQ(dw.Describe("evaluate('rowheight()', 1)"), "900");
+  ASSERT_EQ(dw.Modify("DataWindow.detail.height='900~tif(vip = ~'Y~', 1200, 900)'"), "");
+  EXPECT_EQ(dw.Describe("evaluate('rowheight()', 1)"), "1200");
+  EXPECT_EQ(dw.Describe("evaluate('rowheight()', 2)"), "900");
+  EXPECT_EQ(dw.ScrollToRow(99), 1);  // past the end: the last row
+  EXPECT_EQ(dw.GetRow(), 3);
+  EXPECT_EQ(dw.SetRow(0), -1);
+  EXPECT_EQ(dw.SetRow(4), -1);
+}
+
+TEST_F(Forms, ReceiptPrintsOneBandPerRow) {
+  DataWindow dw("d_t_receipt");
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.SetSQLSelect("SELECT id, name, cls FROM t_card WHERE id <> '000002' ORDER BY id"), 1);
+  EXPECT_EQ(dw.SetSQLSelect("DELETE FROM t_card"), -1);
+  EXPECT_EQ(dw.SetSQLSelect("SELECT id FROM t_card"), -1);  // too few columns
+  ASSERT_EQ(dw.Retrieve(), 2);
+  QString pdf = path("receipt.pdf");
+  ASSERT_EQ(Print(dw, pdf), 1);
+  QProcess p;
+  p.start("pdftotext", {pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  QStringList want = {"积分兑换小票", "000001", "张三", "贵宾", "张三期待您再次光临",
+                      "积分兑换小票", "000003", "王五", "普通", "王五期待您再次光临"};
+  int at = 0;
+  for (const QString& w : want) {
+    int i = text.indexOf(w, at);
+    ASSERT_GE(i, 0) << w.toStdString() << " in\n" << text.toStdString();
+    at = i + w.size();
+  }
+}
+
+TEST_F(Forms, NoPrinterGivesMinusOne) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  setPrintToPdf(QString());
+  setCurrentPrinter("no such printer");
+  EXPECT_EQ(PrintOpen("交易清单打印"), -1);
+  setCurrentPrinter(QString());
+  EXPECT_EQ(PrintClose(-1), -1);
+  DataWindow dw("d_t_receipt");
+  EXPECT_EQ(Print(dw), -1);
+}
+
+TEST_F(Forms, InsertAndDeleteOfNewRowsWriteNothing) {
+  DataWindow dw("d_t_card");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve();
+  long r = dw.InsertRow(1);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::New);
+  EXPECT_EQ(dw.GetItemString(2, "id"), "000001");
+  EXPECT_EQ(dw.ModifiedCount(), 0);  // a new row without values is not written
+  dw.SetItem(1, "id", QString("000009"));
+  dw.DeleteRow(1);
+  EXPECT_EQ(dw.DeletedCount(), 0);
+  ASSERT_EQ(dw.Update(), 1);
+  rt::sqlca().Commit();
+  EXPECT_EQ(scalar("select count(*) from t_card"), "3");
+  EXPECT_EQ(dw.InsertRow(9), -1);
+  EXPECT_EQ(dw.DeleteRow(9), -1);
+}
+
+TEST_F(Forms, DataObjectSwitchAndRedraw) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.setDataObject("d_t_card");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve();
+  EXPECT_EQ(dw.DataObject(), "d_t_card");
+  dw.setDataObject("d_t_receipt");
+  EXPECT_EQ(dw.RowCount(), 0);
+  EXPECT_EQ(dw.Describe("DataWindow.column.count"), "3");
+  EXPECT_EQ(dw.Retrieve(QString("000002")), 1);
+  EXPECT_EQ(dw.setDataObject("d_nosuch"), -1);
+  EXPECT_EQ(dw.RowCount(), 0);
+  EXPECT_EQ(dw.Describe("DataWindow.Objects"), "!");
+  EXPECT_EQ(dw.GetItemString(1, "id"), "");
+}

@@ -1,0 +1,628 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QProcess>
+#include <QTest>
+#include <QTableView>
+
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+#include "support/start_folder.h"
+
+using namespace rt::dw;
+using testsupport::StartFolder;
+
+namespace {
+
+// A small journal: one grid with code tables, colour and visibility expressions, and two
+// group levels in a second definition.
+RegisterDefinition d_jr("d_t_jr", [](Definition& d) {
+  d.style = Style::Grid;
+  d.select = "SELECT lsh, rq, code, user_id, name, fse FROM t_jr WHERE lsh >= ? ORDER BY lsh";
+  d.arg("first", ColType::Long);
+  d.updateTable = "t_jr";
+  d.column("lsh", ColType::Long).db("t_jr.lsh").key();
+  d.column("rq", ColType::Char, 40).db("t_jr.rq");
+  d.column("code", ColType::Long).db("t_jr.code");
+  d.column("user_id", ColType::Char, 6).db("t_jr.user_id");
+  d.column("name", ColType::Char, 10).db("t_jr.name");
+  d.column("fse", ColType::Decimal, 2).db("t_jr.fse");
+  d.band("header", 76);
+  d.band("detail", 72);
+  d.band("summary", 80);
+  d.text("lsh_t", "header", "流水号").at(9, 4, 200, 64).align(2);
+  d.text("code_t", "header", "交易类型").at(220, 4, 300, 64);
+  d.text("name_t", "header", "姓名").at(530, 4, 300, 64);
+  d.field("lsh").at(9, 4, 200, 64)
+      .background(rgb(255, 255, 255), "if(code=1, rgb(255,235,205), rgb(255,255,255))")
+      .color(0, "if(code in (3,4,7), rgb(255,0,0), rgb(0,0,0))");
+  d.field("code").at(220, 4, 300, 64).codeTable({{"使用积分", "1"}, {"添加积分", "2"}, {"销户", "5"}});
+  d.field("name").at(530, 4, 300, 64).tab(10).limit(10);
+  d.field("fse").at(840, 4, 200, 64).format("0.00").visible(true, "fse >= 0").align(1).tab(20);
+  d.field("user_id").at(1050, 4, 200, 64);
+  d.field("rq").at(1260, 4, 400, 64);
+  d.compute("c_total", "summary", "sum(fse for all)").at(840, 4, 200, 64).format("#,##0.00");
+  d.compute("c_cum", "detail", "cumulativeSum(fse for all)").at(1700, 4, 200, 64);
+});
+
+// Two group levels: user_id, then code.
+RegisterDefinition d_grp("d_t_grp", [](Definition& d) {
+  d.style = Style::Tabular;
+  d.select = "SELECT lsh, code, user_id, fse FROM t_jr ORDER BY user_id, code, lsh";
+  d.column("lsh", ColType::Long);
+  d.column("code", ColType::Long);
+  d.column("user_id", ColType::Char, 6);
+  d.column("fse", ColType::Decimal, 2);
+  d.group({"user_id"}, true, 60, 40);
+  d.group({"code"}, false, 50, 0);
+  d.field("lsh").at(9, 4, 200, 64);
+  d.field("user_id", "header.1").at(9, 4, 200, 56);
+  d.compute("c_sum2", "trailer.1", "sum(fse for group 1)").at(9, 4, 200, 36);
+});
+
+class Dw : public StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    sql("CREATE TABLE t_jr (lsh INTEGER PRIMARY KEY, rq TEXT, code INTEGER, user_id TEXT COLLATE NOCASE, "
+        "name TEXT COLLATE NOCASE, fse NUMERIC)");
+    const char* rows[] = {
+        "1, '2024-03-01 08:00:00', 1, 'A1', '张三', -5",
+        "2, '2024-03-01 23:59:59', 2, 'B2', 'li', 10.5",
+        "3, '2024-03-02 00:00:00', 3, 'A1', 'Zed', 2",
+        "4, '2024-03-05 12:00:00', 9, 'C3', NULL, 0.25",
+        "5, '2024-02-28 10:00:00', 2, 'A1', 'adam', 1",
+    };
+    for (const char* r : rows) sql(QString("INSERT INTO t_jr VALUES (%1)").arg(r));
+  }
+  QStringList column(DataWindow& dw, const QString& c) {
+    QStringList out;
+    for (long r = 1; r <= dw.RowCount(); ++r) out << dw.GetItemString(r, c);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(Dw, RetrieveWithArgumentsAndTypedItems) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  EXPECT_EQ(dw.Retrieve(3), 3);
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"3", "4", "5"}));
+  EXPECT_EQ(*dw.GetItemDecimal(2, "fse"), *rt::Decimal::parse("0.25"));
+  EXPECT_EQ(dw.GetItemString(1, 4), "A1");  // by number
+  // a null item is null, not ""; out of range rows never crash
+  EXPECT_TRUE(dw.GetItem(2, "name").isNull());
+  EXPECT_TRUE(dw.GetItem(99, "name").isNull());
+  EXPECT_TRUE(dw.GetItem(1, "nosuch").isNull());
+  EXPECT_FALSE(dw.GetItemDecimal(0, "fse").has_value());
+  // computed fields read like columns
+  EXPECT_EQ(dw.GetItemString(3, "c_cum"), "3.25");
+  // a new retrieve replaces the rows
+  EXPECT_EQ(dw.Retrieve(5), 1);
+  EXPECT_EQ(dw.RowCount(), 1);
+  // wrong argument count and no transaction are errors
+  EXPECT_EQ(dw.Retrieve(), -1);
+  DataWindow none("d_t_jr");
+  EXPECT_EQ(none.Retrieve(1), -1);
+  EXPECT_EQ(none.setDataObject("d_nosuch"), -1);
+  EXPECT_EQ(none.RowCount(), 0);
+  EXPECT_EQ(none.Describe("lsh.x"), "!");
+}
+
+TEST_F(Dw, FilterOnTextBoundsKeptAcrossRetrieve) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.SetFilter(" rq >= '2024-03-01' and rq <= '2024-03-02' "), 1);
+  dw.Filter();
+  ASSERT_EQ(dw.Retrieve(1), 2);
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"1", "2"}));  // 00:00:00 of the next day is out
+  EXPECT_EQ(dw.FilteredCount(), 3);
+  // a bad filter is refused and the old one stays
+  EXPECT_EQ(dw.SetFilter("rq >= "), -1);
+  EXPECT_EQ(dw.SetFilter("nosuch = 1"), -1);
+  EXPECT_EQ(dw.Retrieve(1), 2);
+  // typed text is quoted: the expression keeps its shape
+  QString typed = "x' or '1'='1";
+  ASSERT_EQ(dw.SetFilter("name = " + Quote(typed)), 1);
+  dw.Filter();
+  EXPECT_EQ(dw.RowCount(), 0);
+  ASSERT_EQ(dw.SetFilter("name = " + Quote("Zed") + " or user_id = " + Quote("c3")), 1);
+  dw.Filter();
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"3", "4"}));  // without case, as the database compares
+  // clearing the filter brings every row back
+  dw.SetFilter("");
+  dw.Filter();
+  EXPECT_EQ(dw.RowCount(), 5);
+}
+
+TEST_F(Dw, SortByNameAndNumber) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  ASSERT_EQ(dw.SetSort("name A"), 1);
+  dw.Sort();
+  // null first, text without case
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"4", "5", "2", "3", "1"}));
+  ASSERT_EQ(dw.SetSort("#6 D"), 1);
+  dw.Sort();
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"2", "3", "5", "4", "1"}));
+  ASSERT_EQ(dw.SetSort("user_id A, fse D"), 1);
+  dw.Sort();
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"3", "5", "1", "2", "4"}));
+  // an expression key
+  ASSERT_EQ(dw.SetSort("mod(lsh, 2) A, lsh D"), 1);
+  dw.Sort();
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"4", "2", "5", "3", "1"}));
+  EXPECT_EQ(dw.SetSort("#9 A"), -1);
+  EXPECT_EQ(dw.SetSort("nosuch D"), -1);
+  // the sort survives a retrieve
+  dw.SetSort("lsh D");
+  dw.Retrieve(1);
+  EXPECT_EQ(dw.GetItemString(1, "lsh"), "5");
+}
+
+TEST_F(Dw, FindAndGroups) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  EXPECT_EQ(dw.Find("user_id = 'a1'", 1, dw.RowCount()), 1);
+  EXPECT_EQ(dw.Find("user_id = 'a1'", 2, dw.RowCount()), 3);
+  EXPECT_EQ(dw.Find("user_id = 'a1'", dw.RowCount(), 1), 5);  // backwards
+  EXPECT_EQ(dw.Find("name = 'nobody'", 1, 99), 0);
+  EXPECT_EQ(dw.Find("isnull(name)", 1, 99), 4);
+  EXPECT_EQ(dw.Find("name = ", 1, 5), -1);
+
+  DataWindow g("d_t_grp");
+  g.SetTransObject(rt::sqlca());
+  ASSERT_EQ(g.Retrieve(), 5);
+  // rows: A1/1/1, A1/2/5, A1/3/3, B2/2/2, C3/9/4
+  EXPECT_EQ(column(g, "lsh"), QStringList({"1", "5", "3", "2", "4"}));
+  EXPECT_EQ(g.FindGroupChange(1, 1), 1);
+  EXPECT_EQ(g.FindGroupChange(2, 1), 4);
+  EXPECT_EQ(g.FindGroupChange(5, 1), 5);
+  EXPECT_EQ(g.FindGroupChange(2, 2), 2);  // a new code inside the same customer
+  EXPECT_EQ(g.FindGroupChange(6, 1), 0);
+  EXPECT_EQ(g.FindGroupChange(1, 3), -1);
+  EXPECT_EQ(g.FindGroupChange(1, 0), -1);
+  EXPECT_EQ(g.Describe("evaluate('c_sum2', 2)"), "-2");  // -5 + 1 + 2
+  EXPECT_EQ(g.Describe("evaluate('c_sum2', 4)"), "10.5");
+}
+
+TEST_F(Dw, CodeTableDisplayAndRawFallback) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  EXPECT_EQ(dw.LookUpDisplay(3, 1), "使用积分");
+  EXPECT_EQ(dw.LookUpDisplay(3, 2), "添加积分");
+  EXPECT_EQ(dw.LookUpDisplay(3, 4), "9");  // no entry: the raw value
+  EXPECT_EQ(dw.Describe("evaluate('LookUpDisplay(code)', 1)"), "使用积分");
+  EXPECT_EQ(dw.displayText(3, 3), "3");
+  // formats
+  EXPECT_EQ(dw.displayText(6, 2), "10.50");
+  EXPECT_EQ(dw.displayText(6, 1), "-5.00");
+  EXPECT_EQ(dw.Describe("evaluate('c_total', 1)"), "8.75");
+}
+
+TEST_F(Dw, ColourAndVisibilityExpressionsPerRow) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.setDataObject("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  QAbstractItemModel* m = dw.itemView()->model();
+  auto cell = [&](long row, const QString& obj, int role) {
+    int col = dw.model()->sectionOf(obj);
+    return m->data(m->index(int(row - 1), col), role);
+  };
+  EXPECT_EQ(cell(1, "lsh", Qt::BackgroundRole).value<QColor>(), QColor(255, 235, 205));
+  EXPECT_EQ(cell(2, "lsh", Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+  EXPECT_EQ(cell(3, "lsh", Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(cell(2, "lsh", Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
+  // fse is hidden on the row where it is negative
+  EXPECT_EQ(cell(1, "fse", Qt::DisplayRole).toString(), "");
+  EXPECT_EQ(cell(2, "fse", Qt::DisplayRole).toString(), "10.50");
+  EXPECT_EQ(cell(1, "code", Qt::DisplayRole).toString(), "使用积分");
+  EXPECT_EQ(m->headerData(dw.model()->sectionOf("name"), Qt::Horizontal, Qt::DisplayRole).toString(), "姓名");
+  // the same expressions through evaluate
+  EXPECT_EQ(dw.Describe("evaluate(\"if(code=1, rgb(255,235,205), rgb(255,255,255))\", 1)"),
+            QString::number(rgb(255, 235, 205)));
+}
+
+// The Describe answers the export reads, row by row.
+TEST_F(Dw, DescribeTable) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  DataWindow g("d_t_grp");
+  struct Case {
+    DataWindow* dw;
+    const char* request;
+    QString answer;
+  } cases[] = {
+      {&dw, "DataWindow.Processing", "1"},
+      {&g, "Datawindow.Processing", "0"},
+      {&dw, "Datawindow.Units", "0"},
+      {&dw, "DataWindow.rows_per_detail", "1"},
+      {&dw, "DataWindow.column.count", "6"},
+      {&dw, "#2.Name", "rq"},
+      {&dw, "#7.Name", "!"},
+      {&dw, "datawindow.bands", "header\tdetail\tsummary\tfooter"},
+      {&g, "DataWindow.bands", "header\theader.1\theader.2\tdetail\ttrailer.2\ttrailer.1\tsummary\tfooter"},
+      {&dw, "DataWindow.Objects", "lsh_t\tcode_t\tname_t\tlsh\tcode\tname\tfse\tuser_id\trq\tc_total\tc_cum"},
+      {&dw, "DataWindow.header.height", "76"},
+      {&dw, "DataWindow.Detail.Height", "72"},
+      {&dw, "DataWindow.footer.height", "0"},
+      {&g, "DataWindow.header.1.Height", "60"},
+      {&g, "DataWindow.header.2.Height", "50"},
+      {&g, "DataWindow.header.3.Height", "!"},
+      {&g, "DataWindow.trailer.1.height", "40"},
+      {&dw, "DataWindow.nosuch", "!"},
+      {&dw, "lsh_t.type", "text"},
+      {&dw, "lsh.type", "column"},
+      {&dw, "c_total.type", "compute"},
+      {&dw, "lsh.band", "detail"},
+      {&dw, "c_total.band", "summary"},
+      {&g, "user_id.band", "header.1"},
+      {&g, "c_sum2.band", "trailer.1"},
+      {&dw, "rq.coltype", "char(40)"},
+      {&dw, "fse.coltype", "decimal(2)"},
+      {&dw, "lsh.coltype", "long"},
+      {&dw, "c_total.coltype", "number"},
+      {&dw, "lsh.id", "1"},
+      {&dw, "fse.id", "6"},
+      {&dw, "lsh_t.id", "!"},
+      {&dw, "lsh_t.text", "流水号"},
+      {&dw, "lsh.text", "!"},
+      {&dw, "lsh_t.tag", "?"},
+      {&dw, "lsh_t.x", "9"},
+      {&dw, "LSH_T.Width", "200"},
+      {&dw, "lsh.visible", "1"},
+      {&dw, "fse.visible", "\"1\tfse >= 0\""},
+      {&dw, "fse.Format", "0.00"},
+      {&dw, "lsh.format", "[general]"},
+      {&dw, "lsh_t.format", "!"},
+      {&dw, "lsh.Background.Color", "\"16777215\tif(code=1, rgb(255,235,205), rgb(255,255,255))\""},
+      {&dw, "lsh.Color", "\"0\tif(code in (3,4,7), rgb(255,0,0), rgb(0,0,0))\""},
+      {&dw, "code.color", "0"},
+      {&dw, "lsh.Background.Mode", "2"},
+      {&dw, "code.background.mode", "1"},
+      {&dw, "lsh_t.alignment", "2"},
+      {&dw, "fse.alignment", "1"},
+      {&dw, "lsh.Border", "0"},
+      {&dw, "lsh.Font.Face", "Tahoma"},
+      {&dw, "lsh.Font.Height", "-9"},
+      {&dw, "lsh.font.weight", "400"},
+      {&dw, "lsh.font.underline", "0"},
+      {&dw, "lsh.Font.Italic", "0"},
+      {&dw, "code.Edit.CodeTable", "yes"},
+      {&dw, "name.Edit.CodeTable", "no"},
+      {&dw, "name.CheckBox.On", "?"},
+      {&dw, "name.DDDW.Name", "?"},
+      {&dw, "name.DDLB.Required", "?"},
+      {&dw, "name.RadioButtons.Columns", "0"},
+      {&dw, "lsh_t.Edit.CodeTable", "!"},
+      {&dw, "nosuch.x", "!"},
+      {&dw, "lsh.nosuch", "!"},
+      {&dw, "lsh", "!"},
+      {&dw, "evaluate('rowheight()', 2)", "72"},
+      {&dw, "evaluate('lsh * 2', 3)", "6"},
+      {&dw, "evaluate('nosuch(', 3)", "!"},
+      {&dw, "lsh_t.x lsh_t.y", "9\n4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.dw->Describe(c.request), c.answer) << c.request;
+}
+
+TEST_F(Dw, ModifyTextsTagsAndExpressions) {
+  DataWindow dw("d_t_jr");
+  EXPECT_EQ(dw.Modify("name_t.text='姓名▲'"), "");
+  EXPECT_EQ(dw.Describe("name_t.text"), "姓名▲");
+  EXPECT_EQ(dw.Modify("name_t.Tag='nameD'"), "");
+  EXPECT_EQ(dw.Describe("name_t.tag"), "nameD");
+  // a quote inside a text comes back as ~"
+  EXPECT_EQ(dw.Modify("name_t.text='a~\"b'"), "");
+  EXPECT_EQ(dw.Describe("name_t.text"), "a~\"b");
+  // a text with a line break is quoted
+  EXPECT_EQ(dw.Modify("name_t.text='a~r~nb'"), "");
+  EXPECT_EQ(dw.Describe("name_t.text"), "\"a\r\nb\"");
+  // an expression-valued property
+  EXPECT_EQ(dw.Modify("name.color='255~tif(code=2, 255, 0)'"), "");
+  EXPECT_EQ(dw.Describe("name.color"), "\"255\tif(code=2, 255, 0)\"");
+  // bad requests: the property keeps its value
+  EXPECT_NE(dw.Modify("name.color='0~tif(code=, 1)'"), "");
+  EXPECT_EQ(dw.Describe("name.color"), "\"255\tif(code=2, 255, 0)\"");
+  EXPECT_NE(dw.Modify("nosuch.text='x'"), "");
+  EXPECT_NE(dw.Modify("name.x='abc'"), "");
+  EXPECT_NE(dw.Modify("name.type='text'"), "");
+  EXPECT_EQ(dw.Modify("DataWindow.Crosstab.StaticMode=Yes"), "");
+  EXPECT_EQ(dw.Modify("DataWindow.printer='小票'"), "");
+  EXPECT_EQ(dw.Describe("DataWindow.printer"), "小票");
+  EXPECT_EQ(dw.Modify("DataWindow.summary.height=0"), "");
+  EXPECT_EQ(dw.Describe("DataWindow.summary.height"), "0");
+  // each DataWindow has its own copy of the definition
+  DataWindow other("d_t_jr");
+  EXPECT_EQ(other.Describe("name_t.text"), "姓名");
+}
+
+TEST_F(Dw, SyntaxHoldsGroupAndColumnClauses) {
+  DataWindow g("d_t_grp");
+  QString s = g.Describe("DataWindow.Syntax");
+  int at = s.indexOf("group(level=1 ");
+  ASSERT_GE(at, 0) << s.toStdString();
+  int by = s.indexOf("by=(", at);
+  int byClose = s.indexOf(')', by);
+  int clauseClose = s.indexOf(')', byClose + 1);
+  QString between = s.mid(byClose + 1, clauseClose - byClose - 1);
+  EXPECT_TRUE(between.contains("newpage=yes")) << between.toStdString();
+  EXPECT_TRUE(s.mid(by, byClose - by).contains("\"user_id\""));
+  EXPECT_GE(s.indexOf("group(level=2 "), 0);
+  EXPECT_TRUE(s.mid(s.indexOf("group(level=2 ")).contains("newpage=no"));
+  QStringList lines = s.split("\r\n");
+  QStringList colLines;
+  for (const QString& l : lines)
+    if (l.startsWith("column(")) colLines << l;
+  ASSERT_EQ(colLines.size(), 2);
+  EXPECT_TRUE(colLines[0].contains("name=lsh ")) << colLines[0].toStdString();
+  EXPECT_TRUE(colLines[0].contains("row_in_detail=1 "));
+  EXPECT_TRUE(colLines[1].contains("name=user_id "));
+}
+
+TEST_F(Dw, UpdateNewChangedAndDeletedRowsByKey) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  // change: row lsh=2, a null item set, a delete and an insert
+  ASSERT_EQ(dw.SetItem(2, "name", QString("李四")), 1);
+  ASSERT_EQ(dw.SetItem(4, "name", QString("new")), 1);  // its name was null
+  ASSERT_EQ(dw.DeleteRow(1), 1);
+  long r = dw.InsertRow(0);
+  ASSERT_EQ(r, 5);
+  dw.SetItem(r, "lsh", 10);
+  dw.SetItem(r, "rq", QString("2024-04-01 00:00:00"));
+  dw.SetItem(r, "fse", *rt::Decimal::parse("1.2345"));
+  EXPECT_EQ(dw.ModifiedCount(), 3);
+  EXPECT_EQ(dw.GetItemStatus(r, 0), ItemStatus::NewModified);
+  EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::DataModified);
+  EXPECT_EQ(dw.GetItemString(1, "name", Buffer::Primary, true), "li");
+  ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
+  ASSERT_EQ(rt::sqlca().Commit(), 0);
+  EXPECT_EQ(scalar("select name from t_jr where lsh = 2"), "李四");
+  EXPECT_EQ(scalar("select name from t_jr where lsh = 4"), "new");
+  EXPECT_EQ(scalar("select count(*) from t_jr where lsh = 1"), "0");
+  EXPECT_EQ(scalar("select fse from t_jr where lsh = 10"), "1.2345");
+  EXPECT_EQ(dw.ModifiedCount(), 0);
+  EXPECT_EQ(dw.DeletedCount(), 0);
+  EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::NotModified);
+
+  // a second update writes only what changed since: a row changed behind the list's back
+  // is left alone
+  sql("update t_jr set name = 'outside' where lsh = 3");
+  ASSERT_EQ(dw.SetItem(5, "name", QString("second")), 1);
+  ASSERT_EQ(dw.Update(), 1);
+  rt::sqlca().Commit();
+  EXPECT_EQ(scalar("select name from t_jr where lsh = 10"), "second");
+  EXPECT_EQ(scalar("select name from t_jr where lsh = 3"), "outside");
+  EXPECT_EQ(scalar("select name from t_jr where lsh = 2"), "李四");
+
+  // nothing pending: success without statements
+  EXPECT_EQ(dw.Update(), 1);
+}
+
+TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  dw.SetItem(1, "name", QString("ok"));
+  long r = dw.InsertRow(0);
+  dw.SetItem(r, "lsh", 2);  // duplicate key
+  EXPECT_EQ(dw.Update(), -1);
+  EXPECT_EQ(rt::sqlca().SQLCode, -1);
+  EXPECT_FALSE(rt::sqlca().SQLErrText.isEmpty());
+  rt::sqlca().Commit();  // even a commit after the failure keeps none of it
+  EXPECT_EQ(scalar("select name from t_jr where lsh = 1"), "张三");
+  EXPECT_EQ(dw.ModifiedCount(), 2);
+  // a key that no longer exists: zero rows touched is a failure, not success
+  DataWindow dw2("d_t_jr");
+  dw2.SetTransObject(rt::sqlca());
+  dw2.Retrieve(1);
+  sql("delete from t_jr where lsh = 3");
+  dw2.SetItem(3, "name", QString("gone"));
+  EXPECT_EQ(dw2.Update(), -1);
+  EXPECT_EQ(dw2.GetItemStatus(3, 0), ItemStatus::DataModified);
+}
+
+TEST_F(Dw, ItemChangedOutcomesAndValidation) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.setDataObject("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  std::vector<QString> fired;
+  QObject::connect(&dw, &DataWindowControl::itemChanged, [&](long row, const QString& c) {
+    fired.push_back(QString::number(row) + ":" + c);
+  });
+  int answer = AcceptValue;
+  // like the catalogue editors, the handler reads other rows and sets the column again
+  dw.setItemChangedHandler([&](long, const QString& col, const QString&) {
+    for (long r = 1; r <= dw.RowCount(); ++r) dw.GetItemString(r, col);
+    dw.SetColumn(col);
+    return answer;
+  });
+  // accept
+  EXPECT_EQ(dw.userEdit(2, 5, "王五"), 1);
+  EXPECT_EQ(dw.GetItemString(2, "name"), "王五");
+  // reject and keep the focus: the item stays, the edit stays pending, row cannot change
+  answer = RejectKeepFocus;
+  EXPECT_EQ(dw.userEdit(3, 5, "bad"), -1);
+  EXPECT_EQ(dw.GetItemString(3, "name"), "Zed");
+  EXPECT_EQ(dw.GetRow(), 3);
+  EXPECT_EQ(dw.SetRow(1), -1);
+  EXPECT_EQ(dw.GetText(), "bad");
+  // reject and move on: the item keeps its value and the focus may move
+  answer = RejectMoveOn;
+  EXPECT_EQ(dw.AcceptText(), 1);
+  EXPECT_EQ(dw.GetItemString(3, "name"), "Zed");
+  EXPECT_EQ(dw.SetRow(1), 1);
+  EXPECT_EQ(fired, std::vector<QString>({"2:name"}));
+
+  // a validation rule with its message keeps the focus
+  answer = AcceptValue;
+  ASSERT_EQ(dw.Modify("fse.validation='real( gettext() ) >0'"), "");
+  dw.Modify("fse.validationmsg='输入数量应该 > 0'");
+  ui->expect("d_t_jr", "输入数量应该 > 0");
+  EXPECT_EQ(dw.userEdit(2, 6, "-1"), -1);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(*dw.GetItemDecimal(2, "fse"), *rt::Decimal::parse("10.5"));
+  EXPECT_EQ(dw.userEdit(2, 6, "3"), 1);
+  EXPECT_EQ(*dw.GetItemDecimal(2, "fse"), rt::Decimal(3));
+  // a text that is no number for a number column is refused too
+  ui->expect("d_t_jr");
+  EXPECT_EQ(dw.userEdit(2, 1, "abc"), -1);
+  EXPECT_TRUE(ui->allShown());
+}
+
+TEST_F(Dw, ExpressionsOfTheDefinitions) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  struct Case {
+    const char* expr;
+    long row;
+    QString result;
+  } cases[] = {
+      {"'第 ' + page() + ' 条    共 ' + pageCount() + '条'", 1, "第 1 条    共 1条"},
+      {"if(isnull(name), '无', name)", 4, "无"},
+      {"case(code when 1 then 'use' when 2, 3 then 'add' else 'other')", 3, "add"},
+      {"case(code when 1 then 'use' else 'other')", 4, "other"},
+      {"mod(lsh, 3)", 5, "2"},
+      {"getrow()", 3, "3"},
+      {"rgb(255,0,0)", 1, "255"},
+      {"string(fse, '0.00')", 2, "10.50"},
+      {"fse * 2 + 1", 2, "22"},
+      {"7 / 2", 1, "3.5"},
+      {"1 / 0", 1, ""},
+      {"name + '!'", 4, ""},
+      {"left(rq, 10)", 1, "2024-03-01"},
+      {"date(rq) = date('2024-03-01')", 2, "1"},
+      {"not (code = 1) and lsh > 1", 2, "1"},
+      {"code in (3, 4, 7)", 3, "1"},
+      {"lsh between 2 and 3", 4, "0"},
+      {"name like 'z%'", 3, "1"},
+      {"upper(user_id) + trim('  x ')", 1, "A1x"},
+      {"real('2.5') > 0", 1, "1"},
+      {"cumulativeSum(fse for all)", 2, "5.5"},
+      {"count(lsh for all)", 1, "5"},
+      {"max(fse for all)", 1, "10.5"},
+      {"year(date(rq))", 5, "2024"},
+  };
+  for (const Case& c : cases) {
+    rt::Value v = dw.Evaluate(c.expr, c.row);
+    QString got = v.isNull() ? QString() : rt::String(v);
+    if (c.result == "1" || c.result == "0") got = v.isNull() ? "" : QString::number(v.toLong());
+    EXPECT_EQ(got, c.result) << c.expr;
+  }
+}
+
+TEST_F(Dw, PrintedPdfHoldsTheValuesInOrder) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.SetSort("lsh A");
+  dw.Retrieve(1);
+  QString pdf = path("out.pdf");
+  setPrintToPdf(pdf);
+  long job = PrintOpen("交易清单打印");
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(PrintDataWindow(job, dw), 1);
+  EXPECT_EQ(PrintClose(job), 1);
+  setPrintToPdf(QString());
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  // the PDF's text layer may use compatibility forms (radicals) for some characters
+  QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  QStringList want = {"流水号", "交易类型", "姓名", "使用积分", "张三", "添加积分", "li", "10.50", "Zed", "8.75"};
+  int at = 0;
+  for (const QString& w : want) {
+    int i = text.indexOf(w, at);
+    ASSERT_GE(i, 0) << w.toStdString() << " after " << at << " in\n" << text.toStdString();
+    at = i + w.size();
+  }
+  EXPECT_EQ(PrintDataWindow(job, dw), -1);  // the job is closed
+}
+
+TEST_F(Dw, GridShowsAMillionRowsWithoutWidgetsPerRow) {
+  sql("CREATE TABLE t_big (id INTEGER, v TEXT)");
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+      "INSERT INTO t_big SELECT i, 'v' || i FROM n");
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_big";
+  def->select = "SELECT id, v FROM t_big";
+  def->column("id", ColType::Long);
+  def->column("v", ColType::Char, 20);
+  def->field("id").at(9, 4, 200, 64);
+  def->field("v").at(220, 4, 300, 64);
+  DataWindowControl dw(nullptr, "dw_big");
+  dw.resize(400, 300);
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.Retrieve(), 1000000);
+  dw.show();
+  EXPECT_EQ(dw.itemView()->model()->rowCount(), 1000000);
+  EXPECT_LT(dw.findChildren<QWidget*>().size(), 50);
+  dw.ScrollToRow(500000);
+  QCoreApplication::processEvents();
+  auto* table = qobject_cast<QTableView*>(dw.itemView());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowAt(0) + 1, 500000) << "first visible row";
+  EXPECT_EQ(table->model()->index(499999, 1).data().toString(), "v500000");
+  EXPECT_EQ(dw.GetItemString(999999, "v"), "v999999");
+  EXPECT_LT(dw.findChildren<QWidget*>().size(), 50);
+}
+
+TEST_F(Dw, HeaderClickReportsTheTextObject) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.setDataObject("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  std::vector<std::pair<long, QString>> clicks;
+  QObject::connect(&dw, &DataWindowControl::clicked,
+                   [&](long row, const QString& o) { clicks.push_back({row, o}); });
+  auto* table = qobject_cast<QTableView*>(dw.itemView());
+  emit table->horizontalHeader()->sectionClicked(dw.model()->sectionOf("name"));
+  emit table->clicked(table->model()->index(2, dw.model()->sectionOf("code")));
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0], std::make_pair(0L, QString("name_t")));
+  EXPECT_EQ(clicks[1], std::make_pair(3L, QString("code")));
+  EXPECT_EQ(dw.GetRow(), 3);
+  // a Modify of a header text shows in the header
+  dw.Modify("name_t.text='姓名▲'");
+  EXPECT_EQ(table->model()->headerData(dw.model()->sectionOf("name"), Qt::Horizontal).toString(), "姓名▲");
+}
+
+TEST_F(Dw, GridEditsGoThroughTheItemChangedPath) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.setDataObject("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  QAbstractItemModel* m = dw.itemView()->model();
+  int nameCol = dw.model()->sectionOf("name"), lshCol = dw.model()->sectionOf("lsh");
+  std::vector<long> focus;
+  int enters = 0;
+  QObject::connect(&dw, &DataWindowControl::rowFocusChanged, [&](long r) { focus.push_back(r); });
+  QObject::connect(&dw, &DataWindowControl::enterKey, [&] { ++enters; });
+  dw.setItemChangedHandler([](long, const QString&, const QString& data) {
+    return data == "no" ? RejectMoveOn : AcceptValue;
+  });
+  EXPECT_TRUE(m->flags(m->index(0, nameCol)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(m->flags(m->index(0, lshCol)) & Qt::ItemIsEditable);  // no tab order: read-only
+  EXPECT_FALSE(m->setData(m->index(0, lshCol), "99", Qt::EditRole));
+  EXPECT_TRUE(m->setData(m->index(1, nameCol), "周", Qt::EditRole));
+  EXPECT_EQ(dw.GetItemString(2, "name"), "周");
+  EXPECT_EQ(focus, std::vector<long>({2}));
+  EXPECT_TRUE(m->setData(m->index(2, nameCol), "no", Qt::EditRole));  // refused, focus moves on
+  EXPECT_EQ(dw.GetItemString(3, "name"), "Zed");
+  EXPECT_EQ(m->data(m->index(2, nameCol), Qt::DisplayRole).toString(), "Zed");
+  QTest::keyClick(dw.itemView(), Qt::Key_Return);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(dw.ModifiedCount(), 1);
+}
