@@ -29,13 +29,7 @@ class CardFolder : public testsupport::StartFolder {
     hookUi = u.get();
     ui = hookUi;
     rt::setUi(std::move(u));
-    auto f = std::make_unique<cardreader::FakeReader>();
-    fake = f.get();
-    cardreader::setReader(std::move(f));
-  }
-  void TearDown() override {
-    StartFolder::TearDown();
-    cardreader::setReader(nullptr);
+    fake = reader;
   }
   void setCard(const char* key, const QString& value) {
     ASSERT_EQ(rt::SetProfileString(ini_file, "CARD", key, value), 1);

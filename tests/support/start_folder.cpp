@@ -38,6 +38,11 @@ void StartFolder::SetUp() {
   g_dbname = current_dir + "\\data\\points";
   rt::setClock(QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)));
   ui = installScriptedUi();
+  {
+    auto fake = std::make_unique<cardreader::FakeReader>();
+    reader = fake.get();
+    cardreader::setReader(std::move(fake));
+  }
   if (connect) {
     rt::sqlca().AutoCommit = false;
     rt::sqlca().DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
@@ -52,6 +57,8 @@ void StartFolder::TearDown() {
   }
   rt::sqlca().Disconnect();
   restoreQtUi();
+  cardreader::setReader(nullptr);
+  reader = nullptr;
   rt::setClock(std::nullopt);
   rt::setModalHandler(nullptr);
   QDir::setCurrent(oldCwd);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/cardreader/fake_reader.h"
 #include "support/scripted_ui.h"
 
 namespace testsupport {
@@ -28,6 +29,8 @@ class StartFolder : public ::testing::Test {
   QTemporaryDir dir;
   QString oldCwd;
   ScriptedUi* ui = nullptr;
+  // The card reader: a fake that records calls and returns scripted results.
+  cardreader::FakeReader* reader = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
 };
 
