@@ -307,6 +307,18 @@ void glyphBanner(QPainter& p, const QRectF& r, const QColor& colour, const QColo
   drawLabel(p, text, label, fittedFont(label, text.size(), band.height() * 0.8, true), ink, colour.darker(170));
 }
 
+// Captions of the login fields, beside where the login window puts its two edits.
+void glyphLoginFields(QPainter& p, const QRectF& r, const QColor& ink) {
+  QFont f(QString::fromLatin1(kFamily));
+  f.setPixelSize(int(r.height() * 0.05));
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(ink);
+  const qreal right = r.width() * 0.445, h = r.height() * 0.08;
+  p.drawText(QRectF(0, r.height() * 0.515, right, h), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("操作员："));
+  p.drawText(QRectF(0, r.height() * 0.632, right, h), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("密  码："));
+}
+
 // The glyphs by their names in the list; `frame` is the frame of an animation, 0 for a still image.
 using Glyph = void (*)(QPainter& p, const QRectF& r, const Entry& s, int frame);
 const std::map<QString, Glyph>& glyphs() {
@@ -325,6 +337,7 @@ const std::map<QString, Glyph>& glyphs() {
       {"cake-lit",
        [](QPainter& p, const QRectF& r, const Entry& s, int frame) { glyphCake(p, r, s.colour, s.ink, true, frame); }},
       {"banner", [](QPainter& p, const QRectF& r, const Entry& s, int) { glyphBanner(p, r, s.colour, s.ink, s.label); }},
+      {"login", [](QPainter& p, const QRectF& r, const Entry& s, int) { glyphLoginFields(p, r, s.ink); }},
   };
   return all;
 }
@@ -362,6 +375,9 @@ void drawIcon(QPainter& p, const Entry& s) {
   glyphs().at(s.glyph)(p, tile.adjusted(s.width * 0.19, s.height * 0.19, -s.width * 0.19, -s.height * 0.19), s, 0);
 }
 
+using Glyph = void (*)(QPainter& p, const QRectF& r, const Entry& s, int frame);
+const std::map<QString, Glyph>& glyphs();
+
 void drawBackground(QPainter& p, const Entry& s) {
   const QRectF all(0, 0, s.width, s.height);
   QLinearGradient g(all.topLeft(), all.bottomLeft());
@@ -379,6 +395,7 @@ void drawBackground(QPainter& p, const Entry& s) {
     drawLabel(p, band, s.label, fittedFont(s.label, band.size() - QSizeF(20, 0), band.height() * 0.7, true), s.ink,
               s.colour.darker(170));
   }
+  if (s.glyph != "-") glyphs().at(s.glyph)(p, all, s, 0);
 }
 
 void drawPicture(QPainter& p, const Entry& s, int frame) {
