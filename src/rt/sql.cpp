@@ -282,16 +282,22 @@ QString normaliseEscapes(const QString& sql) {
 }
 }  // namespace
 
-long Transaction::Exec(const QString& sqlIn, const Args& args) {
-  if (!ensureTransaction()) return SQLCode;
-  sqlite3_stmt* st = prepare(normaliseEscapes(sqlIn));
-  if (!st) return SQLCode;
+sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
+  if (!ensureTransaction()) return nullptr;
+  sqlite3_stmt* st = prepare(normaliseEscapes(sql));
+  if (!st) return nullptr;
   QString err;
   if (!bind(st, args, &err)) {
     sqlite3_finalize(st);
     setError(err);
-    return SQLCode;
+    return nullptr;
   }
+  return st;
+}
+
+long Transaction::Exec(const QString& sqlIn, const Args& args) {
+  sqlite3_stmt* st = begin(sqlIn, args);
+  if (!st) return SQLCode;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
@@ -308,15 +314,8 @@ long Transaction::Exec(const QString& sqlIn, const Args& args) {
 }
 
 long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& into) {
-  if (!ensureTransaction()) return SQLCode;
-  sqlite3_stmt* st = prepare(normaliseEscapes(sql));
+  sqlite3_stmt* st = begin(sql, args);
   if (!st) return SQLCode;
-  QString err;
-  if (!bind(st, args, &err)) {
-    sqlite3_finalize(st);
-    setError(err);
-    return SQLCode;
-  }
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) {
     sqlite3_finalize(st);
@@ -433,16 +432,8 @@ Cursor::~Cursor() {
 
 long Cursor::Open(const Args& args) {
   Close();
-  if (!t_.ensureTransaction()) return t_.SQLCode;
-  st_ = t_.prepare(normaliseEscapes(sql_));
+  st_ = t_.begin(sql_, args);
   if (!st_) return t_.SQLCode;
-  QString err;
-  if (!Transaction::bind(st_, args, &err)) {
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-    t_.setError(err);
-    return t_.SQLCode;
-  }
   t_.setOk();
   return 0;
 }

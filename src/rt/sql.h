@@ -96,6 +96,8 @@ class Transaction {
 
   // Helpers for the DataWindow layer and cursors.
   sqlite3_stmt* prepare(const QString& sql);  // sets SQLCode on failure
+  // Opens the implicit transaction, prepares and binds; null (SQLCode set) on failure.
+  sqlite3_stmt* begin(const QString& sql, const Args& args);
   static bool bind(sqlite3_stmt* st, const Args& args, QString* error);
   static Value column(sqlite3_stmt* st, int i);
 

@@ -170,9 +170,12 @@ TEST_F(Forms, RowHeightByExpressionAndScrolling) {
 TEST_F(Forms, ReceiptPrintsOneBandPerRow) {
   DataWindow dw("d_t_receipt");
   dw.SetTransObject(rt::sqlca());
-  ASSERT_EQ(dw.SetSQLSelect("SELECT id, name, cls FROM t_card WHERE id <> '000002' ORDER BY id"), 1);
+  EXPECT_EQ(dw.SetSQLSelect("SELECT id, name, cls FROM t_card WHERE id = 1;"), 1);
   EXPECT_EQ(dw.SetSQLSelect("DELETE FROM t_card"), -1);
   EXPECT_EQ(dw.SetSQLSelect("SELECT id FROM t_card"), -1);  // too few columns
+  // one statement only: text pasted after the SELECT cannot add another
+  EXPECT_EQ(dw.SetSQLSelect("SELECT id, name, cls FROM t_card WHERE id = 1; DELETE FROM t_card"), -1);
+  ASSERT_EQ(dw.SetSQLSelect("SELECT id, name, cls FROM t_card WHERE id <> '000002' ORDER BY id"), 1);
   ASSERT_EQ(dw.Retrieve(), 2);
   QString pdf = path("receipt.pdf");
   ASSERT_EQ(Print(dw, pdf), 1);
@@ -230,8 +233,40 @@ TEST_F(Forms, DataObjectSwitchAndRedraw) {
   EXPECT_EQ(dw.RowCount(), 0);
   EXPECT_EQ(dw.Describe("DataWindow.column.count"), "3");
   EXPECT_EQ(dw.Retrieve(QString("000002")), 1);
+  // with redraw off the view keeps what it showed until redraw is on again
+  dw.SetSQLSelect("SELECT id, name, cls FROM t_card ORDER BY id");
+  dw.Retrieve();
+  EXPECT_EQ(dw.itemView()->model()->rowCount(), 3);
+  dw.SetRedraw(false);
+  dw.SetFilter("cls = 1");
+  dw.Filter();
+  EXPECT_EQ(dw.RowCount(), 1);
+  EXPECT_EQ(dw.itemView()->model()->rowCount(), 3);
+  dw.grab();
+  dw.SetRedraw(true);
+  EXPECT_EQ(dw.itemView()->model()->rowCount(), 1);
   EXPECT_EQ(dw.setDataObject("d_nosuch"), -1);
   EXPECT_EQ(dw.RowCount(), 0);
   EXPECT_EQ(dw.Describe("DataWindow.Objects"), "!");
   EXPECT_EQ(dw.GetItemString(1, "id"), "");
+}
+
+TEST_F(Forms, UpdateWritesOnlyTheUpdateTablesColumns) {
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_join";
+  def->select = "SELECT t_card.id, t_card.name, t_class.name FROM t_card JOIN t_class ON t_class.id = t_card.cls";
+  def->updateTable = "t_card";
+  def->column("id", ColType::Char, 6).db("t_card.id").key();
+  def->column("name", ColType::Char, 10).db("t_card.name");
+  def->column("class_name", ColType::Char, 16).db("t_class.name");
+  DataWindow dw;
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.Retrieve(), 2);
+  dw.SetItem(1, "name", QString("赵六"));
+  dw.SetItem(1, "class_name", QString("changed"));
+  ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
+  rt::sqlca().Commit();
+  EXPECT_EQ(scalar("select name from t_card where id = '" + dw.GetItemString(1, "id") + "'"), "赵六");
+  EXPECT_EQ(scalar("select count(*) from t_class where name = 'changed'"), "0");
 }

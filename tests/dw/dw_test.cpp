@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QProcess>
+#include <QLineEdit>
 #include <QTest>
 #include <QTableView>
 
@@ -625,4 +626,43 @@ TEST_F(Dw, GridEditsGoThroughTheItemChangedPath) {
   QTest::keyClick(dw.itemView(), Qt::Key_Return);
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(dw.ModifiedCount(), 1);
+}
+
+TEST_F(Dw, EnterWhileEditingRunsTheEnterPath) {
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.resize(600, 300);
+  dw.setDataObject("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  dw.show();
+  auto* table = qobject_cast<QTableView*>(dw.itemView());
+  int enters = 0;
+  QObject::connect(&dw, &DataWindowControl::enterKey, [&] { ++enters; });
+  dw.setItemChangedHandler([](long, const QString&, const QString& data) {
+    return data == "bad" ? RejectKeepFocus : AcceptValue;
+  });
+  // the window's enter handler accepts the text itself and keeps the row
+  dw.setEnterKeyHandler([&] { return dw.AcceptText() == 1 ? 1 : 1; });
+  QModelIndex cell = table->model()->index(1, dw.model()->sectionOf("name"));
+  table->setCurrentIndex(cell);
+  table->edit(cell);
+  auto* editor = table->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("bad");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(enters, 1);
+  EXPECT_TRUE(dw.editPending());  // refused: the editor stays with the text
+  EXPECT_EQ(table->viewport()->findChild<QLineEdit*>(), editor);
+  EXPECT_EQ(dw.GetItemString(2, "name"), "li");
+  editor->setText("good");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(enters, 2);
+  EXPECT_FALSE(dw.editPending());
+  EXPECT_EQ(dw.GetItemString(2, "name"), "good");
+  EXPECT_EQ(dw.GetRow(), 2);  // the handler kept the row
+  QCoreApplication::processEvents();
+  // without a handler Enter accepts and moves to the next row
+  dw.setEnterKeyHandler(nullptr);
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(dw.GetRow(), 3);
 }

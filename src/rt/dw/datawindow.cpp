@@ -211,11 +211,24 @@ long DataWindow::SetSQLSelect(const QString& sql) {
   QString t = sql.trimmed();
   if (!t.startsWith("select", Qt::CaseInsensitive)) return -1;
   if (trans_ && trans_->isConnected()) {
-    // the statement must prepare and give the definition's columns
-    sqlite3_stmt* st = trans_->prepare(t);
-    if (!st) return -1;
+    // one SELECT that prepares and gives the definition's columns; nothing may follow it
+    QByteArray u = t.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(trans_->handle(), u.constData(), int(u.size()), &st, &tail) != SQLITE_OK || !st) {
+      trans_->setError(QString::fromUtf8(sqlite3_errmsg(trans_->handle())));
+      if (st) sqlite3_finalize(st);
+      return -1;
+    }
     int n = sqlite3_column_count(st);
+    bool readOnly = sqlite3_stmt_readonly(st);
     sqlite3_finalize(st);
+    QByteArray rest = QByteArray(tail).trimmed();
+    while (rest.startsWith(';')) rest = rest.mid(1).trimmed();
+    if (!rest.isEmpty() || !readOnly) {
+      trans_->setError("only one SELECT statement is allowed");
+      return -1;
+    }
     if (n < columnCount()) {
       trans_->setError("SELECT gives fewer columns than the DataWindow has");
       return -1;
@@ -234,8 +247,12 @@ long DataWindow::Update(bool accept, bool resetFlags) {
   const Definition& d = *def_;
   std::vector<int> keys, upd;
   for (int c = 0; c < columnCount(); ++c) {
-    if (d.columns[size_t(c)].isKey) keys.push_back(c);
-    if (d.columns[size_t(c)].updatable) upd.push_back(c);
+    const ColumnDef& cd = d.columns[size_t(c)];
+    // columns read from another table of a join are never written
+    int dot = cd.dbName.lastIndexOf('.');
+    bool ownTable = dot < 0 || cd.dbName.left(dot).compare(d.updateTable, Qt::CaseInsensitive) == 0;
+    if (cd.isKey) keys.push_back(c);
+    if (cd.updatable && ownTable) upd.push_back(c);
   }
   bool anyChange = !deleted_.empty();
   for (Buffer b : {Buffer::Primary, Buffer::Filter})

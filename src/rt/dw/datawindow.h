@@ -322,6 +322,7 @@ class DataWindow {
   long SetColumn(const QString& col);
   // The text being edited in the current cell (gettext() in rules); set by the view.
   QString GetText() const { return editText_; }
+  bool editPending() const { return editPending_; }
   long SetText(const QString& text);
   // Accepts the pending edit text into the current item: validation rule, itemchanged.
   // 1 accepted (or nothing pending), -1 refused (the edit stays pending with the focus).
@@ -434,7 +435,12 @@ class DataWindowControl : public QWidget, public DataWindow {
   // Fires the click path as a user's click (row 0 for a header or empty space).
   void click(long row, const QString& objectName);
   void doubleClick(long row, const QString& objectName);
+  // Enter in the list (also while a cell is being edited): the enterKey signal, then the
+  // handler; when it returns 0 (or there is none) the list's own handling follows: the
+  // edit is accepted and the next row becomes current.
   void pressEnter();
+  using EnterKeyHandler = std::function<int()>;
+  void setEnterKeyHandler(EnterKeyHandler h) { enterHandler_ = std::move(h); }
   // Runs a built-in button action ("pagenext", "pageprior", "print", "preview").
   long buttonAction(const QString& action);
 
@@ -458,6 +464,7 @@ class DataWindowControl : public QWidget, public DataWindow {
 
  private:
   DataWindowView* view_ = nullptr;
+  EnterKeyHandler enterHandler_;
 };
 
 // The model of grid/tabular views: one row per data row, one column per visible detail
@@ -478,8 +485,13 @@ class DataWindowModel : public QAbstractTableModel {
   const ObjectDef* objectAt(int section) const;
   int sectionOf(const QString& objectName) const;
 
+ signals:
+  // A typed value was refused and stays pending in its cell (the view edits it again).
+  void editRefused(const QModelIndex& index);
+
  private:
   DataWindow* dw_;
+  int rows_ = 0;
   std::vector<QString> objects_;  // detail objects shown as columns
 };
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "rt/dw/render.h"
@@ -22,6 +23,7 @@ DataWindowModel::DataWindowModel(DataWindow* dw, QObject* parent) : QAbstractTab
 
 void DataWindowModel::rebuild() {
   beginResetModel();
+  rows_ = int(dw_->RowCount());
   objects_.clear();
   if (const Definition* d = dw_->definition()) {
     std::vector<const ObjectDef*> shown;
@@ -36,11 +38,12 @@ void DataWindowModel::rebuild() {
 
 void DataWindowModel::rowsReset() {
   beginResetModel();
+  rows_ = int(dw_->RowCount());
   endResetModel();
 }
 
 void DataWindowModel::rowChanged(long row) {
-  if (row < 1 || row > dw_->RowCount() || objects_.empty()) return;
+  if (row < 1 || row > rows_ || row > dw_->RowCount() || objects_.empty()) return;
   emit dataChanged(index(int(row - 1), 0), index(int(row - 1), int(objects_.size()) - 1));
 }
 
@@ -55,13 +58,14 @@ int DataWindowModel::sectionOf(const QString& name) const {
   return -1;
 }
 
-int DataWindowModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(dw_->RowCount()); }
+// The count seen by the view changes only with a reset (not while redraw is off).
+int DataWindowModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : rows_; }
 int DataWindowModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(objects_.size()); }
 
 QVariant DataWindowModel::data(const QModelIndex& i, int role) const {
   const ObjectDef* o = objectAt(i.column());
-  if (!o) return QVariant();
   long row = i.row() + 1;
+  if (!o || row > dw_->RowCount()) return QVariant();
   switch (role) {
     case Qt::DisplayRole: {
       if (!objectVisible(*dw_, *o, row)) return QString();
@@ -70,6 +74,8 @@ QVariant DataWindowModel::data(const QModelIndex& i, int role) const {
     }
     case Qt::EditRole: {
       int c = dw_->definition()->columnIndex(o->column);
+      // a refused edit shows its typed text again
+      if (dw_->editPending() && row == dw_->GetRow() && c + 1 == dw_->GetColumn()) return dw_->GetText();
       return c < 0 ? QVariant() : QVariant(dw_->GetItemString(row, c + 1));
     }
     case Qt::CheckStateRole: {
@@ -133,7 +139,9 @@ bool DataWindowModel::setData(const QModelIndex& i, const QVariant& v, int role)
   } else {
     return false;
   }
-  return dw_->userEdit(i.row() + 1, c + 1, text) == 1;
+  if (dw_->userEdit(i.row() + 1, c + 1, text) == 1) return true;
+  if (dw_->editPending()) emit editRefused(i);
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -144,6 +152,23 @@ class Delegate : public QStyledItemDelegate {
  public:
   Delegate(DataWindowModel* m, DataWindow* dw, QObject* parent) : QStyledItemDelegate(parent), m_(m), dw_(dw) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const override {
+    QWidget* w = makeEditor(parent, opt, i);
+    if (w && keys_) {
+      w->setProperty("dwEditor", true);
+      w->installEventFilter(keys_);  // runs before the delegate's own Enter handling
+    }
+    return w;
+  }
+  void setKeyFilter(QObject* f) { keys_ = f; }
+  // The text an editor holds, as the column stores it.
+  static QString editorText(QWidget* editor) {
+    if (auto* cb = qobject_cast<QComboBox*>(editor)) return cb->currentData().toString();
+    if (auto* le = qobject_cast<QLineEdit*>(editor)) return le->text();
+    return QString();
+  }
+
+ private:
+  QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const {
     const ObjectDef* o = m_->objectAt(i.column());
     if (!o) return nullptr;
     if (o->edit == EditStyle::DropDownList || o->edit == EditStyle::RadioButtons ||
@@ -168,6 +193,8 @@ class Delegate : public QStyledItemDelegate {
     }
     return w;
   }
+
+ public:
   void setEditorData(QWidget* editor, const QModelIndex& i) const override {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
       cb->setCurrentIndex(cb->findData(i.data(Qt::EditRole).toString()));
@@ -186,6 +213,7 @@ class Delegate : public QStyledItemDelegate {
  private:
   DataWindowModel* m_;
   DataWindow* dw_;
+  QObject* keys_ = nullptr;
 };
 }  // namespace
 
@@ -201,7 +229,9 @@ class DataWindowView : public QWidget {
     table_->setObjectName("grid");
     model_ = new DataWindowModel(c, table_);
     table_->setModel(model_);
-    table_->setItemDelegate(new Delegate(model_, c, table_));
+    delegate_ = new Delegate(model_, c, table_);
+    delegate_->setKeyFilter(this);
+    table_->setItemDelegate(delegate_);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(22);
     table_->verticalHeader()->hide();
@@ -220,6 +250,12 @@ class DataWindowView : public QWidget {
     QObject::connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
       const ObjectDef* o = model_->objectAt(i.column());
       ctl_->doubleClick(i.row() + 1, o ? o->name : QString());
+    });
+    QObject::connect(model_, &DataWindowModel::editRefused, this, [this](const QModelIndex& i) {
+      QPersistentModelIndex p(i);
+      QTimer::singleShot(0, table_, [this, p] {
+        if (p.isValid() && ctl_->editPending()) table_->edit(p);
+      });
     });
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
       const ObjectDef* o = model_->objectAt(s);
@@ -289,6 +325,17 @@ class DataWindowView : public QWidget {
 
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && obj->property("dwEditor").toBool()) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // Enter while editing: the typed text becomes the pending edit, then the enter path
+        auto* editor = static_cast<QWidget*>(obj);
+        ctl_->SetText(Delegate::editorText(editor));
+        ctl_->pressEnter();
+        if (!ctl_->editPending()) emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;  // a refused edit keeps its editor and the focus
+      }
+    }
     if (obj == table_ && e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -352,6 +399,7 @@ class DataWindowView : public QWidget {
   DataWindowControl* ctl_;
   QTableView* table_;
   DataWindowModel* model_;
+  Delegate* delegate_ = nullptr;
   bool freeform_ = false;
   bool dirty_ = false;
   bool syncing_ = false;
@@ -405,8 +453,11 @@ void DataWindowControl::click(long row, const QString& objectName) {
 void DataWindowControl::doubleClick(long row, const QString& objectName) { emit doubleClicked(row, objectName); }
 
 void DataWindowControl::pressEnter() {
-  AcceptText();
   emit enterKey();
+  int handled = enterHandler_ ? enterHandler_() : 0;
+  if (handled != 0) return;
+  if (AcceptText() != 1) return;
+  if (GetRow() >= 1 && GetRow() < RowCount()) SetRow(GetRow() + 1);
 }
 
 long DataWindowControl::buttonAction(const QString& action) {
