@@ -354,12 +354,13 @@ long Transaction::ExecuteImmediate(const QString& ddl) {
   static const QRegularExpression drop(R"(^drop\s+table\s+\[?(\w+)\]?$)", QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression create(R"(^create\s+table\s+(\w+)\s)", QRegularExpression::CaseInsensitiveOption);
   for (const QString& s : stmts) {
-    // Our own indexes outlive a table that is dropped and made again.
+    // The speed indexes we add (named ix_...) outlive a table that is dropped and made again;
+    // indexes the system makes itself are its own to make again.
     QStringList indexes;
     QString dropped;
     if (auto m = drop.match(s.trimmed()); m.hasMatch()) {
       dropped = m.captured(1).toLower();
-      Cursor c(*this, "select sql from sqlite_master where type = 'index' and lower(tbl_name) = ? and sql is not null");
+      Cursor c(*this, "select sql from sqlite_master where type = 'index' and lower(tbl_name) = ? and sql is not null and name like 'ix\\_%' escape '\\'");
       if (c.Open({dropped}) == 0) {
         QString sql;
         while (c.Fetch({sql}) == 0) indexes << sql;

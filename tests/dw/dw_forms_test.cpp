@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QPrinterInfo>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
@@ -112,6 +115,19 @@ TEST_F(Forms, FreeformPagesAndButtons) {
   dw.Filter();
   EXPECT_EQ(dw.pageCount(), 2);
   dw.grab();  // paints without trouble
+  // printed, each customer is a page of its own with its page line
+  QString pdf = path("cards.pdf");
+  ASSERT_EQ(Print(dw, pdf), 1);
+  QProcess p;
+  p.start("pdftotext", {pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+  pages.removeIf([](const QString& t) { return t.trimmed().isEmpty(); });
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("张三"));
+  EXPECT_TRUE(pages[0].contains("第 1 条    共 2条") || pages[0].contains("第 1 条 共 2条")) << pages[0].toStdString();
+  EXPECT_TRUE(pages[1].contains("王五"));
+  EXPECT_TRUE(pages[1].contains("共 2条"));
 }
 
 TEST_F(Forms, DropDownCheckBoxAndDateDisplays) {
@@ -269,4 +285,91 @@ TEST_F(Forms, UpdateWritesOnlyTheUpdateTablesColumns) {
   rt::sqlca().Commit();
   EXPECT_EQ(scalar("select name from t_card where id = '" + dw.GetItemString(1, "id") + "'"), "赵六");
   EXPECT_EQ(scalar("select count(*) from t_class where name = 'changed'"), "0");
+}
+
+// Reads the syntax the way the export does: the first name= and row_in_detail= of each
+// line that starts with "column(" after a CR LF.
+TEST_F(Forms, SyntaxColumnLinesReadByFirstNameAndRowInDetail) {
+  DataWindow dw("d_t_card");
+  QString s = dw.Describe("DataWindow.Syntax");
+  QStringList names;
+  int p = 0;
+  while ((p = s.indexOf("\r\ncolumn(", p)) >= 0) {
+    int e = s.indexOf("\r\n", p + 7);
+    QString line = s.mid(p, (e < 0 ? s.size() : e) - p);
+    int n = line.indexOf("name=");
+    int r = line.indexOf("row_in_detail=");
+    ASSERT_GE(n, 0);
+    ASSERT_GE(r, 0);
+    names << line.mid(n + 5, line.indexOf(' ', n + 5) - n - 5) + ":" +
+                 line.mid(r + 14, line.indexOf(' ', r + 14) - r - 14);
+    if (e < 0) break;
+    p = e;
+  }
+  EXPECT_EQ(names, QStringList({"id:1", "name:1", "cls:1", "vip:1", "valid:1"}));
+}
+
+// A one-row parameter form without a key of its own: every column is a key, so the row is
+// found by all its original values.
+TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
+  sql("CREATE TABLE t_par (name TEXT, days TEXT, mode INTEGER, limit1 INTEGER)");
+  sql("INSERT INTO t_par VALUES ('油站', '3', 0, NULL)");
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_par";
+  def->style = Style::Freeform;
+  def->select = "SELECT name, days, mode, limit1 FROM t_par";
+  def->updateTable = "t_par";
+  def->column("name", ColType::Char, 50).key();
+  def->column("days", ColType::Char, 1).key();
+  def->column("mode", ColType::Long).key();
+  def->column("limit1", ColType::Long).key();
+  def->band("header", 0);
+  def->band("detail", 600);
+  def->field("name").at(320, 0, 800, 64).tab(10).limit(50);
+  def->field("days").at(320, 100, 400, 64).tab(20).codeTable({{"1日", "1"}, {"3日", "3"}, {"9日", "9"}});
+  def->field("mode").at(320, 200, 400, 64).tab(30).ddlb({{"划卡方式", "0"}, {"手工录入", "1"}});
+  def->field("limit1").at(320, 300, 400, 64).tab(40);
+  DataWindowControl dw(nullptr, "dw_1");
+  dw.resize(400, 300);
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.Retrieve(), 1);
+  dw.show();
+  QWidget* view = dw.findChild<QWidget*>("view");
+  ASSERT_NE(view, nullptr);
+  auto at = [](int x, int y) { return QPoint(x * 7 / 32 + 4, y / 4 + 4); };
+  // a click on the name opens an editor over it with the value
+  QTest::mouseClick(view, Qt::LeftButton, {}, at(320, 0));
+  auto* name = view->findChild<QLineEdit*>("name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "油站");
+  name->setText("新油站");
+  QTest::keyClick(name, Qt::Key_Tab);  // accepted, on to the code table field
+  EXPECT_EQ(dw.GetItemString(1, "name"), "新油站");
+  auto* days = view->findChild<QComboBox*>("days");
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->currentText(), "3日");
+  days->setCurrentIndex(2);
+  QTest::keyClick(days, Qt::Key_Tab);
+  EXPECT_EQ(dw.GetItemString(1, "days"), "9");
+  auto* mode = view->findChild<QComboBox*>("mode");
+  ASSERT_NE(mode, nullptr);
+  mode->setCurrentIndex(1);
+  QTest::keyClick(mode, Qt::Key_Tab);
+  EXPECT_EQ(dw.GetItemString(1, "mode"), "1");
+  // a number field refuses text and keeps its editor
+  auto* limit = view->findChild<QLineEdit*>("limit1");
+  ASSERT_NE(limit, nullptr);
+  limit->setText("abc");
+  ui->expect("d_t_par");
+  QTest::keyClick(limit, Qt::Key_Return);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_TRUE(dw.editPending());
+  limit->setText("500");
+  QTest::keyClick(limit, Qt::Key_Return);
+  EXPECT_EQ(dw.GetItemString(1, "limit1"), "500");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
+  rt::sqlca().Commit();
+  EXPECT_EQ(scalar("select name || '|' || days || '|' || mode || '|' || limit1 from t_par"), "新油站|9|1|500");
 }

@@ -226,6 +226,12 @@ TEST_F(Dw, ColourAndVisibilityExpressionsPerRow) {
   EXPECT_EQ(cell(2, "fse", Qt::DisplayRole).toString(), "10.50");
   EXPECT_EQ(cell(1, "code", Qt::DisplayRole).toString(), "使用积分");
   EXPECT_EQ(m->headerData(dw.model()->sectionOf("name"), Qt::Horizontal, Qt::DisplayRole).toString(), "姓名");
+  // the summary band (the total) shows under the grid
+  dw.show();
+  QWidget* bands = dw.findChild<QWidget*>("bands");
+  ASSERT_NE(bands, nullptr);
+  EXPECT_TRUE(bands->isVisible());
+  EXPECT_EQ(bands->height(), 20);  // 80 units down
   // the same expressions through evaluate
   EXPECT_EQ(dw.Describe("evaluate(\"if(code=1, rgb(255,235,205), rgb(255,255,255))\", 1)"),
             QString::number(rgb(255, 235, 205)));
@@ -333,6 +339,16 @@ TEST_F(Dw, ModifyTextsTagsAndExpressions) {
   // bad requests: the property keeps its value
   EXPECT_NE(dw.Modify("name.color='0~tif(code=, 1)'"), "");
   EXPECT_EQ(dw.Describe("name.color"), "\"255\tif(code=2, 255, 0)\"");
+  // an expression with double quotes survives the export's round trip through evaluate("...")
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  ASSERT_EQ(dw.Modify("name.font.weight='400~tif(name = \"li\", 700, 400)'"), "");
+  QString v = dw.Describe("name.font.weight");
+  int tab = v.indexOf('\t');
+  ASSERT_GT(tab, 0) << v.toStdString();
+  QString e = v.mid(tab + 1, v.size() - tab - 2);
+  EXPECT_EQ(dw.Describe("evaluate(\"" + e + "\", 2)"), "700");
+  EXPECT_EQ(dw.Describe("evaluate(\"" + e + "\", 1)"), "400");
   EXPECT_NE(dw.Modify("nosuch.text='x'"), "");
   EXPECT_NE(dw.Modify("name.x='abc'"), "");
   EXPECT_NE(dw.Modify("name.type='text'"), "");
@@ -518,9 +534,7 @@ TEST_F(Dw, ExpressionsOfTheDefinitions) {
   };
   for (const Case& c : cases) {
     rt::Value v = dw.Evaluate(c.expr, c.row);
-    QString got = v.isNull() ? QString() : rt::String(v);
-    if (c.result == "1" || c.result == "0") got = v.isNull() ? "" : QString::number(v.toLong());
-    EXPECT_EQ(got, c.result) << c.expr;
+    EXPECT_EQ(v.isNull() ? QString() : rt::String(v), c.result) << c.expr;
   }
 }
 
@@ -642,7 +656,10 @@ TEST_F(Dw, EnterWhileEditingRunsTheEnterPath) {
     return data == "bad" ? RejectKeepFocus : AcceptValue;
   });
   // the window's enter handler accepts the text itself and keeps the row
-  dw.setEnterKeyHandler([&] { return dw.AcceptText() == 1 ? 1 : 1; });
+  dw.setEnterKeyHandler([&] {
+    dw.AcceptText();
+    return 1;
+  });
   QModelIndex cell = table->model()->index(1, dw.model()->sectionOf("name"));
   table->setCurrentIndex(cell);
   table->edit(cell);

@@ -133,6 +133,7 @@ TEST(SqlConnect, MissingOrBadFileFails) {
 
 TEST_F(Sql, IndexesSurviveDropAndCreate) {
   ASSERT_EQ(t.Exec("CREATE INDEX ix_acc_id ON acc(id)"), 0);
+  ASSERT_EQ(t.Exec("CREATE INDEX own_acc ON acc(rq)"), 0);
   t.Commit();
   ASSERT_EQ(t.ExecuteImmediate("DROP TABLE ACC;"), 0);
   ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE ACC (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime) ; "), 0)
@@ -140,4 +141,8 @@ TEST_F(Sql, IndexesSurviveDropAndCreate) {
   long long n = 0;
   t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = 'ix_acc_id'", {}, {n});
   EXPECT_EQ(n, 1);
+  // an index the system made itself is its own to make again
+  t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = 'own_acc'", {}, {n});
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(t.Exec("CREATE INDEX own_acc ON acc(rq)"), 0);
 }

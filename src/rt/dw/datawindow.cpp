@@ -130,8 +130,6 @@ long DataWindow::physicalRow(long row, Buffer b) const {
   return long(v[size_t(row - 1)]);
 }
 
-void DataWindow::changed() { ++gen_; }
-
 std::shared_ptr<const Expr> DataWindow::compile(const QString& text, QString* error) const {
   if (!def_) {
     if (error) *error = "no DataWindow object";
@@ -404,19 +402,6 @@ long DataWindow::DeleteRow(long row) {
   return 1;
 }
 
-long DataWindow::RowsCopyTo(DataWindow& dest) const {
-  if (!def_ || !dest.def_) return -1;
-  int n = std::min(columnCount(), dest.columnCount());
-  for (unsigned r : primary_) {
-    long at = dest.InsertRow(0);
-    unsigned dr = dest.primary_[size_t(at - 1)];
-    for (int c = 0; c < n; ++c) dest.store_->set(dr, c, store_->get(r, c));
-    dest.store_->status[dr] = uint8_t(ItemStatus::NewModified);
-  }
-  dest.notifyRowsReset();
-  return 1;
-}
-
 // ---- items ----
 Value DataWindow::GetItem(long row, int col, Buffer b, bool original) const {
   long r = physicalRow(row, b);
@@ -577,11 +562,11 @@ long DataWindow::Filter() {
   return 1;
 }
 
-long DataWindow::SetSort(const QString& spec) {
+long DataWindow::SetSort(const QString& criteria) {
   if (!def_) return -1;
   std::vector<std::pair<std::shared_ptr<const Expr>, bool>> keys;
-  if (!spec.trimmed().isEmpty()) {
-    for (QString item : splitTop(spec)) {
+  if (!criteria.trimmed().isEmpty()) {
+    for (QString item : splitTop(criteria)) {
       item = item.trimmed();
       if (item.isEmpty()) return -1;
       bool desc = false;
@@ -599,7 +584,7 @@ long DataWindow::SetSort(const QString& spec) {
       keys.push_back({e, desc});
     }
   }
-  sortSpec_ = spec;
+  sortSpec_ = criteria;
   sortKeys_ = std::move(keys);
   return 1;
 }

@@ -16,6 +16,7 @@
 //     d.band("detail", 72);
 //     d.text("id_t", "header", "编号").at(9, 4, 300, 64);
 //     d.field("id").at(9, 4, 300, 64);
+//     d.field("name").at(620, 4, 300, 64).tab(10).limit(10);  // tab order > 0: editable
 //     d.field("lev").at(320, 4, 200, 64)
 //         .codeTable({{"管理员", "9"}, {"操作员", "1"}})
 //         .color(0, "if(lev='9', rgb(255,0,0), rgb(0,0,0))");
@@ -29,11 +30,13 @@
 //   dw_1->SetTransObject(rt::sqlca());
 //   dw_1->Retrieve(1);
 //   for (long r = 1; r <= dw_1->RowCount(); ++r) dw_1->GetItemString(r, "name");
-//   dw_1->SetFilter("lev = '9'"); dw_1->Filter();
+//   dw_1->SetFilter("lev = '9' and name = " + rt::dw::Quote(sle_1->text())); dw_1->Filter();
 //   dw_1->SetSort("name A"); dw_1->Sort();
 //   dw_1->Describe("name_t.text"); dw_1->Modify("name_t.text='姓名▲'");
 //   connect(dw_1, &rt::dw::DataWindowControl::clicked, this, [](long row, const QString& obj) {});
 //   dw_1->setItemChangedHandler([](long row, const QString& col, const QString& data) { return 0; });
+//   long job = rt::dw::PrintOpen("交易清单打印");  // -1: no printer
+//   if (job > 0) { rt::dw::PrintDataWindow(job, *dw_1); rt::dw::PrintClose(job); }
 //
 // Rows and columns count from 1, as in the original. Every call is safe on any row:
 // out-of-range rows give null / -1, never a crash.
@@ -257,8 +260,10 @@ class DataWindow {
   long Retrieve(const Args& args = {});  // rows retrieved, -1 on error
   template <class... A>
   long Retrieve(const A&... a) { return Retrieve(Args{Value(a)...}); }
-  // Writes pending changes by key (original values in the WHERE); 1 ok, -1 error
-  // (the error is in the transaction's SQLCode/SQLErrText). Does not COMMIT.
+  // Writes pending changes: deletes, updates of the changed columns and inserts, each row
+  // found by the original values of its key columns (null-safe). A row that no longer
+  // matches is an error. All or nothing (a savepoint of its own); 1 ok, -1 error with
+  // SQLCode/SQLErrText of the transaction. Does not COMMIT.
   long Update(bool accept = true, bool resetFlags = true);
   long ResetUpdate();
   long Reset();
@@ -272,7 +277,6 @@ class DataWindow {
   long ModifiedCount() const;  // new-modified and modified rows in primary and filter
   long InsertRow(long before);  // 0 appends; returns the new row's number, -1 on error
   long DeleteRow(long row);     // 0 deletes the current row
-  long RowsCopyTo(DataWindow& dest) const;  // appends the primary rows as new rows
 
   // ---- items ----
   Value GetItem(long row, int col, Buffer b = Buffer::Primary, bool original = false) const;
@@ -301,7 +305,7 @@ class DataWindow {
   long Filter();
   QString filterText() const { return filter_; }
   // "name A, #3 D"; -1 when it does not parse.
-  long SetSort(const QString& spec);
+  long SetSort(const QString& criteria);
   long Sort();
   // First row in start..end (end < start searches backwards) where expr is true; 0 none, -1 bad.
   long Find(const QString& expr, long start, long end);
@@ -334,7 +338,8 @@ class DataWindow {
   // The DataWindow of a drop-down DataWindow column (retrieved on first use when it takes
   // no arguments); null when the column has no such edit style.
   DataWindow* GetChild(const QString& column);
-  // Display text of a column at a row: code table / drop-down / check box, else formatted.
+  // Display text of a column at a row: the code table's or drop-down's display value for the
+  // stored value (the raw value when none matches); other columns give the raw value.
   QString LookUpDisplay(int col, long row) const;
   QString displayText(int col, long row) const;  // as shown: format applied
   // Height of detail row r in layout units.
@@ -383,13 +388,10 @@ class DataWindow {
   virtual void notifyLayoutChanged() {}             // Modify changed texts or properties
 
  private:
-  friend class Store;
-  friend class EvalContext;
   std::vector<unsigned>& buf(Buffer b);
   const std::vector<unsigned>& buf(Buffer b) const;
   int colIndex(const QString& name) const;
   long setValue(unsigned phys, int col, const Value& v, bool markModified);
-  void changed();
   QString describeOne(const QString& req) const;
   QString modifyOne(const QString& req);
 

@@ -164,7 +164,10 @@ QString Definition::syntax() const {
                  .arg(kTransparent);
   }
   for (const ObjectDef& o : objects) {
-    QString l = typeName(o.type) + "(band=" + o.band + " ";
+    // name= and row_in_detail= come first: readers take the first of each on the line
+    QString l = typeName(o.type) + "(name=" + o.name + " ";
+    if (o.type == ObjType::Column) l += "row_in_detail=" + o.get("row_in_detail", "1") + " ";
+    l += "band=" + o.band + " ";
     if (o.type == ObjType::Column) {
       int id = columnIndex(o.column) + 1;
       l += QString("id=%1 ").arg(id);
@@ -179,8 +182,6 @@ QString Definition::syntax() const {
       for (auto& e : o.codes) vs << e.display + "\t" + e.data;
       l += "values=\"" + esc(vs.join("/") + "/") + "\" ";
     }
-    l += "name=" + o.name + " ";
-    if (o.type == ObjType::Column) l += "row_in_detail=" + o.get("row_in_detail", "1") + " ";
     l += ")";
     lines << l;
   }

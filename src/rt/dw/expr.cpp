@@ -29,6 +29,7 @@ struct Node {
   Fn fn = Fn::If;
   AggFn agg = AggFn::Sum;
   int groupLevel = 0;  // 0: for all
+  bool hasElse = false;  // case() with an else branch
   QString name;
   std::vector<std::unique_ptr<Node>> kids;
   // aggregate cache: per row values for the generation it was built for
@@ -418,11 +419,11 @@ class Parser {
         {"describe", {Fn::Describe, {1, 1}}}};
     auto it = fns.find(f);
     if (it == fns.end()) fail("unknown function " + id);
-    auto spec = it.value();
+    auto sig = it.value();
     int n = int(args.size());
-    if (n < spec.second.first || n > spec.second.second) fail("wrong number of arguments to " + id);
+    if (n < sig.second.first || n > sig.second.second) fail("wrong number of arguments to " + id);
     auto node = make(Op::Func);
-    node->fn = spec.first;
+    node->fn = sig.first;
     node->name = f;
     node->kids = std::move(args);
     if (node->fn == Fn::LookUpDisplay && node->kids[0]->op != Op::Col) fail("LookUpDisplay needs a column");
@@ -450,10 +451,8 @@ class Parser {
     }
     if (isWord("else")) {
       next();
-      auto e = orExpr();
-      e->name = e->name.isEmpty() ? QString() : e->name;
-      n->groupLevel = 1;  // has else
-      n->kids.push_back(std::move(e));
+      n->hasElse = true;
+      n->kids.push_back(orExpr());
     }
     expect(")");
     return n;
@@ -693,17 +692,16 @@ Value func(const Node& n, EvalContext& c) {
   switch (n.fn) {
     case Fn::If: return truthy(arg(0)) ? arg(1) : arg(2);
     case Fn::Case: {
+      // kids: the subject, then (values, result) pairs, then the else result when given
       Value x = arg(0);
-      size_t i = 1;
-      bool hasElse = n.groupLevel == 1;
-      size_t pairsEnd = n.kids.size() - (hasElse ? 1 : 0);
-      for (; i + 1 < pairsEnd + 1 && i < pairsEnd; i += 2) {
+      size_t pairsEnd = n.kids.size() - (n.hasElse ? 1 : 0);
+      for (size_t i = 1; i + 1 < pairsEnd; i += 2) {
         for (auto& v : n.kids[i]->kids) {
           Value w = eval(*v, c);
           if (!x.isNull() && !w.isNull() && cmpValues(x, w) == 0) return eval(*n.kids[i + 1], c);
         }
       }
-      return hasElse ? eval(*n.kids.back(), c) : Value();
+      return n.hasElse ? eval(*n.kids.back(), c) : Value();
     }
     case Fn::Mod: {
       Value a = arg(0), b = arg(1);

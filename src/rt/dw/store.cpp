@@ -169,7 +169,10 @@ bool Store::set(unsigned r, int c, const Value& v) {
       else d = Decimal::parse(v.toString());
       if (!d) return false;
       Decimal x = d->round(kDecScale);
-      k.iv[r] = x.mantissa() * pow10(kDecScale - x.scale());
+      int64_t m = 0;
+      if (x.scale() > kDecScale || __builtin_mul_overflow(int64_t(x.mantissa()), pow10(kDecScale - x.scale()), &m))
+        return false;
+      k.iv[r] = m;
       break;
     }
     case Kind::Real: {
@@ -227,12 +230,23 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
   switch (k.kind) {
     case Kind::Int:
       if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_column_int64(st, i);
-      else if (t == SQLITE_FLOAT) k.iv[r] = std::llround(sqlite3_column_double(st, i));
+      else if (t == SQLITE_FLOAT) {
+        double v = sqlite3_column_double(st, i);
+        if (!(std::fabs(v) < 9.2e18)) return;
+        k.iv[r] = std::llround(v);
+      }
       else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
       break;
     case Kind::Dec:
-      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_column_int64(st, i) * pow10(kDecScale);
-      else if (t == SQLITE_FLOAT) k.iv[r] = std::llround(sqlite3_column_double(st, i) * double(pow10(kDecScale)));
+      if (t == SQLITE_INTEGER) {
+        int64_t m = 0;
+        if (__builtin_mul_overflow(int64_t(sqlite3_column_int64(st, i)), pow10(kDecScale), &m)) return;  // too big
+        k.iv[r] = m;
+      } else if (t == SQLITE_FLOAT) {
+        double m = sqlite3_column_double(st, i) * double(pow10(kDecScale));
+        if (!(std::fabs(m) < 9.2e18)) return;  // too big or not a number: null
+        k.iv[r] = std::llround(m);
+      }
       else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
       break;
     case Kind::Real:

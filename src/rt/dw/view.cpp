@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "rt/dw/render.h"
 #include "rt/window.h"
@@ -218,11 +219,44 @@ class Delegate : public QStyledItemDelegate {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The summary and footer bands below a grid (totals)
+// ---------------------------------------------------------------------------
+namespace {
+class BandStrip : public QWidget {
+ public:
+  BandStrip(DataWindow* dw, QWidget* parent) : QWidget(parent), dw_(dw) {}
+  int bandsHeight() const {
+    const Definition* d = dw_->definition();
+    if (!d) return 0;
+    Scale s;
+    return int((std::max(0, d->bandHeight("summary")) + std::max(0, d->bandHeight("footer"))) * s.sy);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const Definition* d = dw_->definition();
+    if (!d) return;
+    QPainter p(this);
+    Scale s;
+    long last = dw_->RowCount();
+    double sh = std::max(0, d->bandHeight("summary")) * s.sy;
+    if (sh > 0) drawBand(p, *dw_, "summary", last, QPointF(0, 0), s, 96);
+    if (d->bandHeight("footer") > 0) drawBand(p, *dw_, "footer", last, QPointF(0, sh), s, 96);
+  }
+
+ private:
+  DataWindow* dw_;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // The view widget
 // ---------------------------------------------------------------------------
 class DataWindowView : public QWidget {
  public:
   DataWindowView(DataWindowControl* c) : QWidget(c), ctl_(c) {
+    setObjectName("view");
+    setFocusPolicy(Qt::ClickFocus);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     table_ = new QTableView(this);
@@ -243,6 +277,9 @@ class DataWindowView : public QWidget {
     table_->viewport()->installEventFilter(this);
     table_->viewport()->setMouseTracking(true);
     lay->addWidget(table_);
+    strip_ = new BandStrip(c, this);
+    strip_->setObjectName("bands");
+    lay->addWidget(strip_);
     QObject::connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
       const ObjectDef* o = model_->objectAt(i.column());
       ctl_->click(i.row() + 1, o ? o->name : QString());
@@ -272,9 +309,13 @@ class DataWindowView : public QWidget {
   }
 
   void rebuild() {
+    endEditor();
     const Definition* d = ctl_->definition();
     freeform_ = d && (d->style == Style::Freeform || d->style == Style::Label);
     table_->setVisible(!freeform_);
+    int bands = static_cast<BandStrip*>(strip_)->bandsHeight();
+    strip_->setFixedHeight(std::max(0, bands));
+    strip_->setVisible(!freeform_ && bands > 0);
     model_->rebuild();
     if (d) {
       Scale s;
@@ -291,19 +332,23 @@ class DataWindowView : public QWidget {
   void rowsReset() {
     if (!ctl_->redraw()) { dirty_ = true; return; }
     dirty_ = false;
+    if (!committing_) endEditor();
     model_->rowsReset();
     syncCurrent();
+    strip_->update();
     update();
   }
   void rowChanged(long row) {
     if (!ctl_->redraw()) { dirty_ = true; return; }
     model_->rowChanged(row);
+    strip_->update();
     update();
   }
   void layoutChanged() {
     emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
     if (model_->rowCount() > 0)
       emit model_->dataChanged(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
+    strip_->update();
     update();
   }
   void syncCurrent() {
@@ -323,8 +368,124 @@ class DataWindowView : public QWidget {
   QTableView* table() const { return table_; }
   DataWindowModel* model() const { return model_; }
 
+  // ---- freeform editing: one editor at a time, over the field being edited ----
+  double rowTop(long row) const {
+    const Definition* d = ctl_->definition();
+    Scale s;
+    double y = d->bandHeight("header") * s.sy;
+    if (d->rowsPerPage == 1) return y;
+    for (long r = std::max(1L, ctl_->firstVisibleRow()); r < row; ++r) y += ctl_->rowHeight(r) * s.sy;
+    return y;
+  }
+  void beginEdit(long row, const QString& objectName) {
+    endEditor();
+    const Definition* d = ctl_->definition();
+    const ObjectDef* o = d ? d->findObject(objectName) : nullptr;
+    if (!o || o->type != ObjType::Column || o->getInt("tabsequence") <= 0) return;
+    int c = d->columnIndex(o->column);
+    if (c < 0 || ctl_->SetRow(row) != 1 || ctl_->SetColumn(c + 1) != 1) return;
+    if (o->edit == EditStyle::CheckBox) {
+      QString on = o->get("checkbox.on"), off = o->get("checkbox.off");
+      ctl_->userEdit(row, c + 1, ctl_->GetItemString(row, c + 1) == on ? off : on);
+      update();
+      return;
+    }
+    QString current = ctl_->editPending() ? ctl_->GetText() : ctl_->GetItemString(row, c + 1);
+    QWidget* ed = nullptr;
+    if (o->hasCodeTable() || o->edit == EditStyle::DropDownList || o->edit == EditStyle::DropDownDW) {
+      auto* cb = new QComboBox(this);
+      if (o->edit == EditStyle::DropDownDW) {
+        if (DataWindow* child = ctl_->GetChild(o->column)) {
+          QString disp = o->get("dddw.displaycolumn"), data = o->get("dddw.datacolumn");
+          for (long r = 1; r <= child->RowCount(); ++r)
+            cb->addItem(child->GetItemString(r, disp), child->GetItemString(r, data));
+        }
+      } else {
+        for (auto& e : o->codes) cb->addItem(e.display, e.data);
+      }
+      cb->setCurrentIndex(cb->findData(current));
+      ed = cb;
+    } else {
+      auto* le = new QLineEdit(this);
+      int limit = o->getInt("edit.limit");
+      if (limit > 0) le->setMaxLength(limit);
+      le->setText(current);
+      ed = le;
+    }
+    Scale s;
+    ed->setObjectName(o->column);
+    ed->setGeometry(QRectF(o->getInt("x") * s.sx, rowTop(row) + o->getInt("y") * s.sy, o->getInt("width") * s.sx,
+                           o->getInt("height") * s.sy)
+                        .toRect());
+    ed->installEventFilter(this);
+    ed->show();
+    ed->setFocus();
+    ffEditor_ = ed;
+    ffObject_ = o->name;
+    ffRow_ = row;
+    ffCol_ = c + 1;
+  }
+  // Accepts the editor's text; false when it was refused (the editor stays).
+  bool commitEdit() {
+    if (!ffEditor_ || committing_) return true;
+    committing_ = true;
+    long rc = ctl_->userEdit(ffRow_, ffCol_, Delegate::editorText(ffEditor_));
+    committing_ = false;
+    if (rc != 1) {
+      if (ffEditor_) ffEditor_->setFocus();
+      return false;
+    }
+    endEditor();
+    return true;
+  }
+  void endEditor() {
+    if (!ffEditor_) return;
+    QWidget* ed = ffEditor_;
+    ffEditor_ = nullptr;
+    ed->removeEventFilter(this);
+    ed->hide();
+    ed->deleteLater();
+    update();
+  }
+  // Moves to the next (or previous) editable field by tab order.
+  void editNext(long row, const QString& from, bool back) {
+    std::vector<const ObjectDef*> order;
+    for (const ObjectDef& o : ctl_->definition()->objects)
+      if (o.band == "detail" && o.type == ObjType::Column && o.getInt("tabsequence") > 0) order.push_back(&o);
+    std::stable_sort(order.begin(), order.end(), [](const ObjectDef* a, const ObjectDef* b) {
+      return a->getInt("tabsequence") < b->getInt("tabsequence");
+    });
+    if (order.empty()) return;
+    size_t at = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i]->name == from) at = i;
+    size_t next = back ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+    beginEdit(row, order[next]->name);
+  }
+  QWidget* freeformEditor() const { return ffEditor_; }
+
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
+    if (ffEditor_ && obj == ffEditor_) {
+      if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+          ctl_->SetText(Delegate::editorText(ffEditor_));
+          ctl_->pressEnter();
+          if (!ctl_->editPending()) endEditor();
+          return true;
+        }
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+          QString from = ffObject_;
+          long row = ffRow_;
+          if (commitEdit()) editNext(row, from, k->key() == Qt::Key_Backtab);
+          return true;
+        }
+      } else if (e->type() == QEvent::FocusOut && !committing_) {
+        commitEdit();
+      }
+      return false;
+    }
     if (e->type() == QEvent::KeyPress && obj->property("dwEditor").toBool()) {
       auto* k = static_cast<QKeyEvent*>(e);
       if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -369,8 +530,15 @@ class DataWindowView : public QWidget {
       if (d->rowsPerPage == 1) break;
     }
   }
+  void wheelEvent(QWheelEvent* e) override {
+    if (!freeform_ || ctl_->RowCount() == 0 || !commitEdit()) return;
+    long top = ctl_->definition()->rowsPerPage == 1 ? ctl_->GetRow() : ctl_->firstVisibleRow();
+    ctl_->ScrollToRow(top + (e->angleDelta().y() < 0 ? 1 : -1));
+    update();
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (!freeform_ || !ctl_->definition()) return;
+    if (!commitEdit()) return;  // a refused value keeps its field
     const Definition* d = ctl_->definition();
     Scale s;
     QPointF pt = e->position();
@@ -387,6 +555,7 @@ class DataWindowView : public QWidget {
       if (pt.y() < y + h) {
         const ObjectDef* o = objectAt(*ctl_, "detail", QPointF(pt.x(), pt.y() - y), s, r);
         ctl_->click(r, o ? o->name : QString());
+        if (o && o->type == ObjType::Column) beginEdit(r, o->name);
         return;
       }
       y += h;
@@ -400,8 +569,14 @@ class DataWindowView : public QWidget {
   QTableView* table_;
   DataWindowModel* model_;
   Delegate* delegate_ = nullptr;
+  QWidget* strip_ = nullptr;  // summary and footer under a grid
   bool freeform_ = false;
   bool dirty_ = false;
+  QWidget* ffEditor_ = nullptr;
+  QString ffObject_;
+  long ffRow_ = 0;
+  int ffCol_ = 0;
+  bool committing_ = false;
   bool syncing_ = false;
 };
 
@@ -416,7 +591,11 @@ DataWindowControl::DataWindowControl(QWidget* parent, const QString& name) : QWi
   lay->addWidget(view_);
 }
 
-DataWindowControl::~DataWindowControl() = default;
+DataWindowControl::~DataWindowControl() {
+  // the view reads the buffer: it goes while the buffer is still there
+  delete view_;
+  view_ = nullptr;
+}
 
 void DataWindowControl::notifyDefinitionChanged() {
   if (view_) view_->rebuild();
