@@ -13,6 +13,7 @@
 #include "rt/dw/datawindow.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
+#include "rt/ui.h"
 #include "rt/values.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
@@ -47,7 +48,7 @@ void BM_refresh_after_posting(benchmark::State& state) {
     post();
     state.ResumeTiming();
     g_main->apply_filter(todayText(), day_after(g_today), lsz_period::all_operators);
-    g_main->dw_1->ScrollToRow(get_ljrc());
+    g_main->dw_1->ScrollToRow(get_ljrc(g_main->dw_1->RowCount()));
     g_main->set_totals();
     g_main->birthday_refill();
   }
@@ -71,11 +72,17 @@ BENCHMARK(BM_list_month)->Unit(benchmark::kMillisecond);
 
 void BM_totals_and_scroll_row(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(get_ljrc());
+    benchmark::DoNotOptimize(get_ljrc(g_main->dw_1->RowCount()));
     g_main->set_totals();
   }
 }
 BENCHMARK(BM_totals_and_scroll_row)->Unit(benchmark::kMillisecond);
+
+// The whole count, as the scroll would need it without a bound.
+void BM_get_ljrc_whole_journal(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(get_ljrc());
+}
+BENCHMARK(BM_get_ljrc_whole_journal)->Unit(benchmark::kMillisecond);
 
 void BM_birthday_refill(benchmark::State& state) {
   for (auto _ : state) g_main->birthday_refill();
@@ -122,6 +129,26 @@ void BM_bare_sqlite_today(benchmark::State& state) {
 }
 BENCHMARK(BM_bare_sqlite_today)->Unit(benchmark::kMillisecond);
 
+// Boxes are printed, never waited for.
+class PrintUi : public rt::Ui {
+ public:
+  int messageBox(const QString& title, const QString& text, rt::Icon, rt::Buttons, int) override {
+    std::fprintf(stderr, "box %s: %s\n", qPrintable(title), qPrintable(text));
+    return 1;
+  }
+  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  int folderName(const QString&, QString&) override { return 0; }
+  int run(const QString&, const QStringList&) override { return 1; }
+  int openDocument(const QString&) override { return 1; }
+  void beep(int) override {}
+  void wait(int) override {}
+};
+
 bool prepare(const QString& folder) {
   std::string err;
   g_db = (folder + "/data/points").toStdString();
@@ -145,6 +172,7 @@ bool prepare(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  rt::setUi(std::make_unique<PrintUi>());
   QTemporaryDir dir;
   if (!prepare(dir.path())) return 1;
   // the last day of the generated journal

@@ -146,3 +146,26 @@ TEST_F(Sql, IndexesSurviveDropAndCreate) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(t.Exec("CREATE INDEX own_acc ON acc(rq)"), 0);
 }
+
+TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
+  t.Exec("insert into acc (id) values ('kept')");
+  ASSERT_EQ(t.Commit(), 0);
+  t.Exec("insert into acc (id) values ('pending')");
+  ASSERT_TRUE(t.inTransaction());
+  QString copy = dir.path() + "/copy";
+  ASSERT_EQ(t.BackupTo(copy), 0) << t.SQLErrText.toStdString();
+  EXPECT_TRUE(t.inTransaction());  // the pending work is still open
+  rt::Transaction c;
+  c.DBParm = "ConnectString='DBQ=" + copy + "'";
+  ASSERT_EQ(c.Connect(), 0);
+  QString ids;
+  rt::Cursor cur(c, "select id from acc order by lsh");
+  cur.Open();
+  QString id;
+  while (cur.Fetch({id}) == 0) ids += id + ";";
+  EXPECT_EQ(ids, "kept;");
+  // without pending work the copy is made through the connection itself
+  t.Rollback();
+  ASSERT_EQ(t.BackupTo(dir.path() + "/copy2"), 0);
+  EXPECT_NE(t.BackupTo(dir.path() + "/no/such/folder/copy"), 0);
+}

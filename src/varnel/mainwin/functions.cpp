@@ -1,0 +1,85 @@
+#include "varnel/mainwin/functions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <optional>
+
+#include "rt/sql.h"
+#include "varnel/app/varnel.h"
+
+QString now_week() {
+  rt::Date d = rt::DateOf(rt::String(rt::Today(), "yyyy-mm-dd"));
+  switch (rt::DayNumber(d)) {
+    case 1: return "星期天";
+    case 2: return "星期一";
+    case 3: return "星期二";
+    case 4: return "星期三";
+    case 5: return "星期四";
+    case 6: return "星期五";
+    case 7: return "星期六";
+  }
+  return QString();
+}
+
+int myyield_ms(long long in_tield) {
+  if (in_tield < 1) return 0;
+  return (int)std::min<long long>(in_tield / 200, 2000);
+}
+
+void myyield(long long in_tield) {
+  int ms = myyield_ms(in_tield);
+  if (in_tield < 1) return;
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (t.elapsed() < ms);
+}
+
+long long get_ljrc(long long at_most) {
+  long long lsz_ljrc = 0;
+  if (at_most < 0)
+    rt::sqlca().SelectInto("SELECT count ( *) FROM lsz WHERE bz =0", {}, {lsz_ljrc});
+  else
+    rt::sqlca().SelectInto("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
+  sql_error();
+  if (rt::sqlca().SQLCode == 0) return lsz_ljrc;
+  return -1;
+}
+
+long long get_jfkkhs() {
+  long long v_jfkkhs = 0;
+  rt::sqlca().SelectInto("select count ( *) from sell_user where bz <> 3", {}, {v_jfkkhs});
+  sql_error();
+  return v_jfkkhs;
+}
+
+rt::Decimal get_jfkye() {
+  std::optional<rt::Decimal> v_jfkye;
+  rt::sqlca().SelectInto("select sum ( ye ) from sell_user where bz <> 3", {}, {v_jfkye});
+  if (rt::sqlca().SQLCode != 0 || !v_jfkye) return rt::Decimal();
+  return *v_jfkye;
+}
+
+QString period_start(const QString& item, const rt::Date& today) {
+  QString s = rt::String(today, "yyyy-mm-dd");
+  if (item == lsz_period::year) return rt::Left(s, 4) + "-01-01";
+  if (item == lsz_period::week) {
+    int d = rt::DayNumber(today);
+    return rt::String(rt::RelativeDate(today, d == 1 ? -6 : 2 - d), "yyyy-mm-dd");
+  }
+  if (item == lsz_period::month) return rt::Left(s, 7) + "-01";
+  if (item == lsz_period::today) return s;
+  return QString();
+}
+
+QString day_after(const rt::Date& d) {
+  if (!d.isValid()) return QString();
+  return rt::String(rt::RelativeDate(d, 1), "yyyy-mm-dd");
+}
+
+QString date_text(const QString& typed) {
+  rt::Date d = rt::DateOf(typed);
+  return d.isValid() ? rt::String(d, "yyyy-mm-dd") : QString();
+}

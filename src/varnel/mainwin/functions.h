@@ -1,0 +1,43 @@
+#pragma once
+// Global functions of the main window: the weekday text, the pause, the journal
+// totals and the period bounds of the journal list.
+#include <QString>
+
+#include "rt/decimal.h"
+#include "rt/values.h"
+
+// Today's weekday: "星期一" .. "星期六", and "星期天" for Sunday.
+QString now_week();
+
+// A short pause that keeps the window messages flowing; `in_tield` is the original's pass
+// count and sets the length (5 microseconds a pass). Nothing happens below 1.
+void myyield(long long in_tield);
+// Length of that pause in milliseconds.
+int myyield_ms(long long in_tield);
+
+// Successful journal rows; -1 when the count fails (after the error box). With at_most
+// given, counting stops there: enough to scroll a list of that many rows to its end
+// without reading the whole journal.
+long long get_ljrc(long long at_most = -1);
+// Cards not closed (0 when the count fails, after the error box).
+long long get_jfkkhs();
+// Points balance of the cards not closed; 0 when none or when the sum fails.
+rt::Decimal get_jfkye();
+
+// The period items of the list, in their order.
+namespace lsz_period {
+inline const QString today = QStringLiteral("本日交易");
+inline const QString week = QStringLiteral("本周交易");
+inline const QString month = QStringLiteral("本月交易");
+inline const QString year = QStringLiteral("本年交易");
+inline const QString all = QStringLiteral("全部时间段");
+inline const QString custom = QStringLiteral("自定义周期");
+inline const QString all_operators = QStringLiteral("所有操作员");
+}  // namespace lsz_period
+
+// First day of a fixed period item ("yyyy-mm-dd"), or "" for any other text.
+QString period_start(const QString& item, const rt::Date& today);
+// The day after `d` as "yyyy-mm-dd"; "" when `d` is no date.
+QString day_after(const rt::Date& d);
+// A typed date text in the stored form "yyyy-mm-dd"; "" when it is no date.
+QString date_text(const QString& typed);

@@ -1,0 +1,536 @@
+#include "varnel/mainwin/main.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPointer>
+#include <QTimer>
+
+#include "rt/dw/datawindow.h"
+#include "rt/paths.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/calendar/birthday.h"
+#include "varnel/mainwin/functions.h"
+
+static rt::RegisterWindow reg("main", [] { return new class main; });
+
+namespace {
+const char* kBlue = "rgb(49,118,206)";
+const char* kYellow = "rgb(255,255,0)";
+const char* kWhite = "rgb(255,255,255)";
+const char* kGreen = "rgb(0,255,0)";
+
+const QString kCaptionEnd = QStringLiteral("】交易情况明细");
+
+void setWeight(QWidget* w, int weight) {
+  QFont f = w->font();
+  f.setWeight(QFont::Weight(weight));
+  w->setFont(f);
+}
+
+// A text field with its face, size, colours and style.
+rt::StaticText* makeText(QWidget* parent, const char* name, const QString& text, int pt, const QString& face,
+                         const char* color, const char* back, bool underline = false, bool bold = false) {
+  auto* s = new rt::StaticText(parent, name, text);
+  QFont f(face);
+  f.setPointSize(pt);
+  f.setUnderline(underline);
+  f.setWeight(bold ? QFont::Bold : QFont::Normal);
+  s->setFont(f);
+  s->setStyleSheet(QString("color:%1; background-color:%2;").arg(color, back));
+  s->setFocusPolicy(Qt::NoFocus);
+  return s;
+}
+
+rt::PictureButton* makePicture(QWidget* parent, const char* name, const QString& image, bool ownSize) {
+  auto* p = new rt::PictureButton(parent, name);
+  p->setPictureName(image);
+  p->setFocusPolicy(Qt::ClickFocus);  // no tab order
+  p->setCursor(Qt::ArrowCursor);
+  if (ownSize) p->setScaledContents(false);
+  return p;
+}
+
+void place(QWidget* w, int x, int y, int width, int height, bool ownSize = false) {
+  rt::Window::placeUnits(w, x, y, width, height);
+  if (ownSize) {
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->pixmap().isNull()) w->resize(l->pixmap().size());
+  }
+}
+
+QString periodCode(const QString& item) {
+  if (item == lsz_period::today) return "1";
+  if (item == lsz_period::week) return "2";
+  if (item == lsz_period::month) return "3";
+  if (item == lsz_period::year) return "4";
+  if (item == lsz_period::all) return "5";
+  return QString();
+}
+
+bool openIfKnown(const QString& name) {
+  if (!rt::isWindowRegistered(name)) return false;
+  return rt::Open(name) == 1;
+}
+}  // namespace
+
+main::main() : rt::Window("main", rt::WindowKind::Main) {
+  setWindowTitle(" :::::: rovAROzazezo v2.9 :::::: ");
+  setWindowIcon(QIcon(rt::nativePath("image\\logo.ico")));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(unitsToPixelsX(4690), unitsToPixelsY(2932));
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  const QString tahoma = "Tahoma", song = "宋体", newSong = "新宋体";
+
+  p_10 = makePicture(this, "p_10", "image\\button_sms.gif", false);
+  place(p_10, 3995, 1624, 567, 140);
+  p_10->hide();
+  p_9 = makePicture(this, "p_9", "image\\cake1.gif", true);
+  p_9->setFocusPolicy(Qt::NoFocus);
+  place(p_9, 105, 2652, 219, 192, true);
+  st_16 = makeText(this, "st_16", "10 人", 12, tahoma, kWhite, kBlue, true);
+  place(st_16, 3282, 2704, 553, 76);
+  st_15 = makeText(this, "st_15", "VIP客户积分余额：", 12, tahoma, kYellow, kBlue);
+  place(st_15, 2670, 2704, 640, 76);
+  st_14 = makeText(this, "st_14", "10 人", 12, tahoma, kWhite, kBlue, true);
+  place(st_14, 2226, 2704, 421, 76);
+  st_13 = makeText(this, "st_13", "VIP客户数量为：", 12, tahoma, kYellow, kBlue);
+  place(st_13, 1632, 2704, 594, 76);
+  st_12 = makeText(this, "st_12", "10人 今日 1人", 12, tahoma, kWhite, kBlue, true);
+  st_12->setCursor(Qt::PointingHandCursor);
+  place(st_12, 878, 2704, 626, 76);
+  st_9 = makeText(this, "st_9", "显示交易操作员", 11, newSong, "rgb(0,0,0)", "rgb(185,208,238)");
+  place(st_9, 1362, 2528, 526, 72);
+  st_8 = makeText(this, "st_8", "显示流水交易周期", 11, newSong, "rgb(0,0,0)", "rgb(185,208,238)");
+  place(st_8, 270, 2528, 599, 72);
+  st_7 = makeText(this, "st_7", "近期过生日的有：", 12, tahoma, kYellow, kBlue);
+  place(st_7, 320, 2704, 594, 76);
+  st_6 = makeText(this, "st_6", "所有操作员交易情况统计", 11, song, kBlue, "rgb(223,233,247)");
+  st_6->setAlignment(Qt::AlignCenter);
+  place(st_6, 1285, 468, 2139, 64);
+  phl_4 = makePicture(this, "phl_4", "image\\daochu.jpg", false);
+  phl_4->setCursor(Qt::PointingHandCursor);
+  phl_4->setFocusPicture("image\\daochu_1.jpg");
+  phl_4->setFocusHandling(false, true);
+  place(phl_4, 3035, 2508, 485, 96);
+  phl_3 = makePicture(this, "phl_3", "image\\统计.jpg", false);
+  phl_3->setCursor(Qt::PointingHandCursor);
+  phl_3->setFocusPicture("image\\统计_1.jpg");
+  phl_3->setFocusHandling(false, true);
+  place(phl_3, 2441, 2508, 485, 96);
+
+  QFont listFont(song);
+  listFont.setPointSize(10);
+  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
+  ddlb_2->setFont(listFont);
+  place(ddlb_2, 1893, 2516, 416, 88);
+  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
+  ddlb_1->setFont(listFont);
+  for (const QString& s : {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year,
+                           lsz_period::all, lsz_period::custom})
+    ddlb_1->AddItem(s);
+  ddlb_1->SelectItem(0);
+  place(ddlb_1, 873, 2516, 416, 88);
+
+  p_8 = makePicture(this, "p_8", "image\\xxcx.gif", false);
+  place(p_8, 3959, 1384, 667, 164);
+  st_11 = makeText(this, "st_11", "姓  名", 12, song, kYellow, kBlue, false, true);
+  place(st_11, 4274, 2716, 320, 64);
+  st_10 = makeText(this, "st_10", "登录操作员:", 12, song, kWhite, kBlue);
+  place(st_10, 3872, 2716, 421, 64);
+  phl_2 = makePicture(this, "phl_2", "image\\help_font.gif", true);
+  phl_2->setCursor(Qt::PointingHandCursor);
+  place(phl_2, 4297, 2168, 297, 264, true);
+  phl_1 = makePicture(this, "phl_1", "image\\help.gif", true);
+  phl_1->setCursor(Qt::PointingHandCursor);
+  place(phl_1, 3899, 2216, 507, 404, true);
+  p_7 = makePicture(this, "p_7", "image\\button_exit.gif", false);
+  p_7->setCursor(Qt::PointingHandCursor);
+  place(p_7, 4000, 1944, 567, 140);
+  p_6 = makePicture(this, "p_6", "image\\button_set.gif", false);
+  p_6->setCursor(Qt::PointingHandCursor);
+  p_6->setFocusHandling(false, true);
+  place(p_6, 4000, 1784, 567, 140);
+  p_5 = makePicture(this, "p_5", "image\\ckgl.gif", false);
+  place(p_5, 3954, 1184, 667, 164);
+  p_4 = makePicture(this, "p_4", "image\\tjjf.gif", false);
+  place(p_4, 3954, 608, 667, 164);
+  p_3 = makePicture(this, "p_3", "image\\jfkff.gif", false);
+  place(p_3, 3954, 992, 667, 164);
+  p_2 = makePicture(this, "p_2", "image\\syjf.gif", false);
+  place(p_2, 3954, 800, 667, 164);
+  struct FocusImage {
+    rt::PictureButton* p;
+    const char* image;
+  };
+  for (auto [p, image] : {FocusImage{p_4, "image\\tjjf_1.gif"}, FocusImage{p_2, "image\\syjf_1.gif"},
+                          FocusImage{p_3, "image\\jfkff_1.gif"}, FocusImage{p_5, "image\\ckgl_1.gif"},
+                          FocusImage{p_8, "image\\xxcx_1.gif"}}) {
+    p->setFocusPicture(QString::fromUtf8(image));
+    p->setFocusHandling(false, true);
+  }
+
+  st_2 = makeText(this, "st_2", "当前时间:", 12, song, kGreen, kBlue);
+  place(st_2, 3730, 336, 384, 64);
+  st_5 = makeText(this, "st_5", "week", 12, song, kGreen, kBlue);
+  place(st_5, 2391, 336, 347, 64);
+  st_4 = makeText(this, "st_4", "time", 12, song, kWhite, kBlue);
+  place(st_4, 4110, 332, 398, 80);
+  st_3 = makeText(this, "st_3", "yyyy-mm-dd", 12, song, kGreen, kBlue);
+  place(st_3, 1874, 336, 517, 64);
+  st_1 = makeText(this, "st_1", "积分管理系统", 28, "隶书", kYellow, kBlue);
+  st_1->setAlignment(Qt::AlignCenter);
+  place(st_1, 375, 132, 4018, 176);
+
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject("d_lsz");
+  place(dw_1, 114, 568, 3781, 1904);
+
+  p_1 = makePicture(this, "p_1", "image\\bgground.gif", true);
+  p_1->setFocusPolicy(Qt::NoFocus);
+  place(p_1, 0, 0, 5029, 3000, true);
+  p_1->lower();
+
+  controls_ = {p_10, p_9,   st_16, st_15, st_14, st_13, st_12, st_9, st_8, st_7, st_6,
+               phl_4, phl_3, ddlb_2, ddlb_1, p_8,  st_11, st_10, phl_2, phl_1, p_7, p_6,
+               p_5,  p_4,   p_3,   p_2,   st_2,  st_5,  st_4,  st_3, st_1, dw_1, p_1};
+
+  // values over the ends of their labels
+  for (QWidget* v : {st_12, st_14, st_16, st_11}) v->raise();
+
+  setTabOrder(dw_1, ddlb_1);
+  setTabOrder(ddlb_1, ddlb_2);
+
+  connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &main::ddlb_1_selectionchanged);
+  connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &main::ddlb_2_selectionchanged);
+  connect(p_4, &rt::PictureButton::clicked, this, &main::p_4_clicked);
+  connect(p_2, &rt::PictureButton::clicked, this, &main::p_2_clicked);
+  connect(p_3, &rt::PictureButton::clicked, this, &main::p_3_clicked);
+  connect(p_5, &rt::PictureButton::clicked, this, &main::p_5_clicked);
+  connect(p_8, &rt::PictureButton::clicked, this, &main::p_8_clicked);
+  connect(p_6, &rt::PictureButton::clicked, this, &main::p_6_clicked);
+  connect(p_7, &rt::PictureButton::clicked, this, &main::p_7_clicked);
+  connect(p_10, &rt::PictureButton::clicked, this, &main::p_10_clicked);
+  connect(phl_1, &rt::PictureButton::clicked, this, &main::phl_help_clicked);
+  connect(phl_2, &rt::PictureButton::clicked, this, &main::phl_help_clicked);
+  connect(phl_3, &rt::PictureButton::clicked, this, &main::phl_3_clicked);
+  connect(phl_4, &rt::PictureButton::clicked, this, &main::phl_4_clicked);
+  for (rt::PictureButton* p : {p_4, p_2, p_3, p_5, p_8})
+    connect(p, &rt::PictureButton::keyDown, this, [this, p](int) { column_key(p); });
+  connect(dw_1, &rt::dw::DataWindowControl::clicked, this,
+          [this](long, const QString& object) { dw_1_clicked(0, object); });
+  st_12->installEventFilter(this);
+}
+
+main::~main() = default;
+
+bool main::eventFilter(QObject* o, QEvent* e) {
+  if (o == st_12 && e->type() == QEvent::MouseButtonRelease) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() == Qt::LeftButton && st_12->rect().contains(me->position().toPoint())) {
+      st_12_clicked();
+      return true;
+    }
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+void main::show_clock() {
+  QString s_day = rt::String(rt::Today(), "yyyy-mm-dd");
+  st_3->setText(rt::Mid(s_day, 1, 4) + "年" + rt::Mid(s_day, 6, 2) + "月" + rt::Mid(s_day, 9, 2) + "日");
+  st_4->setText(rt::String(rt::Now().time(), "hh:mm:ss"));
+  st_5->setText(now_week());
+}
+
+void main::onOpen() {
+  rt::Transaction& t = rt::sqlca();
+  show_clock();
+
+  // the business date is today, whatever was stored
+  t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())});
+  sql_error();
+
+  QString name, jdbz, hkbz;
+  rt::DateTime xtrq;
+  rt::Decimal qiyou, chaiyou;
+  if (t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
+                   {name, xtrq, jdbz, qiyou, chaiyou, hkbz}) == 0) {
+    xt_name = name;
+    g_xtrq = xtrq;
+    g_srtx = jdbz;
+    g_limt_qiyou = qiyou;
+    g_limt_chaiyou = chaiyou;
+    g_hkbz = hkbz;
+  }
+  sql_error();
+  st_1->setText(xt_name + "客户积分管理系统");
+
+  // the remembered list period
+  QString ls = rt::Trim(rt::ProfileString(ini_file, "SHOW", "LsCycle", ""));
+  if (ls.isEmpty()) {
+    ddlb_1->SelectItem(5);
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+  } else if (ls == "1" || ls == "2" || ls == "3" || ls == "4" || ls == "5") {
+    ddlb_1->SelectItem(ls.toInt());
+  } else {
+    ddlb_1->SelectItem(0);
+  }
+
+  // the operator filter
+  sql_error();
+  {
+    rt::Cursor czy_cur(t, "SELECT name FROM oper WHERE flag ='0' order by id DESC");
+    czy_cur.Open();
+    sql_error();
+    QString oper_name;
+    long rc = czy_cur.Fetch({oper_name});
+    sql_error();
+    while (rc == 0) {
+      ddlb_2->AddItem(oper_name);
+      rc = czy_cur.Fetch({oper_name});
+    }
+    czy_cur.Close();
+  }
+  t.Commit();
+  ddlb_2->AddItem(lsz_period::all_operators);
+  if (g_name == "管理员") {
+    ddlb_2->SelectItem(lsz_period::all_operators);
+  } else if (ddlb_2->SelectItem(g_name) == 0) {
+    // no item of exactly that name: the first that begins with it
+    for (int i = 1; i <= ddlb_2->count(); ++i) {
+      if (ddlb_2->Text(i).startsWith(g_name, Qt::CaseInsensitive)) {
+        ddlb_2->SelectItem(i);
+        break;
+      }
+    }
+  }
+
+  Timer(0.5);
+
+  // first list
+  const QString period = ddlb_1->text();
+  apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
+  dw_1->ScrollToRow(get_ljrc(dw_1->RowCount()));
+
+  st_11->setText(g_name);
+  set_totals();
+
+  if (period == lsz_period::all)
+    st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+  else
+    st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
+
+  rebuild_shengri_tmp();
+  birthday_refill();
+}
+
+void main::rebuild_shengri_tmp() {
+  rt::Transaction& t = rt::sqlca();
+  t.ExecuteImmediate("drop table shengri_tmp;");
+  t.ExecuteImmediate(
+      " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji char(50), "
+      "shengri datetime, scye currency,ye currency, srlx char(4), syts int );");
+  sql_error();
+  t.ExecuteImmediate(" create UNIQUE index idx_shengri on shengri_tmp ( id );");
+  sql_error();
+}
+
+void main::birthday_refill() {
+  int n = rt::Integer(g_srtx);
+  ins_shengritmp(n);
+  QString text = birthdaycount(n);
+  st_12->setText(text);
+  if (text.contains("无人")) {
+    if (cake_) cake_->stop();
+    p_9->setPictureName("image\\cake1.gif");
+    return;
+  }
+  setWeight(st_12, 600);
+  p_9->setPictureName("image\\dcake.gif");
+  // the cake moves when its picture has frames
+  if (!cake_) {
+    QString file = rt::nativePath("image\\dcake.gif");
+    if (QFile::exists(file)) {
+      cake_ = new QMovie(file, QByteArray(), this);
+      if (!cake_->isValid() || cake_->frameCount() < 2) {
+        delete cake_;
+        cake_ = nullptr;
+      }
+    }
+  }
+  if (cake_) {
+    p_9->setMovie(cake_);
+    cake_->start();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// List, caption and totals
+
+void main::apply_filter(const QString& dt_start, const QString& dt_end, const QString& oper) {
+  // The period is the journal's own date-time text compared with the bounds: from
+  // 00:00:00 of the first day up to the end of the day before dt_end. The database picks
+  // the rows, so only the rows shown are read.
+  QStringList where;
+  rt::Args args;
+  if (!dt_start.isEmpty()) {
+    where << "lsz.rq >= ?";
+    args.push_back(dt_start);
+  }
+  where << "lsz.rq < ?";
+  args.push_back(dt_end);
+  if (oper != lsz_period::all_operators) {
+    where << "lsz.beiyong1 = ?";
+    args.push_back(oper);
+  }
+  QString base = dw_1->definition() ? dw_1->definition()->select : QString();
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->SetSQLSelect(base + " WHERE " + where.join(" AND ") + " ORDER BY lsz.lsh");
+  dw_1->SetRedraw(false);
+  dw_1->SetRedraw(true);
+  dw_1->Retrieve(args);
+}
+
+void main::set_totals() {
+  st_14->setText(QString::number(get_jfkkhs()) + "  人");
+  st_16->setText(rt::String(get_jfkye(), "0.00") + " 分");
+}
+
+void main::set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm) {
+  const QString period = ddlb_1->text(), oper = ddlb_2->text();
+  if (rangeForm) {
+    QString last = rt::String(rt::RelativeDate(rt::DateOf(dt_end), -1), "yyyy-mm-dd");
+    st_6->setText(oper + "【" + dt_start + " 至 " + last + kCaptionEnd);
+  } else {
+    st_6->setText(oper + "【" + rt::Left(period, 2) + kCaptionEnd);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Period and operator lists
+
+void main::ddlb_1_selectionchanged(int index) {
+  if (busy_) {
+    // a refresh is pausing: take the choice once it has finished
+    QTimer::singleShot(50, this, [this, index] { ddlb_1_selectionchanged(index); });
+    return;
+  }
+  const QString period = ddlb_1->text();
+  QString code = periodCode(period);
+  if (!code.isEmpty()) rt::SetProfileString(ini_file, "SHOW", "LsCycle", code);
+  if (period == lsz_period::custom) {
+    openIfKnown("w_qlsz_by_rq");
+    return;
+  }
+  busy_ = true;
+  QPointer<main> self(this);
+  apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
+  setWeight(st_6, 700);
+  if (period == lsz_period::all)
+    st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+  else
+    set_caption_standard(QString(), QString(), false);
+  myyield(20000);
+  if (!self) return;
+  setWeight(st_6, 500);
+  busy_ = false;
+}
+
+void main::ddlb_2_selectionchanged(int index) {
+  if (busy_) {
+    QTimer::singleShot(50, this, [this, index] { ddlb_2_selectionchanged(index); });
+    return;
+  }
+  busy_ = true;
+  QPointer<main> self(this);
+  const QString period = ddlb_1->text();
+  QString dt_start = period_start(period, rt::Today());
+  QString dt_end = day_after(rt::Today());
+  if (period == lsz_period::custom && !g_start_date.isEmpty() && !g_end_date.isEmpty()) {
+    dt_start = date_text(g_start_date);
+    dt_end = day_after(rt::DateOf(g_end_date));
+  }
+  apply_filter(dt_start, dt_end, ddlb_2->text());
+  setWeight(st_6, 700);
+  set_caption_standard(dt_start, dt_end, false);
+  myyield(20000);
+  if (!self) return;
+  setWeight(st_6, 500);
+  busy_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Clock and refresh
+
+void main::onTimer() {
+  show_clock();
+  if (busy_) return;  // a refresh is pausing; the signals are still set for the next tick
+  const QString& word = rt::message().StringParm;
+  if (word == "insert_ok" || word == "sell_ok" || word == "select_date_ok" || g_message == "sell_ok")
+    timer_refresh();
+}
+
+void main::timer_refresh() {
+  busy_ = true;
+  QPointer<main> self(this);
+  rt::Transaction& t = rt::sqlca();
+
+  st_1->setText(xt_name + "客户积分管理系统");
+  QString name, jdbz;
+  rt::DateTime xtrq;
+  rt::Decimal qiyou, chaiyou;
+  if (t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
+                   {name, xtrq, jdbz, qiyou, chaiyou}) == 0) {
+    xt_name = name;
+    g_xtrq = xtrq;
+    g_srtx = jdbz;
+    g_limt_qiyou = qiyou;
+    g_limt_chaiyou = chaiyou;
+  }
+  sql_error();
+
+  const QString period = ddlb_1->text();
+  QString dt_end = day_after(rt::Today());
+  QString dt_start = period_start(period, rt::Today());
+  bool range = false;
+  if (period == lsz_period::custom) {
+    // the confirmed range; it also stays in force for the refreshes after it
+    if (rt::message().StringParm == "select_date_ok" || (!g_start_date.isEmpty() && !g_end_date.isEmpty())) {
+      dt_start = date_text(g_start_date);
+      dt_end = day_after(rt::DateOf(g_end_date));
+    }
+    range = true;
+  }
+
+  setWeight(st_6, 700);
+  myyield(30000);
+  if (!self) return;
+  setWeight(st_6, 500);
+
+  apply_filter(dt_start, dt_end, ddlb_2->text());
+  dw_1->ScrollToRow(get_ljrc(dw_1->RowCount()));
+
+  if (period == lsz_period::all)
+    st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+  else
+    set_caption_standard(dt_start, dt_end, range);
+  set_totals();
+
+  if (g_message == "sell_ok" || rt::message().StringParm == "insert_ok") birthday_refill();
+  rt::message().StringParm = "";
+  g_message = "";
+  busy_ = false;
+}

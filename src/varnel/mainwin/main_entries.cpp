@@ -1,0 +1,315 @@
+// The main window's entries: rights and level tests, the picture column's keys,
+// the period statistics, the header sort, help, export and the way out.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <optional>
+
+#include "platform/winapi/winapi.h"
+#include "rt/dw/datawindow.h"
+#include "rt/paths.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/mainwin/functions.h"
+#include "varnel/mainwin/main.h"
+#include "varnel/operators/check_prems.h"
+
+namespace {
+const QString kTitle = QStringLiteral("提示！");
+
+bool managerLevel() { return g_lev == "9" || g_lev == "0" || g_lev == "8"; }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Entries
+
+void main::p_4_clicked() {
+  p_4->setPictureName("image\\tjjf_1.gif");
+  vg_open_flag = "w_addvalue";
+  if (check_prems(1) != 1) {
+    rt::MessageBox(kTitle, "该用户没有添加积分的权限！");
+    return;
+  }
+  rt::Open(g_hkbz == "1" ? "w_addvalue" : "w_readcard");
+}
+
+void main::p_2_clicked() {
+  vg_open_flag = "w_post";
+  if (check_prems(2) != 1) {
+    rt::MessageBox(kTitle, "该用户没有使用积分卡的权限！");
+    return;
+  }
+  rt::Open(g_hkbz == "1" ? "w_usepoint" : "w_readcard");
+}
+
+void main::p_3_clicked() {
+  if (check_prems(3) != 1) {
+    rt::MessageBox(kTitle, "该用户没有发放积分卡的权限！");
+    return;
+  }
+  rt::Open("w_sellcard");
+}
+
+void main::p_5_clicked() {
+  p_5->setPictureName("image\\ckgl_1.gif");
+  if (!managerLevel()) {
+    rt::MessageBox(kTitle, "该用户没有积分卡管理的权限！");
+    return;
+  }
+  rt::Open("w_manage");
+}
+
+void main::p_8_clicked() {
+  p_8->setPictureName("image\\xxcx_1.gif");
+  rt::Open("w_query");
+}
+
+void main::p_6_clicked() {
+  p_6->setPictureName("image\\button_set1.gif");
+  rt::Open("w_setup");
+}
+
+void main::p_10_clicked() { rt::Open("w_sms"); }
+
+void main::st_12_clicked() { rt::Open("w_birthdaybook"); }
+
+QString main::help_file() { return rt::joinPath(current_dir, "help\\help.html"); }
+
+void main::phl_help_clicked() {
+  // opened with the desktop's handler; a failure to start it is not reported
+  rt::ui().openDocument(help_file());
+}
+
+void main::phl_4_clicked() {
+  if (check_prems(6) != 1) {
+    rt::MessageBox(kTitle, "该柜员没有导出交易数据的权限！", rt::Icon::StopSign);
+    return;
+  }
+  rt::callFunction("f_dw2excel", static_cast<rt::dw::DataWindowControl*>(dw_1));
+  winapi::SetCurrentDirectoryA(current_dir);
+}
+
+void main::p_7_clicked() {
+  p_7->setPictureName("image\\button_exit1.gif");
+  QString wring = rt::Trim(rt::ProfileString(ini_file, "BACKUP_WRING", "WringDate", ""));
+  if (wring.isEmpty()) {
+    rt::Open("w_exit");
+    return;
+  }
+  rt::Date d = rt::DateOf(wring);
+  // a text that is no date silences nothing
+  if (!d.isValid()) {
+    rt::Open("w_exit");
+    return;
+  }
+  long long days = rt::DaysAfter(d, rt::Today());
+  if (days < 7) {
+    Close();
+    return;
+  }
+  rt::Open("w_exit");
+}
+
+// ---------------------------------------------------------------------------------------
+// The picture column: Down and Up move the focus round the column, Enter runs the entry.
+
+void main::column_key(rt::PictureButton* from) {
+  rt::PictureButton* column[] = {p_4, p_2, p_3, p_5, p_8};
+  int at = 0;
+  while (at < 5 && column[at] != from) ++at;
+  if (at == 5) return;
+  if (rt::KeyDown(40)) {
+    column[(at + 1) % 5]->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  if (rt::KeyDown(38)) {
+    column[(at + 4) % 5]->setFocus(Qt::BacktabFocusReason);
+    return;
+  }
+  if (!rt::KeyDown(13)) return;
+  // Enter runs the entry with the same tests as a click; the focused picture already
+  // shows its second image.
+  if (from == p_4) {
+    vg_open_flag = "w_addvalue";
+    if (check_prems(1) != 1) {
+      rt::MessageBox(kTitle, "该用户没有添加积分的权限！");
+      return;
+    }
+    rt::Open(g_hkbz == "1" ? "w_addvalue" : "w_readcard");
+  } else if (from == p_5) {
+    if (!managerLevel()) {
+      rt::MessageBox(kTitle, "该用户没有积分卡管理的权限！");
+      return;
+    }
+    rt::Open("w_manage");
+  } else if (from == p_2) {
+    p_2_clicked();
+  } else if (from == p_3) {
+    p_3_clicked();
+  } else if (from == p_8) {
+    p_8_clicked();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Header sort
+
+void main::dw_1_clicked(long, const QString& object) { f_dwsort(*dw_1, object); }
+
+void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) {
+  const QString up = QStringLiteral("▲"), down = QStringLiteral("▼");
+  auto unmark = [&](QString s) {
+    if (s.endsWith(up) || s.endsWith(down)) s.chop(1);
+    return s;
+  };
+  auto quoted = [](QString s) { return "'" + s.replace("~", "~~").replace("'", "~'") + "'"; };
+
+  const QString ls_clicked_pos = fdwo_dwo;
+  long long p = rt::Pos(ls_clicked_pos, "_t");
+  if (p == 0) return;
+  const QString ls_col = rt::Left(ls_clicked_pos, p - 1);
+  const QString tag = fdw_dw.Describe(ls_clicked_pos + ".Tag");
+  QString ls_format;
+  if (tag == ls_col + "A") {
+    ls_format = ls_col + " A";
+    fdw_dw.Modify(ls_clicked_pos + ".Tag=" + quoted(ls_col + "D"));
+  } else if (tag == ls_col + "D") {
+    ls_format = ls_col + " D";
+    fdw_dw.Modify(ls_clicked_pos + ".Tag=" + quoted(ls_col + "A"));
+  } else {
+    ls_format = ls_col + " A";
+    fdw_dw.Modify(ls_clicked_pos + ".Tag=" + quoted(ls_col + "D"));
+  }
+  for (long long i = 1; i <= rt::Long(fdw_dw.Describe("DataWindow.Column.Count")); ++i) {
+    QString name = fdw_dw.Describe("#" + QString::number(i) + ".Name");
+    QString text = unmark(fdw_dw.Describe(name + "_t.text"));
+    fdw_dw.Modify(name + "_t.text=" + quoted(text));
+  }
+  QString text = unmark(fdw_dw.Describe(ls_clicked_pos + ".text"));
+  if (ls_format.endsWith("A"))
+    fdw_dw.Modify(ls_clicked_pos + ".text=" + quoted(text + up));
+  else if (ls_format.endsWith("D"))
+    fdw_dw.Modify(ls_clicked_pos + ".text=" + quoted(text + down));
+  fdw_dw.SetSort(ls_format);
+  fdw_dw.Sort();
+}
+
+// ---------------------------------------------------------------------------------------
+// Period statistics into tongji_tmp
+
+void main::phl_3_clicked() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  rt::Transaction& t = rt::sqlca();
+  t.ExecuteImmediate("delete from tongji_tmp;");
+
+  const rt::Date today = rt::Today();
+  const QString period = ddlb_1->text(), oper = ddlb_2->text();
+  rt::Date dt_start, dt_end = rt::RelativeDate(today, 1);
+  if (period == lsz_period::year || period == lsz_period::week || period == lsz_period::month ||
+      period == lsz_period::today) {
+    dt_start = rt::DateOf(period_start(period, today));
+  } else if (period == lsz_period::custom) {
+    // a range never confirmed reads as no date: the period then takes no row
+    dt_start = rt::DateOf(g_start_date);
+    rt::Date last = rt::DateOf(g_end_date);
+    dt_end = last.isValid() ? rt::RelativeDate(last, 1) : rt::Date();
+  } else {
+    rt::Value first;
+    t.SelectInto("SELECT MIN(rq) FROM lsz", {}, {first});
+    sql_error();
+    if (!first.isNull()) dt_start = rt::DateOf(rt::Left(first.toString(), 10));
+  }
+
+  // Rows from 00:00:00 of the first day up to, not including, 00:00:00 of dt_end.
+  auto bound = [](const rt::Date& d) { return d.isValid() ? rt::Value(rt::String(d, "yyyy-mm-dd")) : rt::Value(); };
+  const bool one = oper != lsz_period::all_operators;
+  auto periodSql = [&](const QString& cols, const QString& code) {
+    return "SELECT " + cols + " FROM lsz WHERE (" + code + ") AND rq >= ? AND rq < ?" +
+           (one ? " AND beiyong1 = ?" : "");
+  };
+  rt::Args args{bound(dt_start), bound(dt_end)};
+  if (one) args.push_back(oper);
+  auto zero = [](std::optional<rt::Decimal>& d) { return d ? *d : rt::Decimal(); };
+
+  std::optional<rt::Decimal> fse2, pet2, yh2, fse4, pet4, yh4, fse1, fse3, fse57;
+  long long n2 = 0, n4 = 0, n1 = 0, n3 = 0, n6 = 0, n5 = 0;
+  t.SelectInto(periodSql("SUM(fse), SUM(petrolfse), COUNT(*), SUM(yhje)", "tsncode = 2"), args,
+               {fse2, pet2, n2, yh2});
+  t.SelectInto(periodSql("SUM(fse), SUM(petrolfse), COUNT(*), SUM(yhje)", "tsncode = 4"), args,
+               {fse4, pet4, n4, yh4});
+  t.SelectInto(periodSql("SUM(fse), COUNT(*)", "tsncode = 1"), args, {fse1, n1});
+  t.SelectInto(periodSql("SUM(fse), COUNT(*)", "tsncode = 3"), args, {fse3, n3});
+  t.SelectInto(periodSql("COUNT(*)", "tsncode = 6"), args, {n6});
+  t.SelectInto(periodSql("SUM(fse)", "tsncode = 5 OR tsncode = 7"), args, {fse57});
+  t.SelectInto(periodSql("COUNT(*)", "tsncode = 5"), args, {n5});
+
+  long long cards = 0, closed = 0;
+  std::optional<rt::Decimal> scye, ye;
+  t.SelectInto("SELECT COUNT(*), SUM(scye), SUM(ye) FROM sell_user WHERE bz <> 3", {}, {cards, scye, ye});
+  t.SelectInto("SELECT COUNT(*) FROM sell_user WHERE bz = 3", {}, {closed});
+
+  const rt::Decimal jfsye = zero(fse1) + zero(fse3);
+  const long long jfsybs = n1 - n3;
+  const long long jffsbs = n2 - n4;
+  const rt::Decimal jffse = zero(fse2) + zero(fse4);
+  const rt::Decimal petrolfse = zero(pet2) - zero(pet4);
+  const rt::Decimal yhje = zero(yh2) - zero(yh4);
+
+  long long a2 = 0, a4 = 0, a1 = 0, a3 = 0;
+  std::optional<rt::Decimal> all57;
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 2", {}, {a2});
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 4", {}, {a4});
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 1", {}, {a1});
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 3", {}, {a3});
+  t.SelectInto("SELECT SUM(fse) FROM lsz WHERE tsncode = 5 OR tsncode = 7", {}, {all57});
+
+  rt::Date dt_end_db = dt_end.isValid() ? rt::RelativeDate(dt_end, -1) : rt::Date();
+  t.Exec(
+      "INSERT INTO tongji_tmp (jffse_all, jfye_all, jffse, petrolfse, jfsye, jffsbs_all, jfsybs_all, jffsbs, "
+      "jfsybs, jfkhs_all, jfxhe_all, jfkhs, jfxhs, xhqcjf_all, xhqcjf, start_date, end_date, yhje, czy) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {zero(scye), zero(ye), jffse, petrolfse, jfsye, a2 - a4, a1 - a3, jffsbs, jfsybs, cards, closed, n6, n5,
+       zero(all57), zero(fse57), bound(dt_start), bound(dt_end_db), yhje, oper});
+  QApplication::restoreOverrideCursor();
+  rt::Open("w_jytongji");
+}
+
+// ---------------------------------------------------------------------------------------
+// Scaling to the screen (nothing calls it: the window keeps its design size)
+
+int main::rsize_control() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  return rsize_control(screen->geometry().width(), screen->geometry().height());
+}
+
+int main::rsize_control(int screenWidth, int screenHeight) {
+  // sizes are kept as 16-bit values, truncated toward zero
+  const short ii_screenwidth = (short)screenWidth, ii_screenheight = (short)screenHeight;
+  const double wradio = ii_screenwidth / 1024.0, hradio = ii_screenheight / 768.0;
+  const double radio = wradio >= hradio ? hradio : wradio;
+  if (radio == 1) return 0;
+  hide();
+  // the work area scales; the frame keeps its size
+  setFixedSize((short)(width() * radio), (short)(height() * radio));
+  for (int i = 0; i < controls_.size(); ++i) {
+    QWidget* c = controls_[i];
+    QRect g = c->geometry();
+    c->setGeometry((short)(g.x() * radio), (short)(g.y() * radio), (short)(g.width() * radio),
+                   (short)(g.height() * radio));
+    if (c == dw_1) {
+      dw_1->Modify("DataWindow.Zoom=" + QString::number((short)std::floor(radio * 100)));
+    } else if ((qobject_cast<QLabel*>(c) && !qobject_cast<rt::PictureButton*>(c)) || qobject_cast<QComboBox*>(c)) {
+      QFont f = c->font();
+      f.setPointSize(std::max(1, (int)(short)(f.pointSize() * radio)));
+      c->setFont(f);
+    }
+  }
+  show();
+  return 0;
+}

@@ -1,0 +1,117 @@
+#include "varnel/mainwin/w_exit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/winapi/winapi.h"
+#include "rt/paths.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+
+static rt::RegisterWindow reg("w_exit", [] { return new w_exit; });
+
+namespace {
+const QString kTitle = QStringLiteral("备份数据库");
+
+rt::StaticText* heading(QWidget* parent, const char* name, const QString& text) {
+  auto* s = new rt::StaticText(parent, name, text);
+  QFont f("新宋体");
+  f.setPointSize(16);
+  f.setBold(true);
+  s->setFont(f);
+  s->setStyleSheet("color: rgb(255,255,0);");
+  return s;
+}
+
+// A consistent copy of the committed database into `target`.
+bool copyDatabase(const QString& target) { return rt::sqlca().BackupTo(target) == 0; }
+
+void closeMain() {
+  if (rt::Window* m = rt::findWindow("main")) m->Close();
+}
+}  // namespace
+
+w_exit::w_exit() : rt::Window("w_exit", rt::WindowKind::Popup) {
+  setWindowTitle(" :::数据备份提示:::");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(1900, 900);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+
+  st_2 = heading(this, "st_2", "友情提示：");
+  placeUnits(st_2, 120, 80, 800, 100);
+  st_1 = heading(this, "st_1", "退出前需要备份数据吗？");
+  placeUnits(st_1, 280, 210, 1400, 100);
+  cb_1 = new rt::CommandButton(this, "cb_1", "是的,我要备份");
+  placeUnits(cb_1, 250, 400, 600, 120);
+  cb_2 = new rt::CommandButton(this, "cb_2", "不备份,直接退出");
+  placeUnits(cb_2, 1050, 400, 600, 120);
+  st_3 = new rt::StaticText(this, "st_3", "注意：备份请选择其他盘符，或移动存储设备！");
+  QFont f9;
+  f9.setPointSize(9);
+  st_3->setFont(f9);
+  st_3->setStyleSheet("color: rgb(255,255,255);");
+  placeUnits(st_3, 120, 590, 1600, 70);
+  cbx_1 = new rt::CheckBox(this, "cbx_1", "一周之内不再提醒我");
+  cbx_1->setFont(f9);
+  cbx_1->setStyleSheet("color: rgb(255,255,0);");
+  placeUnits(cbx_1, 1150, 700, 600, 70);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 40, 20, 1810, 800);
+  gb_1->lower();
+
+  connect(cbx_1, &QCheckBox::clicked, this, &w_exit::cbx_1_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_exit::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_exit::cb_2_clicked);
+}
+
+void w_exit::cbx_1_clicked() {
+  if (cbx_1->isChecked()) {
+    rt::SetProfileString(ini_file, "BACKUP_WRING", "Checked", "1");
+    rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", rt::String(rt::Today(), "yyyy-mm-dd"));
+  } else {
+    rt::SetProfileString(ini_file, "BACKUP_WRING", "Checked", "");
+    rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", "");
+  }
+}
+
+void w_exit::cb_2_clicked() {
+  Close();
+  closeMain();
+}
+
+void w_exit::cb_1_clicked() {
+  QString folder;
+  int rc = rt::ui().folderName("请选择备份文件夹", folder);
+  // a choice that is no folder of the file system counts as a failed dialog
+  if (rc == 1 && (folder.isEmpty() || !QFileInfo(rt::nativePath(folder)).isDir())) rc = -1;
+  if (rc == 0) {
+    rt::MessageBox(kTitle, "用户取消备份!");
+    return;
+  }
+  if (rc == -1) {
+    rt::MessageBox(kTitle, "备份数据库文件失败!\r\r请选择正确的备份路径！");
+    return;
+  }
+  // A consistent copy through the open connection; a file of that name is replaced.
+  QString target = rt::nativePath(folder + "\\points");
+  QString part = target + ".part";
+  QFile::remove(part);
+  bool ok = copyDatabase(part);
+  if (ok) {
+    QFile::remove(target);
+    ok = QFile::rename(part, target);
+  }
+  if (!ok) QFile::remove(part);
+  winapi::SetCurrentDirectoryA(current_dir);
+  rt::MessageBox(kTitle, ok ? "备份数据库文件成功!" : "备份数据库文件失败!");
+  Close();
+  closeMain();
+}

@@ -1,0 +1,375 @@
+// The entries of the main window: rights and level tests, keys of the picture column,
+// help, export, the way out, the header sort and the period statistics.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "mainwin/mainwin_fixture.h"
+#include "rt/profile.h"
+#include "varnel/mainwin/functions.h"
+
+using namespace mainwin_test;
+
+namespace {
+const QString kTitle = QStringLiteral("提示！");
+}
+
+TEST_F(MainWin, EntriesTestRightsByLevel) {
+  enum Entry { P4, P2, P3, P5, P8, P6, ST12, PHL4 };
+  struct Case {
+    QString lev, prems, hkbz;
+    Entry entry;
+    QString opens;    // window opened, or "" when refused
+    QString refusal;  // text of the refusal box
+  } cases[] = {
+      {"9", "0000000", "0", P4, "w_readcard", ""},
+      {"9", "0000000", "1", P4, "w_addvalue", ""},
+      {"9", "0000000", "1", P2, "w_usepoint", ""},
+      {"9", "0000000", "0", P2, "w_readcard", ""},
+      {"9", "0000000", "0", P3, "w_sellcard", ""},
+      {"9", "0000000", "0", P5, "w_manage", ""},
+      {"1", "1111111", "1", P4, "", "该用户没有添加积分的权限！"},
+      {"1", "1111111", "1", P2, "", "该用户没有使用积分卡的权限！"},
+      {"1", "1111111", "1", P3, "", "该用户没有发放积分卡的权限！"},
+      {"1", "1111111", "1", P5, "", "该用户没有积分卡管理的权限！"},
+      {"1", "1111111", "1", PHL4, "", "该柜员没有导出交易数据的权限！"},
+      {"1", "0000000", "1", P8, "w_query", ""},
+      {"1", "0000000", "1", P6, "w_setup", ""},
+      {"1", "0000000", "1", ST12, "w_birthdaybook", ""},
+      {"8", "1010000", "1", P4, "w_addvalue", ""},
+      {"8", "1010000", "1", P2, "", "该用户没有使用积分卡的权限！"},
+      {"8", "1010000", "1", P3, "w_sellcard", ""},
+      {"8", "1010000", "1", P5, "w_manage", ""},
+      {"8", "1010000", "1", PHL4, "", "该柜员没有导出交易数据的权限！"},
+      {"0", "1101111", "1", P3, "", "该用户没有发放积分卡的权限！"},
+      {"0", "1101111", "1", P5, "w_manage", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.lev + " " + c.prems + " entry " + QString::number(c.entry)).toStdString());
+    login("0001", "甲", c.lev, c.prems);
+    class main* w = openMain();
+    g_hkbz = c.hkbz;
+    opened().clear();
+    if (!c.refusal.isEmpty()) ui->expect(kTitle, c.refusal);
+    switch (c.entry) {
+      case P4: w->p_4->click(); break;
+      case P2: w->p_2->click(); break;
+      case P3: w->p_3->click(); break;
+      case P5: w->p_5->click(); break;
+      case P8: w->p_8->click(); break;
+      case P6: w->p_6->click(); break;
+      case ST12: w->st_12_clicked(); break;
+      case PHL4: w->phl_4->click(); break;
+    }
+    EXPECT_EQ(opened(), c.opens.isEmpty() ? QStringList() : QStringList({c.opens}));
+    if (!c.refusal.isEmpty() && !ui->shown.empty()) {
+      EXPECT_EQ(ui->shown.back().icon, c.entry == PHL4 ? rt::Icon::StopSign : rt::Icon::Information);
+    }
+    if (c.entry == P4) {
+      EXPECT_EQ(vg_open_flag, "w_addvalue");
+    }
+    if (c.entry == P2) {
+      EXPECT_EQ(vg_open_flag, "w_post");
+    }
+    testsupport::closeAllWindows();
+  }
+}
+
+TEST_F(MainWin, EntriesSwapTheirImages) {
+  class main* w = openMain();
+  w->p_4->click();
+  EXPECT_EQ(w->p_4->pictureName(), "image\\tjjf_1.gif");
+  w->p_5->click();
+  EXPECT_EQ(w->p_5->pictureName(), "image\\ckgl_1.gif");
+  w->p_8->click();
+  EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx_1.gif");
+  w->p_6->click();
+  EXPECT_EQ(w->p_6->pictureName(), "image\\button_set1.gif");
+  w->p_2->click();
+  EXPECT_EQ(w->p_2->pictureName(), "image\\syjf.gif");
+}
+
+TEST_F(MainWin, UnknownWindowNameDoesNothing) {
+  // the SMS window is not part of this program
+  if (rt::isWindowRegistered("w_sms")) GTEST_SKIP() << "w_sms is registered";
+  class main* w = openMain();
+  w->p_10->click();
+  EXPECT_TRUE(opened().isEmpty());
+  EXPECT_EQ(rt::openWindowCount(), 1);
+}
+
+TEST_F(MainWin, EnterOnIssuePassesTheClickTest) {
+  // a supervisor without right 3 is refused by Enter as by a click
+  login("0001", "甲", "0", "1101111");
+  class main* w = openMain();
+  ui->expect(kTitle, "该用户没有发放积分卡的权限！");
+  rt::setKeyDown(13, true);
+  w->column_key(w->p_3);
+  EXPECT_TRUE(opened().isEmpty());
+  // with the right, Enter opens it
+  testsupport::closeAllWindows();
+  login("0001", "甲", "0", "1111111");
+  w = openMain();
+  w->column_key(w->p_3);
+  EXPECT_EQ(opened(), QStringList({"w_sellcard"}));
+}
+
+TEST_F(MainWin, ArrowKeysMoveRoundTheColumn) {
+  class main* w = openMain();
+  w->show();
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  rt::PictureButton* column[] = {w->p_4, w->p_2, w->p_3, w->p_5, w->p_8};
+  auto focused = [] { return QApplication::focusWidget(); };
+  w->p_4->setFocus();
+  rt::setKeyDown(40, true);
+  for (int i = 1; i <= 5; ++i) {
+    w->column_key(qobject_cast<rt::PictureButton*>(focused()));
+    EXPECT_EQ(focused(), column[i % 5]) << i;
+  }
+  EXPECT_EQ(w->p_4->pictureName(), "image\\tjjf_1.gif");  // focus image while focused
+  EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx.gif");    // and back when left
+  rt::setKeyDown(40, false);
+  rt::setKeyDown(38, true);
+  w->column_key(w->p_4);
+  EXPECT_EQ(focused(), w->p_8);
+  rt::setKeyDown(38, false);
+  // Down and Enter together: the focus moves, no entry runs
+  rt::setKeyDown(40, true);
+  rt::setKeyDown(13, true);
+  w->column_key(w->p_8);
+  EXPECT_EQ(focused(), w->p_4);
+  EXPECT_TRUE(opened().isEmpty());
+  rt::setKeyDown(40, false);
+  w->column_key(w->p_8);
+  EXPECT_EQ(opened(), QStringList({"w_query"}));
+  EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx_1.gif");
+  rt::clearKeyState();
+  // real keys reach the column through the key state
+  rt::installKeyTracker();
+  w->p_3->setFocus();
+  QTest::keyClick(w->p_3, Qt::Key_Up);
+  EXPECT_EQ(focused(), w->p_2);
+  QTest::keyClick(w->p_2, Qt::Key_Return);
+  EXPECT_EQ(opened(), QStringList({"w_query", "w_readcard"}));
+}
+
+TEST_F(MainWin, HelpOpensTheHelpPageBelowTheStartFolder) {
+  class main* w = openMain();
+  w->phl_1->click();
+  w->phl_2->click();
+  ASSERT_EQ(ui->opened.size(), 2u);
+  EXPECT_EQ(QDir::cleanPath(ui->opened[0]), QDir::cleanPath(dir.path() + "/help/help.html"));
+  QFile page(testsupport::sourceDir() + "/resources/help/help.html");
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  QString html = QString::fromUtf8(page.readAll());
+  EXPECT_TRUE(html.contains("添加积分") && html.contains("使用积分") && html.contains("备份"));
+}
+
+TEST_F(MainWin, ExportHandsTheListAndRestoresTheFolder) {
+  class main* w = openMain();
+  void* got = nullptr;
+  rt::registerFunction("f_dw2excel", [&](void* arg, const QString&) {
+    got = arg;
+    QDir::setCurrent(QDir::tempPath());
+    return 1;
+  });
+  w->phl_4->click();
+  EXPECT_EQ(got, static_cast<void*>(w->dw_1));
+  EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+  rt::registerFunction("f_dw2excel", nullptr);
+}
+
+TEST_F(MainWin, ExitPromptFollowsTheSevenDayRule) {
+  struct Case {
+    QString wring;
+    bool prompt;
+  } cases[] = {
+      {"", true},          {"   ", true},        {"2026-12-12", false}, {"2026-12-06", false},
+      {"2026-12-05", true}, {"2027-01-01", false}, {"nonsense", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wring.toStdString());
+    rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", c.wring);
+    class main* w = openMain();
+    w->p_7->click();
+    EXPECT_EQ(w->p_7->pictureName(), "image\\button_exit1.gif");
+    EXPECT_EQ(rt::findWindow("w_exit") != nullptr, c.prompt);
+    EXPECT_EQ(w->isClosing(), !c.prompt);
+    testsupport::closeAllWindows();
+  }
+}
+
+TEST_F(MainWin, HeaderClicksSortAndMarkTheHeaders) {
+  sql("INSERT INTO lsz (rq, tsncode, user_id, user_name, bz) VALUES "
+      "('2026-12-12 08:00:00', 2, '000002', '乙', 0), ('2026-12-12 08:01:00', 2, '000003', '甲', 0), "
+      "('2026-12-12 08:02:00', 2, '000001', '丙', 0)");
+  class main* w = openMain();
+  rt::dw::DataWindowControl* dw = w->dw_1;
+  auto ids = [&] {
+    QStringList l;
+    for (long r = 1; r <= dw->RowCount(); ++r) l << dw->GetItemString(r, "user_id");
+    return l;
+  };
+  dw->click(0, "user_id_t");
+  EXPECT_EQ(ids(), QStringList({"000001", "000002", "000003"}));
+  EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号▲");
+  EXPECT_EQ(dw->Describe("user_id_t.tag"), "user_idD");
+  dw->click(0, "user_id_t");
+  EXPECT_EQ(ids(), QStringList({"000003", "000002", "000001"}));
+  EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号▼");
+  dw->click(0, "user_id_t");
+  EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号▲");
+  dw->click(0, "user_id_t");  // descending again
+  // another header: ascending, and the first header loses its mark
+  dw->click(0, "user_name_t");
+  EXPECT_EQ(dw->Describe("user_name_t.text"), "姓名▲");
+  EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号");
+  // each header keeps its own direction
+  dw->click(0, "user_id_t");
+  EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号▲");
+  // a click on a row changes nothing
+  QStringList before = ids();
+  dw->click(2, "user_name");
+  EXPECT_EQ(ids(), before);
+  EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号▲");
+}
+
+TEST_F(MainWin, ListShowsCodesAndColours) {
+  addLsz("2026-12-12 08:00:00", 7, "系统管理员", "-3", 1);
+  class main* w = openMain();
+  rt::dw::DataWindowControl* dw = w->dw_1;
+  ASSERT_EQ(dw->RowCount(), 1);
+  EXPECT_EQ(dw->Describe("evaluate('LookUpDisplay(tsncode)', 1)"), "清理积分");
+  EXPECT_EQ(dw->Describe("evaluate('LookUpDisplay(bz)', 1)"), "失败");
+  EXPECT_EQ(dw->Evaluate("if(tsncode = 3 or tsncode = 4 or tsncode = 7, rgb(255,0,0), rgb(0,0,0))", 1).toLong(), 255);
+  EXPECT_EQ(dw->Describe("czy.dbname").isEmpty(), false);
+  EXPECT_EQ(dw->GetItemString(1, "czy"), "系统管理员");
+  QStringList headers;
+  for (const char* c : {"lsh", "user_id", "user_name", "tsncode", "rq", "fse", "ye", "bz", "jfsp", "dgy", "czy",
+                        "petrolfse", "beiyong2", "yhje"})
+    headers << dw->Describe(QString::fromUtf8(c) + "_t.text");
+  EXPECT_EQ(headers, QStringList({"流水号", "客户号", "姓名", "交易类型", "日期／时间", "本次积分", "总积分", "标志",
+                                  "积分/兑换商品", "营销员工", "操作员", "加油金额", "备注", "优惠金额"}));
+}
+
+// ---- period statistics ----
+namespace {
+struct Stats {
+  QMap<QString, QString> v;
+  QString operator[](const QString& k) const { return v.value(k); }
+};
+}  // namespace
+
+class Statistics : public MainWin {
+ protected:
+  Stats run(class main* w) {
+    bool seen = false;
+    Stats s;
+    // the statistics window reads the row through the same connection, uncommitted
+    rt::registerWindow("w_jytongji", [&] {
+      seen = true;
+      const char* cols[] = {"jffse_all", "jfye_all", "jffse", "petrolfse", "jfsye", "jffsbs_all", "jfsybs_all",
+                            "jffsbs", "jfsybs", "jfkhs_all", "jfxhe_all", "jfkhs", "jfxhs", "xhqcjf_all", "xhqcjf",
+                            "start_date", "end_date", "yhje", "czy"};
+      EXPECT_EQ(scalar("select count(*) from tongji_tmp"), "1");
+      for (const char* c : cols) {
+        QString v = scalar(QString("select %1 from tongji_tmp").arg(c));
+        if (QString(c) != "start_date" && QString(c) != "end_date" && QString(c) != "czy" && v != "<null>")
+          v = rt::String(rt::Dec(v), "0.00");
+        s.v[c] = v;
+      }
+      return nullptr;
+    });
+    w->phl_3->click();
+    EXPECT_TRUE(seen);
+    registerStandIns();
+    return s;
+  }
+};
+
+TEST_F(Statistics, NetsReversalsAndCountsTheWholeJournal) {
+  addCustomer("000001", 0, "100", "300");
+  addCustomer("000002", 3, "5", "7");
+  const QString op = "系统管理员";
+  addLsz("2026-12-12 08:00:00", 2, op, "10", 0, "200", "3");
+  addLsz("2026-12-12 09:00:00", 2, op, "20", 0, "300", "4");
+  addLsz("2026-12-12 10:00:00", 4, op, "-10", 0, "200", "3");
+  addLsz("2026-12-12 11:00:00", 1, op, "-5");
+  addLsz("2026-12-12 11:30:00", 3, op, "5");
+  addLsz("2026-12-12 12:00:00", 1, op, "-7");
+  addLsz("2026-12-12 13:00:00", 6, op, "0");
+  addLsz("2026-12-12 14:00:00", 5, op, "-2");
+  addLsz("2026-12-12 15:00:00", 7, op, "-1");
+  addLsz("2026-12-11 15:00:00", 2, op, "50", 0, "500", "9");  // yesterday: whole journal only
+  addLsz("2026-12-13 00:00:00", 2, op, "70", 0, "700", "9");  // next midnight: the next day
+  addLsz("2026-12-12 16:00:00", 2, "李四", "30", 0, "100", "2");
+  rt::SetProfileString(ini_file, "SHOW", "LsCycle", "1");
+  class main* w = openMain();
+  Stats s = run(w);
+  EXPECT_EQ(s["jffse_all"], "300.00");
+  EXPECT_EQ(s["jfye_all"], "100.00");
+  EXPECT_EQ(s["jffse"], "50.00");      // 10 + 20 + 30 + (-10)
+  EXPECT_EQ(s["petrolfse"], "400.00");  // 200 + 300 + 100 - 200
+  EXPECT_EQ(s["jfsye"], "-7.00");       // -5 - 7 + 5
+  EXPECT_EQ(s["jffsbs"], "2.00");       // 3 - 1
+  EXPECT_EQ(s["jfsybs"], "1.00");       // 2 - 1
+  EXPECT_EQ(s["jffsbs_all"], "4.00");   // 5 - 1
+  EXPECT_EQ(s["jfsybs_all"], "1.00");
+  EXPECT_EQ(s["jfkhs_all"], "1.00");
+  EXPECT_EQ(s["jfxhe_all"], "1.00");
+  EXPECT_EQ(s["jfkhs"], "1.00");
+  EXPECT_EQ(s["jfxhs"], "1.00");
+  EXPECT_EQ(s["xhqcjf"], "-3.00");
+  EXPECT_EQ(s["xhqcjf_all"], "-3.00");
+  EXPECT_EQ(s["yhje"], "6.00");  // 3 + 4 + 2 - 3
+  EXPECT_EQ(s["start_date"], "2026-12-12");
+  EXPECT_EQ(s["end_date"], "2026-12-12");
+  EXPECT_EQ(s["czy"], "所有操作员");
+
+  // one operator: the same figures for that operator, the discount included
+  choose(w->ddlb_2, op);
+  s = run(w);
+  EXPECT_EQ(s["jffse"], "20.00");
+  EXPECT_EQ(s["petrolfse"], "300.00");
+  EXPECT_EQ(s["yhje"], "4.00");
+  EXPECT_EQ(s["jffsbs"], "1.00");
+  EXPECT_EQ(s["jffsbs_all"], "4.00");
+  EXPECT_EQ(s["czy"], op);
+  EXPECT_EQ(scalar("select count(*) from tongji_tmp"), "1");
+}
+
+TEST_F(Statistics, PeriodBoundsOfEachItem) {
+  rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));  // a Sunday
+  addLsz("2026-03-04 10:00:00", 2, "系统管理员");
+  class main* w = openMain();
+  struct Case {
+    QString item, start, end;
+  } cases[] = {
+      {"本日交易", "2026-12-13", "2026-12-13"}, {"本周交易", "2026-12-07", "2026-12-13"},
+      {"本月交易", "2026-12-01", "2026-12-13"}, {"本年交易", "2026-01-01", "2026-12-13"},
+      {"全部时间段", "2026-03-04", "2026-12-13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.toStdString());
+    w->ddlb_1->SelectItem(c.item);
+    Stats s = run(w);
+    EXPECT_EQ(s["start_date"], c.start);
+    EXPECT_EQ(s["end_date"], c.end);
+  }
+  // a custom period never confirmed takes no row
+  w->ddlb_1->SelectItem("自定义周期");
+  Stats s = run(w);
+  EXPECT_EQ(s["start_date"], "<null>");
+  EXPECT_EQ(s["jffsbs"], "0.00");
+  EXPECT_EQ(s["jffsbs_all"], "1.00");
+  g_start_date = "2026-03-01";
+  g_end_date = "2026-03-04";
+  s = run(w);
+  EXPECT_EQ(s["start_date"], "2026-03-01");
+  EXPECT_EQ(s["end_date"], "2026-03-04");
+  EXPECT_EQ(s["jffsbs"], "1.00");
+}

@@ -1,0 +1,230 @@
+// Opening of the main window, the list period and operator filters, captions and totals.
+#include <gtest/gtest.h>
+
+#include <QFont>
+
+#include "mainwin/mainwin_fixture.h"
+#include "rt/profile.h"
+#include "varnel/mainwin/functions.h"
+
+using namespace mainwin_test;
+
+namespace {
+QString lsCycle() { return rt::ProfileString(ini_file, "SHOW", "LsCycle", "<none>"); }
+}  // namespace
+
+TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
+  sql("UPDATE xtcs SET name = '加油站', current_data = '2030-01-01 00:00:00', jdbz = '7', hkbz = 1, "
+      "limt_qiyou = 300, lint_chaiyou = 400");
+  // the login's pending write: the opening commits it
+  ASSERT_EQ(rt::sqlca().Exec("UPDATE oper SET prems = '1000000' WHERE id = '9999'"), 0);
+  addOper("0002", "李四", "8", "1111111");
+  addOper("0005", "王五", "8", "1111111");
+  addOper("0003", "退休", "8", "1111111", "2");
+  addCustomer("000001", 0, "12.5");
+  addCustomer("000002", 1, "7.25");
+  addCustomer("000003", 3, "100");
+
+  class main* w = openMain();
+  rt::sqlca().Rollback();
+  EXPECT_EQ(scalar("select prems from oper where id = '9999'"), "1000000");
+  EXPECT_EQ(scalar("select current_data from xtcs"), "2026-12-12 00:00:00");
+  EXPECT_EQ(xt_name, "加油站");
+  EXPECT_EQ(g_srtx, "7");
+  EXPECT_EQ(g_hkbz, "1");
+  EXPECT_EQ(rt::String(g_limt_qiyou, "0.00"), "300.00");
+  EXPECT_EQ(rt::String(g_limt_chaiyou, "0.00"), "400.00");
+  EXPECT_EQ(g_xtrq.date(), QDate(2026, 12, 12));
+
+  EXPECT_EQ(w->st_1->text(), "加油站客户积分管理系统");
+  EXPECT_EQ(w->st_3->text(), "2026年12月12日");
+  EXPECT_EQ(w->st_4->text(), "10:30:00");
+  EXPECT_EQ(w->st_5->text(), "星期六");
+  EXPECT_EQ(w->st_11->text(), "管理员");
+  EXPECT_EQ(w->st_14->text(), "2  人");
+  EXPECT_EQ(w->st_16->text(), "19.75 分");
+
+  // active operators by number, highest first, then all operators
+  QStringList items;
+  for (int i = 1; i <= w->ddlb_2->count(); ++i) items << w->ddlb_2->Text(i);
+  EXPECT_EQ(items, QStringList({"系统管理员", "王五", "李四", "所有操作员"}));
+  EXPECT_EQ(w->ddlb_2->text(), "所有操作员");
+
+  // no period stored: all dates, and the choice is remembered
+  EXPECT_EQ(w->ddlb_1->text(), "全部时间段");
+  EXPECT_EQ(lsCycle(), "5");
+  EXPECT_EQ(w->st_6->text(), "所有操作员【全部时间段】交易情况明细");
+}
+
+TEST_F(MainWin, OpeningStartsTheTimer) {
+  EXPECT_EQ(rt::Open("main"), 1);
+  auto* w = qobject_cast<class main*>(rt::findWindow("main"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->timerActive());
+  EXPECT_EQ(w->objectName(), "main");
+  EXPECT_FALSE(w->p_10->isVisibleTo(w));
+  EXPECT_TRUE(w->p_4->isVisibleTo(w));
+}
+
+TEST_F(MainWin, RememberedPeriodSelectsTheItem) {
+  struct Case {
+    QString stored, item, caption, after;
+  } cases[] = {
+      {" 3 ", "本月交易", "所有操作员【本月】交易情况明细", "3"},
+      {"1", "本日交易", "所有操作员【本日】交易情况明细", "1"},
+      {"6", "", "所有操作员【】交易情况明细", "6"},
+      {"x", "", "所有操作员【】交易情况明细", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", c.stored);
+    class main* w = openMain();
+    EXPECT_EQ(w->ddlb_1->text(), c.item);
+    EXPECT_EQ(w->st_6->text(), c.caption);
+    EXPECT_EQ(rt::Trim(lsCycle()), c.after);  // left as it was
+    testsupport::closeAllWindows();
+  }
+}
+
+TEST_F(MainWin, OperatorSeesOwnRowsAndTheExactNameWinsOverAPrefix) {
+  addOper("0008", "张三丰", "8", "1111111");
+  login("0002", "张三", "8");
+  addLsz("2026-12-12 08:00:00", 2, "张三");
+  long long own = addLsz("2026-12-12 09:00:00", 2, "张三");
+  addLsz("2026-12-12 09:30:00", 2, "张三丰");
+  // the list shows the exact operator, not the one whose name begins the same way
+  class main* w = openMain();
+  EXPECT_EQ(w->ddlb_2->text(), "张三");
+  EXPECT_EQ(shown(w).size(), 2);
+  EXPECT_TRUE(shown(w).contains(QString::number(own)));
+  EXPECT_EQ(w->st_6->text(), "张三【全部时间段】交易情况明细");
+}
+
+TEST_F(MainWin, OperatorNameWithAnApostropheFilters) {
+  addOper("0003", "O'Neil", "8", "1111111");
+  long long a = addLsz("2026-12-12 08:00:00", 2, "O'Neil");
+  addLsz("2026-12-12 08:30:00", 2, "O");
+  addLsz("2026-12-12 09:00:00", 2, "系统管理员");
+  class main* w = openMain();
+  choose(w->ddlb_2, "O'Neil");
+  EXPECT_EQ(shown(w), QStringList({QString::number(a)}));
+  EXPECT_EQ(w->st_6->text(), "O'Neil【全部】交易情况明细");
+  EXPECT_EQ(w->st_6->font().weight(), QFont::Weight(500));
+}
+
+TEST(PeriodStart, FirstDayOfEachItem) {
+  struct Case {
+    QDate today;
+    QString item, start;
+  } cases[] = {
+      {QDate(2026, 12, 13), "本周交易", "2026-12-07"},  // Sunday: back to Monday
+      {QDate(2026, 12, 7), "本周交易", "2026-12-07"},   // Monday: today
+      {QDate(2026, 12, 12), "本周交易", "2026-12-07"},  // Saturday
+      {QDate(2027, 1, 1), "本年交易", "2027-01-01"},
+      {QDate(2027, 1, 1), "本月交易", "2027-01-01"},
+      {QDate(2026, 12, 12), "本月交易", "2026-12-01"},
+      {QDate(2026, 12, 12), "本年交易", "2026-01-01"},
+      {QDate(2026, 12, 12), "本日交易", "2026-12-12"},
+      {QDate(2026, 12, 12), "全部时间段", ""},
+      {QDate(2026, 12, 12), "自定义周期", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.item + " " + c.today.toString()).toStdString());
+    EXPECT_EQ(period_start(c.item, c.today), c.start);
+  }
+  EXPECT_EQ(day_after(QDate(2026, 12, 31)), "2027-01-01");
+  EXPECT_EQ(date_text("2011.5.1"), "2011-05-01");
+  EXPECT_EQ(date_text("终止日期"), "");
+}
+
+TEST_F(MainWin, PeriodListBoundsTheRowsByTheDay) {
+  rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));  // a Sunday
+  long long prevSun = addLsz("2026-12-06 23:59:59", 2, "系统管理员");     // the Sunday before: out of the week
+  long long mon = addLsz("2026-12-07 00:00:00", 2, "系统管理员");
+  long long early = addLsz("2026-12-13 00:00:00", 2, "系统管理员");
+  long long late = addLsz("2026-12-13 23:59:59", 2, "系统管理员");
+  addLsz("2026-12-14 00:00:00", 2, "系统管理员");  // tomorrow: never shown
+  long long jan = addLsz("2026-01-01 00:00:00", 2, "系统管理员");
+  long long old = addLsz("2025-12-31 23:59:59", 1, "系统管理员", "-5", 1);
+  auto n = [](long long v) { return QString::number(v); };
+  class main* w = openMain();
+  struct Case {
+    QString item, code;
+    QStringList rows;
+  } cases[] = {
+      {"本日交易", "1", {n(early), n(late)}},
+      {"本周交易", "2", {n(mon), n(early), n(late)}},
+      {"本月交易", "3", {n(prevSun), n(mon), n(early), n(late)}},
+      {"本年交易", "4", {n(prevSun), n(mon), n(early), n(late), n(jan)}},
+      {"全部时间段", "5", {n(prevSun), n(mon), n(early), n(late), n(jan), n(old)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.toStdString());
+    choose(w->ddlb_1, c.item);
+    QStringList got = shown(w), want = c.rows;
+    got.sort();
+    want.sort();
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(lsCycle(), c.code);
+    EXPECT_EQ(w->st_6->font().weight(), QFont::Weight(500));
+  }
+  EXPECT_EQ(w->st_6->text(), "所有操作员【全部时间段】交易情况明细");
+  choose(w->ddlb_1, "本月交易");
+  EXPECT_EQ(w->st_6->text(), "所有操作员【本月】交易情况明细");
+}
+
+TEST_F(MainWin, CustomItemOpensThePickerAndKeepsTheList) {
+  long long a = addLsz("2026-12-12 08:00:00", 2, "系统管理员");
+  class main* w = openMain();
+  bool pickerOpened = false;
+  rt::setModalHandler([&](rt::Window* p) { pickerOpened = p->className() == "w_qlsz_by_rq"; });
+  choose(w->ddlb_1, "自定义周期");
+  EXPECT_TRUE(pickerOpened);
+  EXPECT_EQ(lsCycle(), "5");  // the custom item is never stored
+  EXPECT_EQ(shown(w), QStringList({QString::number(a)}));
+  EXPECT_EQ(w->st_6->text(), "所有操作员【全部时间段】交易情况明细");
+  // an operator chosen with no range confirmed: every row up to today
+  choose(w->ddlb_2, "所有操作员");
+  EXPECT_EQ(w->st_6->text(), "所有操作员【自定】交易情况明细");
+  EXPECT_EQ(shown(w), QStringList({QString::number(a)}));
+}
+
+TEST_F(MainWin, TotalsOfNoCardsReadZero) {
+  class main* w = openMain();
+  EXPECT_EQ(w->st_14->text(), "0  人");
+  EXPECT_EQ(w->st_16->text(), "0.00 分");
+}
+
+TEST_F(MainWin, ListScrollsToTheCountOfSuccessfulRows) {
+  addLsz("2026-12-10 08:00:00", 2, "系统管理员");
+  addLsz("2026-12-11 08:00:00", 2, "系统管理员", "5", 1);
+  addLsz("2026-12-12 08:00:00", 2, "系统管理员");
+  EXPECT_EQ(get_ljrc(), 2);
+  EXPECT_EQ(get_ljrc(1), 1);
+  EXPECT_EQ(get_ljrc(9), 2);
+  // three rows shown, two successful in the journal: the list stops short of its end
+  class main* w = openMain();
+  EXPECT_EQ(w->dw_1->GetRow(), 2);
+  // a day's rows in a longer journal: the last row
+  for (int i = 0; i < 4; ++i) addLsz("2026-12-01 08:00:00", 2, "系统管理员");
+  choose(w->ddlb_1, "本日交易");
+  g_message = "sell_ok";
+  w->onTimer();
+  EXPECT_EQ(w->dw_1->RowCount(), 1);
+  EXPECT_EQ(w->dw_1->GetRow(), 1);
+}
+
+TEST_F(MainWin, WideCountsDoNotWrap) {
+  sql("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 70000) "
+      "INSERT INTO lsz (rq, tsncode, user_id, user_name, bz) SELECT '2026-01-02 10:00:00', 2, '000001', 'x', 0 FROM c");
+  EXPECT_EQ(get_ljrc(), 70000);
+}
+
+TEST(NowWeek, NamesEachDay) {
+  const char* names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期天"};
+  for (int i = 0; i < 7; ++i) {
+    rt::setClock(QDateTime(QDate(2026, 12, 7).addDays(i), QTime(12, 0)));
+    EXPECT_EQ(now_week(), QString::fromUtf8(names[i]));
+  }
+  rt::setClock(std::nullopt);
+}

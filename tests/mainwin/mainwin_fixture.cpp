@@ -1,0 +1,109 @@
+#include "mainwin/mainwin_fixture.h"
+
+#include "rt/controls.h"
+#include "varnel/mainwin/main.h"
+
+namespace mainwin_test {
+
+QStringList& opened() {
+  static QStringList o;
+  return o;
+}
+
+namespace {
+class StandIn : public rt::Window {
+ public:
+  explicit StandIn(const QString& name) : rt::Window(name, rt::WindowKind::Popup) {}
+  void onOpen() override {
+    opened() << className();
+    Close();
+  }
+};
+}  // namespace
+
+void registerStandIns() {
+  for (const char* n : {"w_addvalue", "w_usepoint", "w_readcard", "w_sellcard", "w_manage", "w_query", "w_setup",
+                        "w_birthdaybook", "w_jytongji"}) {
+    QString name = QString::fromUtf8(n);
+    rt::registerWindow(name, [name] { return new StandIn(name); });
+  }
+}
+
+void MainWin::SetUp() {
+  StartFolder::SetUp();
+  registerStandIns();
+  opened().clear();
+  login("9999", "管理员", "9");
+}
+
+void MainWin::TearDown() {
+  rt::clearKeyState();
+  StartFolder::TearDown();
+}
+
+void MainWin::addOper(const QString& id, const QString& name, const QString& lev, const QString& prems,
+                      const QString& flag) {
+  ASSERT_EQ(rt::sqlca().Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES (?, ?, '1', ?, ?, ?)",
+                             {id, name, lev, flag, prems.isNull() ? rt::Value() : rt::Value(prems)}),
+            0)
+      << rt::sqlca().SQLErrText.toStdString();
+  rt::sqlca().Commit();
+}
+
+void MainWin::login(const QString& id, const QString& name, const QString& lev, const QString& prems) {
+  if (id != "9999") {
+    rt::sqlca().Exec("DELETE FROM oper WHERE id = ?", {id});
+    addOper(id, name, lev, prems);
+  }
+  g_oprid = id;
+  g_name = name;
+  g_lev = lev;
+}
+
+long long MainWin::addLsz(const QString& rq, int tsncode, const QString& oper, const QString& fse, int bz,
+                          const QString& petrolfse, const QString& yhje) {
+  rt::Transaction& t = rt::sqlca();
+  EXPECT_EQ(t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1, petrolfse, yhje) "
+                   "VALUES (?, ?, '000001', '张三', ?, 100, ?, ?, ?, ?)",
+                   {rq, tsncode, rt::Dec(fse), bz, oper, rt::Dec(petrolfse), rt::Dec(yhje)}),
+            0)
+      << t.SQLErrText.toStdString();
+  long long lsh = 0;
+  t.SelectInto("SELECT max(lsh) FROM lsz", {}, {lsh});
+  t.Commit();
+  return lsh;
+}
+
+void MainWin::addCustomer(const QString& id, int bz, const QString& ye, const QString& scye, const QString& shengri,
+                          const QString& changshengri) {
+  rt::Transaction& t = rt::sqlca();
+  EXPECT_EQ(t.Exec("INSERT INTO sell_user (id, name, bz, ye, scye, shengri, changshengri, srlx) "
+                   "VALUES (?, '客户', ?, ?, ?, ?, ?, '公历')",
+                   {id, bz, rt::Dec(ye), rt::Dec(scye), shengri.isEmpty() ? rt::Value() : rt::Value(shengri),
+                    changshengri.isEmpty() ? rt::Value() : rt::Value(changshengri)}),
+            0)
+      << t.SQLErrText.toStdString();
+  t.Commit();
+}
+
+class main* MainWin::openMain() {
+  EXPECT_EQ(rt::Open("main"), 1);
+  auto* w = qobject_cast<class main*>(rt::findWindow("main"));
+  EXPECT_NE(w, nullptr);
+  if (w) w->Timer(0);
+  return w;
+}
+
+QStringList MainWin::shown(class main* w) {
+  QStringList out;
+  for (long r = 1; r <= w->dw_1->RowCount(); ++r) out << w->dw_1->GetItemString(r, "lsh");
+  return out;
+}
+
+void MainWin::choose(rt::DropDownList* l, const QString& text) {
+  int i = l->SelectItem(text);
+  ASSERT_GT(i, 0) << text.toStdString();
+  emit l->selectionChanged(i);
+}
+
+}  // namespace mainwin_test
