@@ -9,21 +9,27 @@
 
 namespace rt::dw {
 
+namespace {
+// An expression evaluated at a row of a printed page; null when it does not compile.
+Value evalAt(const DataWindow& dw, const QString& expr, long row, long page, long pageCount) {
+  auto x = dw.compile(expr);
+  if (!x) return Value();
+  EvalContext ctx;
+  ctx.dw = &dw;
+  ctx.row = row;
+  long r = dw.physicalRow(row);
+  ctx.phys = r < 0 ? ~0u : unsigned(r);
+  ctx.page = page;
+  ctx.pageCount = pageCount;
+  return x->eval(ctx);
+}
+}  // namespace
+
 QString propAt(const DataWindow& dw, const ObjectDef& o, const QString& key, long row, long page, long pageCount) {
   QString e = o.expr(key);
   if (!e.isEmpty() && dw.definition()) {
-    auto x = dw.compile(e);
-    if (x) {
-      EvalContext ctx;
-      ctx.dw = &dw;
-      ctx.row = row;
-      long r = dw.physicalRow(row);
-      ctx.phys = r < 0 ? ~0u : unsigned(r);
-      ctx.page = page;
-      ctx.pageCount = pageCount;
-      Value v = x->eval(ctx);
-      if (!v.isNull()) return v.toString();
-    }
+    Value v = evalAt(dw, e, row, page, pageCount);
+    if (!v.isNull()) return v.toString();
   }
   return o.get(key);
 }
@@ -45,16 +51,7 @@ QString objectText(const DataWindow& dw, const ObjectDef& o, long row, long page
       return dw.displayText(c + 1, row);
     }
     case ObjType::Compute: {
-      auto x = dw.compile(o.get("expression"));
-      if (!x) return QString();
-      EvalContext ctx;
-      ctx.dw = &dw;
-      ctx.row = row;
-      long r = dw.physicalRow(row);
-      ctx.phys = r < 0 ? ~0u : unsigned(r);
-      ctx.page = page;
-      ctx.pageCount = pageCount;
-      Value v = x->eval(ctx);
+      Value v = evalAt(dw, o.get("expression"), row, page, pageCount);
       if (v.isNull()) return QString();
       QString fmt = propAt(dw, o, "format", row, page, pageCount);
       return String(v, fmt == "[general]" ? QString() : fmt);
