@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <random>
 
+#include "../tools/gendata/gendata.h"
 #include "../tools/mkdb/mkdb.h"
 #include "rt/sql.h"
 #include "rt/values.h"
@@ -27,36 +27,30 @@ bool exec(const char* sql) {
   return false;
 }
 
-// Customers with birth dates from 1950 to 2005; every fourth card or so frozen, lost
-// or closed; changshengri this year's solar birthday (last year's for the recompute).
+// Customers from the generator (30% lunar birthdays, some "no date"), each with this
+// year's solar birthday in changshengri as the recompute leaves it.
 bool fillCustomers() {
   rt::Transaction& t = rt::sqlca();
-  t.ensureTransaction();
-  sqlite3_stmt* st = t.prepare(
-      "insert into sell_user (id, name, xb, gddh, shouji, shengri, scye, ye, bz, srlx, changshengri, valid) "
-      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  if (!st) return false;
-  std::mt19937 rng(42);
-  std::uniform_int_distribution<int> day(0, 365 * 55), pct(0, 99), bz(0, 3);
-  for (int i = 1; i <= kCustomers; ++i) {
-    QDate birth = QDate(1950, 1, 1).addDays(day(rng));
-    bool lunar = pct(rng) < 30;
-    QDate thisYear = birthday_in_year(birth, kToday.year());
-    QString err;
-    rt::Transaction::bind(st,
-                          {QString("%1").arg(i, 6, 10, QChar('0')), QString("客户%1").arg(i), "男", "0571-88000000",
-                           "13900000000", rt::dbText(birth), rt::Decimal(i % 5000), rt::Decimal(i % 700),
-                           pct(rng) < 75 ? 0 : bz(rng), lunar ? "农历" : "公历", rt::dbText(thisYear),
-                           rt::dbText(kToday.addDays(i % 400))},
-                          &err);
-    if (sqlite3_step(st) != SQLITE_DONE) {
-      std::fprintf(stderr, "insert: %s\n", sqlite3_errmsg(t.handle()));
-      sqlite3_finalize(st);
-      return false;
-    }
-    sqlite3_reset(st);
+  std::string err;
+  if (!gendata::fill(t.handle(), kCustomers, 0, 42, err)) {
+    std::fprintf(stderr, "gendata: %s\n", err.c_str());
+    return false;
   }
-  sqlite3_finalize(st);
+  QStringList ids;
+  QList<QDate> births;
+  rt::Cursor c(t, "select id, shengri from sell_user");
+  c.Open();
+  QString id;
+  rt::Date birth;
+  while (c.Fetch({id, birth}) == 0) {
+    ids << id;
+    births << birth;
+  }
+  c.Close();
+  for (int i = 0; i < ids.size(); ++i)
+    if (t.Exec("update sell_user set changshengri = ? where id = ?",
+               {rt::dbText(birthday_in_year(births[i], kToday.year())), ids[i]}) != 0)
+      return false;
   return t.Commit() == 0;
 }
 
