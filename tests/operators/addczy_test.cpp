@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "oper_fixture.h"
-#include "varnel/operators/screen_width.h"
+#include "rt/environment.h"
 #include "varnel/operators/w_addczy.h"
 #include "varnel/operators/w_login.h"
 
@@ -85,13 +85,13 @@ TEST_F(AddOperator, AddsWithoutRightsAndTheLoginGivesTheDefaults) {
   sql("UPDATE oper SET passwd = 'pw' WHERE id = '0007'");
   sql("UPDATE xtcs SET current_data = NULL");  // straight to the main window
   rt::registerWindow("main", [] { return new rt::Window("main", rt::WindowKind::Main); });
-  set_screen_width(1280);
+  rt::setScreenWidth(1280);
   rt::Open("w_login");
   auto* login = static_cast<w_login*>(rt::findWindow("w_login"));
   login->sle_1->SetText("0007");
   login->sle_2->SetText("pw");
   login->function_login();
-  set_screen_width(std::nullopt);
+  rt::setScreenWidth(std::nullopt);
   EXPECT_EQ(row("0007", "prems"), "1010000");
 }
 

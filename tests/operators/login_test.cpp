@@ -6,7 +6,7 @@
 #include "oper_fixture.h"
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
-#include "varnel/operators/screen_width.h"
+#include "rt/environment.h"
 #include "varnel/operators/w_login.h"
 
 using opertest::Operators;
@@ -45,12 +45,12 @@ class Login : public Operators {
     opened = Opened();
     rt::registerWindow("main", [] { return new fake_main; });
     rt::registerWindow("w_start", [] { return new fake_start; });
-    set_screen_width(1280);
+    rt::setScreenWidth(1280);
     winapi::keyStrokeLog().clear();
     sql("UPDATE xtcs SET current_data = '2026-12-01 00:00:00'");  // this year
   }
   void TearDown() override {
-    set_screen_width(std::nullopt);
+    rt::setScreenWidth(std::nullopt);
     Operators::TearDown();
   }
   w_login* open() {
@@ -87,7 +87,7 @@ TEST_F(Login, NarrowScreenIsRefusedAfterwardsTheUpgradeStillRuns) {
   sql("CREATE TABLE oper_old AS SELECT id, name, passwd, kkdate, lev, flag FROM oper");
   sql("DROP TABLE oper");
   sql("ALTER TABLE oper_old RENAME TO oper");
-  set_screen_width(800);
+  rt::setScreenWidth(800);
   ui->expect("注意", "屏幕分辨率必须等于或大于1024X768");
   rt::Open("w_login");
   EXPECT_FALSE(isOpen());
@@ -96,7 +96,7 @@ TEST_F(Login, NarrowScreenIsRefusedAfterwardsTheUpgradeStillRuns) {
 }
 
 TEST_F(Login, ScreenOfExactly1024Passes) {
-  set_screen_width(1024);
+  rt::setScreenWidth(1024);
   ASSERT_TRUE(open());
   EXPECT_TRUE(ui->shown.empty());
 }

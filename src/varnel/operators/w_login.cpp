@@ -12,7 +12,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/operators/operator_level.h"
-#include "varnel/operators/screen_width.h"
+#include "rt/environment.h"
 
 static rt::RegisterWindow reg("w_login", [] { return new w_login; });
 
@@ -59,7 +59,7 @@ w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
 }
 
 void w_login::onOpen() {
-  if (screen_width() < 1024) {
+  if (rt::ScreenWidth() < 1024) {
     rt::MessageBox("注意", "屏幕分辨率必须等于或大于1024X768");
     Close();
   }

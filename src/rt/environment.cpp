@@ -1,8 +1,9 @@
-#include "varnel/operators/screen_width.h"
+#include "rt/environment.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace rt {
 namespace {
 std::optional<int>& fixedWidth() {
   static std::optional<int> w;
@@ -10,10 +11,12 @@ std::optional<int>& fixedWidth() {
 }
 }  // namespace
 
-int screen_width() {
+int ScreenWidth() {
   if (fixedWidth()) return *fixedWidth();
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().width() : 0;
 }
 
-void set_screen_width(std::optional<int> width) { fixedWidth() = width; }
+void setScreenWidth(std::optional<int> width) { fixedWidth() = width; }
+
+}  // namespace rt
