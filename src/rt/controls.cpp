@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
+#include <QValidator>
 
 #include "rt/paths.h"
 
@@ -20,6 +21,28 @@ void SingleLineEdit::SetText(const QString& t) {
   changed_ = false;
 }
 void SingleLineEdit::SelectAll() { selectAll(); }
+
+namespace {
+// Refuses typing that would make the text longer than the limit; shortening is always allowed.
+class LimitValidator : public QValidator {
+ public:
+  LimitValidator(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit), accepted_(edit->text().size()) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { accepted_ = t.size(); });
+  }
+  State validate(QString& input, int&) const override {
+    return input.size() > limit_ && input.size() > accepted_ ? Invalid : Acceptable;
+  }
+
+ private:
+  int limit_;
+  qsizetype accepted_;  // length of the text as it stands
+};
+}  // namespace
+
+void SingleLineEdit::setLimit(int n) {
+  if (n > 0) setValidator(new LimitValidator(this, n));
+  else setValidator(nullptr);
+}
 void SingleLineEdit::fireModified() {
   if (!changed_) return;
   changed_ = false;

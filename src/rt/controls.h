@@ -20,7 +20,8 @@ class SingleLineEdit : public QLineEdit {
   void SetText(const QString& t);  // clears the changed flag
   void SelectAll();
   bool changed() const { return changed_; }
-  void setLimit(int n) { if (n > 0) setMaxLength(n); }
+  // Typing stops at n characters; text set by a script is kept whole.
+  void setLimit(int n);
   void setPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
  signals:
   void modified();

@@ -22,7 +22,8 @@ TEST_F(Stripe, BuiltStripesAreAcceptedWithAndWithoutTheEndSentinel) {
     EXPECT_EQ(rt::Mid(s, 25, 10), "1000001001");
     EXPECT_EQ(check_card(s), 0);
     EXPECT_EQ(check_card(s.left(36)), 0);
-    EXPECT_EQ(check_card("  " + s + " "), 0);  // blanks around what the reader gave
+    EXPECT_EQ(check_card(s + "  "), 0);  // blanks after what the reader gave
+    EXPECT_EQ(check_card(s.left(36) + " "), 0);
     EXPECT_EQ(rt::Trim(rt::Mid(s, 14, 6)), no);
   }
   EXPECT_TRUE(ui->shown.empty());
@@ -74,6 +75,11 @@ TEST_F(Stripe, RefusalsShowTheirBoxAndResult) {
       {"empty", "", -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
       {"full-width end", fullWidthEnd, -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
       {"too short", good.left(30), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
+      // blanks in front: the fields are taken from the text as read, never shifted
+      {"blanks in front, with end sentinel", "  " + good + " ", -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"blank in front, without end sentinel", " " + good.left(36), -1, "错误！", "非本公司卡，不得使用！",
+       rt::Icon::Information},
       {"repeated fields", badRepeat, -1, "错误！", "卡校验错！", rt::Icon::Information},
       {"repeated fields before the check value", badRepeatAndMac, -1, "错误！", "卡校验错！",
        rt::Icon::Information},

@@ -127,6 +127,31 @@ TEST_F(Swipe, RefusedCardsOpenNothing) {
   EXPECT_TRUE(Follower::opened().isEmpty());
 }
 
+TEST_F(Swipe, TextWithBlanksInFrontIsNeverHandedOverShifted) {
+  // positions 14-19 of such a text are not the card number
+  vg_open_flag = "w_addvalue";
+  const QString stripe = fake->cardText;
+  const struct {
+    QString read;
+    const char* title;
+    const char* box;
+  } cases[] = {
+      {"  " + stripe, "错误!", "划卡、划卡器错误或卡号有误!"},
+      {" " + stripe.left(36), "错误！", "非本公司卡，不得使用！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read.toStdString());
+    testsupport::closeAllWindows();
+    fake->cardText = c.read;
+    ui->shown.clear();
+    ui->expect(c.title, c.box);
+    swipe();
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(vg_cardno, "FFFFFF");
+    EXPECT_TRUE(Follower::opened().isEmpty());
+  }
+}
+
 TEST_F(Swipe, ActsOnceWhenTicksArriveDuringItsBoxes) {
   vg_open_flag = "w_addvalue";
   fake->initResult = 0;

@@ -190,6 +190,17 @@ TEST_F(MakingSettings, SavesOnAFreshInstall) {
   EXPECT_EQ(stored(), QStringList({"2000002", "001", "3012"}));
 }
 
+TEST_F(MakingSettings, PicturesAreNoTabStops) {
+  QPointer<w_setzkcs> w = open();
+  EXPECT_EQ(w->focusWidget(), w->p_1);  // yet the exit picture has the focus after open
+  for (QWidget* p : {(QWidget*)w->p_1, (QWidget*)w->p_2}) {
+    SCOPED_TRACE(p->objectName().toStdString());
+    EXPECT_FALSE(p->focusPolicy() & Qt::TabFocus);
+  }
+  EXPECT_TRUE(w->sle_1->focusPolicy() & Qt::TabFocus);
+  EXPECT_TRUE(w->sle_2->focusPolicy() & Qt::TabFocus);
+}
+
 TEST_F(MakingSettings, LengthsAreTestedAfterTrimming) {
   const struct {
     const char* shop;

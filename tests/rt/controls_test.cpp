@@ -74,3 +74,20 @@ TEST(KeyState, SynthesisedTabMovesFocusLater) {
   QApplication::processEvents();
   EXPECT_TRUE(a->hasFocus());  // wraps to the first control
 }
+
+TEST(SingleLineEdit, LimitStopsTypingButKeepsScriptText) {
+  QWidget w;
+  auto* e = new rt::SingleLineEdit(&w, "e");
+  e->setLimit(3);
+  w.show();
+  e->setFocus();
+  QTest::keyClicks(e, "12345");
+  EXPECT_EQ(e->text(), "123");
+  e->SetText("12345678");  // a stored value longer than the limit shows whole
+  EXPECT_EQ(e->text(), "12345678");
+  e->end(false);
+  QTest::keyClick(e, Qt::Key_Backspace);
+  EXPECT_EQ(e->text(), "1234567");
+  QTest::keyClicks(e, "9");
+  EXPECT_EQ(e->text(), "1234567");
+}

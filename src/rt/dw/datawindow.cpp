@@ -121,7 +121,11 @@ int DataWindow::colIndex(const QString& name) const {
     int n = name.mid(1).toInt(&ok);
     return ok && n >= 1 && n <= columnCount() ? n - 1 : -1;
   }
-  return def_->columnIndex(name);
+  int c = def_->columnIndex(name);
+  if (c >= 0) return c;
+  // a column object by its own name (the second row of an n-up detail band)
+  const ObjectDef* o = def_->findObject(name);
+  return o && o->type == ObjType::Column ? def_->columnIndex(o->column) : -1;
 }
 
 long DataWindow::physicalRow(long row, Buffer b) const {
@@ -901,7 +905,7 @@ int DataWindow::rowHeight(long row) const {
   if (!def_) return 0;
   const BandDef* b = def_->findBand("detail");
   if (!b) return 0;
-  if (!b->heightExpr.isEmpty() && row >= 1) {
+  if (!b->heightExpr.isEmpty() && row >= 1 && row <= RowCount()) {
     Value v = Evaluate(b->heightExpr, row);
     if (!v.isNull()) return int(v.toLong());
   }

@@ -198,7 +198,8 @@ QString DataWindow::Describe(const QString& request) const {
 }
 
 QString DataWindow::describeOne(const QString& reqIn) const {
-  if (!def_) return "!";
+  // a control without an object has no syntax: the export reads "" as an empty report
+  if (!def_) return reqIn.trimmed().compare("datawindow.syntax", Qt::CaseInsensitive) == 0 ? QString() : QString("!");
   const Definition& d = *def_;
   QString req = reqIn.trimmed();
   QString low = req.toLower();
@@ -313,6 +314,9 @@ QString DataWindow::describeOne(const QString& reqIn) const {
     if (o->type != ObjType::Compute) return "!";
     QString t = o->get("coltype");
     if (!t.isEmpty()) return t;
+    // from the expression itself: a null or missing first row must not change the type
+    auto e = compile(o->get("expression"));
+    if (e && !(t = e->coltype(d)).isEmpty()) return t;
     Value v = Evaluate(o->get("expression"), RowCount() > 0 ? 1 : 0);
     if (v.isString()) return "char(255)";
     if (std::holds_alternative<Date>(v.raw())) return "date";

@@ -333,6 +333,11 @@ class Parser {
       return n;
     }
     const ObjectDef* o = def_.findObject(id);
+    if (o && o->type == ObjType::Column && (c = def_.columnIndex(o->column)) >= 0) {
+      auto n = make(Op::Col);
+      n->col = c;
+      return n;
+    }
     if (o && o->type == ObjType::Compute) {
       if (stack_.count(low)) fail("computed field " + id + " refers to itself");
       stack_.insert(low);
@@ -929,6 +934,107 @@ Value eval(const Node& n, EvalContext& c) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class RType { Unknown, Text, Long, Number, Date, DateTime, Time };
+
+RType resultType(const Node& n, const Definition& d) {
+  auto kid = [&](size_t i) { return i < n.kids.size() ? resultType(*n.kids[i], d) : RType::Unknown; };
+  auto numeric = [](RType a, RType b) {
+    if (a == RType::Unknown || b == RType::Unknown) return RType::Unknown;
+    return a == RType::Long && b == RType::Long ? RType::Long : RType::Number;
+  };
+  auto firstKnown = [](std::initializer_list<RType> ts) {
+    for (RType t : ts)
+      if (t != RType::Unknown) return t;
+    return RType::Unknown;
+  };
+  switch (n.op) {
+    case Op::Lit:
+      if (n.lit.isString()) return RType::Text;
+      if (std::holds_alternative<long long>(n.lit.raw())) return RType::Long;
+      if (n.lit.isNumber()) return RType::Number;
+      if (std::holds_alternative<Date>(n.lit.raw())) return RType::Date;
+      if (std::holds_alternative<DateTime>(n.lit.raw())) return RType::DateTime;
+      if (std::holds_alternative<Time>(n.lit.raw())) return RType::Time;
+      return RType::Unknown;
+    case Op::Col:
+      if (n.col < 0 || n.col >= int(d.columns.size())) return RType::Unknown;
+      switch (d.columns[size_t(n.col)].type) {
+        case ColType::Char: return RType::Text;
+        case ColType::Long: case ColType::Int: return RType::Long;
+        case ColType::Number: case ColType::Decimal: return RType::Number;
+        case ColType::Date: return RType::Date;
+        case ColType::DateTime: case ColType::Timestamp: return RType::DateTime;
+        case ColType::Time: return RType::Time;
+      }
+      return RType::Unknown;
+    case Op::Compute: return kid(0);
+    case Op::Neg: return kid(0) == RType::Long ? RType::Long : RType::Number;
+    case Op::Add: {
+      RType a = kid(0), b = kid(1);
+      if (a == RType::Text || b == RType::Text) return RType::Text;
+      return numeric(a, b);
+    }
+    case Op::Sub: case Op::Mul: return numeric(kid(0), kid(1));
+    case Op::Div: case Op::Pow: return RType::Number;
+    case Op::Not: case Op::And: case Op::Or: case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le:
+    case Op::Gt: case Op::Ge: case Op::In: case Op::Between: case Op::Like:
+      return RType::Long;
+    case Op::Agg:
+      switch (n.agg) {
+        case AggFn::Count: return RType::Long;
+        case AggFn::Avg: return RType::Number;
+        case AggFn::Sum: case AggFn::CumulativeSum: return kid(0) == RType::Long ? RType::Long : RType::Number;
+        default: return kid(0);
+      }
+    case Op::Func: break;
+  }
+  switch (n.fn) {
+    case Fn::If: return firstKnown({kid(1), kid(2)});
+    case Fn::Case: {
+      // kids: subject, (values, result) pairs, else
+      for (size_t i = 2; i < n.kids.size(); i += 2)
+        if (RType t = kid(i); t != RType::Unknown) return t;
+      return n.hasElse ? kid(n.kids.size() - 1) : RType::Unknown;
+    }
+    case Fn::Mod: case Fn::Min2: case Fn::Max2: return numeric(kid(0), kid(1)) == RType::Unknown
+        ? firstKnown({kid(0), kid(1)}) : numeric(kid(0), kid(1));
+    case Fn::Abs: return kid(0) == RType::Long ? RType::Long : RType::Number;
+    case Fn::Round: case Fn::Truncate: case Fn::Real: case Fn::Number: case Fn::Dec: return RType::Number;
+    case Fn::Int: case Fn::Ceiling: case Fn::GetRow: case Fn::CurrentRow: case Fn::Rgb: case Fn::Page:
+    case Fn::PageCount: case Fn::RowHeight: case Fn::Integer: case Fn::Long: case Fn::Len: case Fn::Pos:
+    case Fn::IsNull: case Fn::IsNumber: case Fn::IsDate: case Fn::Year: case Fn::Month: case Fn::Day:
+    case Fn::Hour: case Fn::Minute: case Fn::Second: case Fn::DaysAfter: case Fn::Asc: case Fn::RowCount:
+      return RType::Long;
+    case Fn::LookUpDisplay: case Fn::String: case Fn::Left: case Fn::Right: case Fn::Mid: case Fn::Trim:
+    case Fn::LeftTrim: case Fn::RightTrim: case Fn::Upper: case Fn::Lower: case Fn::GetText: case Fn::Fill:
+    case Fn::Space: case Fn::Char: case Fn::Describe:
+      return RType::Text;
+    case Fn::Date: case Fn::RelativeDate: case Fn::Today: return RType::Date;
+    case Fn::DateTime: return RType::DateTime;
+    case Fn::Time: case Fn::Now: return RType::Time;
+    case Fn::Bitmap: return kid(0);
+  }
+  return RType::Unknown;
+}
+
+}  // namespace
+
+QString Expr::coltype(const Definition& def) const {
+  if (!root_) return QString();
+  switch (resultType(*root_, def)) {
+    case RType::Text: return "char(255)";
+    case RType::Long: return "long";
+    case RType::Number: return "number";
+    case RType::Date: return "date";
+    case RType::DateTime: return "datetime";
+    case RType::Time: return "time";
+    case RType::Unknown: break;
+  }
+  return QString();
+}
 
 Value Expr::eval(EvalContext& ctx) const { return rt::dw::eval(*root_, ctx); }
 int Expr::plainColumn() const { return root_ && root_->op == Op::Col ? root_->col : -1; }

@@ -28,6 +28,9 @@ class Expr {
   bool evalBool(EvalContext& ctx) const;
   const QString& text() const { return text_; }
   int plainColumn() const;  // 0-based column when the expression is a bare column, else -1
+  // The type of the result as a column type text ("char(255)", "long", "number", "date",
+  // "datetime", "time"), worked out from the expression alone; "" when it cannot be told.
+  QString coltype(const Definition& def) const;
   ~Expr();
 
  private:

@@ -101,7 +101,8 @@ void w_start::recompute() {
       rt::Date value;
       if (r.srlx == "农历") {
         if (r.changshengri.year() == year) value = r.changshengri;
-        else value = lunar_birthday_in_year(thisYear.month(), thisYear.day(), year);
+        // every lunar month has a 29th: the stored lunar month and day go in as they are
+        else value = lunar_birthday_in_year(r.shengri.month(), r.shengri.day(), year);
       } else {
         value = thisYear;
       }

@@ -31,8 +31,11 @@ QString creat_cardno(const QString& in_cardno) {
 }
 
 short check_card(const QString& in_cardno) {
-  QString text = Trim(in_cardno);
-  if (text.endsWith(QLatin1Char('?'))) text.chop(1);
+  // The fields are taken by position from the text as read, so a text with blanks in
+  // front is refused rather than read with shifted fields (a wrong card number).
+  QString text = in_cardno;
+  const QString trimmed = Trim(in_cardno);
+  if (trimmed.endsWith(QLatin1Char('?'))) text = rt::Left(in_cardno, Len(trimmed) - 1);
   if (Len(Trim(text)) != 36) {
     rt::MessageBox("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign);
     return -9;

@@ -65,6 +65,9 @@ w_setzkcs::w_setzkcs() : rt::Window("w_setzkcs", rt::WindowKind::Main) {
   p_1 = new rt::PictureButton(this, "p_1");
   p_1->setPictureName("image\\lt_exit.gif");
   placeUnits(p_1, 1000, 760, 300, 110);
+  // the pictures are no tab stops; the exit picture takes the focus at open
+  p_2->setFocusPolicy(Qt::ClickFocus);
+  p_1->setFocusPolicy(Qt::ClickFocus);
   connect(p_2, &rt::PictureButton::clicked, this, &w_setzkcs::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_setzkcs::p_1_clicked);
 }
