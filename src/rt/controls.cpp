@@ -245,6 +245,10 @@ void postTab() {
     if (!f) return;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(f, &press);
+    // the release goes where the focus is now, as a typed Tab's would
+    QWidget* now = QApplication::focusWidget();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(now ? now : f, &release);
   }, Qt::QueuedConnection);
 }
 

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMap>
 #include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cmath>
 
 namespace rt {
@@ -139,6 +141,18 @@ int openWindowCount() {
   return n;
 }
 
+namespace {
+// Windows open centred on the screen, as the system's windows were laid out.
+void centre(Window* w) {
+  if (w->parentWidget() && w->kind() != WindowKind::Main) return;  // a dialog centres on its parent
+  if (QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
+    QRect g = s->availableGeometry();
+    QSize size = w->size().expandedTo(w->minimumSizeHint());
+    w->move(g.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+}
+}  // namespace
+
 void setModalHandler(std::function<void(Window*)> handler) { g_modalHandler = std::move(handler); }
 
 int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
@@ -165,6 +179,7 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
     w->finishClose();
     return 1;
   }
+  centre(w);
   if (w->kind() == WindowKind::Response) {
     w->setModal(true);
     if (g_modalHandler) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -206,6 +207,7 @@ TEST_F(App, StartWorkFailureRollsBackAndRestoresGlobals) {
 }
 
 TEST_F(App, StartWorkDateCheckAndExit) {
+  const QString before = scalar("select current_data || '|' || jdbz from xtcs");
   ui->expect("错误!", "日期不正确!");
   driveStartWork([](w_startwork* w) {
     w->sle_1->setFocus();
@@ -217,5 +219,70 @@ TEST_F(App, StartWorkDateCheckAndExit) {
   });
   EXPECT_EQ(rt::message().StringParm, "");
   EXPECT_EQ(g_srtx, "0");
-  EXPECT_EQ(scalar("select jdbz from xtcs"), scalar("select jdbz from xtcs"));
+  EXPECT_EQ(scalar("select current_data || '|' || jdbz from xtcs"), before);
+}
+
+TEST_F(App, StartWorkRefusesWhatItCannotStore) {
+  // a business date that is no date, or no parameter row to hold it: nothing is written
+  const struct {
+    const char* what;
+    QString typed;
+    bool removeRow;
+  } cases[] = {
+      {"thirteenth month", "2026-13-01", false},
+      {"not a date", "abc", false},
+      {"empty", "", false},
+      {"no parameter row", "2026-12-13", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sql("delete from lsz");
+    sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-11 09:00:00', 2, '000001', '张三')");
+    if (c.removeRow) sql("delete from xtcs");
+    const QString before = scalar("select count(*) || '|' || ifnull(max(current_data), '') || '|' || ifnull(max(jdbz), '') from xtcs");
+    rt::message().StringParm.clear();
+    vg_open_flag = "w_addvalue";
+    ui->expect("错误!", "修改系统参数失败!");
+    driveStartWork([&](w_startwork* w) {
+      w->sle_1->SetText(c.typed);
+      w->p_2_clicked();
+      EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button1.gif");
+    });
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    EXPECT_EQ(rt::message().StringParm, "insert_ok");
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(scalar("select count(*) || '|' || ifnull(max(current_data), '') || '|' || ifnull(max(jdbz), '') from xtcs"), before);
+    EXPECT_EQ(scalar("select count(*) from lsz"), "1");
+    EXPECT_EQ(g_srtx, "0");
+    EXPECT_EQ(vg_open_flag, "w_addvalue");
+  }
+}
+
+TEST_F(App, StartWorkPicturesAreNoTabStopsAndSwapOnce) {
+  driveStartWork([](w_startwork* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    EXPECT_EQ(w->windowTitle(), " :::工作准备::: ");
+    EXPECT_EQ(w->st_1->text(), "请设定本次营业日期");
+    EXPECT_TRUE(w->p_2->hasFocus());
+    EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button.gif");
+    EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit.gif");
+    // the date is the only tab stop
+    w->sle_1->setFocus();
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_TRUE(w->sle_1->hasFocus());
+    }
+    EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit.gif");
+    // the exit picture takes its focus image and keeps it; Enter on it does nothing
+    w->p_1->setFocus();
+    EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit1.gif");
+    QTest::keyClick(w->p_1, Qt::Key_Return);
+    EXPECT_TRUE(rt::findWindow("w_startwork"));
+    w->sle_1->setFocus();
+    EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit1.gif");
+    w->p_1_clicked();
+  });
 }

@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QPixmap>
 
 #include "mainwin/mainwin_fixture.h"
@@ -53,6 +55,50 @@ TEST_F(MainWin, LayoutKeepsTheDesignPlaces) {
   QByteArray out = qgetenv("POINTS_SCREENSHOT");
   if (!out.isEmpty()) {
     EXPECT_TRUE(shot.save(QString::fromLocal8Bit(out)));
+  }
+}
+
+TEST_F(MainWin, TextsCarryTheirFacesSizesAndColours) {
+  class main* w = openMain();
+  const QColor blue(49, 118, 206), yellow(255, 255, 0), white(255, 255, 255), green(0, 255, 0);
+  struct Case {
+    QLabel* text;
+    QString face;
+    int pt;
+    bool underline, bold;
+    QColor ink, ground;
+  } cases[] = {
+      {w->st_1, "隶书", 28, false, false, yellow, blue},
+      {w->st_2, "宋体", 12, false, false, green, blue},
+      {w->st_3, "宋体", 12, false, false, green, blue},
+      {w->st_5, "宋体", 12, false, false, green, blue},
+      {w->st_4, "宋体", 12, false, false, white, blue},
+      {w->st_10, "宋体", 12, false, false, white, blue},
+      {w->st_11, "宋体", 12, false, true, yellow, blue},
+      {w->st_6, "宋体", 11, false, false, blue, QColor(223, 233, 247)},
+      {w->st_8, "新宋体", 11, false, false, QColor(0, 0, 0), QColor(185, 208, 238)},
+      {w->st_9, "新宋体", 11, false, false, QColor(0, 0, 0), QColor(185, 208, 238)},
+      {w->st_7, "Tahoma", 12, false, false, yellow, blue},
+      {w->st_13, "Tahoma", 12, false, false, yellow, blue},
+      {w->st_15, "Tahoma", 12, false, false, yellow, blue},
+      {w->st_12, "Tahoma", 12, true, false, white, blue},
+      {w->st_14, "Tahoma", 12, true, false, white, blue},
+      {w->st_16, "Tahoma", 12, true, false, white, blue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text->objectName().toStdString());
+    c.text->ensurePolished();
+    const QFont f = c.text->font();
+    EXPECT_EQ(f.family(), c.face);
+    EXPECT_EQ(f.pointSize(), c.pt);
+    EXPECT_EQ(f.underline(), c.underline);
+    if (c.text != w->st_12) {
+      EXPECT_EQ(f.bold(), c.bold);  // the birthday line's weight follows the refill
+    }
+    EXPECT_EQ(c.text->palette().color(QPalette::WindowText), c.ink);
+    // the ground as drawn
+    QImage img = c.text->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(img.width() - 1, 0)), c.ground);
   }
 }
 

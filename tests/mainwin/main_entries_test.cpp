@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "mainwin/mainwin_fixture.h"
+#include "rt/dw/render.h"
 #include "rt/profile.h"
 #include "varnel/mainwin/functions.h"
 
@@ -236,6 +237,13 @@ TEST_F(MainWin, HeaderClicksSortAndMarkTheHeaders) {
   dw->click(2, "user_name");
   EXPECT_EQ(ids(), before);
   EXPECT_EQ(dw->Describe("user_id_t.text"), "客户号▲");
+  // the two-line header of the date keeps its lines through marking and unmarking
+  auto shownText = [&](const char* header) { return dw->definition()->findObject(header)->get("text"); };
+  dw->click(0, "rq_t");
+  EXPECT_EQ(shownText("rq_t"), "日期\n时间▲");
+  dw->click(0, "user_id_t");
+  EXPECT_EQ(shownText("rq_t"), "日期\n时间");
+  EXPECT_EQ(dw->Describe("rq_t.text"), "\"日期\n时间\"");
 }
 
 TEST_F(MainWin, ListShowsCodesAndColours) {
@@ -252,8 +260,48 @@ TEST_F(MainWin, ListShowsCodesAndColours) {
   for (const char* c : {"lsh", "user_id", "user_name", "tsncode", "rq", "fse", "ye", "bz", "jfsp", "dgy", "czy",
                         "petrolfse", "beiyong2", "yhje"})
     headers << dw->Describe(QString::fromUtf8(c) + "_t.text");
-  EXPECT_EQ(headers, QStringList({"流水号", "客户号", "姓名", "交易类型", "日期／时间", "本次积分", "总积分", "标志",
+  EXPECT_EQ(headers, QStringList({"流水号", "客户号", "姓名", "交易类型", "\"日期\n时间\"", "本次积分", "总积分", "标志",
                                   "积分/兑换商品", "营销员工", "操作员", "加油金额", "备注", "优惠金额"}));
+  // left to right in the list's order
+  int x = -1;
+  for (const char* c : {"lsh", "user_id", "user_name", "tsncode", "rq", "petrolfse", "fse", "ye", "jfsp", "dgy", "czy",
+                        "bz", "yhje", "beiyong2"}) {
+    int at = dw->Describe(QString::fromUtf8(c) + "_t.x").toInt();
+    EXPECT_GT(at, x) << c;
+    x = at;
+  }
+}
+
+TEST_F(MainWin, ListColoursFollowCodeSignAndFlag) {
+  const long red = rt::dw::rgb(255, 0, 0), black = 0, white = rt::dw::rgb(255, 255, 255),
+             peach = rt::dw::rgb(255, 235, 205);
+  struct Case {
+    int tsncode;
+    QString fse;
+    int bz;
+    long idGround, lshInk, fseInk, bzInk;
+  } cases[] = {
+      {1, "-5", 0, peach, black, red, black},  {2, "10", 0, white, black, black, black},
+      {3, "5", 0, white, red, black, black},   {4, "-10", 1, white, red, red, red},
+      {7, "0", 0, white, red, red, black},     {6, "0", 1, white, black, black, red},
+  };
+  for (const Case& c : cases) addLsz("2026-12-12 08:00:00", c.tsncode, "系统管理员", c.fse, c.bz);
+  class main* w = openMain();
+  rt::dw::DataWindowControl* dw = w->dw_1;
+  const rt::dw::Definition* d = dw->definition();
+  ASSERT_EQ(dw->RowCount(), long(std::size(cases)));
+  for (long r = 1; r <= dw->RowCount(); ++r) {
+    const Case& c = cases[r - 1];
+    SCOPED_TRACE(r);
+    auto at = [&](const char* object, const char* key) {
+      return rt::dw::propAt(*dw, *d->findObject(object), key, r).toLong();
+    };
+    EXPECT_EQ(at("lsh", "background.color"), c.idGround);
+    EXPECT_EQ(at("user_id", "background.color"), c.idGround);
+    EXPECT_EQ(at("lsh", "color"), c.lshInk);
+    EXPECT_EQ(at("fse", "color"), c.fseInk);
+    EXPECT_EQ(at("bz", "color"), c.bzInk);
+  }
 }
 
 // ---- period statistics ----

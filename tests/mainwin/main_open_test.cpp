@@ -1,6 +1,7 @@
 // Opening of the main window, the list period and operator filters, captions and totals.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFont>
 
 #include "mainwin/mainwin_fixture.h"
@@ -56,7 +57,7 @@ TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
   EXPECT_EQ(w->st_6->text(), "所有操作员【全部时间段】交易情况明细");
 }
 
-TEST_F(MainWin, OpeningStartsTheTimer) {
+TEST_F(MainWin, OpeningStartsTheTimerAndFocusesNoControl) {
   EXPECT_EQ(rt::Open("main"), 1);
   auto* w = qobject_cast<class main*>(rt::findWindow("main"));
   ASSERT_NE(w, nullptr);
@@ -64,6 +65,11 @@ TEST_F(MainWin, OpeningStartsTheTimer) {
   EXPECT_EQ(w->objectName(), "main");
   EXPECT_FALSE(w->p_10->isVisibleTo(w));
   EXPECT_TRUE(w->p_4->isVisibleTo(w));
+  // the window becomes active with no control focused, so keys change no list
+  QApplication::setActiveWindow(w);
+  testsupport::pump(20);
+  QWidget* f = QApplication::focusWidget();
+  EXPECT_TRUE(f == nullptr || f == w) << f->objectName().toStdString();
 }
 
 TEST_F(MainWin, RememberedPeriodSelectsTheItem) {

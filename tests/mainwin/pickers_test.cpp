@@ -51,8 +51,12 @@ TEST_F(Picker, OkChecksTheDatesInOrder) {
 
 TEST_F(Picker, SameDayIsAcceptedAndHandedBack) {
   drivePicker([](w_qlsz_by_rq* w) {
+    w->p_6->click();
     w->p_5->click();
     EXPECT_TRUE(w->mc_3->isVisible());
+    EXPECT_TRUE(w->mc_4->isVisible());  // the icons act independently
+    w->p_6->click();
+    EXPECT_TRUE(w->mc_4->isHidden());
     w->mc_3_datepicked(QDate(2024, 3, 5));
     EXPECT_TRUE(w->mc_3->isHidden());
     EXPECT_TRUE(w->sle_7->isEnabled());

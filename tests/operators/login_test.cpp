@@ -285,6 +285,36 @@ TEST_F(Login, KeysWalkFromIdToPasswordToOk) {
   EXPECT_FALSE(isOpen());
 }
 
+TEST_F(Login, HeldArrowOnAButtonMovesTheFocusOnce) {
+  // the synthesised Tab arrives while the arrow is still held: it moves the focus and
+  // sends no further stroke
+  const struct {
+    const char* what;
+    Qt::Key key;
+    bool fromOk;
+    const char* focusAfter;
+  } cases[] = {
+      {"right on OK", Qt::Key_Right, true, "cb_2"},
+      {"down on OK", Qt::Key_Down, true, "cb_2"},
+      {"right on exit", Qt::Key_Right, false, "sle_1"},
+      {"down on exit", Qt::Key_Down, false, "sle_1"},
+  };
+  w_login* w = open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    winapi::keyStrokeLog().clear();
+    QWidget* from = c.fromOk ? static_cast<QWidget*>(w->cb_1) : static_cast<QWidget*>(w->cb_2);
+    from->setFocus();
+    QTest::keyPress(from, c.key);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::keyRelease(QApplication::focusWidget(), c.key);
+    EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusAfter);
+  }
+  rt::clearKeyState();
+}
+
 TEST_F(Login, EnterOnExitDoesNothingAndItsClickCloses) {
   w_login* w = open();
   w->sle_1->SetText("9999");

@@ -70,6 +70,7 @@ TEST(KeyState, SynthesisedTabMovesFocusLater) {
   QApplication::processEvents();
   EXPECT_TRUE(b->hasFocus());
   EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
+  EXPECT_FALSE(rt::KeyDown(9));  // the stroke is a press and a release
   winapi::keybd_event(9, 0, 0, 0);
   QApplication::processEvents();
   EXPECT_TRUE(a->hasFocus());  // wraps to the first control

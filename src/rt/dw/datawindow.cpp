@@ -668,20 +668,22 @@ long DataWindow::Find(const QString& expr, long start, long end) {
 long DataWindow::FindGroupChange(long start, int level) const {
   if (!def_ || level < 1 || level > int(def_->groups.size())) return -1;
   long n = RowCount();
-  if (start < 1) start = 1;
-  std::vector<int> cols;
+  for (long r = std::max(start, 1L); r <= n; ++r)
+    if (isGroupStart(r, level)) return r;
+  return 0;
+}
+
+bool DataWindow::isGroupStart(long row, int level) const {
+  if (!def_ || level < 1 || level > int(def_->groups.size()) || row < 1 || row > RowCount()) return false;
+  if (row == 1) return true;
+  unsigned a = primary_[size_t(row - 2)], b = primary_[size_t(row - 1)];
+  // a new group of an outer level starts one of every inner level too
   for (int l = 0; l < level; ++l)
     for (const QString& c : def_->groups[size_t(l)].by) {
       int k = colIndex(c);
-      if (k >= 0) cols.push_back(k);
+      if (k >= 0 && store_->compare(a, b, k) != 0) return true;
     }
-  for (long r = start; r <= n; ++r) {
-    if (r == 1) return 1;
-    unsigned a = primary_[size_t(r - 2)], b = primary_[size_t(r - 1)];
-    for (int c : cols)
-      if (store_->compare(a, b, c) != 0) return r;
-  }
-  return 0;
+  return false;
 }
 
 // ---- selection, current row and column ----

@@ -311,6 +311,8 @@ class DataWindow {
   long Find(const QString& expr, long start, long end);
   // First row at or after start where a group of this level breaks; 0 none, -1 bad level.
   long FindGroupChange(long start, int level) const;
+  // Whether a group of this level begins at row (row 1 always; false for bad rows or levels).
+  bool isGroupStart(long row, int level) const;
 
   // ---- selection, current row and column, edit text ----
   long SelectRow(long row, bool on);  // 0: all rows

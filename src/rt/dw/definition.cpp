@@ -44,7 +44,8 @@ ObjectDef& ObjectDef::font(const QString& face, int height, int weight) {
 }
 ObjectDef& ObjectDef::color(long c, const QString& expr) { return set("color", QString::number(c), expr); }
 ObjectDef& ObjectDef::background(long c, const QString& expr) {
-  set("background.mode", c == kTransparent ? "1" : "2");
+  // opaque when a colour can show: a transparent default with an expression is opaque too
+  set("background.mode", c == kTransparent && expr.isEmpty() ? "1" : "2");
   return set("background.color", QString::number(c), expr);
 }
 ObjectDef& ObjectDef::format(const QString& f, const QString& expr) { return set("format", f, expr); }

@@ -624,13 +624,9 @@ std::pair<long, long> groupRange(const EvalContext& c, int level, long r) {
   long n = rowCountOf(c);
   if (level <= 0 || r < 1 || r > n) return {1, n};
   long first = r;
-  while (first > 1 && c.dw->FindGroupChange(first, level) != first) --first;
+  while (first > 1 && !c.dw->isGroupStart(first, level)) --first;
   long last = r;
-  while (last < n) {
-    long nx = c.dw->FindGroupChange(last + 1, level);
-    if (nx == last + 1) break;
-    ++last;
-  }
+  while (last < n && !c.dw->isGroupStart(last + 1, level)) ++last;
   return {first, last};
 }
 
@@ -645,7 +641,7 @@ Value aggregate(const Node& n, EvalContext& c) {
       Value run;
       long groupStart = 1;
       for (long r = 1; r <= rows; ++r) {
-        if (n.groupLevel > 0 && c.dw->FindGroupChange(r, n.groupLevel) == r && r != groupStart) {
+        if (n.groupLevel > 0 && r != groupStart && c.dw->isGroupStart(r, n.groupLevel)) {
           run = Value();
           groupStart = r;
         }

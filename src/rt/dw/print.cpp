@@ -205,7 +205,7 @@ bool render(Job& job, DataWindow& dw) {
   for (long r = 1; r <= rows; ++r) {
     bool newPage = d->rowsPerPage == 1 && r > 1;
     for (int g = 1; g <= groups; ++g) {
-      if (dw.FindGroupChange(r, g) == r) {
+      if (dw.isGroupStart(r, g)) {
         if (d->groups[size_t(g - 1)].newPage && r > 1) newPage = true;
         add(QString("header.%1").arg(g), r, d->bandHeight(QString("header.%1").arg(g)) * s.sy, newPage);
         newPage = false;
@@ -214,7 +214,7 @@ bool render(Job& job, DataWindow& dw) {
     add("detail", r, dw.rowHeight(r) * s.sy, newPage);
     for (int g = groups; g >= 1; --g) {
       long next = r + 1;
-      if (r == rows || dw.FindGroupChange(next, g) == next)
+      if (r == rows || dw.isGroupStart(next, g))
         add(QString("trailer.%1").arg(g), r, d->bandHeight(QString("trailer.%1").arg(g)) * s.sy, false);
     }
   }

@@ -22,6 +22,9 @@ w_startwork::w_startwork() : rt::Window("w_startwork", rt::WindowKind::Response)
   p_1 = new rt::PictureButton(this, "p_1");
   p_1->setPictureName("image\\lt_exit.gif");
   placeUnits(p_1, 700, 420, 300, 110);
+  // the pictures act on a click only and are no tab stops
+  p_2->setFocusPolicy(Qt::ClickFocus);
+  p_1->setFocusPolicy(Qt::ClickFocus);
   setTabOrder(sle_1, gb_1);
   gb_1->setFocusPolicy(Qt::NoFocus);
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_startwork::sle_1_modified);
@@ -60,10 +63,12 @@ void w_startwork::p_2_clicked() {
     CloseWithReturn("insert_ok");
   };
 
-  // The typed text is stored in the normal date form when it is a date.
+  // The business date is stored in the normal date form; a text that is no date cannot
+  // be stored as one, and the one parameter row must take it.
   rt::DateTime dt = rt::parseDateTime(v_curdate);
-  rt::Value stamp = dt.isValid() ? rt::Value(rt::dbText(dt)) : rt::Value(v_curdate);
-  if (t.Exec("UPDATE xtcs SET current_data = ?, jdbz = ?", {stamp, v_jdbz}) != 0) return fail();
+  if (!dt.isValid()) return fail();
+  if (t.Exec("UPDATE xtcs SET current_data = ?, jdbz = ?", {rt::dbText(dt), v_jdbz}) != 0 || t.SQLNRows == 0)
+    return fail();
   if (t.Exec("DELETE FROM lsz") != 0) return fail();
   g_srtx = "p";
   vg_open_flag = "w_post";

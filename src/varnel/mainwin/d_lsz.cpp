@@ -40,7 +40,7 @@ RegisterDefinition d_lsz("d_lsz", [](Definition& d) {
   // Left to right as the list shows them.
   const Col cols[] = {
       {"lsh", "流水号", 200},       {"user_id", "客户号", 250},     {"user_name", "姓名", 250},
-      {"tsncode", "交易类型", 330}, {"rq", "日期／时间", 640},      {"petrolfse", "加油金额", 250},
+      {"tsncode", "交易类型", 330}, {"rq", "日期\n时间", 640},      {"petrolfse", "加油金额", 250},
       {"fse", "本次积分", 250},     {"ye", "总积分", 230},          {"jfsp", "积分/兑换商品", 380},
       {"dgy", "营销员工", 260},     {"czy", "操作员", 320},         {"bz", "标志", 190},
       {"yhje", "优惠金额", 250},    {"beiyong2", "备注", 320},

@@ -230,6 +230,8 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   connect(dw_1, &rt::dw::DataWindowControl::clicked, this,
           [this](long, const QString& object) { dw_1_clicked(0, object); });
   st_12->installEventFilter(this);
+  // no control has the focus when the window opens: the window keeps it
+  setFocus(Qt::OtherFocusReason);
 }
 
 main::~main() = default;

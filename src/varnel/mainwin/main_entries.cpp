@@ -168,6 +168,13 @@ void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) {
     return s;
   };
   auto quoted = [](QString s) { return "'" + s.replace("~", "~~").replace("'", "~'") + "'"; };
+  // A header of several lines is answered in double quotes; its own text is inside them.
+  auto textOf = [&](const QString& object) {
+    QString s = fdw_dw.Describe(object + ".text");
+    if (s.size() >= 2 && s.startsWith('"') && s.endsWith('"') && (s.contains('\n') || s.contains('\r')))
+      s = s.mid(1, s.size() - 2).replace("~\"", "\"");
+    return s;
+  };
 
   const QString ls_clicked_pos = fdwo_dwo;
   long long p = rt::Pos(ls_clicked_pos, "_t");
@@ -187,10 +194,10 @@ void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) {
   }
   for (long long i = 1; i <= rt::Long(fdw_dw.Describe("DataWindow.Column.Count")); ++i) {
     QString name = fdw_dw.Describe("#" + QString::number(i) + ".Name");
-    QString text = unmark(fdw_dw.Describe(name + "_t.text"));
+    QString text = unmark(textOf(name + "_t"));
     fdw_dw.Modify(name + "_t.text=" + quoted(text));
   }
-  QString text = unmark(fdw_dw.Describe(ls_clicked_pos + ".text"));
+  QString text = unmark(textOf(ls_clicked_pos));
   if (ls_format.endsWith("A"))
     fdw_dw.Modify(ls_clicked_pos + ".text=" + quoted(text + up));
   else if (ls_format.endsWith("D"))

@@ -176,6 +176,9 @@ int w_login::cb_2_keydown() {
 bool w_login::eventFilter(QObject* o, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return rt::Window::eventFilter(o, e);
   auto* k = static_cast<QKeyEvent*>(e);
+  // Tab keeps its ordinary road; a synthesised Tab that arrives while the arrow is still
+  // held must not send another one.
+  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return rt::Window::eventFilter(o, e);
   if (o == sle_1) return sle_1_keyenter() == 1;
   if (o == sle_2) return sle_2_keyenter() == 1;
   if (o == cb_1 || o == cb_2) {
