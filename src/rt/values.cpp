@@ -292,8 +292,8 @@ QString formatSection(Decimal d, const QString& fmt) {
   auto isPat = [](QChar c) { return c == '0' || c == '#' || c == ',' || c == '.'; };
   auto literal = [&](QString& dst) {
     while (i < fmt.size() && !isPat(fmt[i])) {
-      if (fmt[i] == '"') {
-        int j = fmt.indexOf('"', i + 1);
+      if (fmt[i] == '"' || fmt[i] == '\'') {
+        int j = fmt.indexOf(fmt[i], i + 1);
         if (j < 0) j = fmt.size();
         dst += fmt.mid(i + 1, j - i - 1);
         i = j + 1;
@@ -309,6 +309,7 @@ QString formatSection(Decimal d, const QString& fmt) {
   literal(pre);
   while (i < fmt.size() && isPat(fmt[i])) pat += fmt[i++];
   literal(post);
+  if (pat.isEmpty()) return pre + post;  // a section of literals alone
   if (percent) d = d * Decimal(100);
   int dot = pat.indexOf('.');
   QString intPat = dot < 0 ? pat : pat.left(dot);
