@@ -1,0 +1,254 @@
+#include "varnel/cardmgmt/w_manage.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/cardmgmt/cardmgmt.h"
+#include "varnel/operators/check_prems.h"
+
+static rt::RegisterWindow reg("w_manage", [] { return new w_manage; });
+
+namespace {
+constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
+}
+
+w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
+  setWindowTitle(" :::磁卡管理::: ");
+  setWindowIcon(QIcon(rt::loadPicture("image\\setup.ico")));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(2400, 1500);
+  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
+  gb_1 = new rt::GroupBox(this, "gb_1", "积分卡管理 ");
+  placeUnits(gb_1, 40, 20, 2310, 1300);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  r_1 = new QFrame(this);
+  r_1->setObjectName("r_1");
+  r_1->setFrameShape(QFrame::Box);
+  placeUnits(r_1, 700, 90, 40, 40);
+
+  // the counts panel, one row per state
+  const char* labels[] = {"正常卡数量", "冻结卡数量", "挂失卡数量", "销户卡数量", "总发卡数量"};
+  rt::StaticText** st[] = {&st_1, &st_2, &st_3, &st_4, &st_5};
+  rt::SingleLineEdit** sle[] = {&sle_1, &sle_2, &sle_3, &sle_4, &sle_5};
+  rt::StaticText** unit[] = {&st_6, &st_7, &st_8, &st_9, &st_10};
+  QFont bold = font();
+  bold.setBold(true);
+  for (int i = 0; i < 5; ++i) {
+    const int y = 120 + i * 130;
+    *st[i] = new rt::StaticText(this, QString("st_%1").arg(i + 1), QString::fromUtf8(labels[i]));
+    placeUnits(*st[i], 800, y, 400, 80);
+    *sle[i] = new rt::SingleLineEdit(this, QString("sle_%1").arg(i + 1));
+    (*sle[i])->SetText(" ");
+    (*sle[i])->setFont(bold);
+    (*sle[i])->setFocusPolicy(Qt::ClickFocus);
+    placeUnits(*sle[i], 1220, y - 10, 500, 90);
+    *unit[i] = new rt::StaticText(this, QString("st_%1").arg(i + 6), "张");
+    placeUnits(*unit[i], 1750, y, 100, 80);
+  }
+
+  // the command column
+  const char* captions[] = {"积分卡测试", "积分卡重写磁", "改积分卡信息", "卡有效期提醒", "积分卡挂失", "解除冻/挂"};
+  const char* names[] = {"cb_2", "cb_3", "cb_4", "cb_5", "cb_6", "cb_9"};
+  rt::CommandButton** cbs[] = {&cb_2, &cb_3, &cb_4, &cb_5, &cb_6, &cb_9};
+  for (int i = 0; i < 6; ++i) {
+    *cbs[i] = new rt::CommandButton(this, names[i], QString::fromUtf8(captions[i]));
+    placeUnits(*cbs[i], 110, 110 + i * 190, 500, 150);
+  }
+  // the four picture buttons: captions underlined in red
+  auto pictureButton = [this](const char* name, const char* caption, int x, int y) {
+    auto* b = new rt::CommandButton(this, name, QString::fromUtf8(caption));
+    b->setStyleSheet("QPushButton { color: rgb(255,0,0); text-decoration: underline; }");
+    placeUnits(b, x, y, 560, 140);
+    return b;
+  };
+  pb_3 = pictureButton("pb_3", "积分卡销户", 800, 820);
+  pb_4 = pictureButton("pb_4", "销户卡卡号回收", 1450, 820);
+  pb_5 = pictureButton("pb_5", "积分卡挂失换卡", 800, 1010);
+  pb_2 = pictureButton("pb_2", "积分卡积分清零", 1450, 1010);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, true);
+  p_1->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_1, 1950, 1340, 300, 110);
+
+  setTabOrder(cb_2, cb_3);
+  setTabOrder(cb_3, cb_4);
+  setTabOrder(cb_4, cb_5);
+  setTabOrder(cb_5, cb_6);
+  setTabOrder(cb_6, cb_9);
+  setTabOrder(cb_9, pb_2);
+  setTabOrder(pb_2, pb_3);
+  setTabOrder(pb_3, pb_4);
+  setTabOrder(pb_4, pb_5);
+
+  connect(cb_2, &QPushButton::clicked, this, &w_manage::cb_2_clicked);
+  connect(cb_3, &QPushButton::clicked, this, &w_manage::cb_3_clicked);
+  connect(cb_4, &QPushButton::clicked, this, &w_manage::cb_4_clicked);
+  connect(cb_5, &QPushButton::clicked, this, &w_manage::cb_5_clicked);
+  connect(cb_6, &QPushButton::clicked, this, &w_manage::cb_6_clicked);
+  connect(cb_9, &QPushButton::clicked, this, &w_manage::cb_9_clicked);
+  connect(pb_2, &QPushButton::clicked, this, &w_manage::pb_2_clicked);
+  connect(pb_3, &QPushButton::clicked, this, &w_manage::pb_3_clicked);
+  connect(pb_4, &QPushButton::clicked, this, &w_manage::pb_4_clicked);
+  connect(pb_5, &QPushButton::clicked, this, &w_manage::pb_5_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_manage::p_1_clicked);
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { key_action(p_1); });
+  for (QWidget* w : std::initializer_list<QWidget*>{cb_2, cb_3, cb_4, cb_5, cb_6, cb_9, pb_2, pb_3})
+    w->installEventFilter(this);
+}
+
+void w_manage::onOpen() {
+  if (g_lev != "9") {
+    pb_2->setEnabled(false);
+    pb_4->setEnabled(false);
+    pb_3->setEnabled(false);
+  }
+  pb_5->setEnabled(g_lev == "0" || g_lev == "9");
+  if (check_prems(4) != 1) cb_4->setEnabled(false);
+  if (check_prems(7) != 1) cb_3->setEnabled(false);
+  count_cards();
+  Timer(0.5);
+  cb_2->setFocus();
+}
+
+bool w_manage::count_cards() {
+  rt::Transaction& t = rt::sqlca();
+  // wide counters: a station may hold more cards than a 16-bit count
+  long long v_count_card = 0, v_zc_card = 0, v_dj_card = 0, v_gs_card = 0, v_xh_card = 0;
+  t.SelectInto("select count ( *) from sell_user ", {}, {v_count_card});
+  t.SelectInto("select count ( *) from sell_user where bz =0 ", {}, {v_zc_card});
+  t.SelectInto("select count ( *) from sell_user where bz =1 ", {}, {v_dj_card});
+  t.SelectInto("select count ( *) from sell_user where bz =2 ", {}, {v_gs_card});
+  t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_xh_card});
+  if (t.SQLCode != 0) return false;
+  sle_1->SetText(" " + QString::number(v_zc_card));
+  sle_2->SetText(" " + QString::number(v_dj_card));
+  sle_3->SetText(" " + QString::number(v_gs_card));
+  sle_4->SetText(" " + QString::number(v_xh_card));
+  sle_5->SetText(" " + QString::number(v_count_card));
+  return true;
+}
+
+void w_manage::onTimer() {
+  if (rt::message().StringParm != "reflash") return;
+  count_cards();
+  rt::message().StringParm = "onflash";
+}
+
+bool w_manage::onKey(int, Qt::KeyboardModifiers) {
+  if (!rt::KeyDown(vkEsc)) return false;
+  Close();
+  return true;
+}
+
+// ---- commands ----
+
+void w_manage::cb_2_clicked() {
+  vg_open_flag = "w_testcard";
+  rt::Open("w_readcard");
+}
+void w_manage::cb_3_clicked() { rt::OpenWithParm("w_updusermsg", "rwrite"); }
+void w_manage::cb_4_clicked() { rt::OpenWithParm("w_updusermsg", "updcard"); }
+void w_manage::cb_5_clicked() { rt::Open("w_validalarm"); }
+void w_manage::cb_6_clicked() { rt::OpenWithParm("w_updcard", "card_gs"); }
+void w_manage::cb_9_clicked() { rt::OpenWithParm("w_updcard", "card_jdg"); }
+void w_manage::pb_2_clicked() { rt::Open("w_jfql"); }
+void w_manage::pb_3_clicked() { rt::OpenWithParm("w_updcard", "card_xh"); }
+void w_manage::pb_5_clicked() { rt::Open("w_transfer"); }
+void w_manage::p_1_clicked() { Close(); }
+
+void w_manage::pb_4_clicked() {
+  int net = rt::MessageBox("提示！",
+                           "销户积分卡【卡号回收】将彻底删除销户积分卡信息，\r 使您可以重新启用该卡号，是否继续？",
+                           rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
+  if (net != 1) return;
+  int net1 = rt::MessageBox("再次提示！", "该操作将不可恢复，是否继续？", rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
+  if (net1 != 1) return;
+  rt::Transaction& t = rt::sqlca();
+  long long v_num = 0;
+  t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_num});
+  if (v_num > 0) {
+    // The deletion is this command's own unit of work: committed before success is shown,
+    // rolled back and reported when it fails.
+    long long removed = 0;
+    if (t.Exec("delete from sell_user where bz =3 ") != 0 || (removed = t.SQLNRows, t.Commit() != 0)) {
+      rollback_and_report("");
+      return;
+    }
+    if (removed == 0) {
+      // gone meanwhile: nothing was recycled
+      rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
+      return;
+    }
+    rt::MessageBox("提示", "操作成功！您可以重新使用已销户的积分卡号了！");
+    rt::message().StringParm = "reflash";
+  } else {
+    rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
+  }
+}
+
+// ---- keys ----
+
+bool w_manage::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && key_action(static_cast<QWidget*>(o)) == 1)
+      return true;
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+int w_manage::key_action(QWidget* c) {
+  using rt::KeyDown;
+  auto move = [](QWidget* to) {
+    to->setFocus(Qt::OtherFocusReason);
+    return 1;
+  };
+  if (!c->isEnabled()) return 0;
+  if (c == cb_2) {
+    if (KeyDown(vkEnter)) return cb_2_clicked(), 1;
+    if (KeyDown(vkDown)) return move(cb_3);
+    if (KeyDown(vkUp)) return move(cb_2);
+  } else if (c == cb_3) {
+    if (KeyDown(vkEnter)) return rt::OpenWithParm("w_rwrite", "rwrite"), 1;
+    if (KeyDown(vkDown)) return move(cb_4);
+    if (KeyDown(vkUp)) return move(cb_2);
+  } else if (c == cb_4) {
+    if (KeyDown(vkEnter)) return rt::OpenWithParm("w_rwrite", "updcard"), 1;
+    if (KeyDown(vkDown)) return move(cb_5);
+    if (KeyDown(vkUp)) return move(cb_3);
+  } else if (c == cb_5) {
+    if (KeyDown(vkEnter)) return rt::OpenWithParm("w_updcard", "card_dj"), 1;
+    if (KeyDown(vkDown)) return move(cb_6);
+    if (KeyDown(vkUp)) return move(cb_4);
+  } else if (c == cb_6) {
+    if (KeyDown(vkEnter)) return cb_6_clicked(), 1;
+    if (KeyDown(vkRight)) return move(pb_3);
+    if (KeyDown(vkDown)) return move(cb_9);
+    if (KeyDown(vkUp)) return move(cb_5);
+  } else if (c == cb_9) {
+    if (KeyDown(vkEnter)) return cb_9_clicked(), 1;
+    if (KeyDown(vkUp)) return move(cb_6);
+    if (KeyDown(vkRight)) return move(pb_2);
+  } else if (c == pb_3) {
+    if (KeyDown(vkEnter)) return pb_3_clicked(), 1;
+    if (KeyDown(vkRight)) return move(pb_4);
+    if (KeyDown(vkLeft)) return move(cb_6);
+    if (KeyDown(vkDown)) return move(pb_2);
+  } else if (c == pb_2) {
+    if (KeyDown(vkRight)) return move(pb_4);
+    if (KeyDown(vkLeft)) return move(cb_9);
+    if (KeyDown(vkUp)) return move(pb_3);
+    if (KeyDown(vkEnter)) return pb_2_clicked(), 1;
+  } else if (c == p_1) {
+    if (KeyDown(vkDown)) return move(cb_2);
+    if (KeyDown(vkUp)) return move(cb_9);
+    if (KeyDown(vkEnter)) return CloseWithReturn("insert_ok"), 1;
+  }
+  return 0;
+}

@@ -1,0 +1,402 @@
+#include "varnel/cardmgmt/w_rwrite.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include "platform/winapi/winapi.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/calendar/lunar.h"
+#include "varnel/card/card.h"
+#include "varnel/cardmgmt/cardmgmt.h"
+
+static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
+
+namespace {
+const QString kSavepoint = QStringLiteral("w_rwrite_stripe");
+const QString kNoDate = QStringLiteral("1899-12-31");
+constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
+
+// A birthday text "yyyy-m-d" as a date; 29 February of a common year becomes the 28th.
+rt::Date birthdayDate(const QString& text) {
+  rt::Date d = rt::parseDate(text);
+  if (d.isValid()) return d;
+  const QStringList parts = text.split('-');
+  if (parts.size() == 3 && rt::Trim(parts[1]) == "2" && rt::Trim(parts[2]) == "29") {
+    bool ok = false;
+    const int y = parts[0].toInt(&ok);
+    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
+  }
+  return {};
+}
+}  // namespace
+
+w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
+  setWindowTitle(" ::: 磁卡重写磁 :::");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(2500, 1750);
+  gb_1 = new rt::GroupBox(this, "gb_1", " 输入信息栏 ");
+  placeUnits(gb_1, 40, 20, 2400, 1450);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  auto label = [this](const char* name, const char* text, int x, int y, int w = 330) {
+    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
+    placeUnits(s, x, y, w, 80);
+    return s;
+  };
+  auto edit = [this](const char* name, int x, int y, int w = 700) {
+    auto* e = new rt::SingleLineEdit(this, name);
+    placeUnits(e, x, y - 10, w, 90);
+    return e;
+  };
+  const int L = 100, LE = 450, R = 1250, RE = 1600;
+  st_1 = label("st_1", "请输入卡号", L, 100);
+  sle_1 = edit("sle_1", LE, 100);
+  st_5 = label("st_5", "请输入性别", R, 100);
+  sle_5 = edit("sle_5", RE, 100);
+  st_2 = label("st_2", "请输入姓名", L, 240);
+  sle_2 = edit("sle_2", LE, 240);
+  st_6 = label("st_6", "请输入年龄", R, 240);
+  sle_6 = edit("sle_6", RE, 240);
+  st_7 = label("st_7", "证件类型", L, 380);
+  sle_zjlx = new rt::DropDownList(this, "sle_zjlx");
+  placeUnits(sle_zjlx, LE, 370, 700, 90);
+  for (const char* s : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
+    sle_zjlx->AddItem(QString::fromUtf8(s));
+  sle_zjlx->setCurrentIndex(-1);
+  st_19 = label("st_19", "证件号码", R, 380);
+  sle_zjhm = edit("sle_zjhm", RE, 380);
+  st_3 = label("st_3", "请输入单位", L, 520);
+  sle_3 = edit("sle_3", LE, 520, 1850);
+  st_4 = label("st_4", "请输入住址", L, 660);
+  sle_4 = edit("sle_4", LE, 660, 1850);
+  st_11 = label("st_11", "固定电话", L, 800);
+  sle_12 = edit("sle_12", LE, 800);
+  st_14 = label("st_14", "手机", R, 800);
+  sle_13 = edit("sle_13", RE, 800);
+  st_16 = label("st_16", "出生日期", L, 940);
+  ddlb_4 = new rt::DropDownList(this, "ddlb_4");
+  ddlb_4->setEditable(true);
+  placeUnits(ddlb_4, LE, 930, 250, 90);
+  for (int m = 1; m <= 12; ++m) ddlb_4->AddItem(QString::number(m));
+  st_8 = label("st_8", "月", LE + 260, 940, 80);
+  ddlb_5 = new rt::DropDownList(this, "ddlb_5");
+  ddlb_5->setEditable(true);
+  placeUnits(ddlb_5, LE + 360, 930, 250, 90);
+  for (int d = 1; d <= 31; ++d) ddlb_5->AddItem(QString::number(d));
+  st_9 = label("st_9", "日", LE + 620, 940, 80);
+  for (rt::DropDownList* l : {ddlb_4, ddlb_5}) {
+    l->setCurrentIndex(-1);
+    l->setEditText("");
+  }
+  cbx_1 = new rt::CheckBox(this, "cbx_1", "农历生日");
+  placeUnits(cbx_1, R, 930, 400, 90);
+  cbx_1->setFocusPolicy(Qt::ClickFocus);
+  st_21 = label("st_21", "开卡日期", L, 1080);
+  sle_16 = edit("sle_16", LE, 1080);
+  sle_16->setReadOnly(true);
+  st_20 = label("st_20", "卡有效期", R, 1080);
+  sle_10 = edit("sle_10", RE, 1080);
+  st_15 = label("st_15", "其他信息", L, 1220);
+  mle_1 = new QPlainTextEdit(this);
+  mle_1->setObjectName("mle_1");
+  mle_1->setTabChangesFocus(true);
+  mle_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  placeUnits(mle_1, LE, 1200, 1850, 220);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  p_2->setFocusPicture("image\\lt_button1.gif");
+  p_2->setFocusHandling(false, false);
+  p_2->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_2, 1500, 1520, 300, 110);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, false);
+  p_1->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_1, 1950, 1520, 300, 110);
+
+  // tab positions: 10 card number; 20 name, sex, age; 30 ID type, ID number, unit; 40 address;
+  // 50, 60 telephones; 100 other information; 110 birth month, open date; 120 birth day, validity
+  QWidget* order[] = {sle_1, sle_2, sle_5, sle_6, sle_zjlx, sle_zjhm, sle_3, sle_4, sle_12,
+                      sle_13, mle_1, ddlb_4, sle_16, ddlb_5, sle_10};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_rwrite::sle_1_modified);
+  for (rt::SingleLineEdit* e : {sle_2, sle_3, sle_4})
+    connect(e, &rt::SingleLineEdit::enterPressed, this, &w_rwrite::enter_to_tab);
+  sle_3->installEventFilter(this);
+  sle_4->installEventFilter(this);
+  connect(p_2, &rt::PictureButton::clicked, this, [this] { p_2_save(false); });
+  connect(p_1, &rt::PictureButton::clicked, this, &w_rwrite::p_1_clicked);
+  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_key(); });
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_key(); });
+}
+
+w_rwrite::~w_rwrite() {
+  // never leave an unanswered unit of work behind
+  if (held_) end_write(false);
+}
+
+void w_rwrite::onOpen() {
+  const QString word = rt::message().StringParm;
+  if (word == "rwrite") setWindowTitle("磁卡重新写磁");
+  else if (word == "updcard") setWindowTitle("卡信息修改");
+  if (word == "rwrite" || word == "updcard") g_stringparm = word;
+  Timer(0.5);
+  sle_1->setFocus();
+}
+
+// ---- keys and focus ----
+
+void w_rwrite::enter_to_tab() {
+  winapi::keybd_event(9, 0, 0, 0);
+  winapi::keybd_event(9, 0, 2, 0);
+}
+
+bool w_rwrite::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::FocusIn && (o == sle_3 || o == sle_4)) {
+    // a window coming back to the front is no entry into the field
+    const auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      QMetaObject::invokeMethod(this, [this, w = static_cast<QWidget*>(o)] { check_required(w); },
+                                Qt::QueuedConnection);
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+void w_rwrite::check_required(QWidget* entered) {
+  rt::SingleLineEdit* tested = entered == sle_3 ? sle_2 : sle_3;
+  const QString text = entered == sle_3 ? "必须输入姓名!" : "必须输入单位名!";
+  if (tested->text().length() != 0) return;
+  rt::MessageBox("错误!", text, rt::Icon::StopSign);
+  tested->setFocus(Qt::OtherFocusReason);
+}
+
+void w_rwrite::p_1_key() {
+  if (rt::KeyDown(vkDown)) p_2->setFocus(Qt::OtherFocusReason);
+  if (rt::KeyDown(vkUp)) p_2->setFocus(Qt::OtherFocusReason);
+  if (rt::KeyDown(vkEnter)) Close();
+}
+
+void w_rwrite::p_2_key() {
+  if (rt::KeyDown(vkDown)) p_1->setFocus(Qt::OtherFocusReason);
+  if (rt::KeyDown(vkUp)) p_1->setFocus(Qt::OtherFocusReason);
+  if (rt::KeyDown(vkEnter)) p_2_save(true);
+}
+
+void w_rwrite::p_1_clicked() { Close(); }
+
+// ---- the stripe-write result ----
+
+void w_rwrite::end_write(bool written) {
+  if (!held_) return;
+  held_ = false;
+  rt::Transaction& t = rt::sqlca();
+  if (written) {
+    t.ReleaseSavepoint(kSavepoint);
+    if (ownsOuter_) t.Commit();
+  } else {
+    t.RollbackToSavepoint(kSavepoint);
+    if (ownsOuter_) t.Rollback();
+  }
+  ownsOuter_ = false;
+}
+
+void w_rwrite::onTimer() {
+  if (vg_w_flag == 0) return;
+  // cleared before anything else, so a tick during the box finds nothing
+  const int flag = vg_w_flag;
+  vg_w_flag = 0;
+  if (flag == 1) {
+    end_write(true);
+    rt::MessageBox("写卡信息", "磁卡重写磁成功!");
+    for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4}) e->SetText("");
+    loaded_.clear();
+    p_1->setFocus(Qt::OtherFocusReason);
+  } else {
+    end_write(false);
+    rt::MessageBox("错误!", "磁卡重写磁失败!", rt::Icon::StopSign);
+  }
+}
+
+void w_rwrite::onClose() {
+  // a result that arrived after the last tick is reported by this window, not the next one
+  if (held_ && vg_w_flag != 0) onTimer();
+  end_write(false);
+}
+
+// ---- the card data lookup ----
+
+void w_rwrite::refuse(const QString& text, bool select) {
+  rt::MessageBox("错误!", text, rt::Icon::StopSign);
+  // the focus first: a field losing the focus drops its selection
+  p_2->setFocus(Qt::OtherFocusReason);
+  if (select) sle_1->setSelection(0, 10);
+}
+
+void w_rwrite::sle_1_modified() {
+  sle_1->SetText(chg_cardno(sle_1->text()));
+  const QString id = sle_1->text();
+  loaded_.clear();
+  if (rt::Len(id) != 6) return refuse("卡号必须为六位!", true);
+  if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
+  rt::Transaction& t = rt::sqlca();
+  rt::Value found, bz;
+  const long rc = t.SelectInto("select id , bz from sell_user where id =? ", {id}, {found, bz});
+  if (rc == 100) return refuse("该卡号不存在!", true);
+  if (rc != 0) return;
+  if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
+  rt::Value name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid;
+  if (t.SelectInto("select name , xb , nl , dw , zz , gddh , shouji , shengri , qtxx , zjlx , zjhm , srlx , "
+                   "valid from sell_user where id =? ",
+                   {id}, {name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid}) != 0) {
+    p_2->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  sle_2->SetText(name.toString());
+  sle_5->SetText(xb.toString());
+  sle_6->SetText(nl.toString());
+  sle_3->SetText(dw.toString());
+  sle_4->SetText(zz.toString());
+  sle_12->SetText(gddh.toString());
+  sle_13->SetText(shouji.toString());
+  mle_1->setPlainText(qtxx.toString());
+  sle_zjlx->setCurrentIndex(sle_zjlx->findText(zjlx.toString()));
+  sle_zjhm->SetText(zjhm.toString());
+  const rt::Date birth = shengri.isNull() ? rt::Date() : rt::parseDate(shengri.toString());
+  if (birth.isValid() && birth.year() != 1899) {
+    ddlb_4->setEditText(QString::number(birth.month()));
+    ddlb_5->setEditText(QString::number(birth.day()));
+  } else {
+    ddlb_4->setEditText("");
+    ddlb_5->setEditText("");
+  }
+  const rt::Date v = valid.isNull() ? rt::Date() : rt::parseDate(valid.toString());
+  const QString vt = v.isValid() ? rt::String(v, "yyyy-mm-dd") : QString();
+  sle_10->SetText(vt == kNoDate ? QString() : vt);
+  cbx_1->setChecked(srlx.toString() == "农历");
+  loaded_ = id;
+  if (g_stringparm == "rwrite") {
+    for (QWidget* w : std::initializer_list<QWidget*>{sle_2, sle_3, sle_4, sle_5, sle_6, sle_12, sle_13, mle_1,
+                                                      ddlb_4, ddlb_5, sle_zjlx, sle_zjhm, cbx_1})
+      w->setEnabled(false);
+    p_2->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+// ---- the save ----
+
+void w_rwrite::p_2_save(bool byEnter) {
+  const QString id = sle_1->text();
+  if (rt::Len(id) != 6) return;
+  // only the card the form was loaded with; a refused number has no data in the form
+  if (id != loaded_) return;
+  rt::Transaction& t = rt::sqlca();
+  if (g_stringparm == "rwrite") {
+    // the card must still be there and open when its stripe is written
+    rt::Value bz;
+    const long rc = t.SelectInto("select bz from sell_user where id =?", {id}, {bz});
+    if (rc == 100) return refuse("该卡号不存在!", true);
+    if (rc != 0) return;
+    if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
+    if (!held_) {
+      // this window's own unit of work, decided by its timer when the result arrives
+      ownsOuter_ = !t.inTransaction();
+      if (t.Savepoint(kSavepoint) != 0) {
+        sql_error();
+        return;
+      }
+      held_ = true;
+    }
+    rt::OpenWithParm("w_writecard", id);
+    return;
+  }
+  if (g_stringparm != "updcard") return;
+
+  // birthday
+  const QString month = ddlb_4->currentText(), day = ddlb_5->currentText();
+  QString v_shengri, v_thisyear;
+  if (rt::Trim(month).isEmpty() || rt::Trim(day).isEmpty()) {
+    v_shengri = kNoDate;
+    v_thisyear = kNoDate;
+  } else {
+    v_shengri = "1980-" + month + "-" + day;
+    v_thisyear = rt::String(rt::Today(), "yyyy") + "-" + month + "-" + day;
+  }
+  // calendar
+  QString v_srlx, v_solar;
+  if (cbx_1->isChecked()) {
+    v_srlx = "农历";
+    if (v_shengri != kNoDate) {
+      rt::Date lunar = rt::parseDate(v_thisyear);
+      QString solarText;
+      if (lunar.isValid()) {
+        solarText = of_day_to_solar(lunar);
+      } else {
+        // a lunar day that no solar month has (2/30): counted by the lunar table itself
+        const int m = rt::Trim(month).toInt(), d = rt::Trim(day).toInt();
+        const rt::Date s = lunar_to_solar(rt::Today().year(), m, d);
+        if (s.isValid()) solarText = rt::String(s, "yyyy.mm.dd");
+      }
+      const rt::Date solar = rt::parseDate(solarText);
+      v_solar = solar.isValid() ? rt::String(solar, "yyyy-mm-dd") : kNoDate;
+    } else {
+      v_solar = v_thisyear;
+    }
+  } else {
+    v_srlx = "公历";
+    v_solar = v_thisyear;
+  }
+  // validity
+  const QString validText = sle_10->text();
+  bool withValid = false;
+  rt::DateTime v_valid;
+  if (rt::IsDate(validText)) {
+    if (validText != "1899-12-31" && validText != "1900-01-01") {
+      withValid = true;
+      v_valid = rt::DateTime(rt::parseDate(validText), QTime(0, 0, 0));
+    }
+  } else if (!rt::Trim(validText).isEmpty()) {
+    rt::MessageBox("错误!", "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd", rt::Icon::StopSign);
+    return;
+  }
+
+  auto failed = [&] {
+    rollback_and_report("");
+    rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
+    Close();
+  };
+  // Dates are stored in the one stored form; texts that make no date, and an age that is
+  // no whole number, are refused as the database refused them.
+  const rt::Date birth = birthdayDate(v_shengri);
+  const rt::Date solar = birthdayDate(v_solar);
+  const QString age = rt::Trim(sle_6->text());
+  bool ageOk = false;
+  const long long ageValue = age.toLongLong(&ageOk);
+  if (!birth.isValid() || !solar.isValid() || (!age.isEmpty() && !ageOk)) {
+    rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
+    Close();
+    return;
+  }
+  rt::Args args = {sle_2->text(), sle_5->text(), age.isEmpty() ? rt::Value() : rt::Value(ageValue),
+                   sle_3->text(), sle_12->text(), sle_13->text(), rt::dbText(birth), mle_1->toPlainText(),
+                   sle_4->text(), sle_zjlx->currentText(), sle_zjhm->text(), v_srlx, rt::dbText(solar)};
+  QString sql = "update sell_user set name =? , xb =? , nl =? , dw =? , gddh =? , shouji =? , shengri =? , "
+                "qtxx =? , zz =? , zjlx =? , zjhm =? , srlx =? , changshengri =? ";
+  if (withValid) {
+    sql += ", valid =? ";
+    args.push_back(v_valid);
+  }
+  // the card must still exist and be open when it is written
+  sql += "where id =? and coalesce(bz, 0) <> 3";
+  args.push_back(id);
+  t.Exec(sql, args);
+  if (t.SQLCode != 0 || t.SQLNRows == 0) return failed();
+  if (t.Commit() != 0) return failed();
+  rt::MessageBox(byEnter ? "改卡信息" : "改写卡信息", "改写卡信息资料成功!");
+  if (!byEnter) g_message = "sell_ok";
+  Close();
+}

@@ -1,0 +1,210 @@
+#include "varnel/cardmgmt/w_transfer.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/card/card.h"
+#include "varnel/cardmgmt/cardmgmt.h"
+
+static rt::RegisterWindow reg("w_transfer", [] { return new w_transfer; });
+
+w_transfer::w_transfer() : rt::Window("w_transfer", rt::WindowKind::Response) {
+  setWindowTitle("积分卡转卡");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(2000, 900);
+  setFixedSize(size());
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  placeUnits(gb_1, 40, 20, 1900, 620);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  st_1 = new rt::StaticText(this, "st_1", "请输入挂失卡号");
+  placeUnits(st_1, 100, 100, 450, 80);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  placeUnits(sle_1, 560, 90, 500, 90);
+  st_3 = new rt::StaticText(this, "st_3", "积分余额");
+  placeUnits(st_3, 1150, 100, 700, 80);
+  st_name = new rt::StaticText(this, "st_name", "");
+  placeUnits(st_name, 100, 250, 900, 80);
+  st_cphm = new rt::StaticText(this, "st_cphm", "");
+  placeUnits(st_cphm, 1150, 250, 700, 80);
+  st_2 = new rt::StaticText(this, "st_2", "请输入换卡卡号");
+  placeUnits(st_2, 100, 420, 450, 80);
+  sle_2 = new rt::SingleLineEdit(this, "sle_2");
+  placeUnits(sle_2, 560, 410, 500, 90);
+  st_4 = new rt::StaticText(this, "st_4", "积分余额");
+  placeUnits(st_4, 1150, 420, 700, 80);
+  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
+  placeUnits(cb_1, 900, 700, 400, 120);
+  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
+  placeUnits(cb_2, 1400, 700, 400, 120);
+  setTabOrder(sle_1, sle_2);
+  setTabOrder(sle_2, cb_1);
+  setTabOrder(cb_1, cb_2);
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_transfer::sle_1_modified);
+  connect(sle_2, &rt::SingleLineEdit::modified, this, &w_transfer::sle_2_modified);
+  connect(cb_1, &QPushButton::clicked, this, &w_transfer::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_transfer::cb_2_clicked);
+  cb_1->installEventFilter(this);
+}
+
+void w_transfer::onOpen() {
+  st_name->setText("");
+  st_cphm->setText("");
+  sle_1->setFocus();
+}
+
+long w_transfer::read_lost(const QString& id) {
+  return rt::sqlca().SelectInto(
+      "SELECT name , xb , nl , zz , cphm , gddh , shouji , shengri , yxyg , jfcs , scye , ye , khrq , scfsrq , "
+      "valid , bz , zjlx , zjhm , srlx , changshengri , jyklx , khlx FROM sell_user WHERE sell_user.id =?",
+      {id},
+      {v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji, v_user_shengri,
+       v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, v_user_khrq, v_user_scfsrq, v_user_valid, v_user_bz,
+       v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri, v_user_jyklx, v_user_khlx});
+}
+
+void w_transfer::sle_1_modified() {
+  sle_1->SetText(chg_cardno(sle_1->text()));
+  const QString id = sle_1->text();
+  const long rc = read_lost(id);
+  sql_error();
+  if (rc == 100) {
+    rt::MessageBox("提示", "卡号不存在!");
+    sle_1->SetText("");
+    loaded_.clear();
+    return;
+  }
+  if (rc != 0) {
+    loaded_.clear();
+    return;
+  }
+  loaded_ = id;
+  st_3->setText("积分余额:" + v_user_ye.toDecimal().toString());
+  st_name->setText("姓名：" + rt::Trim(v_user_name.toString()));
+  st_cphm->setText("车牌号码：" + rt::Trim(v_user_cphm.toString()));
+  sle_2->setFocus();
+}
+
+void w_transfer::sle_2_modified() {
+  sle_2->SetText(chg_cardno(sle_2->text()));
+  const long rc = rt::sqlca().SelectInto(
+      "SELECT sell_user.name , sell_user.cphm FROM sell_user WHERE sell_user.id =?", {sle_2->text()},
+      {v_user_name1, v_user_cphm1});
+  sql_error();
+  if (rc == 100) {
+    cb_1->setFocus();
+  } else if (rc == 0) {
+    rt::MessageBox("提示", "卡号已经存在!");
+    sle_2->SetText("");
+  }
+}
+
+void w_transfer::cb_1_clicked() {
+  const rt::DateTime v_rq = rt::Now();
+  const QString lost = sle_1->text(), fresh = sle_2->text();
+  // Refused before the question: a lost card that is not the one shown, a new number
+  // that cannot be a card number.
+  if (loaded_.isEmpty() || lost != loaded_) {
+    rt::MessageBox("提示", "卡号不存在!");
+    sle_1->setFocus();
+    return;
+  }
+  if (rt::Len(fresh) != 6) {
+    rt::MessageBox("错误!", "卡号必须为六位!", rt::Icon::StopSign);
+    sle_2->setFocus();
+    return;
+  }
+  if (!std::all_of(fresh.begin(), fresh.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+    rt::MessageBox("错误!", "卡号必须为数字!", rt::Icon::StopSign);
+    sle_2->setFocus();
+    return;
+  }
+  rt::Transaction& t = rt::sqlca();
+  // The new number must be free (it is taken after a replacement that left the window open).
+  auto numberTaken = [&] {
+    QString existsName, existsCphm;
+    const long rc = t.SelectInto("SELECT name , cphm FROM sell_user WHERE id =?", {fresh}, {existsName, existsCphm});
+    if (rc == 0) {
+      rt::MessageBox("提示", "卡号已经存在!");
+      sle_2->SetText("");
+      sle_2->setFocus();
+    } else if (rc != 100) {
+      sql_error();
+    }
+    return rc != 100;
+  };
+  if (numberTaken()) return;
+  if (rt::MessageBox("提示", "请再次确认挂失换卡?", rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
+
+  // Inside the unit of work, again: the new number still free and the lost card still there;
+  // its stored row, not an older copy, is what moves to the new number.
+  if (numberTaken()) return;
+  const long lostRc = read_lost(lost);
+  if (lostRc == 100) {
+    t.Rollback();
+    loaded_.clear();
+    rt::MessageBox("提示", "卡号不存在!");
+    sle_1->setFocus();
+    return;
+  }
+  if (lostRc != 0) return rollback_and_report("");
+  st_3->setText("积分余额:" + v_user_ye.toDecimal().toString());
+
+  const rt::Decimal ye = v_user_ye.toDecimal();
+  if (t.Exec("update sell_user SET ye =0.00 , scfsrq =? , bz ='3' WHERE sell_user.id =?", {v_rq, lost}) != 0 ||
+      t.SQLNRows != 1)
+    return rollback_and_report("卡号不存在!");
+  auto dateTime = [](const rt::Value& v) {
+    if (v.isNull()) return rt::Value();
+    const rt::DateTime dt = rt::parseDateTime(v.toString());
+    return dt.isValid() ? rt::Value(rt::String(dt, "yyyy-mm-dd hh:mm:ss")) : v;
+  };
+  if (t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, shengri,"
+             "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx) "
+             " VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , 0, ? , ? , ? , ? , ? , ? ) ",
+             {fresh, v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji,
+              v_user_shengri, v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, dateTime(v_user_khrq),
+              dateTime(v_user_scfsrq), v_user_valid, v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri,
+              v_user_jyklx, v_user_khlx}) != 0)
+    return rollback_and_report("");
+  const QString name = v_user_name.toString(), cphm = v_user_cphm.toString();
+  if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
+             "VALUES ( ? , ? , '8' , ? , ? , ? , 0.00 , 0 , ? , ? )",
+             {v_rq, lost, name, cphm, -ye, v_user_yxyg, g_name}) != 0)
+    return rollback_and_report("");
+  if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
+             "VALUES ( ? , ? , '9' , ? , ? , ? , ? , 0 , ? , ? )",
+             {v_rq, fresh, name, cphm, ye, ye, v_user_yxyg, g_name}) != 0)
+    return rollback_and_report("");
+  // the four statements become permanent together before anything is reported
+  if (t.Commit() != 0) return rollback_and_report("");
+
+  if (g_hkbz == "0") {
+    if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) == 1) {
+      rt::OpenWithParm("w_writecard", fresh);
+      return;
+    }
+    rt::MessageBox("提示!", "磁卡换卡成功!");
+    sle_1->setFocus();
+    g_message = "sell_ok";
+    return;
+  }
+  rt::MessageBox("提示!", "磁卡换卡成功!");
+  g_message = "sell_ok";
+  Close();
+}
+
+void w_transfer::cb_2_clicked() { Close(); }
+
+bool w_transfer::eventFilter(QObject* o, QEvent* e) {
+  if (o == cb_1 && e->type() == QEvent::KeyPress) {
+    if (rt::KeyDown(13)) {
+      cb_1_clicked();
+      return true;
+    }
+  }
+  return rt::Window::eventFilter(o, e);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Lost-card replacement: the lost card is looked up and held, a free new number is taken,
+// and OK moves the customer and the balance to the new number in one unit of work.
+#include "rt/controls.h"
+#include "rt/values.h"
+#include "rt/window.h"
+
+class w_transfer : public rt::Window {
+  Q_OBJECT
+ public:
+  w_transfer();
+  void onOpen() override;
+
+  rt::GroupBox* gb_1;
+  rt::StaticText *st_1, *st_3, *st_name, *st_cphm, *st_2, *st_4;
+  rt::SingleLineEdit *sle_1, *sle_2;
+  rt::CommandButton *cb_1, *cb_2;
+
+  // The lost card's values, as read (null kept as null).
+  rt::Value v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji,
+      v_user_shengri, v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, v_user_khrq, v_user_scfsrq,
+      v_user_valid, v_user_bz, v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri, v_user_jyklx,
+      v_user_khlx;
+  QString v_user_name1, v_user_cphm1;
+
+  void sle_1_modified();
+  void sle_2_modified();
+  void cb_1_clicked();
+  void cb_2_clicked();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  // Reads the lost card's row into the held values; the SQLCode of the read.
+  long read_lost(const QString& id);
+  QString loaded_;  // number of the lost card the held values belong to
+};

@@ -1,0 +1,88 @@
+#include "cardmgmt_fixture.h"
+
+#include <QTest>
+
+#include "rt/controls.h"
+
+namespace cardmgmt_test {
+
+QStringList& opened() {
+  static QStringList o;
+  return o;
+}
+
+namespace {
+class StandIn : public rt::Window {
+ public:
+  explicit StandIn(const QString& name) : rt::Window(name, rt::WindowKind::Popup) {}
+  void onOpen() override {
+    opened() << className() + "|" + rt::message().StringParm;
+    Close();
+  }
+};
+}  // namespace
+
+void registerStandIns() {
+  for (const char* n : {"w_readcard", "w_updusermsg", "w_jfql", "w_validalarm"}) {
+    QString name = QString::fromUtf8(n);
+    rt::registerWindow(name, [name] { return new StandIn(name); });
+  }
+}
+
+void CardMgmt::SetUp() {
+  StartFolder::SetUp();
+  auto u = std::make_unique<HookUi>();
+  hook = u.get();
+  ui = hook;
+  rt::setUi(std::move(u));
+  registerStandIns();
+  opened().clear();
+  login("9");
+}
+
+void CardMgmt::TearDown() {
+  rt::clearKeyState();
+  StartFolder::TearDown();
+}
+
+void CardMgmt::login(const QString& lev, const QString& prems) {
+  rt::Transaction& t = rt::sqlca();
+  t.Exec("DELETE FROM oper WHERE id = '0001'");
+  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
+                   {lev, prems.isNull() ? rt::Value() : rt::Value(prems)}),
+            0);
+  ASSERT_EQ(t.Commit(), 0);
+  g_oprid = "0001";
+  g_name = "李四";
+  g_lev = lev;
+}
+
+void CardMgmt::addCard(const QString& id, int bz, const QString& ye, const QString& scye, const QString& name,
+                       const QString& cphm) {
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_EQ(t.Exec("INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, "
+                   "khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, qtxx) VALUES "
+                   "(?, ?, '男', 42, '东街1号', '运输队', ?, '0311-1234567', '13800000000', '1980-03-05 00:00:00', "
+                   "'王营销', 17, ?, ?, '2010-01-02 08:00:00', '2011-01-07 09:15:00', '2027-06-30 00:00:00', ?, "
+                   "'身份证', '130101198003050011', '公历', '2026-03-05 00:00:00', '贵宾卡', '个人', '常客')",
+                   {id, name, cphm, rt::Dec(scye), rt::Dec(ye), bz}),
+            0)
+      << t.SQLErrText.toStdString();
+  ASSERT_EQ(t.Commit(), 0);
+}
+
+void CardMgmt::typeInto(QLineEdit* e, const QString& text) {
+  e->setFocus();
+  e->selectAll();
+  if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
+  else QTest::keyClicks(e, text);
+  QTest::keyClick(e, Qt::Key_Return);
+}
+
+QStringList CardMgmt::boxes() const {
+  QStringList out;
+  for (const auto& b : ui->shown) out << b.title + "|" + b.text;
+  return out;
+}
+
+}  // namespace cardmgmt_test
