@@ -1,0 +1,108 @@
+#include "varnel/catalogue/catalogue_delete.h"
+
+#include <QFont>
+#include <QPalette>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/varnel.h"
+
+catalogue_delete::catalogue_delete(const Member& m) : rt::Window(m.name, rt::WindowKind::Response), m_(m) {
+  setWindowTitle(m_.title);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(m_.size.width(), m_.size.height());
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+
+  // created in the order OK, cancel, edit, prompt, frame
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  p_2->setFocusPolicy(Qt::ClickFocus);  // no focus image, no Enter action
+  placeUnits(p_2, m_.ok.x(), m_.ok.y(), 297, 92);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPolicy(Qt::ClickFocus);
+  placeUnits(p_1, m_.cancel.x(), m_.cancel.y(), 297, 92);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  QFont ef("Arial");
+  ef.setPointSize(10);
+  sle_1->setFont(ef);
+  placeUnits(sle_1, m_.sle.x(), m_.sle.y(), m_.sle.width(), m_.sle.height());
+  st_1 = new rt::StaticText(this, "st_1", m_.prompt);
+  QFont sf("新宋体");
+  sf.setPointSize(11);
+  st_1->setFont(sf);
+  st_1->setStyleSheet("color: rgb(255,255,0);");
+  placeUnits(st_1, m_.st.x(), m_.st.y(), m_.st.width(), m_.st.height());
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, m_.gb.x(), m_.gb.y(), m_.gb.width(), m_.gb.height());
+  gb_1->lower();
+
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &catalogue_delete::sle_1_modified);
+  connect(p_2, &rt::PictureButton::clicked, this, &catalogue_delete::p_2_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &catalogue_delete::p_1_clicked);
+}
+
+void catalogue_delete::onOpen() { sle_1->setFocus(); }
+
+QString catalogue_delete::keyText() const { return m_.textKey ? rt::Trim(sle_1->text()) : sle_1->text(); }
+
+bool catalogue_delete::key(bool trimmed, rt::Value& out) const {
+  if (m_.textKey) {
+    out = trimmed ? rt::Trim(sle_1->text()) : sle_1->text();
+    return true;
+  }
+  // a text that is no 32-bit whole number names no row
+  bool ok = false;
+  int v = rt::Trim(sle_1->text()).toInt(&ok, 10);
+  if (!ok) return false;
+  out = v;
+  return true;
+}
+
+bool catalogue_delete::check(bool trimmed) {
+  rt::Value k;
+  bool found = false;
+  if (key(trimmed, k)) {
+    rt::Transaction& t = rt::sqlca();
+    rt::Value id;
+    // a number held by several rows is found as well
+    t.SelectInto("SELECT id FROM " + m_.table + " WHERE id = ? LIMIT 1", {k}, {id});
+    if (m_.sqlErrorInCheck) sql_error();
+    found = t.SQLCode == 0;
+  }
+  if (!found) {
+    rt::MessageBox("提示：", m_.notFound);
+    sle_1->setFocus();
+    sle_1->SelectAll();
+  }
+  return found;
+}
+
+void catalogue_delete::sle_1_modified() { check(false); }
+
+void catalogue_delete::p_2_clicked() {
+  sle_1->setFocus();
+  // the number is checked again as the delete will use it
+  if (!check(true)) return;
+  rt::Value k;
+  key(true, k);
+  rt::Transaction& t = rt::sqlca();
+  QString shown = keyText();
+  bool ok = t.Exec("DELETE FROM " + m_.table + " WHERE id = ?", {k}) == 0 && t.SQLNRows > 0;
+  // the success is told once the COMMIT has gone through
+  if (ok) ok = t.Commit() == 0;
+  if (!ok) {
+    t.Rollback();
+    rt::MessageBox(m_.failTitle, m_.prefix + shown + "失败!");
+    return;
+  }
+  rt::MessageBox("提示：", m_.prefix + shown + "成功!");
+  CloseWithReturn("DEL_END");
+}
+
+void catalogue_delete::p_1_clicked() { CloseWithReturn("DEL_END"); }

@@ -1,0 +1,169 @@
+#include "varnel/catalogue/catalogue_editor.h"
+
+#include <QFont>
+#include <QPalette>
+
+#include "platform/winapi/winapi.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/operators/check_prems.h"
+
+catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::WindowKind::Response), m_(m) {
+  setWindowTitle(m_.title);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+
+  // created in the original's order: picture, delete, exit, add, save, grid, frame
+  if (m_.exportPicture) {
+    p_7 = new rt::PictureButton(this, "p_7");
+    p_7->setPictureName("image\\toExcel1.gif");
+    p_7->setFocusPicture("image\\toExcel1_1.gif");
+    p_7->setFocusHandling(false, true);   // a mouse click only; no Enter action
+    p_7->setFocusPolicy(Qt::ClickFocus);  // not in the tab order
+    connect(p_7, &rt::PictureButton::clicked, this, &catalogue_editor::p_7_clicked);
+  }
+  QFont f("Tahoma");
+  f.setPointSize(9);
+  cb_4 = new rt::CommandButton(this, "cb_4", m_.deleteText);
+  cb_3 = new rt::CommandButton(this, "cb_3", m_.exitText);
+  cb_2 = new rt::CommandButton(this, "cb_2", m_.addText);
+  cb_1 = new rt::CommandButton(this, "cb_1", m_.saveText);
+  for (rt::CommandButton* b : {cb_4, cb_3, cb_2, cb_1}) b->setFont(f);
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject(m_.dataObject);
+  if (QAbstractItemView* v = dw_1->itemView()) v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  gb_1->lower();  // behind the grid and the buttons
+
+  // tab order: grid 10, save 20, add and delete 30, exit 40
+  setTabOrder(dw_1, cb_1);
+  setTabOrder(cb_1, cb_2);
+  setTabOrder(cb_2, cb_4);
+  setTabOrder(cb_4, cb_3);
+
+  connect(cb_2, &QPushButton::clicked, this, [this] { cb_2_clicked(); });
+  connect(cb_4, &QPushButton::clicked, this, &catalogue_editor::cb_4_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &catalogue_editor::cb_1_clicked);
+  connect(cb_3, &QPushButton::clicked, this, &catalogue_editor::cb_3_clicked);
+  dw_1->setItemChangedHandler(
+      [this](long row, const QString& column, const QString& data) { return dw_1_itemchanged(row, column, data); });
+}
+
+void catalogue_editor::layout(int width, int height, QRect gb, QRect dw, int buttonY, QSize button,
+                              const int buttonX[4], QPoint picture) {
+  setUnitsSize(width, height);
+  placeUnits(gb_1, gb.x(), gb.y(), gb.width(), gb.height());
+  placeUnits(dw_1, dw.x(), dw.y(), dw.width(), dw.height());
+  rt::CommandButton* order[4] = {cb_2, cb_4, cb_1, cb_3};
+  for (int i = 0; i < 4; ++i) placeUnits(order[i], buttonX[i], buttonY, button.width(), button.height());
+  if (p_7) placeUnits(p_7, picture.x(), picture.y(), 453, 108);
+}
+
+void catalogue_editor::readRows() {
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->Retrieve();
+  if (m_.commitAfterRead) rt::sqlca().Commit();  // outcome not looked at
+}
+
+void catalogue_editor::onOpen() {
+  if (m_.adminOnly && !g_lev.isNull() && g_lev != "9") {
+    cb_1->setEnabled(false);
+    cb_4->setEnabled(false);
+    cb_2->setEnabled(false);
+  }
+  beforeFirstRead();
+  readRows();
+  Timer(0.5);
+}
+
+void catalogue_editor::onTimer() {
+  if (rt::message().StringParm == "DEL_END") {
+    readRows();
+    rt::message().StringParm = "";
+  }
+}
+
+long catalogue_editor::appendRow(const rt::Value& id) {
+  long row = dw_1->InsertRow(0);
+  dw_1->SetItem(row, "id", id);
+  dw_1->SetRow(row);
+  dw_1->setFocus();
+  dw_1->ScrollToRow(row);
+  return row;
+}
+
+void catalogue_editor::cb_2_clicked() {
+  long n = dw_1->RowCount() + 1;
+  appendRow(rt::Value(n));
+}
+
+void catalogue_editor::cb_4_clicked() { rt::Open(m_.deleteDialog, this); }
+
+void catalogue_editor::cb_1_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  // a typed value the grid refuses has been reported already; nothing is written
+  if (dw_1->AcceptText() != 1) return;
+  // the grid keeps its pending changes until the COMMIT has gone through
+  long r = dw_1->Update(true, false);
+  if (r > 0 && t.Commit() == 0) {
+    dw_1->ResetUpdate();
+    rt::MessageBox("提示信息", "提交成功!");
+    if (!m_.closeOnSave) return;
+    if (m_.saveWord)
+      CloseWithReturn(*m_.saveWord);
+    else
+      Close();
+    return;
+  }
+  QString text = "错误号=" + QString::number(t.SQLDBCode) + "原因为：" + t.SQLErrText;
+  t.Rollback();
+  rt::MessageBox("数据库出错", text);
+}
+
+void catalogue_editor::cb_3_clicked() {
+  if (m_.exitWord)
+    CloseWithReturn(*m_.exitWord);
+  else
+    Close();
+}
+
+void catalogue_editor::p_7_clicked() {
+  if (check_prems(5) != 1) {
+    rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
+    return;
+  }
+  rt::callFunction("f_dw2excel", static_cast<rt::dw::DataWindowControl*>(dw_1));
+  winapi::SetCurrentDirectoryA(current_dir);
+  p_7->setPictureName("image\\toExcel1.gif");
+}
+
+int catalogue_editor::refuseDuplicate(long row, const QString& column, const std::function<bool(long k)>& same) {
+  const long rows = dw_1->RowCount();
+  for (long k = 1; k <= rows; ++k) {
+    // the edited row holds its previous value; a retyped equal value is no change
+    if (k == row) continue;
+    if (same(k)) {
+      rt::MessageBox("错误信息", "当前ID号与第" + QString::number(k) + "条记录的ID号重复", rt::Icon::StopSign);
+      dw_1->SetColumn(column);
+      return rt::dw::RejectMoveOn;
+    }
+  }
+  return rt::dw::AcceptValue;
+}
+
+int catalogue_editor::dw_1_itemchanged(long row, const QString& column, const QString& data) {
+  if (column.compare("id", Qt::CaseInsensitive) != 0) return rt::dw::AcceptValue;
+  // the typed number, read whole (no 16-bit wrap); no number, nothing to compare
+  std::optional<rt::Decimal> typed = rt::Decimal::parse(rt::Trim(data));
+  if (!typed) return rt::dw::AcceptValue;
+  return refuseDuplicate(row, column, [&](long k) {
+    std::optional<rt::Decimal> stored = dw_1->GetItemDecimal(k, "id");
+    return stored && *stored == *typed;
+  });
+}

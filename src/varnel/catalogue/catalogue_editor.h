@@ -1,0 +1,67 @@
+#pragma once
+// The catalogue grid editor: a modal window listing one catalogue table in an editable
+// grid, with add, delete (through the member's delete dialog), save, exit and, in some
+// members, export. It answers its opener only with the reply word it leaves on closing.
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "rt/controls.h"
+#include "rt/dw/datawindow.h"
+#include "rt/window.h"
+
+class catalogue_editor : public rt::Window {
+  Q_OBJECT
+ public:
+  // What a member sets; the defaults are those of the fuel-product editor.
+  struct Member {
+    QString name, title, dataObject, deleteDialog;
+    bool exportPicture = true;
+    bool adminOnly = true;                                // add, delete and save only for level "9"
+    bool closeOnSave = true;                              // a successful save closes the window
+    std::optional<QString> saveWord = QString("SET_OK");  // nullopt: no word
+    std::optional<QString> exitWord = QString("SET_OK");
+    bool commitAfterRead = false;
+    QString addText = "新增", deleteText = "删除", saveText = "保存", exitText = "退出";
+  };
+
+  explicit catalogue_editor(const Member& m);
+
+  void onOpen() override;
+  void onTimer() override;
+
+  rt::PictureButton* p_7 = nullptr;  // export picture, only in members with export
+  rt::CommandButton* cb_4;           // delete
+  rt::CommandButton* cb_3;           // exit
+  rt::CommandButton* cb_2;           // add
+  rt::CommandButton* cb_1;           // save
+  rt::dw::DataWindowControl* dw_1;
+  rt::GroupBox* gb_1;
+
+  virtual void cb_2_clicked();
+  void cb_4_clicked();
+  void cb_1_clicked();
+  void cb_3_clicked();
+  void p_7_clicked();
+  // itemchanged of the grid: AcceptValue, RejectKeepFocus or RejectMoveOn
+  virtual int dw_1_itemchanged(long row, const QString& column, const QString& data);
+
+  const Member& member() const { return m_; }
+
+ protected:
+  // Places the controls (layout units); the buttons in the order add, delete, save, exit.
+  void layout(int width, int height, QRect gb, QRect dw, int buttonY, QSize button, const int buttonX[4],
+              QPoint picture = QPoint());
+  // Binds the grid to sqlca and reads its rows.
+  void readRows();
+  // A new row at the end with the proposed number, made current and shown.
+  long appendRow(const rt::Value& id);
+  // The duplicate test of a typed number over the grid's rows: 0 accepted, else rejected.
+  int refuseDuplicate(long row, const QString& column, const std::function<bool(long k)>& same);
+  // Runs before the first read (the unit condition of some members).
+  virtual void beforeFirstRead() {}
+
+ private:
+  Member m_;
+};

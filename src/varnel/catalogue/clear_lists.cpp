@@ -1,0 +1,79 @@
+#include "varnel/catalogue/clear_lists.h"
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/window.h"
+#include "varnel/app/varnel.h"
+
+namespace {
+
+void clearList(const QString& question, const QString& deleteSql, const QString& insertSql) {
+  if (rt::MessageBox("提示", question, rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
+  rt::Transaction& t = rt::sqlca();
+  const QString sp = "clear_list";
+  const bool othersPending = t.inTransaction();
+  auto undo = [&] {
+    sql_error();  // shows what the database refused
+    // only this function's statements are taken back
+    if (othersPending) {
+      t.RollbackToSavepoint(sp);
+      t.ReleaseSavepoint(sp);
+    } else {
+      t.Rollback();
+    }
+  };
+  if (t.Savepoint(sp) != 0) {
+    sql_error();
+    return;
+  }
+  if (t.Exec(deleteSql) != 0) return undo();
+  if (t.Exec(insertSql) != 0) return undo();
+  if (t.ReleaseSavepoint(sp) != 0) return undo();
+  if (t.Commit() != 0) {
+    sql_error();
+    t.Rollback();
+  }
+}
+
+// Callers in other windows reach the functions by name.
+struct RegisterClearing {
+  RegisterClearing() {
+    const std::pair<const char*, void (*)()> all[] = {{"clear_jfsp", clear_jfsp},
+                                                      {"clear_zz", clear_zz},
+                                                      {"clear_dw", clear_dw},
+                                                      {"clear_jfdhsp", clear_jfdhsp},
+                                                      {"clear_dgy", clear_dgy}};
+    for (const auto& [name, fn] : all)
+      rt::registerFunction(QString::fromUtf8(name), [fn](void*, const QString&) {
+        fn();
+        return 0;
+      });
+  }
+} registerClearing;
+
+}  // namespace
+
+void clear_jfsp() {
+  clearList("即将清理零时积分商品信息，请确认？", "delete from jfsp where 1 =1",
+            "insert into jfsp ( jfsp , frist ) values ( '无' , 1 )");
+}
+
+void clear_zz() {
+  clearList("即将清理零时住址信息，请确认？", "delete from sell_zz where 1 =1",
+            "insert into sell_zz ( jtzz ) values ( '无' )");
+}
+
+void clear_dw() {
+  clearList("即将清理零时单位信息，请确认？", "delete from sell_dw where 1 =1",
+            "insert into sell_dw ( dw ) values ( '无' )");
+}
+
+void clear_jfdhsp() {
+  clearList("即将清理零时积分兑换商品信息，请确认？", "delete from jfdhsp where 1 =1",
+            "insert into jfdhsp ( jfdhsp , frist ) values ( '无' , 1 )");
+}
+
+void clear_dgy() {
+  clearList("即将清理零时导购员信息，请确认？", "delete from dgy where 1 =1",
+            "insert into dgy ( dgy , frist ) values ( '无' , 1 )");
+}

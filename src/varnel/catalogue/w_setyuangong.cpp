@@ -1,0 +1,62 @@
+#include "varnel/catalogue/w_setyuangong.h"
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+
+static rt::RegisterWindow reg("w_setyuangong", [] { return new w_setyuangong; });
+
+static catalogue_editor::Member makeMember() {
+  catalogue_editor::Member m;
+  m.name = "w_setyuangong";
+  m.title = "营销员工设置";
+  m.dataObject = "d_yuangong";
+  m.deleteDialog = "w_delyuangong";
+  m.adminOnly = false;
+  return m;
+}
+
+w_setyuangong::w_setyuangong() : catalogue_editor(makeMember()) {
+  const int x[4] = {174, 457, 741, 1029};
+  layout(1902, 1716, QRect(23, 16, 1842, 1408), QRect(64, 92, 1760, 1304), 1472, QSize(238, 96), x, QPoint(1358, 1468));
+}
+
+void w_setyuangong::beforeFirstRead() {
+  // Employees have no unit column: the grid refuses the unit condition and every
+  // operator sees all employees.
+  if (!g_lev.isNull() && g_lev != "9") dw_1->SetFilter("unitid=" + QString::number(g_unit));
+}
+
+QString w_setyuangong::creat_ygid(long long i_cishu) {
+  long long f_count = 0;
+  rt::Transaction& t = rt::sqlca();
+  t.SelectInto("select count ( *) from yuangong", {}, {f_count});  // a failure leaves 0
+  t.Commit();
+  long long n = f_count + i_cishu + 1;
+  QString s = QString::number(n);
+  // beyond five digits the number is proposed as it is; the column refuses it on saving
+  return QString(qMax(0, 5 - int(s.size())), QChar('0')) + s;
+}
+
+void w_setyuangong::cb_2_clicked() {
+  long row = dw_1->InsertRow(0);
+  dw_1->SetItem(row, "id", creat_ygid(ins_count));
+  dw_1->SetRow(row);
+  dw_1->setFocus();
+  ++ins_count;
+  dw_1->ScrollToRow(row);
+}
+
+int w_setyuangong::dw_1_itemchanged(long row, const QString& column, const QString& data) {
+  if (column.compare("id", Qt::CaseInsensitive) != 0) return rt::dw::AcceptValue;
+  if (data.size() != 5) {
+    rt::MessageBox("错误信息", "员工号必须等于5位", rt::Icon::StopSign);
+    return rt::dw::RejectKeepFocus;
+  }
+  // numbers are compared as text, character for character
+  return refuseDuplicate(row, column, [&](long k) {
+    rt::Value v = dw_1->GetItem(k, "id");
+    return !v.isNull() && v.toString() == data;
+  });
+}

@@ -1,0 +1,397 @@
+#include "varnel/issue/w_sellcard.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+
+static rt::RegisterWindow reg("w_sellcard", [] { return new w_sellcard; });
+
+namespace {
+// Sorted lists keep their items in text order whatever order they are added in.
+void addSorted(rt::DropDownList *l, const QString &text) {
+  int i = 0;
+  while (i < l->count() && QString::compare(l->itemText(i), text) <= 0)
+    ++i;
+  QSignalBlocker b(l);
+  const int keep = l->currentIndex();
+  l->insertItem(i, text);
+  l->setCurrentIndex(keep < 0 ? -1 : (keep >= i ? keep + 1 : keep));
+}
+
+rt::StaticText *label(QWidget *parent, const char *name, const char *text,
+                      int pt, int x, int y, int w, int h) {
+  auto *s = new rt::StaticText(parent, name, QString::fromUtf8(text));
+  QFont f("Arial", pt);
+  s->setFont(f);
+  s->setStyleSheet("color: rgb(255,255,0); background: transparent;");
+  rt::Window::placeUnits(s, x, y, w, h);
+  return s;
+}
+
+template <class W>
+W *field(QWidget *parent, const char *name, int x, int y, int w, int h) {
+  auto *c = new W(parent, name);
+  c->setFont(QFont("Arial", 10));
+  rt::Window::placeUnits(c, x, y, w, h);
+  return c;
+}
+
+rt::PictureButton *picture(QWidget *parent, const char *name, const char *image,
+                           int x, int y, int w, int h) {
+  auto *p = new rt::PictureButton(parent, name);
+  p->setPictureName(QString::fromUtf8(image));
+  rt::Window::placeUnits(p, x, y, w, h);
+  return p;
+}
+} // namespace
+
+w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
+  setWindowTitle(" ::: 积分卡发售 :::");
+  setUnitsSize(2162, 1596);
+  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
+
+  gb_1 = new rt::GroupBox(this, "gb_1", " 输入信息栏 ");
+  gb_1->setFont(QFont("Arial", 9));
+  gb_1->setStyleSheet("QGroupBox { color: white; }");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 40, 30, 2070, 1200);
+  r_1 = new QFrame(this);
+  r_1->setObjectName("r_1");
+  r_1->setFrameShape(QFrame::Box);
+  placeUnits(r_1, 20, 10, 2110, 1480);
+  r_1->lower();
+
+  // row 1: card number and name
+  st_1 = label(this, "st_1", "请输入卡号", 12, 80, 110, 330, 72);
+  sle_1 = field<rt::SingleLineEdit>(this, "sle_1", 420, 100, 500, 88);
+  st_2 = label(this, "st_2", "请输入姓名", 10, 1000, 110, 330, 72);
+  sle_2 = field<rt::SingleLineEdit>(this, "sle_2", 1340, 100, 700, 88);
+  sle_2->SetText("无");
+  // row 2: sex, age, birthday, lunar flag
+  st_5 = label(this, "st_5", "请输入性别", 12, 80, 240, 330, 72);
+  ddlb_3 = field<rt::DropDownList>(this, "ddlb_3", 420, 230, 200, 300);
+  for (const char *s : {"女", "男"})
+    addSorted(ddlb_3, QString::fromUtf8(s));
+  st_6 = label(this, "st_6", "年龄", 10, 660, 240, 150, 72);
+  sle_4 = field<rt::SingleLineEdit>(this, "sle_4", 820, 230, 180, 88);
+  st_16 = label(this, "st_16", "生日", 12, 1040, 240, 150, 72);
+  ddlb_4 = field<rt::DropDownList>(this, "ddlb_4", 1190, 230, 170, 500);
+  for (int m = 1; m <= 12; ++m)
+    ddlb_4->AddItem(QString::number(m));
+  st_8 = label(this, "st_8", "月", 12, 1370, 240, 80, 72);
+  ddlb_5 = field<rt::DropDownList>(this, "ddlb_5", 1450, 230, 170, 500);
+  for (int d = 1; d <= 31; ++d)
+    ddlb_5->AddItem(QString::number(d));
+  ddlb_4->SelectItem(0);
+  ddlb_5->SelectItem(0);
+  st_9 = label(this, "st_9", "日", 12, 1630, 240, 80, 72);
+  cbx_1 = new rt::CheckBox(this, "cbx_1", "农历");
+  cbx_1->setFont(QFont("Arial", 9));
+  cbx_1->setStyleSheet("color: white;");
+  placeUnits(cbx_1, 1720, 240, 250, 72);
+  // row 3: document
+  st_10 = label(this, "st_10", "证件类型", 12, 80, 370, 330, 72);
+  ddlb_7 = field<rt::DropDownList>(this, "ddlb_7", 420, 360, 500, 500);
+  for (const char *s :
+       {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
+    ddlb_7->AddItem(QString::fromUtf8(s));
+  ddlb_7->SelectItem(0);
+  st_12 = label(this, "st_12", "证件号码", 10, 1000, 370, 330, 72);
+  sle_3 = field<rt::SingleLineEdit>(this, "sle_3", 1340, 360, 700, 88);
+  // row 4: plate
+  st_3 = label(this, "st_3", "输入车牌号", 12, 80, 500, 330, 72);
+  ddlb_cphm = field<rt::DropDownList>(this, "ddlb_cphm", 420, 490, 200, 500);
+  ddlb_cphm->setEditable(true);
+  for (const char *s :
+       {"豫", "陕", "晋", "京", "鄂", "冀", "鲁", "苏", "川", "蒙"})
+    ddlb_cphm->AddItem(QString::fromUtf8(s));
+  ddlb_cphm->setInsertPolicy(QComboBox::NoInsert);
+  sle_cphm = field<rt::SingleLineEdit>(this, "sle_cphm", 640, 490, 500, 88);
+  // row 5: card and customer types
+  st_14 = label(this, "st_14", "加油卡类型", 12, 80, 630, 330, 72);
+  ddlb_klx = field<rt::DropDownList>(this, "ddlb_klx", 420, 620, 400, 500);
+  p_7 = picture(this, "p_7", "image\\setup.gif", 830, 620, 90, 88);
+  st_17 = label(this, "st_17", "汽车类型", 12, 1000, 630, 330, 72);
+  ddlb_cllx = field<rt::DropDownList>(this, "ddlb_cllx", 1340, 620, 600, 500);
+  ddlb_cllx->setEditable(true);
+  ddlb_cllx->setInsertPolicy(QComboBox::NoInsert);
+  p_6 = picture(this, "p_6", "image\\setup.gif", 1950, 620, 90, 88);
+  // row 6: region and mobile
+  st_11 = label(this, "st_11", "所在地区", 12, 80, 760, 330, 72);
+  sle_dwdh = field<rt::SingleLineEdit>(this, "sle_dwdh", 420, 750, 500, 88);
+  st_13 = label(this, "st_13", "手机", 12, 1000, 760, 330, 72);
+  sle_shouji =
+      field<rt::SingleLineEdit>(this, "sle_shouji", 1340, 750, 700, 88);
+  // row 7: address
+  st_4 = label(this, "st_4", "请输入住址", 12, 80, 890, 330, 72);
+  ddlb_zz = field<rt::DropDownList>(this, "ddlb_zz", 420, 880, 1420, 500);
+  ddlb_zz->setEditable(true);
+  ddlb_zz->setInsertPolicy(QComboBox::NoInsert);
+  ddlb_zz->setFrame(false);
+  p_4 = picture(this, "p_4", "image\\clear.gif", 1850, 880, 90, 88);
+  // row 8: salesperson, validity
+  st_7 = label(this, "st_7", "营销员工", 12, 80, 1020, 330, 72);
+  ddlb_xyyg = field<rt::DropDownList>(this, "ddlb_xyyg", 420, 1010, 500, 500);
+  p_5 = picture(this, "p_5", "image\\setup.gif", 930, 1010, 90, 88);
+  cbx_2 = new rt::CheckBox(this, "cbx_2", "有效期");
+  cbx_2->setFont(QFont("Arial", 9));
+  cbx_2->setStyleSheet("color: white;");
+  placeUnits(cbx_2, 1100, 1020, 260, 72);
+  dp_1 = new QDateEdit(this);
+  dp_1->setObjectName("dp_1");
+  dp_1->setCalendarPopup(true);
+  dp_1->setDisplayFormat("yyyy-MM-dd");
+  dp_1->setMinimumDate(QDate(1800, 1, 1));
+  dp_1->setMaximumDate(QDate(2999, 12, 31));
+  dp_1->setFont(QFont("Arial", 10));
+  placeUnits(dp_1, 1370, 1010, 560, 88);
+  // the two buttons below the group box
+  p_2 = picture(this, "p_2", "image\\lt_button.gif", 600, 1300, 400, 150);
+  p_2->setFocusPicture("image\\lt_button1.gif");
+  p_2->setFocusHandling(false, true);
+  p_1 = picture(this, "p_1", "image\\lt_exit.gif", 1150, 1300, 400, 150);
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, true);
+
+  // tab order; the others are reached by mouse or by the handlers' focus moves
+  QWidget *order[] = {sle_1,     sle_2,     ddlb_3,   sle_4,      ddlb_4,
+                      ddlb_5,    ddlb_7,    sle_3,    ddlb_cphm,  sle_cphm,
+                      ddlb_klx,  ddlb_cllx, sle_dwdh, sle_shouji, ddlb_zz,
+                      ddlb_xyyg, p_2};
+  for (size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(order[i], order[i + 1]);
+  for (QWidget *w : order)
+    w->setFocusPolicy(Qt::StrongFocus);
+  for (QWidget *w : std::initializer_list<QWidget *>{cbx_1, cbx_2, dp_1, p_1})
+    w->setFocusPolicy(Qt::ClickFocus);
+  for (QWidget *w : std::initializer_list<QWidget *>{p_4, p_5, p_6, p_7})
+    w->setFocusPolicy(Qt::NoFocus);
+
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           sle_1, sle_2, sle_3, sle_4, sle_cphm, sle_dwdh, sle_shouji, dp_1})
+    w->installEventFilter(this);
+  for (rt::DropDownList *l : {ddlb_3, ddlb_4, ddlb_5, ddlb_7, ddlb_cphm,
+                              ddlb_klx, ddlb_cllx, ddlb_zz, ddlb_xyyg})
+    connect(l, &rt::DropDownList::enterPressed, this,
+            [this] { onKey(Qt::Key_Return, Qt::NoModifier); });
+
+  connect(sle_1, &rt::SingleLineEdit::modified, this,
+          &w_sellcard::sle_1_modified);
+  connect(sle_2, &rt::SingleLineEdit::modified, this,
+          &w_sellcard::sle_2_modified);
+  connect(sle_2, &rt::SingleLineEdit::gotFocus, this,
+          [this] { sle_2->selectAll(); });
+  connect(sle_3, &rt::SingleLineEdit::modified, this,
+          &w_sellcard::sle_3_modified);
+  connect(sle_shouji, &rt::SingleLineEdit::modified, this,
+          &w_sellcard::sle_shouji_modified);
+  connect(ddlb_klx, &rt::DropDownList::selectionChanged, this,
+          &w_sellcard::ddlb_klx_selectionchanged);
+  connect(cbx_2, &QCheckBox::clicked, this, &w_sellcard::cbx_2_clicked);
+  connect(p_4, &rt::PictureButton::clicked, this, &w_sellcard::p_4_clicked);
+  connect(p_5, &rt::PictureButton::clicked, this, &w_sellcard::p_5_clicked);
+  connect(p_6, &rt::PictureButton::clicked, this, &w_sellcard::p_6_clicked);
+  connect(p_7, &rt::PictureButton::clicked, this, &w_sellcard::p_7_clicked);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_sellcard::p_2_clicked);
+  connect(p_2, &rt::PictureButton::keyDown, this,
+          [this](int) { p_2_on_keydown(); });
+  connect(p_1, &rt::PictureButton::clicked, this, &w_sellcard::p_1_clicked);
+  connect(p_1, &rt::PictureButton::keyDown, this,
+          [this](int) { p_1_on_keydown(); });
+}
+
+// ---- list fills ----
+
+void w_sellcard::end_fill() {
+  // A fill ends its read with a COMMIT; an issue held for its stripe write is
+  // not this fill's to decide, so the read then ends without one.
+  if (!held_)
+    rt::sqlca().Commit();
+}
+
+void w_sellcard::fill_klx(const QString &contains) {
+  rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
+  c.Open();
+  sql_error();
+  std::optional<QString> vs_card;
+  c.Fetch({vs_card});
+  sql_error();
+  while (rt::sqlca().SQLCode == 0) {
+    if (vs_card && (contains.isEmpty() || vs_card->contains(contains)))
+      addSorted(ddlb_klx, rt::Trim(*vs_card));
+    vs_card.reset();
+    c.Fetch({vs_card});
+  }
+  c.Close();
+  end_fill();
+}
+
+void w_sellcard::fill_cllx() {
+  rt::Cursor c(rt::sqlca(),
+               "SELECT car_class FROM car_class where card_class = ?");
+  c.Open({rt::Trim(ddlb_klx->text())});
+  sql_error();
+  std::optional<QString> vs_car;
+  c.Fetch({vs_car});
+  sql_error();
+  while (rt::sqlca().SQLCode == 0) {
+    if (vs_car)
+      addSorted(ddlb_cllx, rt::Trim(*vs_car));
+    vs_car.reset();
+    c.Fetch({vs_car});
+  }
+  c.Close();
+  end_fill();
+}
+
+void w_sellcard::fill_xyyg() {
+  rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
+  c.Open();
+  sql_error();
+  std::optional<QString> id, name;
+  c.Fetch({id, name});
+  sql_error();
+  while (rt::sqlca().SQLCode == 0) {
+    if (id)
+      addSorted(ddlb_xyyg,
+                rt::Trim(*id) + " " + rt::Trim(name.value_or(QString())));
+    id.reset();
+    name.reset();
+    c.Fetch({id, name});
+  }
+  c.Close();
+  end_fill();
+}
+
+rt::Date w_sellcard::default_valid() const {
+  const int years =
+      rt::Integer(rt::ProfileString(ini_file, "SHOW", "Valid_Year", ""));
+  const int months =
+      rt::Integer(rt::ProfileString(ini_file, "SHOW", "Valid_Month", ""));
+  return rt::RelativeDate(rt::Today(),
+                          (long long)years * 365 + (long long)months * 30);
+}
+
+// ---- window events ----
+
+void w_sellcard::onOpen() {
+  ddlb_3->SelectItem("男");
+  ddlb_cphm->SelectItem("豫");
+  fill_klx();
+  ddlb_klx->update();
+  ddlb_klx->SelectItem("汽油卡");
+  fill_cllx();
+  ddlb_cllx->update();
+  ddlb_cllx->SelectItem(1);
+  fill_xyyg();
+  const bool valid = rt::ProfileString(ini_file, "SHOW", "Valid", "") == "1";
+  cbx_2->setChecked(valid);
+  dp_1->setEnabled(valid);
+  g_valid = 0;
+  dp_1->setDate(default_valid());
+  Timer(0.5);
+}
+
+void w_sellcard::onTimer() {
+  // Timers keep firing while a box of this tick is up: one tick at a time.
+  if (inTick_)
+    return;
+  inTick_ = true;
+  if (vg_w_flag != 0) {
+    const int flag = vg_w_flag;
+    // the outcome decides the held issue, unless the issue event has already
+    // done so
+    if (held_)
+      settled_ = settle(flag == 1);
+    const Settled outcome = settled_;
+    settled_ = Settled::None;
+    if (flag == 1 && outcome != Settled::Failed) {
+      vg_w_flag = 0;
+      if (outcome == Settled::None)
+        rt::sqlca().Commit();
+      rt::MessageBox("写卡信息", "磁卡发售成功!");
+      sle_1->SetText("");
+      sle_2->SetText("");
+      inTick_ = false;
+      CloseWithReturn("reflash");
+      return;
+    }
+    vg_w_flag = 0;
+    if (outcome == Settled::None)
+      rt::sqlca().Rollback();
+    rt::MessageBox("错误!", "磁卡发售失败!", rt::Icon::StopSign);
+  }
+  if (g_valid == 1) {
+    dp_1->setDate(default_valid());
+    g_valid = 0;
+  }
+  if (rt::message().StringParm == "SET_OK") {
+    ddlb_xyyg->clear();
+    fill_xyyg();
+    ddlb_xyyg->update();
+    rt::message().StringParm = "";
+  }
+  inTick_ = false;
+}
+
+bool w_sellcard::isListOrPicker(QWidget *w) const {
+  for (; w && w != this; w = w->parentWidget())
+    if (qobject_cast<rt::DropDownList *>(w) || qobject_cast<QDateEdit *>(w))
+      return true;
+  return false;
+}
+
+bool w_sellcard::onKey(int, Qt::KeyboardModifiers) {
+  // Enter in a drop-down list or in the date picker moves on like Tab.
+  QWidget *f = QApplication::focusWidget();
+  if (!f || !isListOrPicker(f) || !rt::KeyDown(13))
+    return false;
+  // the date picker would take a Tab for its own day, month and year parts
+  if (f == dp_1 || f->parentWidget() == dp_1)
+    focusNextChild();
+  else
+    rt::postTab();
+  return true;
+}
+
+void w_sellcard::onClose() {
+  // A window closed while its issue waits for the stripe keeps nothing of it.
+  if (held_)
+    settle(false);
+  g_message = "sell_ok";
+}
+
+bool w_sellcard::eventFilter(QObject *o, QEvent *e) {
+  if (e->type() != QEvent::KeyPress)
+    return rt::Window::eventFilter(o, e);
+  auto *k = static_cast<QKeyEvent *>(e);
+  // Tab keeps its ordinary road; a synthesised Tab arriving while Enter is
+  // still down must not act again.
+  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+    return rt::Window::eventFilter(o, e);
+  if (o == dp_1) {
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+      return onKey(k->key(), k->modifiers());
+    return false;
+  }
+  // The fields' key-down handlers run before the field itself sees the key; a
+  // handler that moved the focus on takes the key.
+  if (o == sle_1)
+    return sle_1_enterdown();
+  if (o == sle_2)
+    return sle_2_enterdown();
+  if (o == sle_3)
+    return sle_3_enterdown();
+  if (o == sle_shouji)
+    return sle_shouji_enterdown();
+  if (o == sle_4 || o == sle_cphm || o == sle_dwdh)
+    return tab_on_enter();
+  return rt::Window::eventFilter(o, e);
+}

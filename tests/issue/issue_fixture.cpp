@@ -1,0 +1,116 @@
+#include "issue/issue_fixture.h"
+
+#include <sqlite3.h>
+
+#include "rt/ui.h"
+
+namespace issuetest {
+
+void Issue::SetUp() {
+  StartFolder::SetUp();
+  auto u = std::make_unique<HookUi>();
+  hook = u.get();
+  ui = hook;
+  rt::setUi(std::move(u));
+  sql("insert into card_class ( id, card_class ) values ( 1, '汽油卡' )");
+  sql("insert into card_class ( id, card_class ) values ( 2, '柴油卡' )");
+  sql("insert into card_class ( id, card_class ) values ( 3, '金卡汽油' )");
+  sql("insert into card_class ( id, card_class ) values ( 4, '普通卡' )");
+  sql("insert into car_class ( card_class, car_class ) values ( '汽油卡', "
+      "'轿车' )");
+  sql("insert into car_class ( card_class, car_class ) values ( '汽油卡', "
+      "'出租车' )");
+  sql("insert into car_class ( card_class, car_class ) values ( '柴油卡', "
+      "'货车' )");
+  sql("insert into yuangong ( id, name ) values ( '00001', '王五' )");
+  sql("insert into yuangong ( id, name ) values ( '00002', '李四' )");
+  g_name = "管理员";
+  g_hkbz = "1";
+  writer = nullptr;
+}
+
+void Issue::TearDown() {
+  rt::setModalHandler(nullptr);
+  rt::clearKeyState();
+  StartFolder::TearDown();
+}
+
+void Issue::run(const std::function<void(w_sellcard *)> &body) {
+  rt::setModalHandler([this, body](rt::Window *w) {
+    if (w->className() == "w_sellcard") {
+      w->show();
+      QApplication::setActiveWindow(w);
+      QApplication::processEvents();
+      body(static_cast<w_sellcard *>(w));
+    } else if (w->className() == "w_writecard") {
+      if (writer)
+        writer(w);
+      else
+        w->onTimer();
+    }
+  });
+  ASSERT_EQ(rt::Open("w_sellcard"), 1);
+  rt::setModalHandler(nullptr);
+}
+
+QString Issue::committed(const QString &query) {
+  sqlite3 *db = nullptr;
+  QString out = "<error>";
+  if (sqlite3_open_v2((current_dir + "/data/points").toUtf8().constData(), &db,
+                      SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) ==
+        SQLITE_OK) {
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const unsigned char *t = sqlite3_column_text(st, 0);
+        out = t ? QString::fromUtf8(reinterpret_cast<const char *>(t))
+                : QString("<null>");
+      } else if (rc == SQLITE_DONE) {
+        out = QString();
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(db);
+  return out;
+}
+
+QStringList Issue::boxes() const {
+  QStringList out;
+  for (const auto &b : ui->shown)
+    out << b.title + "|" + b.text;
+  return out;
+}
+
+QStringList Issue::items(const rt::DropDownList *l) {
+  QStringList out;
+  for (int i = 1; i <= l->count(); ++i)
+    out << l->Text(i);
+  return out;
+}
+
+void Issue::fill(w_sellcard *w, const QString &cardno) {
+  w->sle_1->SetText(cardno);
+  w->sle_2->SetText("张三");
+  w->ddlb_3->SelectItem("女");
+  w->sle_4->SetText("35");
+  w->ddlb_4->SelectItem("5");
+  w->ddlb_5->SelectItem("3");
+  w->ddlb_7->SelectItem("身份证");
+  w->sle_3->SetText("11010519491231002X");
+  w->ddlb_cphm->SelectItem("京");
+  w->sle_cphm->SetText("A12345");
+  w->sle_dwdh->SetText("郑州");
+  w->sle_shouji->SetText("13800138000");
+  w->ddlb_zz->setEditText("人民路1号");
+  w->ddlb_xyyg->SelectItem("00002 李四");
+}
+
+void Issue::typeEnter(QWidget *edit, const QString &text) {
+  edit->setFocus();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace issuetest
