@@ -212,6 +212,10 @@ QString formatDateTime(const DateTime& dt, const QString& fmtIn) {
   if (low.isEmpty() || low == "[general]") low = fmt = "yyyy-mm-dd hh:mm:ss";
   if (low == "[shortdate]" || low == "[date]") fmt = "yyyy-mm-dd";
   if (low == "[time]") fmt = "hh:mm:ss";
+  // the named parts inside a longer format ("[shortdate] [time]")
+  fmt.replace("[shortdate]", "yyyy-mm-dd", Qt::CaseInsensitive)
+      .replace("[date]", "yyyy-mm-dd", Qt::CaseInsensitive)
+      .replace("[time]", "hh:mm:ss", Qt::CaseInsensitive);
   QString out;
   bool lastWasHour = false;
   int i = 0;
@@ -366,7 +370,7 @@ QString String(const Time& t, const QString& format) {
   return formatDateTime(QDateTime(QDate(2000, 1, 1), t), format.isEmpty() ? "hh:mm:ss" : format);
 }
 QString String(const QString& s, const QString& format) {
-  if (format.isEmpty() || format == "[general]") return s;
+  if (format.isEmpty() || format.compare("[general]", Qt::CaseInsensitive) == 0) return s;
   if (format.contains('@')) {
     QString out;
     int k = 0;

@@ -1,0 +1,129 @@
+#include "varnel/accrual/accrual.h"
+
+#include "platform/winapi/codepage.h"
+#include "platform/winapi/winapi.h"
+#include "rt/dw/datawindow.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+
+namespace {
+int charBytes(QStringView c) {
+  int n = winapi::WideCharToMultiByte(winapi::CP_ACP, 0, reinterpret_cast<const char16_t*>(c.utf16()),
+                                      int(c.size()), nullptr, 0, nullptr, nullptr);
+  return n > 0 ? n : int(c.size());
+}
+
+// Whole-number part toward minus infinity.
+rt::Decimal floorOf(const rt::Decimal& x) {
+  rt::Decimal t = x.truncate(0);
+  if (x < rt::Decimal(0) && !(t == x)) t = t - rt::Decimal(1);
+  return t;
+}
+}  // namespace
+
+int ansi_len(const QString& s) {
+  int n = 0;
+  for (qsizetype i = 0; i < s.size();) {
+    qsizetype k = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    n += charBytes(QStringView(s).mid(i, k));
+    i += k;
+  }
+  return n;
+}
+
+QString ansi_left(const QString& s, int bytes) {
+  int n = 0;
+  qsizetype i = 0;
+  while (i < s.size()) {
+    qsizetype k = s[i].isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+    int b = charBytes(QStringView(s).mid(i, k));
+    if (n + b > bytes) break;
+    n += b;
+    i += k;
+  }
+  return s.left(i);
+}
+
+QString fuel_item_text(long long id, const QString& jfsp, const rt::Decimal& petrolprice) {
+  QString name = rt::Trim(jfsp);
+  int pad = 12 - ansi_len(name);
+  return QString::number(id) + ". " + name + (pad > 0 ? rt::Space(pad) : QString()) +
+         rt::String(petrolprice, "0.00") + "元/升";
+}
+
+std::optional<QString> litres_text(const rt::Decimal& amount, const rt::Decimal& price) {
+  if (!(price > rt::Decimal(0))) return std::nullopt;
+  return rt::String(rt::Decimal::divide(amount, price), "0.00");
+}
+
+QString rule_points(const rt::Decimal& amount, long long kind, long long org, long long chang,
+                    long long weishu) {
+  const bool round = weishu == 1;
+  rt::Decimal x;
+  if (kind == 1) {
+    if (org == 0) return "0";
+    rt::Decimal units = rt::Decimal::divide(amount, rt::Decimal(org));
+    x = (round ? units.round(0) : floorOf(units)) * rt::Decimal(chang);
+  } else {
+    rt::Decimal p = rt::Decimal::divide(amount * rt::Decimal(chang), rt::Decimal(100));
+    x = round ? p.round(0) : floorOf(p);
+  }
+  return x.round(0).toString();
+}
+
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh,
+                   bool applyPrinter) {
+  rt::Transaction& t = rt::sqlca();
+  if (applyPrinter) {
+    QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
+    if (!pro_printer.isEmpty()) {
+      QString quoted = pro_printer;
+      quoted.replace("~", "~~").replace("'", "~'");
+      dw_1.Modify("DataWindow.printer='" + quoted + "'");
+      rt::dw::setCurrentPrinter(pro_printer);
+    }
+  }
+  rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
+
+  long long lsh_tmp = 0;
+  if (lsh) {
+    lsh_tmp = *lsh;
+  } else {
+    std::optional<long long> found;
+    t.SelectInto(kind == ReceiptKind::Accrual
+                     ? "select MAX ( lsh ) from lsz where tsncode =2 or tsncode =4"
+                     : "select MAX ( lsh ) from lsz where tsncode =1 or tsncode =3",
+                 {}, {found});
+    if (found) lsh_tmp = *found;
+  }
+  // The number is a number here, never typed text.
+  QString userselect =
+      kind == ReceiptKind::Accrual
+          ? "SELECT lsz.lsh,  lsz.rq,   lsz.tsncode,   lsz.user_id,  lsz.user_name,  lsz.fse,  lsz.ye,  "
+            "lsz.beiyong1, lsz.dgy, lsz.jfsp,  lsz.petrolfse,  lsz.petrolliters,  lsz.petrolPrice, "
+            "lsz.beiyong2, xtcs.name  FROM lsz, xtcs   where lsz.lsh = " +
+                QString::number(lsh_tmp)
+          : "SELECT  lsz.lsh, lsz.rq, lsz.tsncode, lsz.user_id, lsz.user_name,lsz.fse,  lsz.ye, "
+            "lsz.beiyong1, lsz.jfsp, xtcs.name  FROM lsz, xtcs   where lsz.lsh = " +
+                QString::number(lsh_tmp) + ";";
+  dw_1.SetTransObject(t);
+  dw_1.SetSQLSelect(userselect);
+  dw_1.Retrieve();
+
+  long n_job = rt::dw::PrintOpen("交易清单打印");
+  if (n_job == -1) {
+    rt::MessageBox("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。", rt::Icon::StopSign);
+    return;
+  }
+  long n_er = rt::dw::PrintDataWindow(n_job, dw_1);
+  if (n_er == -1) {
+    rt::MessageBox("打   印   出   错", "错误 ：   打印交易清单出错！", rt::Icon::StopSign);
+    rt::dw::PrintClose(n_job);
+  } else {
+    rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
+    rt::dw::PrintClose(n_job);
+  }
+}

@@ -1,0 +1,717 @@
+#include "varnel/accrual/w_addvalue.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QApplication>
+
+#include "platform/winapi/winapi.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/accrual/accrual.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/card/card.h"
+#include "varnel/operators/check_prems.h"
+
+static rt::RegisterWindow reg("w_addvalue", [] { return new w_addvalue; });
+
+namespace {
+constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
+
+const QColor kWindow(73, 155, 228), kYellow(255, 255, 0), kWhite(255, 255, 255), kBlue(0, 0, 255);
+
+void look(QWidget* w, const QString& face, int pt, bool bold = false, const QColor& fg = QColor(),
+          bool underline = false) {
+  QFont f(face);
+  f.setFamilies({face, "Noto Sans CJK SC", "WenQuanYi Micro Hei"});
+  f.setPointSize(pt);
+  f.setBold(bold);
+  f.setUnderline(underline);
+  w->setFont(f);
+  if (fg.isValid()) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, fg);
+    p.setColor(QPalette::Text, fg);
+    p.setColor(QPalette::ButtonText, fg);
+    w->setPalette(p);
+  }
+}
+}  // namespace
+
+w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
+  setWindowTitle("为VIP客户添加积分");
+  setUnitsSize(2075, 2208);
+  setFixedSize(size());
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kWindow);
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+
+  auto label = [this](const char* name, const char* text, int x, int y, int w, int h, int pt = 12,
+                      const QColor& c = kYellow) {
+    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
+    placeUnits(s, x, y, w, h);
+    look(s, "Arial", pt, false, c);
+    s->setFocusPolicy(Qt::NoFocus);
+    return s;
+  };
+  auto shown = [this](const char* name, int x, int y, int w, int h, int pt = 12) {
+    auto* e = new rt::SingleLineEdit(this, name);
+    placeUnits(e, x, y, w, h);
+    look(e, "Arial", pt);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, rt::dw::toQColor(long(winapi::GetSysColor(0))));  // scroll-bar colour
+    e->setPalette(p);
+    e->setFocusPolicy(Qt::ClickFocus);  // reached by the mouse, never by Tab
+    return e;
+  };
+
+  // customer group
+  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
+  placeUnits(gb_1, 50, 20, 1975, 1152);
+  look(gb_1, "Arial", 9, false, kWhite);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  st_1 = label("st_1", "卡号", 123, 120, 256, 108);
+  sle_1 = shown("sle_1", 361, 116, 457, 100);
+  st_5 = label("st_5", "累计积分", 1134, 136, 329, 108);
+  sle_8 = shown("sle_8", 1481, 116, 457, 100);
+  st_2 = label("st_2", "姓名", 123, 256, 256, 108);
+  sle_2 = shown("sle_2", 361, 248, 457, 100);
+  st_6 = label("st_6", "总  积  分", 1134, 252, 329, 108);
+  sle_9 = shown("sle_9", 1481, 248, 457, 100);
+  st_4 = label("st_4", "性别", 123, 384, 165, 108);
+  sle_3 = shown("sle_3", 361, 380, 174, 100);
+  st_12 = label("st_12", "年龄", 677, 388, 165, 108);
+  sle_4 = shown("sle_4", 891, 376, 174, 100);
+  st_7 = label("st_7", "上次日期", 1134, 388, 329, 108);
+  sle_11 = shown("sle_11", 1481, 372, 457, 100);
+  st_3 = label("st_3", "车牌号码", 123, 524, 306, 108);
+  sle_cphm = shown("sle_cphm", 521, 512, 549, 100);
+  st_8 = label("st_8", "积分次数", 1134, 520, 329, 108);
+  sle_7 = shown("sle_7", 1481, 512, 457, 100);
+  st_22 = label("st_22", "加油卡类型", 128, 648, 379, 108);
+  sle_jyklx = shown("sle_jyklx", 521, 636, 549, 100);
+  st_23 = label("st_23", "客户类型", 1134, 652, 306, 100);
+  sle_khlx = shown("sle_khlx", 1481, 640, 453, 100);
+  st_11 = label("st_11", "所在地区", 123, 776, 306, 108);
+  sle_12 = shown("sle_12", 521, 764, 571, 100);
+  st_14 = label("st_14", "手机", 1143, 780, 160, 108);
+  sle_13 = shown("sle_13", 1326, 764, 613, 100);
+  st_21 = label("st_21", "开卡日期", 123, 900, 306, 108);
+  sle_16 = shown("sle_16", 521, 892, 571, 100);
+  st_yxyg = label("st_yxyg", "营销员工", 123, 1028, 306, 108);
+  sle_yxyg = shown("sle_yxyg", 521, 1016, 571, 100);
+  st_24 = label("st_24", "(卡有效期)", 1152, 1024, 366, 76, 11, kWhite);
+  sle_17 = shown("sle_17", 1531, 1016, 402, 92, 10);
+
+  // data entry group
+  gb_2 = new rt::GroupBox(this, "gb_2", " 数据录入 ");
+  placeUnits(gb_2, 50, 1192, 1230, 728);
+  look(gb_2, "Arial", 9, false, kWhite);
+  gb_2->setFocusPolicy(Qt::NoFocus);
+  st_9 = label("st_9", "加油金额", 119, 1288, 329, 116);
+  look(st_9, "Arial", 12, true, kYellow);
+  sle_10 = new rt::SingleLineEdit(this, "sle_10");
+  placeUnits(sle_10, 439, 1276, 448, 96);
+  look(sle_10, "Arial", 12, true, kBlue);
+  st_unit = label("st_unit", "元", 901, 1280, 119, 108, 14);
+  look(st_unit, "Arial", 14, true, kYellow);
+  st_20 = label("st_20", "积分商品", 123, 1408, 306, 100);
+  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
+  placeUnits(ddlb_2, 443, 1404, 690, 100);
+  look(ddlb_2, "Arial", 9);
+  p_3 = new rt::PictureButton(this, "p_3");
+  p_3->setPictureName("image\\setup.gif");
+  p_3->setScaledContents(false);
+  placeUnits(p_3, 1147, 1408, 96, 80);
+  p_3->setFocusPolicy(Qt::NoFocus);
+  st_13 = label("st_13", "备       注", 128, 1528, 306, 100, 12, kWhite);
+  sle_beizhu = new rt::SingleLineEdit(this, "sle_beizhu");
+  placeUnits(sle_beizhu, 439, 1524, 809, 96);
+  look(sle_beizhu, "Arial", 11, false, kBlue);
+  st_16 = label("st_16", "优惠金额", 128, 1648, 306, 100, 12, kWhite);
+  sle_youhui = new rt::SingleLineEdit(this, "sle_youhui");
+  placeUnits(sle_youhui, 439, 1644, 462, 96);
+  look(sle_youhui, "Arial", 11, false, kBlue);
+  st_17 = label("st_17", "元", 919, 1652, 119, 108, 12, kWhite);
+  st_18 = label("st_18", "营销员工", 133, 1780, 297, 92, 12, kWhite);
+  ddlb_xyyg = new rt::DropDownList(this, "ddlb_xyyg");
+  placeUnits(ddlb_xyyg, 439, 1764, 571, 100);
+  look(ddlb_xyyg, "Arial", 10);
+  p_5 = new rt::PictureButton(this, "p_5");
+  p_5->setPictureName("image\\setup.gif");
+  p_5->setScaledContents(false);
+  placeUnits(p_5, 1029, 1768, 96, 80);
+  p_5->setFocusPolicy(Qt::NoFocus);
+
+  // points group
+  gb_3 = new rt::GroupBox(this, "gb_3");
+  placeUnits(gb_3, 1321, 1196, 699, 724);
+  gb_3->setFocusPolicy(Qt::NoFocus);
+  st_15 = label("st_15", "本次积分", 1458, 1300, 443, 100, 12, kWhite);
+  st_15->setAlignment(Qt::AlignCenter);
+  st_15->setFrameShape(QFrame::Panel);
+  st_15->setFrameShadow(QFrame::Raised);
+  sle_jf = new rt::SingleLineEdit(this, "sle_jf");
+  placeUnits(sle_jf, 1458, 1452, 443, 140);
+  look(sle_jf, "Arial", 16, true, kBlue);
+  sle_jf->setReadOnly(true);
+  st_25 = label("st_25", "加油数量 (升)", 1445, 1636, 480, 100);
+  st_25->setAlignment(Qt::AlignCenter);
+  st_26 = label("st_26", "0.00", 1431, 1756, 457, 104, 16, kWhite);
+  look(st_26, "Arial", 16, true, kWhite, true);
+  st_26->setAlignment(Qt::AlignCenter);
+
+  // bottom row
+  cbx_1 = new rt::CheckBox(this, "cbx_1", "打印交易结果");
+  placeUnits(cbx_1, 96, 1972, 439, 96);
+  look(cbx_1, "Tahoma", 9, false, kWhite);
+  cbx_1->setFocusPolicy(Qt::ClickFocus);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  p_2->setFocusPicture("image\\lt_button1.gif");
+  p_2->setFocusHandling(false, true);
+  placeUnits(p_2, 727, 1976, 297, 92);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, true);
+  placeUnits(p_1, 1111, 1976, 297, 92);
+  cb_1 = new rt::CommandButton(this, "cb_1", "重打小票");
+  placeUnits(cb_1, 1632, 1972, 343, 88);
+  look(cb_1, "Tahoma", 9);
+  cb_1->setFocusPolicy(Qt::ClickFocus);
+
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  placeUnits(dw_1, 1719, 1032, 210, 88);
+  dw_1->setDataObject("d_printlsz");
+  dw_1->setVisible(false);
+  dw_1->setFocusPolicy(Qt::NoFocus);
+
+  // hidden entries
+  st_19 = label("st_19", "设置积分方案", 1509, 1884, 352, 72, 9, kYellow);
+  look(st_19, "Arial", 9, false, kYellow, true);
+  st_19->setVisible(false);
+  st_19->installEventFilter(this);
+  p_7 = new rt::PictureButton(this, "p_7");
+  p_7->setPictureName("image\\setup.gif");
+  p_7->setScaledContents(false);
+  placeUnits(p_7, 1879, 1648, 96, 80);
+  p_7->setFocusPolicy(Qt::NoFocus);
+  p_7->setVisible(false);
+  cbx_2 = new rt::CheckBox(this, "cbx_2", "交易数量自动换算积分");
+  placeUnits(cbx_2, 1221, 1644, 649, 84);
+  look(cbx_2, "Tahoma", 9, false, kWhite);
+  cbx_2->setFocusPolicy(Qt::NoFocus);
+  cbx_2->setVisible(false);
+
+  // tab sequence: sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf,
+                                                    p_2, p_1})
+    w->setFocusPolicy(Qt::StrongFocus);
+  setTabOrder(sle_10, ddlb_2);
+  setTabOrder(ddlb_2, sle_beizhu);
+  setTabOrder(sle_beizhu, sle_youhui);
+  setTabOrder(sle_youhui, ddlb_xyyg);
+  setTabOrder(ddlb_xyyg, sle_jf);
+  setTabOrder(sle_jf, p_2);
+  setTabOrder(p_2, p_1);
+
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_addvalue::sle_1_modified);
+  // the amount field's losefocus: the focus went on to another control of this window
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (old == sle_10 && now && now->window() == this && !isClosing()) sle_10_losefocus();
+  });
+  connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_addvalue::ddlb_2_selectionchanged);
+  // Enter in an edit or a list goes through the window's key handling
+  for (auto* e : findChildren<rt::SingleLineEdit*>())
+    connect(e, &rt::SingleLineEdit::enterPressed, this, &w_addvalue::ue_key);
+  for (auto* l : {ddlb_2, ddlb_xyyg}) connect(l, &rt::DropDownList::enterPressed, this, &w_addvalue::ue_key);
+  connect(p_2, &rt::PictureButton::clicked, this, [this] { p_2_clicked(); });
+  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_keydown(); });
+  connect(p_1, &rt::PictureButton::clicked, this, &w_addvalue::p_1_clicked);
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_keydown(); });
+  connect(p_3, &rt::PictureButton::clicked, this, &w_addvalue::p_3_clicked);
+  connect(p_5, &rt::PictureButton::clicked, this, &w_addvalue::p_5_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_addvalue::cb_1_clicked);
+  connect(cbx_1, &QCheckBox::clicked, this, &w_addvalue::cbx_1_clicked);
+  connect(cbx_2, &QCheckBox::clicked, this, &w_addvalue::cbx_2_clicked);
+  connect(p_7, &rt::PictureButton::clicked, this, &w_addvalue::p_7_clicked);
+}
+
+bool w_addvalue::eventFilter(QObject* o, QEvent* e) {
+  if (o == st_19 && e->type() == QEvent::MouseButtonRelease) st_19_clicked();
+  return rt::Window::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------
+// Opening, keys, customer loading
+// ---------------------------------------------------------------------------
+
+void w_addvalue::onOpen() {
+  if (check_prems(1) != 1) {
+    rt::MessageBox("提示！", "该用户没有添加积分卡的权限！");
+    Close();
+    return;
+  }
+  id_petrolprice = rt::Decimal(0);
+  const bool printing = rt::ProfileString(ini_file, "PRINT", "PRINT_FLAG", "") == "1";
+  cbx_1->setChecked(printing);
+  cb_1->setVisible(printing);
+  wf_fill_dgy();
+
+  const QString parm = rt::message().StringParm;
+  const bool sixChars = parm.size() == 6;
+  if (sixChars) vg_cardno = parm;
+  if (g_hkbz == "0" || sixChars) {
+    if (vg_cardno == "FFFFFF") {
+      rt::MessageBox("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign);
+      Close();
+    } else {
+      LoadResult r = wf_load(false);
+      if (r == Expired) return;  // no timer for an expired card
+      if (r == Loaded) sle_10->setFocus();
+    }
+    if (isClosing()) return;
+  } else {
+    QPalette p = sle_1->palette();
+    p.setColor(QPalette::Base, kWhite);
+    sle_1->setPalette(p);
+    sle_1->setFocus();
+  }
+  Timer(0.5);
+}
+
+bool w_addvalue::onKey(int, Qt::KeyboardModifiers) {
+  ue_key();
+  return true;
+}
+
+void w_addvalue::ue_key() {
+  QWidget* f = QApplication::focusWidget();
+  if ((qobject_cast<rt::SingleLineEdit*>(f) || qobject_cast<rt::DropDownList*>(f)) && f->window() == this &&
+      rt::KeyDown(vkEnter))
+    winapi::keybd_event(vk_tab, 0, 0, 0);
+  if (rt::KeyDown(vkEsc)) Close();
+}
+
+void w_addvalue::wf_sale_entry(bool on) {
+  sle_10->setEnabled(on);
+  ddlb_2->setEnabled(on);
+  p_2->setEnabled(on);
+}
+
+void w_addvalue::wf_discount_gate() {
+  const bool gold = rt::Trim(iv_jyklx).contains("金");
+  sle_youhui->setEnabled(gold);
+  ddlb_xyyg->setEnabled(gold);
+}
+
+w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, bz, khlx, srlx;
+  std::optional<rt::Decimal> scye, ye;
+  rt::DateTime khrq, scfsrq, valid;
+  QString jyklx = iv_jyklx;
+  if (typed) {
+    t.SelectInto(
+        "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.cphm , "
+        "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.yxyg , sell_user.jfcs , "
+        "sell_user.scye , sell_user.ye , sell_user.khrq , sell_user.scfsrq , sell_user.valid , sell_user.bz , "
+        "sell_user.khlx , sell_user.jyklx , sell_user.srlx FROM sell_user WHERE sell_user.id = ?",
+        {vg_cardno},
+        {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, khlx, jyklx,
+         srlx});
+  } else {
+    t.SelectInto(
+        "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.cphm , "
+        "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.yxyg , sell_user.jfcs , "
+        "sell_user.scye , sell_user.ye , sell_user.scfsrq , sell_user.valid , sell_user.bz , "
+        "sell_user.khlx , sell_user.jyklx , sell_user.srlx FROM sell_user WHERE sell_user.id = ?",
+        {vg_cardno},
+        {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, scfsrq, valid, bz, khlx, jyklx, srlx});
+  }
+  const long code = t.SQLCode;
+  sql_error();
+  if (code == 100) {
+    t.Commit();
+    rt::MessageBox("提示", "卡号不存在!");
+    if (!typed) {
+      Close();
+      return Closed;
+    }
+    // the card on screen is no longer the one in the number field
+    wf_sale_entry(false);
+    sle_1->setFocus();
+    return Refused;
+  }
+  if (code != 0) {
+    t.Rollback();
+    rt::MessageBox("错误", "数据库操作错!");
+    Close();
+    return Closed;
+  }
+  iv_jyklx = jyklx;
+  t.Commit();
+  if (!rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) < 1) {
+    rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
+    wf_sale_entry(false);
+    return Expired;
+  }
+  wf_sale_entry(true);
+  if (bz.isNull() || bz.toString() != "0") {
+    t.Rollback();
+    rt::MessageBox("提示", "卡状态错!");
+    if (!typed) {
+      Close();
+      return Closed;
+    }
+    wf_sale_entry(false);
+    p_1->setFocus();
+    return Refused;
+  }
+
+  sle_1->SetText(vg_cardno);
+  sle_2->SetText(name.toString());
+  sle_3->SetText(xb.toString());
+  sle_4->SetText(nl.toString());
+  sle_cphm->SetText(cphm.toString());
+  sle_7->SetText(jfcs.toString());
+  sle_8->SetText(scye ? scye->toString() : QString());
+  sle_9->SetText(ye ? ye->toString() : QString());
+  sle_11->SetText(rt::String(scfsrq, "yyyy-mm-dd"));
+  sle_12->SetText(gddh.toString());
+  sle_13->SetText(shouji.toString());
+  if (typed) sle_16->SetText(rt::String(khrq, "yyyy-mm-dd"));
+  sle_jyklx->SetText(iv_jyklx);
+  sle_khlx->SetText(khlx.toString());
+  sle_17->SetText(rt::isNoDate(valid.date()) ? QString() : rt::String(valid, "yyyy-mm-dd"));
+  sle_yxyg->SetText(yxyg.toString());
+
+  if (typed) ddlb_2->clear();
+  wf_fill_jfsp(".");
+  wf_discount_gate();
+  vg_cardno = "";
+  return Loaded;
+}
+
+void w_addvalue::addSorted(rt::DropDownList* l, const QString& text, const QString& data) {
+  int i = 0;
+  while (i < l->count() && l->itemText(i).compare(text, Qt::CaseInsensitive) <= 0) ++i;
+  QSignalBlocker b(l);
+  l->insertItem(i, text, data);
+}
+
+void w_addvalue::wf_fill_jfsp(const QString& separator) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
+  sql_error();
+  jfsp_cur.Open();
+  sql_error();
+  const QString type = rt::Trim(iv_jyklx);
+  bool first = true;
+  while (true) {
+    std::optional<long long> id;
+    QString jfsp;
+    std::optional<rt::Decimal> price;
+    long rc = jfsp_cur.Fetch({id, jfsp, price});
+    if (first) sql_error();
+    first = false;
+    if (rc != 0) break;
+    bool take = type.contains("汽油") ? jfsp.contains("汽油") : (type.contains("柴油") && jfsp.contains("柴油"));
+    if (take) addSorted(ddlb_2, fuel_item_text(id.value_or(0), jfsp, price.value_or(rt::Decimal(0))), rt::Trim(jfsp));
+  }
+  jfsp_cur.Close();
+  t.Commit();
+  if (ddlb_2->count() > 0) {
+    ddlb_2->SelectItem(1);
+    const QString text = ddlb_2->text();
+    iv_jfspid = rt::Integer(rt::Left(text, rt::Pos(text, separator) - 1));
+  } else {
+    ddlb_2->SelectItem(0);
+    iv_jfspid = 0;
+  }
+}
+
+void w_addvalue::wf_fill_dgy() {
+  rt::Transaction& t = rt::sqlca();
+  rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
+  sql_error();
+  dgy_cur.Open();
+  sql_error();
+  bool first = true;
+  while (true) {
+    QString id, name;
+    long rc = dgy_cur.Fetch({id, name});
+    if (first) sql_error();
+    first = false;
+    if (rc != 0) break;
+    addSorted(ddlb_xyyg, rt::Trim(id) + " " + rt::Trim(name));
+  }
+  dgy_cur.Close();
+  t.Commit();
+  ddlb_xyyg->SelectItem(0);
+}
+
+void w_addvalue::sle_1_modified() {
+  sle_10->SetText("");
+  sle_jf->SetText("");
+  st_26->setText("0.00");
+  sle_1->SetText(chg_cardno(sle_1->text()));
+  vg_cardno = sle_1->text();
+  wf_load(true);
+}
+
+// ---------------------------------------------------------------------------
+// Points computation and the timer
+// ---------------------------------------------------------------------------
+
+bool w_addvalue::wf_price(rt::Decimal& price) {
+  std::optional<rt::Decimal> p;
+  long rc = rt::sqlca().SelectInto("select petrolprice from jfsp where id = ?", {iv_jfspid}, {p});
+  if (rc != 0) return false;
+  // a missing or non-positive price gives no litres (no division by zero)
+  if (!p || !(*p > rt::Decimal(0))) return false;
+  price = *p;
+  return true;
+}
+
+void w_addvalue::wf_litres(bool commit) {
+  rt::Decimal price;
+  bool ok = wf_price(price);
+  if (commit) rt::sqlca().Commit();
+  if (!ok) {
+    rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
+    return;
+  }
+  id_petrolprice = price;
+  QString l = litres_text(rt::Dec(sle_10->text()), id_petrolprice).value_or("0.00");
+  sle_jf->SetText(l);
+  st_26->setText(l);
+}
+
+void w_addvalue::sle_10_losefocus() {
+  const QString a = sle_10->text();
+  if (!rt::IsNumber(a) && !rt::Trim(a).isEmpty()) {
+    rt::MessageBox("错误", "数入加油金额必须为数字！", rt::Icon::StopSign);
+    return;
+  }
+  wf_litres(true);
+}
+
+void w_addvalue::ddlb_2_selectionchanged(int) {
+  const QString text = ddlb_2->text();
+  iv_jfspid = rt::Integer(rt::Left(text, rt::Pos(text, ". ") - 1));
+  wf_litres(true);
+}
+
+void w_addvalue::wf_rule_points() {
+  rt::Transaction& t = rt::sqlca();
+  rt::Decimal price;
+  if (!wf_price(price)) {
+    rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
+    return;
+  }
+  id_petrolprice = price;
+  long long v_classid = 0;
+  long rc = t.SelectInto("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
+  t.Commit();
+  if (rc != 0) {
+    rt::MessageBox("错误 ", "加油卡类型不存在！", rt::Icon::StopSign);
+    return;
+  }
+  rt::Value cls, org, chang, weishu;
+  t.SelectInto("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
+               {cls, org, chang, weishu});
+  t.Commit();
+  auto whole = [](const rt::Value& v) { return rt::Dec(v.toString()).toLongLong(); };
+  sle_jf->SetText(rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu)));
+}
+
+void w_addvalue::onTimer() {
+  rt::Message& m = rt::message();
+  if (m.StringParm == "SET_OK") {
+    m.StringParm = "";
+    ddlb_2->clear();
+    sql_error();
+    wf_fill_jfsp(".");
+    wf_discount_gate();
+    ddlb_xyyg->clear();
+    sql_error();
+    wf_fill_dgy();
+  }
+  if (m.StringParm == "CHG_AUTOPOINTS") {
+    m.StringParm = "";
+    wf_rule_points();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Posting
+// ---------------------------------------------------------------------------
+
+int w_addvalue::p_2_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  const rt::DateTime now = rt::Now();
+  const QString v_xt_date = rt::dbText(now);
+  const rt::DateTime dt_start_tmp(now.date(), QTime(0, 0));
+  const rt::DateTime dt_end_tmp(now.date().addDays(1), QTime(0, 0));
+  const QString cardno = sle_1->text();
+
+  // today's total: a row stamped at midnight belongs to the day it starts
+  std::optional<rt::Decimal> sum;
+  t.SelectInto("select sum ( petrolfse ) from lsz where user_id = ? and rq >= ? and rq < ?",
+               {cardno, rt::dbText(dt_start_tmp), rt::dbText(dt_end_tmp)}, {sum});
+  sql_error();
+  t.Commit();
+  const rt::Decimal vd_sumpetrolliter = sum.value_or(rt::Decimal(0));
+
+  const QString type = rt::Trim(iv_jyklx);
+  const rt::Decimal amount = rt::Dec(sle_10->text());
+  if (type.contains("汽油")) {
+    if (vd_sumpetrolliter + amount > g_limt_qiyou) {
+      rt::MessageBox("错误", "当日加油金额超过" + rt::String(g_limt_qiyou) + "元！", rt::Icon::StopSign);
+      return -1;
+    }
+  } else if (type.contains("柴油")) {
+    if (vd_sumpetrolliter + amount > g_limt_chaiyou) {
+      rt::MessageBox("错误", "当日加油金额超过" + rt::String(g_limt_chaiyou) + "元！", rt::Icon::StopSign);
+      return -1;
+    }
+  } else {
+    rt::MessageBox("错误", "加油卡类型错误！", rt::Icon::StopSign);
+    return -1;
+  }
+
+  rt::Decimal vd_yhje(0);
+  if (!sle_youhui->text().isEmpty()) {
+    if (rt::IsNumber(sle_youhui->text())) {
+      vd_yhje = rt::Dec(sle_youhui->text());
+      if (rt::Trim(ddlb_xyyg->text()).isEmpty()) {
+        rt::MessageBox("提示！", "有优惠金额的交易必须要有对应的营销员工！", rt::Icon::StopSign);
+        ddlb_xyyg->setFocus();
+        return -1;
+      }
+    } else {
+      rt::MessageBox("提示！", "优惠金额必须为数字！", rt::Icon::StopSign);
+      return -1;
+    }
+  }
+  const QString vs_dgy = rt::Trim(ddlb_xyyg->text()).isEmpty() ? QString("无") : ansi_left(ddlb_xyyg->text(), 6);
+
+  if (!rt::IsNumber(sle_10->text())) {
+    rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
+    return 0;
+  }
+  if (rt::MessageBox("提示", "请再次确认积分充值额:[" + sle_jf->text() + "]分?", rt::Icon::Exclamation,
+                     rt::Buttons::OKCancel, 1) != 1)
+    return 0;
+
+  const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
+  const rt::Decimal v_jffse = rt::Dec(sle_jf->text());
+  auto fail = [&] {
+    t.Rollback();
+    rt::MessageBox("错误", "积分充值失败!", rt::Icon::StopSign);
+    return 0;
+  };
+
+  // the card must still exist, be usable and unexpired when the sale is written
+  rt::Value bz;
+  rt::DateTime valid;
+  if (t.SelectInto("select bz , valid from sell_user where id = ?", {cardno}, {bz, valid}) != 0) return fail();
+  if (bz.isNull() || bz.toString() != "0") return fail();
+  if (!rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) < 1) return fail();
+
+  if (v_cz_ye >= rt::Decimal(0))
+    t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? , jfcs =jfcs + 1 , scfsrq = ? WHERE sell_user.id = ?",
+           {v_jffse, v_jffse, v_xt_date, cardno});
+  else
+    t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? , jfcs =jfcs - 1 WHERE sell_user.id = ?",
+           {v_jffse, v_jffse, cardno});
+  if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
+  std::optional<rt::Decimal> v_cz_ye1;
+  if (t.SelectInto("select ye from sell_user where id = ?", {cardno}, {v_cz_ye1}) != 0) return fail();
+  const auto shown = rt::Decimal::parse(sle_9->text());
+  if (!v_cz_ye1 || !shown || !(*v_cz_ye1 == v_jffse + *shown)) return fail();
+
+  const QString item = ddlb_2->text();
+  const long long pos_start = rt::Pos(item, ". "), pos_end = rt::Pos(item, "  ");
+  QString v_jfsp_tmp;
+  if (!item.isEmpty()) {
+    if (pos_start > 0 && pos_end > pos_start)
+      v_jfsp_tmp = rt::Mid(item, pos_start + 2, pos_end - pos_start - 2);
+    else  // a name that fills its column: the name as listed
+      v_jfsp_tmp = ddlb_2->currentData().toString();
+  }
+  const rt::Decimal v_petrolliter = id_petrolprice > rt::Decimal(0)
+                                        ? rt::Decimal::divide(v_cz_ye, id_petrolprice).round(4)
+                                        : rt::Decimal(0);
+
+  const QString tsncode = v_cz_ye >= rt::Decimal(0) ? "2" : "4";
+  t.Exec("insert into lsz ( rq , user_id , tsncode , user_name , user_cphm , petrolfse , petrolliters , "
+         "petrolPrice , fse , ye , bz , jfsp , dgy , yhje , beiyong1 , beiyong2 ) values ( ? , ? , '" +
+             tsncode + "' , ? , ? , ? , ? , ? , ? , ? , 0 , ? , ? , ? , ? , ? )",
+         {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, v_petrolliter, id_petrolprice, v_jffse,
+          *v_cz_ye1, v_jfsp_tmp, vs_dgy, vd_yhje, g_name, sle_beizhu->text()});
+  if (t.SQLCode != 0) return fail();
+  if (t.Commit() != 0) return fail();
+
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, std::nullopt, true);
+  winapi::SetCurrentDirectoryA(current_dir);
+  g_message = "sell_ok";
+  return 1;
+}
+
+void w_addvalue::p_2_keydown() {
+  if (rt::KeyDown(vkEnter)) p_2_clicked();
+  else if (rt::KeyDown(vkRight)) p_1->setFocus();
+  else if (rt::KeyDown(vkUp)) p_1->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Side entries
+// ---------------------------------------------------------------------------
+
+void w_addvalue::p_1_clicked() { Close(); }
+
+void w_addvalue::p_1_keydown() {
+  if (rt::KeyDown(vkEnter)) Close();
+  else if (rt::KeyDown(vkUp) || rt::KeyDown(vkDown) || rt::KeyDown(vkRight) || rt::KeyDown(vkLeft))
+    p_2->setFocus();
+}
+
+void w_addvalue::p_3_clicked() { rt::Open("w_setjfsp", this); }
+void w_addvalue::p_5_clicked() { rt::Open("w_setyuangong", this); }
+void w_addvalue::cb_1_clicked() { rt::Open("w_reprint", this); }
+
+void w_addvalue::cbx_1_clicked() {
+  if (cbx_1->isChecked()) {
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+    cb_1->setVisible(true);
+    rt::Open("w_setupprt", this);
+  } else {
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
+    cb_1->setVisible(false);
+  }
+}
+
+void w_addvalue::cbx_2_clicked() {
+  if (cbx_2->isChecked()) {
+    rt::SetProfileString(ini_file, "SHOW", "AutoPoints", "1");
+    st_9->setText("交易金额");
+    st_unit->setText("元");
+    rt::Open("w_setautopoints", this);
+  } else {
+    rt::SetProfileString(ini_file, "SHOW", "AutoPoints", "0");
+    st_9->setText("本次积分");
+    st_unit->setText("分");
+  }
+}
+
+void w_addvalue::st_19_clicked() { rt::Open("w_setautopoints", this); }
+void w_addvalue::p_7_clicked() { rt::Open("w_setautopoints", this); }

@@ -1,0 +1,80 @@
+#pragma once
+// The accrual window: loads one VIP card, works out the litres and points of a fuel sale,
+// posts it to the card and the journal and prints its receipt.
+#include "rt/controls.h"
+#include "rt/decimal.h"
+#include "rt/dw/datawindow.h"
+#include "rt/window.h"
+
+class w_addvalue : public rt::Window {
+  Q_OBJECT
+ public:
+  w_addvalue();
+  void onOpen() override;
+  void onTimer() override;
+  bool onKey(int key, Qt::KeyboardModifiers mods) override;
+
+  // customer group
+  rt::GroupBox* gb_1;
+  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_22, *st_23, *st_11,
+      *st_14, *st_21, *st_yxyg, *st_24;
+  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_3, *sle_4, *sle_11, *sle_cphm, *sle_7,
+      *sle_jyklx, *sle_khlx, *sle_12, *sle_13, *sle_16, *sle_yxyg, *sle_17;
+  // data entry group
+  rt::GroupBox* gb_2;
+  rt::StaticText *st_9, *st_unit, *st_20, *st_13, *st_16, *st_17, *st_18;
+  rt::SingleLineEdit *sle_10, *sle_beizhu, *sle_youhui;
+  rt::DropDownList *ddlb_2, *ddlb_xyyg;
+  rt::PictureButton *p_3, *p_5;
+  // points group
+  rt::GroupBox* gb_3;
+  rt::StaticText *st_15, *st_25, *st_26;
+  rt::SingleLineEdit* sle_jf;
+  // bottom row
+  rt::CheckBox* cbx_1;
+  rt::PictureButton *p_2, *p_1;
+  rt::CommandButton* cb_1;
+  // the receipt print engine, never shown
+  rt::dw::DataWindowControl* dw_1;
+  // hidden entries
+  rt::StaticText* st_19;
+  rt::PictureButton* p_7;
+  rt::CheckBox* cbx_2;
+
+  long long iv_jfspid = 0;
+  QString iv_jyklx;
+  rt::Decimal id_petrolprice;
+
+  // events
+  void ue_key();
+  void sle_1_modified();
+  void sle_10_losefocus();
+  void ddlb_2_selectionchanged(int index);
+  int p_2_clicked();
+  void p_2_keydown();
+  void p_1_clicked();
+  void p_1_keydown();
+  void p_3_clicked();
+  void p_5_clicked();
+  void cb_1_clicked();
+  void cbx_1_clicked();
+  void cbx_2_clicked();
+  void st_19_clicked();
+  void p_7_clicked();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  enum LoadResult { Loaded, Expired, Refused, Closed };
+  LoadResult wf_load(bool typed);
+  void wf_fill_jfsp(const QString& separator);
+  void wf_fill_dgy();
+  void wf_sale_entry(bool on);
+  void wf_discount_gate();
+  // price look-up and litres into sle_jf and st_26 (commit after the look-up when asked)
+  void wf_litres(bool commit);
+  void wf_rule_points();
+  bool wf_price(rt::Decimal& price);
+  void addSorted(rt::DropDownList* l, const QString& text, const QString& data = QString());
+};

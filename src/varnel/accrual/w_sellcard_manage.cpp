@@ -1,0 +1,199 @@
+#include "varnel/accrual/w_sellcard_manage.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <optional>
+
+#include "platform/winapi/winapi.h"
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+
+static rt::RegisterWindow reg("w_sellcard_manage", [] { return new w_sellcard_manage; });
+
+namespace {
+constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
+
+void arial(QWidget* w, int pt, const QColor& fg = QColor()) {
+  QFont f("Arial");
+  f.setFamilies({"Arial", "Noto Sans CJK SC", "WenQuanYi Micro Hei"});
+  f.setPointSize(pt);
+  w->setFont(f);
+  if (fg.isValid()) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, fg);
+    w->setPalette(p);
+  }
+}
+}  // namespace
+
+w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::WindowKind::Response) {
+  setWindowTitle("磁卡充值1");
+  setUnitsSize(2094, 1248);
+  setFixedSize(size());
+  {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(73, 155, 228));
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
+  placeUnits(gb_1, 46, 96, 1970, 804);
+  arial(gb_1, 9, Qt::white);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  auto label = [this](const char* name, const char* text, int x, int y, int w, int h) {
+    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
+    placeUnits(s, x, y, w, h);
+    arial(s, 12, QColor(255, 255, 0));
+    return s;
+  };
+  auto shown = [this](const char* name, int x, int y, int w, int h) {
+    auto* e = new rt::SingleLineEdit(this, name);
+    placeUnits(e, x, y, w, h);
+    arial(e, 12);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, rt::dw::toQColor(long(winapi::GetSysColor(0))));  // scroll-bar colour
+    e->setPalette(p);
+    e->setFocusPolicy(Qt::ClickFocus);  // display fields, not in the tab order
+    return e;
+  };
+  st_1 = label("st_1", "卡号", 119, 232, 256, 108);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  placeUnits(sle_1, 343, 212, 457, 100);
+  arial(sle_1, 10);
+  {
+    QPalette p = sle_1->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    sle_1->setPalette(p);
+  }
+  st_2 = label("st_2", "姓名", 119, 408, 256, 108);
+  sle_2 = shown("sle_2", 347, 400, 457, 100);
+  st_3 = label("st_3", "单位", 119, 576, 256, 108);
+  sle_3 = shown("sle_3", 357, 564, 709, 100);
+  st_4 = label("st_4", "部门", 119, 752, 256, 108);
+  sle_4 = shown("sle_4", 357, 728, 709, 100);
+  st_5 = label("st_5", "上笔余额", 1120, 248, 329, 108);
+  sle_5 = shown("sle_5", 1467, 228, 457, 100);
+  st_6 = label("st_6", "余        额", 1120, 404, 329, 108);
+  sle_7 = shown("sle_7", 1467, 400, 457, 100);
+  st_7 = label("st_7", "上笔日期", 1120, 552, 329, 108);
+  sle_8 = shown("sle_8", 1467, 564, 457, 100);
+  st_8 = label("st_8", "标       志", 1120, 736, 329, 108);
+  sle_9 = shown("sle_9", 1467, 728, 457, 100);
+  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
+  placeUnits(cb_1, 1321, 996, 279, 108);
+  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
+  placeUnits(cb_2, 1659, 992, 279, 108);
+  setTabOrder(sle_1, cb_1);
+  setTabOrder(cb_1, cb_2);
+
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_sellcard_manage::sle_1_modified);
+  // OK is the default button: Enter in the number field acts after its lookup has run
+  connect(sle_1, &rt::SingleLineEdit::enterPressed, this, &w_sellcard_manage::cb_1_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_sellcard_manage::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_sellcard_manage::cb_2_clicked);
+  cb_2->installEventFilter(this);
+}
+
+void w_sellcard_manage::onOpen() {
+  if (g_lev != "9" && !g_lev.isNull()) {
+    rt::MessageBox("提示", "非主管不能直接充值!");
+    Close();
+    return;
+  }
+  rt::Open("w_addvalue");
+  sle_1->setFocus();
+}
+
+bool w_sellcard_manage::onKey(int key, Qt::KeyboardModifiers) {
+  if (key == Qt::Key_Escape) {
+    Close();
+    return true;
+  }
+  return false;
+}
+
+bool w_sellcard_manage::eventFilter(QObject* o, QEvent* e) {
+  if (o == cb_2 && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;  // Tab keeps its road
+    return cb_2_keydown();
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+void w_sellcard_manage::clearFields() {
+  for (auto* e : {sle_1, sle_2, sle_3, sle_4, sle_5, sle_7, sle_8, sle_9}) e->SetText("");
+}
+
+void w_sellcard_manage::sle_1_modified() {
+  cardno_flag = "0";
+  const QString id = sle_1->text();
+  if (id.size() != 6) {
+    rt::MessageBox("错误!", "卡号必须为六位!", rt::Icon::StopSign);
+    sle_1->setSelection(0, 10);
+    sle_1->setFocus();
+    return;
+  }
+  if (!rt::IsNumber(id)) {
+    rt::MessageBox("错误!", "卡号必须为数字!", rt::Icon::StopSign);
+    sle_1->setSelection(0, 10);
+    sle_1->setFocus();
+    return;
+  }
+  rt::Transaction& t = rt::sqlca();
+  QString name, dw, bm;
+  std::optional<rt::Decimal> scye, ye;
+  rt::DateTime scfsrq;
+  rt::Value bz;
+  t.SelectInto(
+      "SELECT sell_user.name , sell_user.dw , sell_user.bm , sell_user.scye , sell_user.ye , sell_user.scfsrq , "
+      "sell_user.bz FROM sell_user WHERE sell_user.id = ?",
+      {id}, {name, dw, bm, scye, ye, scfsrq, bz});
+  const long code = t.SQLCode;
+  sql_error();
+  if (code == 100) {
+    rt::MessageBox("提示", "卡号不存在! 请重新输入!", rt::Icon::StopSign);
+    clearFields();
+    sle_1->setFocus();
+    return;
+  }
+  if (code != 0) {
+    rt::MessageBox("错误", "数据库操作错!");
+    return;
+  }
+  if (bz.isNull() || bz.toString() != "0") {
+    rt::MessageBox("提示", "卡状态错!");
+    return;
+  }
+  sle_2->SetText(name);
+  sle_3->SetText(dw);
+  sle_4->SetText(bm);
+  sle_5->SetText(scye ? scye->toString() : QString());
+  sle_7->SetText(ye ? ye->toString() : QString());
+  sle_8->SetText(rt::String(scfsrq, "yyyy-mm-dd"));
+  sle_9->SetText(bz.toString());
+  vg_cardno = sle_1->text();
+  cardno_flag = "1";
+}
+
+void w_sellcard_manage::cb_1_clicked() {
+  if (cardno_flag == "1") {
+    rt::Open("w_addvalue", this);
+    if (rt::message().StringParm == "insert_ok") rt::MessageBox("提示", "充值成功! 按回车继续!");
+  }
+  clearFields();
+  sle_1->setFocus();
+}
+
+void w_sellcard_manage::cb_2_clicked() { CloseWithReturn("insert_ok"); }
+
+bool w_sellcard_manage::cb_2_keydown() {
+  if (rt::KeyDown(vkEnter)) Close();
+  else if (rt::KeyDown(vkUp)) cb_1->setFocus();
+  else if (rt::KeyDown(vkDown)) cb_1->setFocus();
+  return true;
+}

@@ -1,0 +1,331 @@
+#include "varnel/redeem/w_post.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <optional>
+
+#include "platform/winapi/winapi.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+
+static rt::RegisterWindow reg("w_post", [] { return new w_post; });
+
+namespace {
+constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkRight = 39;
+const QColor kWindowColour(73, 155, 228);
+
+void closeSwipeDialog() {
+  if (rt::Window* w = rt::findWindow("w_readcard")) w->Close();
+}
+}  // namespace
+
+w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
+  setWindowTitle(" :::: 信息录入 ::::");
+  setUnitsSize(2235, 1264);
+  {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kWindowColour);
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  placeUnits(p_2, 1403, 1048, 297, 92);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  placeUnits(p_1, 1806, 1048, 297, 92);
+  for (rt::PictureButton* p : {p_2, p_1}) {
+    p->setScaledContents(false);
+    p->setFocusPolicy(Qt::ClickFocus);
+    p->setFocusHandling(false, true);
+  }
+  p_2->setFocusPicture("image\\lt_button1.gif");
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject("d_price");
+  placeUnits(dw_1, 946, 116, 1179, 844);
+
+  auto label = [this](rt::StaticText*& st, const char* name, const char* text, int y) {
+    st = new rt::StaticText(this, name, QString::fromUtf8(text));
+    st->setFont(QFont("Arial", 12));
+    QPalette p = st->palette();
+    p.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    st->setPalette(p);
+    placeUnits(st, 101, y, 192, 104);
+  };
+  label(st_4, "st_4", "余额", 652);
+  label(st_3, "st_3", "单位", 488);
+  label(st_2, "st_2", "姓名", 328);
+  label(st_1, "st_1", "卡号", 168);
+  auto field = [this](rt::SingleLineEdit*& sle, const char* name, int x, int y, int h) {
+    sle = new rt::SingleLineEdit(this, name);
+    sle->setFont(QFont("Arial", 10));
+    QPalette p = sle->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    sle->setPalette(p);
+    sle->setFocusPolicy(Qt::ClickFocus);
+    placeUnits(sle, x, y, 498, h);
+  };
+  field(sle_4, "sle_4", 302, 636, 104);
+  {
+    QFont f("Arial", 12);
+    f.setWeight(QFont::Bold);
+    sle_4->setFont(f);
+  }
+  field(sle_3, "sle_3", 297, 480, 100);
+  field(sle_2, "sle_2", 297, 324, 100);
+  field(sle_1, "sle_1", 297, 168, 100);
+  sle_1->setFocusPolicy(Qt::StrongFocus);
+  gb_1 = new rt::GroupBox(this, "gb_1", " 信息栏 ");
+  placeUnits(gb_1, 37, 36, 818, 976);
+  gb_2 = new rt::GroupBox(this, "gb_2", " 付费栏 ");
+  placeUnits(gb_2, 891, 36, 1280, 976);
+  for (rt::GroupBox* g : {gb_1, gb_2}) {
+    g->setFont(QFont("宋体", 10));
+    QPalette p = g->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    g->setPalette(p);
+    g->setFocusPolicy(Qt::NoFocus);
+    g->lower();
+  }
+  setTabOrder(sle_1, dw_1);
+
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+  connect(sle_1, &rt::SingleLineEdit::enterPressed, this, [this] { sle_1_uo_enter(); });
+  connect(p_1, &rt::PictureButton::clicked, this, [this] { Close(); });
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
+  connect(p_2, &rt::PictureButton::clicked, this, [this] { insert_sell_temp(); });
+  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
+  dw_1->setEnterKeyHandler([this] { return int(dw_1_enterkey()); });
+}
+
+void w_post::onOpen() {
+  rt::Transaction& t = rt::sqlca();
+  // emptied inside the open unit of work: the posting commits or undoes it
+  t.Exec("delete from sell_temp");
+  if (t.SQLCode != 0) {
+    rt::MessageBox("错误!", "打开数据表错误!");
+    Close();
+  }
+  dw_1->SetTransObject(t);
+  dw_1->Retrieve();
+  if (g_hkbz != "0") return;
+  if (vg_cardno.size() == 6) {
+    sle_1->SetText(vg_cardno);
+    vg_cardno = "";
+    get_user_msg();
+  } else if (vg_cardno.size() > 3) {
+    rt::MessageBox("错误!", "卡号有误错误!");
+    Close();
+  } else {
+    rt::MessageBox("错误!", "读卡器或划卡错误!");
+    Close();
+  }
+}
+
+void w_post::get_user_msg() {
+  rt::Transaction& t = rt::sqlca();
+  QString name, dw;
+  std::optional<rt::Decimal> ye;
+  std::optional<QString> bz;
+  inLookup_ = true;
+  t.SelectInto("select name , dw , ye , bz from sell_user where id = ?", {sle_1->text()}, {name, dw, ye, bz});
+  const long code = t.SQLCode;
+  if (code == 100) {
+    rt::MessageBox("提示!", "该卡号不存在或该户已销户!");
+    Close();
+  } else if (code != 0) {
+    rt::MessageBox("提示!", "打开数据库错误!按任意键退出!");
+    Close();
+  } else if (!bz || *bz != "0") {
+    const QString state = bz.value_or(QString());
+    const QString text = state == "1"   ? "该卡已冻结!"
+                         : state == "2" ? "该卡已挂失!"
+                         : state == "3" ? "该卡已销户!"
+                                        : "该卡状态错!";
+    rt::MessageBox("提示!", text);
+    Close();
+  } else {
+    sle_2->SetText(name);
+    sle_3->SetText(dw);
+    sle_4->SetText((ye ? rt::String(*ye) : QString()) + "元");
+    const long cur = dw_1->GetRow();
+    dw_1->InsertRow(cur >= 1 && cur < dw_1->RowCount() ? cur + 1 : 0);
+    dw_1->setFocus();
+    v_number = 1;
+    dw_1->SetItem(1, "id", v_number);
+  }
+  inLookup_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+long w_post::on_escept() {
+  if (rt::KeyDown(vkEsc)) Close();
+  return 0;
+}
+
+bool w_post::onKey(int, Qt::KeyboardModifiers) {
+  on_escept();
+  return false;
+}
+
+long w_post::sle_1_uo_enter() {
+  if (!rt::KeyDown(vkEnter)) return 0;
+  winapi::keybd_event(9, 0, 0, 0);
+  winapi::keybd_event(9, 0, 2, 0);
+  return 1;
+}
+
+long w_post::p_1_on_keydown() {
+  if (rt::KeyDown(vkEnter)) {
+    Close();
+    return 1;
+  }
+  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight)) {
+    p_2->setFocus();
+    return 1;
+  }
+  return 0;
+}
+
+long w_post::p_2_on_keydown() {
+  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight)) {
+    p_1->setFocus();
+    return 1;
+  }
+  if (rt::KeyDown(vkEnter)) {
+    insert_sell_temp();
+    return 1;
+  }
+  return 0;
+}
+
+bool w_post::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && !isClosing()) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Escape) on_escept();
+  } else if (e->type() == QEvent::FocusOut && o == sle_1 && !isClosing() && !inLookup_) {
+    // a loss of focus to another control of the window (not to a box or another window)
+    auto reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) get_user_msg();
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------------------------------
+// Goods lines
+
+void w_post::moveCell(long row, int col) {
+  dw_1->SetRow(row);
+  dw_1->SetColumn(col);
+  if (QAbstractItemView* v = dw_1->itemView()) {
+    int section = dw_1->model() ? dw_1->model()->sectionOf(dw_1->GetColumnName()) : -1;
+    if (section >= 0) v->setCurrentIndex(dw_1->model()->index(int(row - 1), section));
+  }
+}
+
+void w_post::dw_1_tab() {
+  const long row = dw_1->GetRow();
+  const int col = dw_1->GetColumn();
+  const int last = dw_1->columnCount();
+  // the editable columns are unit price (2) and quantity (3)
+  if (col < 2) moveCell(row, 2);
+  else if (col < last) moveCell(row, col + 1);
+  else if (row < dw_1->RowCount()) moveCell(row + 1, 2);
+}
+
+long w_post::dw_1_enterkey() {
+  if (dw_1->AcceptText() != 1) return 1;
+  if (dw_1->GetColumn() != dw_1->Describe("DataWindow.column.count").toInt()) {
+    dw_1_tab();
+    return 1;
+  }
+  const long row = dw_1->GetRow();
+  const std::optional<rt::Decimal> price = dw_1->GetItemDecimal(row, "unitprice");
+  if (price && *price == rt::Decimal(0)) {
+    if (dw_1->ModifiedCount() <= 1) p_1->setFocus();
+    else p_2->setFocus();
+    return 0;
+  }
+  if (row == dw_1->RowCount()) {
+    const long added = dw_1->InsertRow(0);
+    dw_1->ScrollToRow(row + 1);
+    moveCell(added, 2);
+    ++v_number;
+    dw_1->SetItem(added, "id", v_number);
+    return 1;
+  }
+  dw_1_tab();
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The posting
+
+int w_post::insert_sell_temp() {
+  // a lookup refused on the way here has closed the window already
+  if (isClosing()) return -1;
+  rt::Transaction& t = rt::sqlca();
+  auto closeAfter = [this](const QString& title, const QString& text) {
+    rt::MessageBox(title, text);
+    closeSwipeDialog();
+    Close();
+    return -1;
+  };
+  auto failure = [&] {
+    t.Rollback();
+    return closeAfter("错误", "数据保存失败!");
+  };
+
+  if (dw_1->Update() != 1) return failure();
+  const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
+
+  long long vi_unt_tmp = 0;
+  t.SelectInto("select count ( *) from sell_temp where sell_num <> 0 and unitprice <> 0.00 ", {}, {vi_unt_tmp});
+  if (t.SQLCode != 0 || vi_unt_tmp <= 0) return failure();
+
+  // the total, exact: each line's price times its quantity, summed, to two places
+  rt::Decimal v_unit_tmp;
+  {
+    rt::Cursor lines(t, "select unitprice , sell_num from sell_temp where sell_num <> 0.00 and unitprice <> 0.00 ");
+    if (lines.Open() != 0) return failure();
+    rt::Decimal price, num;
+    long rc;
+    while ((rc = lines.Fetch({price, num})) == 0) v_unit_tmp += price * num;
+    lines.Close();
+    if (rc != 100) return failure();
+    v_unit_tmp = v_unit_tmp.round(2);
+  }
+
+  const QString cardno = sle_1->text();
+  std::optional<rt::Decimal> v_userye_tmp;
+  t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp});
+  if (t.SQLCode != 0 || !v_userye_tmp) return failure();
+  const rt::Decimal newBalance = *v_userye_tmp - v_unit_tmp;
+  if (newBalance < rt::Decimal(0)) {
+    t.Rollback();
+    return closeAfter("提示信息", "余额不足!帐户余额为" + rt::String(*v_userye_tmp) + "元");
+  }
+
+  t.Exec(QString("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz ) "
+                 "VALUES ( ? , ? , '%1' , ? , ? , ? , ? , 0 ) ")
+             .arg(v_unit_tmp >= rt::Decimal(0) ? "1" : "3"),
+         {v_xt_date, cardno, sle_2->text(), sle_3->text(), v_unit_tmp, newBalance});
+  if (t.SQLCode != 0) return failure();
+
+  t.Exec("update sell_user set scye = ? , ye = ? where id = ? and bz = 0 ", {*v_userye_tmp, newBalance, cardno});
+  if (t.SQLCode != 0 || t.SQLNRows == 0) return failure();
+
+  std::optional<rt::Decimal> v_userye_tmp1;
+  t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp1});
+  if (t.SQLCode != 0 || !v_userye_tmp1 || !(*v_userye_tmp1 == newBalance)) return failure();
+  if (t.Commit() != 0) return failure();
+  CloseWithReturn("insert_ok");
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "varnel/redeem/w_reprint.h"
+
+#include <QIcon>
+#include <limits>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/redeem/receipt.h"
+
+static rt::RegisterWindow reg("w_reprint", [] { return new w_reprint; });
+
+w_reprint::w_reprint()
+    : w_reprint(Kind{"w_reprint", " :::重打添加积分小票::: ", "2, 4", "该添加积分流水号不存在!", true, true, false, 402}) {}
+
+w_reprint::w_reprint(const Kind& kind)
+    : rt::Window(QString::fromUtf8(kind.className), rt::WindowKind::Response), kind_(kind) {
+  setWindowTitle(QString::fromUtf8(kind.title));
+  setUnitsSize(1152, 672);
+  {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(73, 155, 228));
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject(kind.redemption ? "d_print1" : "d_printlsz");
+  placeUnits(dw_1, 837, 236, 82, 68);
+  dw_1->setVisible(false);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  placeUnits(p_2, 247, 384, 297, 92);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  placeUnits(p_1, 613, 384, 297, 92);
+  // the pictures act on a click only
+  p_2->setFocusPolicy(Qt::ClickFocus);
+  p_1->setFocusPolicy(Qt::ClickFocus);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  sle_1->setFont(QFont("Arial", 10));
+  placeUnits(sle_1, kind.fieldX, 232, 384, 88);
+  st_1 = new rt::StaticText(this, "st_1", "请输入重复打印的流水号");
+  st_1->setFont(QFont("新宋体", 11));
+  {
+    QPalette p = st_1->palette();
+    p.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    st_1->setPalette(p);
+  }
+  placeUnits(st_1, 183, 124, 823, 88);
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFont(QFont("新宋体", 11));
+  placeUnits(gb_1, 37, 4, 1070, 540);
+  gb_1->lower();
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_reprint::p_2_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_reprint::p_1_clicked);
+}
+
+void w_reprint::onOpen() { sle_1->setFocus(); }
+
+void w_reprint::p_1_clicked() { Close(); }
+
+void w_reprint::p_2_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  // Only a whole number in 32 bits is a journal number; anything else is not found.
+  const QString typed = rt::Trim(sle_1->text());
+  bool ok = false;
+  const long long number = typed.toLongLong(&ok);
+  const bool valid = ok && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+
+  long long scratch = 0;
+  long code = 100;
+  if (valid) {
+    t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
+                 {scratch});
+    code = t.SQLCode;
+    if (kind_.reportSqlError) sql_error();
+  }
+  if (code != 0) {
+    rt::MessageBox("提示：", QString::fromUtf8(kind_.notFound));
+    sle_1->setFocus();
+    sle_1->setSelection(0, sle_1->text().size());
+    return;
+  }
+  if (kind_.choosePrinter) redeem::select_receipt_printer(*dw_1);
+  redeem::receipt_prompt();
+  // the number as looked up, never the typed text, goes into the SELECT
+  const QString userselect = kind_.redemption ? redeem::redemption_select + QString::number(number) + ";"
+                                              : redeem::accrual_select + QString::number(number);
+  redeem::print_receipt_rows(*dw_1, userselect);
+}

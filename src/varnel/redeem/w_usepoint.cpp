@@ -1,0 +1,564 @@
+#include "varnel/redeem/w_usepoint.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <optional>
+
+#include "platform/winapi/winapi.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/card/card.h"
+#include "varnel/operators/check_prems.h"
+#include "varnel/redeem/receipt.h"
+
+static rt::RegisterWindow reg("w_usepoint", [] { return new w_usepoint; });
+
+namespace {
+const QString kGoodsCursor = QStringLiteral("SELECT jfdhsp , points FROM jfdhsp order by points");
+constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
+
+void paint(QWidget* w, const QColor& fg, const QColor& bg) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, fg);
+  p.setColor(QPalette::Window, bg);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+const QColor kWindowColour(73, 155, 228);
+
+QString decimalText(const std::optional<rt::Decimal>& d) { return d ? rt::String(*d) : QString(); }
+QString longText(const std::optional<long long>& n) { return n ? QString::number(*n) : QString(); }
+QString dateText(const rt::DateTime& d) { return d.isValid() ? rt::String(d, "yyyy-mm-dd") : QString(); }
+}  // namespace
+
+w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
+  setWindowTitle("VIP客户使用、兑换积分");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setUnitsSize(2094, 1860);
+  setFixedSize(size());
+  paint(this, Qt::black, kWindowColour);
+
+  auto label = [this](rt::StaticText*& st, const char* name, const char* text, int x, int y, int w, int h) {
+    st = new rt::StaticText(this, name, QString::fromUtf8(text));
+    placeUnits(st, x, y, w, h);
+    st->setFont(QFont("Arial", 12));
+    paint(st, QColor(255, 255, 0), kWindowColour);
+  };
+  auto field = [this](rt::SingleLineEdit*& sle, const char* name, int x, int y, int w, int h) {
+    sle = new rt::SingleLineEdit(this, name);
+    placeUnits(sle, x, y, w, h);
+    sle->setFont(QFont("Arial", 12));
+    sle->setFocusPolicy(Qt::ClickFocus);
+  };
+  auto picture = [this](rt::PictureButton*& p, const char* name, const char* image, int x, int y, int w, int h) {
+    p = new rt::PictureButton(this, name);
+    p->setPictureName(QString::fromUtf8(image));
+    placeUnits(p, x, y, w, h);
+    p->setFocusPolicy(Qt::ClickFocus);
+  };
+
+  // creation order
+  field(sle_num, "sle_num", 1691, 1308, 242, 92);
+  sle_num->setFocusPolicy(Qt::StrongFocus);
+  label(st_13, "st_13", "兑换数量", 1353, 1316, 302, 100);
+  field(sle_yxyg, "sle_yxyg", 517, 1048, 571, 100);
+  field(sle_17, "sle_17", 1527, 1044, 407, 100);
+  sle_17->setReadOnly(true);
+  sle_17->setFont(QFont("Arial", 10));
+  label(st_24, "st_24", "(卡有效期)", 1166, 1060, 352, 92);
+  st_24->setFont(QFont("Arial", 10));
+  paint(st_24, Qt::white, kWindowColour);
+  label(st_srlx, "st_srlx", "（农历生日）", 1083, 1036, 480, 60);
+  st_srlx->setFont(QFont("Arial", 10));
+  paint(st_srlx, Qt::white, kWindowColour);
+  st_srlx->setVisible(false);
+  field(sle_khlx, "sle_khlx", 1472, 640, 462, 100);
+  sle_khlx->setReadOnly(true);
+  label(st_23, "st_23", "客户类型", 1125, 648, 306, 100);
+  field(sle_jyklx, "sle_jyklx", 521, 640, 571, 100);
+  sle_jyklx->setReadOnly(true);
+  label(st_22, "st_22", "加油卡类型", 128, 652, 379, 108);
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject("d_print1");
+  placeUnits(dw_1, 1746, 1040, 160, 68);
+  dw_1->setVisible(false);
+  cb_1 = new rt::CommandButton(this, "cb_1", "重打小票");
+  cb_1->setFont(QFont("Tahoma", 9));
+  placeUnits(cb_1, 1646, 1628, 343, 88);
+  cb_1->setFocusPolicy(Qt::ClickFocus);
+  cbx_1 = new rt::CheckBox(this, "cbx_1", "打印交易结果");
+  cbx_1->setFont(QFont("Tahoma", 9));
+  paint(cbx_1, Qt::white, kWindowColour);
+  placeUnits(cbx_1, 110, 1620, 535, 96);
+  cbx_1->setFocusPolicy(Qt::ClickFocus);
+  field(sle_khrq, "sle_khrq", 512, 908, 571, 100);
+  label(st_21, "st_21", "开卡日期", 123, 924, 306, 108);
+  picture(p_6, "p_6", "image\\flashbr.gif", 1330, 888, 686, 136);
+  picture(p_4, "p_4", "image\\lcake.gif", 1179, 884, 155, 136);
+  picture(p_3, "p_3", "image\\setup.gif", 1207, 1312, 96, 80);
+  picture(p_5, "p_5", "image\\clear.gif", 1106, 1860, 96, 80);
+  p_5->setVisible(false);
+  label(st_20, "st_20", "兑 换 商 品", 110, 1312, 375, 100);
+  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
+  ddlb_1->setFont(QFont("Arial", 10));
+  placeUnits(ddlb_1, 512, 1304, 681, 100);
+  label(st_14, "st_14", " 手机", 1120, 784, 197, 108);
+  label(st_15, "st_15", "营销员工", 123, 1048, 306, 108);
+  field(sle_13, "sle_13", 1326, 772, 599, 100);
+  field(sle_12, "sle_12", 512, 772, 571, 100);
+  label(st_11, "st_11", "所在地区", 123, 784, 306, 108);
+  field(sle_4, "sle_4", 882, 384, 174, 100);
+  label(st_12, "st_12", "年龄", 667, 392, 165, 108);
+  field(sle_3, "sle_3", 357, 384, 174, 100);
+  label(st_4, "st_4", "性别", 123, 392, 165, 108);
+  picture(p_2, "p_2", "image\\lt_button.gif", 699, 1624, 297, 92);
+  picture(p_1, "p_1", "image\\lt_exit.gif", 1120, 1624, 297, 92);
+  p_2->setFocusPolicy(Qt::StrongFocus);
+  p_1->setFocusPolicy(Qt::StrongFocus);
+  p_2->setFocusPicture("image\\lt_button1.gif");
+  p_2->setFocusHandling(false, true);
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, true);
+  field(sle_10, "sle_10", 507, 1424, 677, 100);
+  sle_10->setReadOnly(true);
+  {
+    QFont f("Arial", 12);
+    f.setWeight(QFont::Bold);
+    sle_10->setFont(f);
+    QPalette p = sle_10->palette();
+    p.setColor(QPalette::Text, QColor(0, 0, 255));
+    sle_10->setPalette(p);
+  }
+  field(sle_7, "sle_7", 1472, 512, 457, 100);
+  field(sle_11, "sle_11", 1472, 384, 457, 100);
+  field(sle_9, "sle_9", 1472, 256, 457, 100);
+  field(sle_8, "sle_8", 1472, 128, 457, 100);
+  field(sle_cphm, "sle_cphm", 526, 512, 571, 100);
+  field(sle_2, "sle_2", 357, 256, 457, 100);
+  field(sle_1, "sle_1", 357, 128, 457, 100);
+  label(st_9, "st_9", "使用积分额", 114, 1436, 389, 100);
+  label(st_8, "st_8", "积分次数", 1125, 520, 329, 108);
+  label(st_7, "st_7", "上次日期", 1125, 392, 329, 108);
+  label(st_6, "st_6", "总  积  分", 1125, 260, 329, 108);
+  label(st_5, "st_5", "累计积分", 1125, 148, 329, 108);
+  label(st_3, "st_3", "车牌号码", 123, 524, 306, 108);
+  label(st_2, "st_2", "姓名", 123, 264, 256, 108);
+  label(st_1, "st_1", "卡号", 123, 132, 256, 108);
+  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
+  placeUnits(gb_1, 50, 20, 1979, 1176);
+  gb_2 = new rt::GroupBox(this, "gb_2", " 数据录入 ");
+  placeUnits(gb_2, 46, 1216, 1984, 340);
+  for (rt::GroupBox* g : {gb_1, gb_2}) {
+    g->setFont(QFont("Arial", 9));
+    paint(g, Qt::white, kWindowColour);
+    g->lower();
+    g->setFocusPolicy(Qt::NoFocus);
+  }
+  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
+  ddlb_2->setEditable(true);
+  ddlb_2->setInsertPolicy(QComboBox::InsertAlphabetically);
+  ddlb_2->setFont(QFont("Arial", 9));
+  placeUnits(ddlb_2, 9, 1860, 759, 100);
+  ddlb_2->setVisible(false);
+  label(st_19, "st_19", "导购员", 795, 1860, 233, 100);
+  st_19->setVisible(false);
+
+  // tab sequence: ddlb_1, sle_num, ddlb_2, p_2, p_1, dw_1
+  setTabOrder(ddlb_1, sle_num);
+  setTabOrder(sle_num, ddlb_2);
+  setTabOrder(ddlb_2, p_2);
+  setTabOrder(p_2, p_1);
+  setTabOrder(p_1, dw_1);
+
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLabel*>(w) ||
+        qobject_cast<QAbstractButton*>(w))
+      w->installEventFilter(this);
+  }
+
+  connect(p_1, &rt::PictureButton::clicked, this, &w_usepoint::p_1_clicked);
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
+  connect(p_2, &rt::PictureButton::clicked, this, &w_usepoint::p_2_clicked);
+  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_usepoint::sle_1_modified);
+  connect(ddlb_1, &rt::DropDownList::selectionChanged, this, [this](int) { ddlb_1_modified(); });
+  connect(sle_num, &rt::SingleLineEdit::gotFocus, this, &w_usepoint::sle_num_getfocus);
+  connect(cbx_1, &QCheckBox::clicked, this, [this](bool) { cbx_1_clicked(); });
+  connect(p_3, &rt::PictureButton::clicked, this, &w_usepoint::p_3_clicked);
+  connect(ddlb_2, &rt::DropDownList::selectionChanged, this, [this](int) { ddlb_2_modified(); });
+  connect(ddlb_2->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    if (ddlb_2->lineEdit()->isModified()) {
+      ddlb_2->lineEdit()->setModified(false);
+      ddlb_2_modified();
+    }
+  });
+  connect(p_5, &rt::PictureButton::clicked, this, &w_usepoint::p_5_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_usepoint::cb_1_clicked);
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and card lookup
+
+void w_usepoint::loadGoods(bool reload) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Cursor jfdhsp_cur(t, kGoodsCursor);
+  QString name;
+  rt::Decimal points;
+  bool first = true;
+  sql_error();
+  jfdhsp_cur.Open();
+  sql_error();
+  jfdhsp_cur.Fetch({name, points});
+  sql_error();
+  while (t.SQLCode == 0) {
+    ddlb_1->AddItem(name);
+    if (first) {
+      vs_points = points;
+      first = false;
+    }
+    points = rt::Decimal();
+    jfdhsp_cur.Fetch({name, points});
+  }
+  jfdhsp_cur.Close();
+  t.Commit();
+  ddlb_1->SelectItem(1);
+  // the opening shows the price with two places, the reload as it stands
+  sle_10->SetText(reload ? rt::String(vs_points) : rt::String(vs_points, "0.00"));
+}
+
+void w_usepoint::onOpen() {
+  // A plain Open leaves whatever word was in the message object; the goods editor's
+  // reply "SET_OK" has six characters too but is no card number.
+  const QString parm = rt::message().StringParm == "SET_OK" ? QString() : rt::message().StringParm;
+  const bool flag = rt::ProfileString(ini_file, "PRINT", "PRINT_FLAG", "") == "1";
+  cbx_1->setChecked(flag);
+  cb_1->setVisible(flag);
+
+  if (check_prems(2) != 1) {
+    rt::MessageBox("提示！", "该用户没有使用积分卡的权限！");
+    Close();
+    return;
+  }
+  loadGoods(false);
+
+  sle_num->SetText("1");
+  if (parm.size() == 6) vg_cardno = parm;
+  p_4->setVisible(false);
+  p_6->setVisible(false);
+
+  if (g_hkbz == "0" || parm.size() == 6) {
+    if (vg_cardno == "FFFFFF") {
+      rt::MessageBox("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign);
+      Close();
+      return;
+    }
+    if (lookup(false) != Lookup::Shown) return;
+    sle_10->setFocus();
+    vg_cardno = "";
+  } else {
+    QPalette p = sle_1->palette();
+    p.setColor(QPalette::Base, QColor(255, 255, 255));
+    sle_1->setPalette(p);
+    sle_1->setFocus();
+  }
+  Timer(0.5);
+}
+
+void w_usepoint::setEntryEnabled(bool on) {
+  sle_10->setEnabled(on);
+  ddlb_1->setEnabled(on);
+  p_2->setEnabled(on);
+}
+
+w_usepoint::Lookup w_usepoint::lookup(bool typed) {
+  rt::Transaction& t = rt::sqlca();
+  QString name, xb, zz, cphm, gddh, shouji, yxyg, jyklx, khlx, srlx;
+  std::optional<QString> bz;
+  std::optional<long long> nl, jfcs;
+  std::optional<rt::Decimal> scye, ye;
+  rt::DateTime shengri, scfsrq, valid, khrq;
+  t.SelectInto(
+      "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.cphm , sell_user.gddh , "
+      "sell_user.shouji , sell_user.shengri , sell_user.yxyg , sell_user.jfcs , sell_user.scye , sell_user.ye , "
+      "sell_user.scfsrq , sell_user.valid , sell_user.bz , sell_user.jyklx , sell_user.khlx , sell_user.khrq , "
+      "sell_user.srlx FROM sell_user WHERE sell_user.id = ?",
+      {vg_cardno},
+      {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, scfsrq, valid, bz, jyklx, khlx, khrq,
+       srlx});
+  sql_error();
+  const long code = t.SQLCode;
+  // the typed lookup commits where the opening rolls back, and keeps the window open
+  auto end = [&] {
+    if (typed) t.Commit();
+    else t.Rollback();
+  };
+  if (code == 100) {
+    end();
+    rt::MessageBox("提示", "卡号不存在!");
+    if (typed) {
+      // the customer still shown is not the card typed: no redemption on it
+      setEntryEnabled(false);
+      sle_1->setFocus();
+    } else {
+      Close();
+    }
+    return Lookup::NotFound;
+  }
+  if (code != 0) {
+    end();
+    rt::MessageBox("错误", "数据库操作错!");
+    Close();
+    return Lookup::ReadFailed;
+  }
+  if (!typed) t.Commit();
+
+  const bool noExpiry = !valid.isValid() || rt::isNoDate(valid.date());
+  if (!noExpiry && rt::DaysAfter(rt::Today(), valid.date()) <= 0) {
+    rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
+    setEntryEnabled(false);
+    return Lookup::Expired;
+  }
+  setEntryEnabled(true);
+
+  if (!bz || *bz != "0") {
+    end();
+    rt::MessageBox("提示", "卡状态错!");
+    if (typed) {
+      setEntryEnabled(false);
+      p_1->setFocus();
+    } else {
+      Close();
+    }
+    return Lookup::BadState;
+  }
+
+  sle_1->SetText(vg_cardno);
+  sle_2->SetText(name);
+  sle_3->SetText(xb);
+  sle_4->SetText(longText(nl));
+  sle_cphm->SetText(cphm);
+  sle_7->SetText(longText(jfcs));
+  sle_8->SetText(decimalText(scye));
+  sle_9->SetText(decimalText(ye));
+  sle_11->SetText(dateText(scfsrq));
+  sle_12->SetText(gddh);
+  sle_13->SetText(shouji);
+  sle_jyklx->SetText(jyklx);
+  sle_khlx->SetText(khlx);
+  sle_17->SetText(noExpiry ? QString() : dateText(valid));
+  if (srlx == "农历") st_srlx->setVisible(true);
+  sle_yxyg->SetText(yxyg);
+  sle_khrq->SetText(dateText(khrq));
+  return Lookup::Shown;
+}
+
+// ---------------------------------------------------------------------------------------
+// Entry fields
+
+void w_usepoint::sle_1_modified() {
+  p_4->setVisible(false);
+  p_6->setVisible(false);
+  sle_1->SetText(chg_cardno(sle_1->text()));
+  vg_cardno = sle_1->text();
+  lookup(true);
+}
+
+void w_usepoint::ddlb_1_modified() {
+  rt::Transaction& t = rt::sqlca();
+  rt::Decimal price;
+  t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
+  sql_error();
+  const long code = t.SQLCode;
+  t.Commit();
+  vs_points = price;
+  if (code == 0) {
+    sle_10->SetText(rt::String(price * rt::Decimal(rt::Long(sle_num->text()))));
+  } else {
+    rt::MessageBox("错误", "积分商品设置错误！", rt::Icon::StopSign);
+  }
+}
+
+void w_usepoint::sle_num_input_num() {
+  if (!rt::IsNumber(sle_num->text())) return;
+  sle_10->SetText(rt::String(vs_points * rt::Decimal(rt::Long(sle_num->text()))));
+}
+
+void w_usepoint::sle_num_getfocus() { sle_num->setSelection(0, sle_num->text().size()); }
+
+void w_usepoint::cbx_1_clicked() {
+  if (cbx_1->isChecked()) {
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+    cb_1->setVisible(true);
+    rt::Open("w_setupprt");
+  } else {
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
+    cb_1->setVisible(false);
+  }
+}
+
+void w_usepoint::p_3_clicked() { rt::Open("w_setjfdhsp"); }
+
+void w_usepoint::ddlb_2_modified() {
+  rt::Transaction& t = rt::sqlca();
+  const QString who = ddlb_2->currentText();
+  t.Exec("update dgy set frist =0 where 1 =1");
+  sql_error();
+  QString found;
+  t.SelectInto("select dgy from dgy where dgy = ?", {who}, {found});
+  sql_error();
+  if (t.SQLCode == 100) t.Exec("INSERT INTO dgy ( dgy , frist ) VALUES ( ? , '1' )", {who});
+  else t.Exec("update dgy set frist =1 where dgy = ?", {who});
+}
+
+void w_usepoint::p_5_clicked() {
+  rt::callFunction("clear_dgy");
+  ddlb_2->clear();
+  ddlb_2->AddItem("无");
+  ddlb_2->SelectItem("无", 0);
+}
+
+void w_usepoint::cb_1_clicked() { rt::Open("w_reprint1"); }
+
+// ---------------------------------------------------------------------------------------
+// Pictures, keys and timer
+
+void w_usepoint::p_1_clicked() { Close(); }
+
+long w_usepoint::p_1_on_keydown() {
+  if (rt::KeyDown(vkEnter)) Close();
+  else if (rt::KeyDown(vkLeft)) p_2->setFocus();
+  else if (rt::KeyDown(vkDown)) p_2->setFocus();
+  return 0;
+}
+
+void w_usepoint::p_2_clicked() { redeem(false); }
+
+long w_usepoint::p_2_on_keydown() {
+  if (rt::KeyDown(vkEnter)) redeem(true);
+  else if (rt::KeyDown(vkLeft)) p_1->setFocus();
+  else if (rt::KeyDown(vkDown)) p_1->setFocus();
+  return 0;
+}
+
+void w_usepoint::key_event() {
+  QWidget* f = focusWidget();
+  if (f && (qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f)) && rt::KeyDown(vkEnter)) rt::postTab();
+  if (rt::KeyDown(vkEsc)) Close();
+}
+
+// keys that reach the window itself (no control took them)
+bool w_usepoint::onKey(int key, Qt::KeyboardModifiers) {
+  if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !isClosing()) key_event();
+  return false;
+}
+
+bool w_usepoint::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    // a Tab, typed or synthesised, keeps its own road
+    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !isClosing()) key_event();
+  } else if (e->type() == QEvent::KeyRelease && o == sle_num) {
+    sle_num_input_num();
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+void w_usepoint::onTimer() {
+  if (rt::message().StringParm != "SET_OK") return;
+  ddlb_1->clear();
+  loadGoods(true);
+  rt::message().StringParm = "";
+}
+
+// ---------------------------------------------------------------------------------------
+// The redemption
+
+void w_usepoint::redeem(bool byEnter) {
+  if (isClosing()) return;
+  rt::Transaction& t = rt::sqlca();
+  const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
+
+  if (!rt::IsNumber(sle_10->text())) {
+    rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
+    if (!byEnter) sle_10->setFocus();
+    return;
+  }
+  const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
+  const rt::Decimal v_yye = rt::Dec(sle_9->text());
+  const rt::Decimal v_jfce = v_cz_ye - v_yye;
+
+  const rt::Decimal tiny = rt::Decimal::fromMantissa(1, 5);
+  if ((v_cz_ye < rt::Decimal(0) ? -v_cz_ye : v_cz_ye) < tiny) {
+    rt::MessageBox("错误！", "要使用的积分不能为零！");
+    if (!byEnter) sle_10->setFocus();
+    return;
+  }
+  if (v_jfce > rt::Decimal::fromMantissa(1, 2)) {
+    rt::MessageBox("错误！", "要使用的积分不能大于原有的积分！差额" + rt::String(v_jfce) + "分");
+    sle_10->setFocus();
+    sle_10->setSelection(0, 10);
+    return;
+  }
+
+  const QString goods = ddlb_1->text();
+  std::optional<long long> vi_limter = 0, vi_used = 0;
+  t.SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {goods}, {vi_limter, vi_used});
+  if (byEnter) t.Commit();
+  if (vi_limter && vi_used && *vi_used >= *vi_limter) {
+    rt::MessageBox(" 错误", "积分商品已经兑换完 ", rt::Icon::StopSign);
+    return;
+  }
+
+  const QString verb = byEnter ? "兑换" : "使用";
+  if (rt::MessageBox("提示", "请再次确认" + verb + "积分额:[" + sle_10->text() + "]分?", rt::Icon::Question,
+                     rt::Buttons::OKCancel, 1) != 1)
+    return;
+
+  auto fail = [&] {
+    t.Rollback();
+    rt::MessageBox("错误", "使用积分失败!", rt::Icon::StopSign);
+  };
+  const bool use = v_cz_ye >= rt::Decimal(0);
+  const QString cardno = sle_1->text();
+  // only a card that still exists in the normal state is changed
+  if (use)
+    t.Exec("UPDATE sell_user SET ye = ye - ?, scfsrq = ? WHERE sell_user.id = ? AND sell_user.bz = 0",
+           {v_cz_ye, v_xt_date, cardno});
+  else
+    t.Exec("UPDATE sell_user SET ye = ye - ?, jfcs = jfcs - 1 WHERE sell_user.id = ? AND sell_user.bz = 0",
+           {v_cz_ye, cardno});
+  if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
+
+  std::optional<rt::Decimal> v_cz_ye1;
+  t.SelectInto("SELECT ye FROM sell_user WHERE id = ?", {cardno}, {v_cz_ye1});
+  const rt::Decimal expected = rt::Dec(sle_9->text()) - rt::Dec(sle_10->text());
+  if (t.SQLCode != 0 || !v_cz_ye1 || !(*v_cz_ye1 == expected)) return fail();
+
+  t.Exec(QString("INSERT INTO lsz (rq, user_id, tsncode, user_name, user_dw, fse, ye, bz, dgy, jfsp, beiyong1) "
+                 "VALUES (?, ?, '%1', ?, ?, ?, ?, 0, '无', ?, ?)")
+             .arg(use ? "1" : "3"),
+         {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, *v_cz_ye1, goods, g_name});
+  if (t.SQLCode != 0) return fail();
+  long long lsh_tmp = 0;
+  t.SelectInto("SELECT last_insert_rowid()", {}, {lsh_tmp});
+  if (t.SQLCode != 0) return fail();
+
+  t.Exec("UPDATE jfdhsp SET userd = userd + 1 WHERE jfdhsp = ?", {goods});
+  if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
+  if (t.Commit() != 0) return fail();
+
+  if (cbx_1->isChecked()) {
+    redeem::select_receipt_printer(*dw_1);
+    redeem::receipt_prompt();
+    // the receipt of the row this redemption wrote
+    const QString userselect = redeem::redemption_select + QString::number(lsh_tmp) + ";";
+    redeem::print_receipt_rows(*dw_1, userselect);
+  }
+  winapi::SetCurrentDirectoryA(current_dir);
+  CloseWithReturn("insert_ok");
+}

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include "accrual_fixture.h"
+
+using accrual_test::Accrual;
+
+namespace {
+const char* kConfirm = "请再次确认积分充值额:[47.02]分?";
+}
+
+TEST_F(Accrual, PostingCreditsTheCardAndWritesTheJournal) {
+  QDir::setCurrent(QDir::tempPath());
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    w->sle_beizhu->SetText("洗车");
+    w->sle_2->SetText("王五五");  // what the screen shows is what the journal gets
+    ui->expect("提示", kConfirm, 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::Exclamation);
+    EXPECT_EQ(ui->shown.back().buttons, rt::Buttons::OKCancel);
+    // the window stays as it was
+    EXPECT_FALSE(w->isClosing());
+    EXPECT_EQ(w->sle_9->text(), "1000");
+  });
+  EXPECT_EQ(scalar("select ye || '|' || scye || '|' || jfcs || '|' || scfsrq from sell_user where id = '000123'"),
+            "1047.02|1547.52|18|2026-12-12 10:30:00");
+  EXPECT_EQ(scalar("select rq || '|' || user_id || '|' || tsncode || '|' || user_name || '|' || user_cphm || '|' || "
+                   "petrolfse || '|' || petrolliters || '|' || petrolPrice || '|' || fse || '|' || ye || '|' || bz || "
+                   "'|' || jfsp || '|' || dgy || '|' || yhje || '|' || beiyong1 || '|' || beiyong2 from lsz"),
+            "2026-12-12 10:30:00|000123|2|王五五|冀A12345|300|47.0219|6.38|47.02|1047.02|0|93号汽油|无|0|系统管理员|洗车");
+  EXPECT_EQ(g_message, "sell_ok");
+  EXPECT_EQ(QDir::currentPath(), QDir(current_dir).canonicalPath());
+}
+
+TEST_F(Accrual, ReversalsAndZeroAmounts) {
+  sql("update sell_user set jfcs = 5");
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "-300", "2.");
+    EXPECT_EQ(w->sle_jf->text(), "-47.02");
+    ui->expect("提示", "请再次确认积分充值额:[-47.02]分?", 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+  });
+  EXPECT_EQ(scalar("select ye || '|' || jfcs || '|' || scfsrq from sell_user"), "952.98|4|2026-12-01 09:15:00");
+  EXPECT_EQ(scalar("select tsncode || '|' || fse || '|' || petrolfse from lsz"), "4|-47.02|-300");
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "0", "2.");
+    ui->expect("提示", "请再次确认积分充值额:[0.00]分?", 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+  });
+  EXPECT_EQ(scalar("select tsncode from lsz order by lsh desc limit 1"), "2");
+  EXPECT_EQ(scalar("select jfcs from sell_user"), "5");
+}
+
+TEST_F(Accrual, DailyLimits) {
+  addCard("000200", "柴油卡");
+  addCard("000201", "储值卡");
+  // today's earlier sales of the card, one of them at midnight; yesterday's and tomorrow's
+  // midnight rows do not count
+  sql("insert into lsz (rq, user_id, user_name, tsncode, petrolfse) values "
+      "('2026-12-12 00:00:00', '000123', 'x', 2, 1000), ('2026-12-12 09:00:00', '000123', 'x', 4, -100), "
+      "('2026-12-12 09:30:00', '000123', 'x', 1, 3000), ('2026-12-11 23:59:59', '000123', 'x', 2, 900), "
+      "('2026-12-13 00:00:00', '000123', 'x', 2, 900), ('2026-12-12 09:00:00', '000200', 'x', 2, 9000)");
+  // 3900 today: 1100 more reaches the limit exactly and passes, one cent more does not
+  open("000123", [&](w_addvalue* w) {
+    ui->expect("错误", "当日加油金额超过5000元！");
+    sale(w, "1100.01", "2.");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    sale(w, "1100", "2.");
+    ui->expect("提示");
+    EXPECT_EQ(w->p_2_clicked(), 1);
+  });
+  open("000200", [&](w_addvalue* w) {
+    ui->expect("错误", "当日加油金额超过10000元！");
+    sale(w, "1000.5", "3.");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+  });
+  // a limit of 0 refuses every sale that leaves a positive day total
+  g_limt_chaiyou = rt::Decimal(0);
+  addCard("000202", "柴油卡");
+  open("000202", [&](w_addvalue* w) {
+    ui->expect("错误", "当日加油金额超过0元！");
+    sale(w, "1", "3.");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+  });
+  open("000201", [&](w_addvalue* w) {
+    ui->expect("错误", "加油卡类型错误！");
+    w->sle_10->SetText("1");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+  });
+  EXPECT_EQ(scalar("select count(*) from lsz"), "7");
+}
+
+TEST_F(Accrual, DiscountSalespersonAndAmountChecks) {
+  addCard("000200", "金汽油卡");
+  open("000200", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    struct Case {
+      QString discount, amount;
+      int person;  // list index chosen, -1 none
+      QString title, text;
+    } cases[] = {
+        {"0", "300", -1, "提示！", "有优惠金额的交易必须要有对应的营销员工！"},
+        {"5元", "300", -1, "提示！", "优惠金额必须为数字！"},
+        {"5元", "300", 1, "提示！", "优惠金额必须为数字！"},
+        {"", "", -1, "错误", "输入必须是数字!"},
+        {"", "3o0", -1, "错误", "输入必须是数字!"},
+    };
+    for (const Case& c : cases) {
+      w->sle_youhui->SetText(c.discount);
+      w->sle_10->SetText(c.amount);
+      w->ddlb_xyyg->SelectItem(c.person + 1);
+      ui->expect(c.title, c.text);
+      w->p_2_clicked();
+    }
+    // cancelling the confirmation writes nothing
+    w->sle_youhui->SetText("12.5");
+    w->sle_10->SetText("300");
+    w->ddlb_xyyg->SelectItem(2);  // 00002 王二
+    ui->expect("提示", kConfirm, 2);
+    EXPECT_EQ(w->p_2_clicked(), 0);
+    EXPECT_EQ(scalar("select count(*) from lsz"), "0");
+    ui->expect("提示", kConfirm, 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+  });
+  EXPECT_EQ(scalar("select dgy || '|' || yhje || '|' || fse from lsz"), "00002 |12.5|47.02");
+}
+
+TEST_F(Accrual, FailedPostingsLeaveTheCardAlone) {
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示", kConfirm, 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    g_message = "";
+    // a second OK on the same screen: the balance read back is not the one shown
+    ui->expect("提示", kConfirm, 1);
+    ui->expect("错误", "积分充值失败!");
+    EXPECT_EQ(w->p_2_clicked(), 0);
+    // the journal refuses an over-long remark: the card update goes back with it
+    w->sle_9->SetText("1047.02");
+    w->sle_beizhu->SetText(QString(41, 'x'));
+    ui->expect("提示", kConfirm, 1);
+    ui->expect("错误", "积分充值失败!");
+    EXPECT_EQ(w->p_2_clicked(), 0);
+    // the card was frozen after it was loaded
+    w->sle_beizhu->SetText("");
+    sql("update sell_user set bz = 1");
+    ui->expect("提示", kConfirm, 1);
+    ui->expect("错误", "积分充值失败!");
+    EXPECT_EQ(w->p_2_clicked(), 0);
+    // the card is gone: a sale of 0 points to a balance of 0 cannot slip through
+    sql("delete from sell_user");
+    sale(w, "0", "2.");
+    w->sle_9->SetText("0");
+    ui->expect("提示", "请再次确认积分充值额:[0.00]分?", 1);
+    ui->expect("错误", "积分充值失败!");
+    EXPECT_EQ(w->p_2_clicked(), 0);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  });
+  EXPECT_EQ(scalar("select count(*) from lsz"), "1");
+  EXPECT_EQ(g_message, "");
+}
+
+TEST_F(Accrual, EnterOnThePicturesActsAsAClick) {
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示", kConfirm, 2);
+    rt::setKeyDown(13, true);
+    w->p_2_keydown();
+    rt::setKeyDown(13, false);
+    EXPECT_EQ(ui->shown.size(), 1u);
+    QApplication::setActiveWindow(w);
+    for (int vk : {39, 38}) {
+      w->p_2->setFocus();
+      rt::setKeyDown(vk, true);
+      w->p_2_keydown();
+      rt::setKeyDown(vk, false);
+      EXPECT_TRUE(w->p_1->hasFocus()) << vk;
+    }
+    for (int vk : {37, 40}) {
+      w->p_2->setFocus();
+      rt::setKeyDown(vk, true);
+      w->p_2_keydown();
+      rt::setKeyDown(vk, false);
+      EXPECT_TRUE(w->p_2->hasFocus()) << vk;
+    }
+    for (int vk : {37, 38, 39, 40}) {
+      w->p_1->setFocus();
+      rt::setKeyDown(vk, true);
+      w->p_1_keydown();
+      rt::setKeyDown(vk, false);
+      EXPECT_TRUE(w->p_2->hasFocus()) << vk;
+    }
+    EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button1.gif");
+    w->p_1->setFocus();
+    EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button.gif");
+    EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit1.gif");
+    rt::setKeyDown(13, true);
+    w->p_1_keydown();
+    rt::setKeyDown(13, false);
+    EXPECT_TRUE(w->isClosing());
+  });
+}

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPrinterInfo>
+
+#include "accrual_fixture.h"
+#include "varnel/accrual/accrual.h"
+
+using accrual_test::Accrual;
+
+namespace {
+// Every text appears, in this order.
+void expectInOrder(const QString& text, const QStringList& want) {
+  qsizetype at = 0;
+  for (const QString& w : want) {
+    qsizetype i = text.indexOf(w, at);
+    ASSERT_GE(i, 0) << w.toStdString() << " in\n" << text.toStdString();
+    at = i + w.size();
+  }
+}
+}  // namespace
+
+TEST_F(Accrual, PostingPrintsItsReceipt) {
+  sql("update xtcs set name = '石油一站'");
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  rt::SetProfileString(ini_file, "PRINT", "PRINTER", "小票 打印机");
+  // an older accrual and a later redemption: the receipt is the row just posted
+  sql("insert into lsz (rq, user_id, user_name, tsncode, fse) values ('2026-12-01 08:00:00', '000999', '旧', 2, 1)");
+  const QString pdf = path("receipt.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  open("000123", [&](w_addvalue* w) {
+    sql("update sell_user set ye = 1234.5");
+    w->sle_9->SetText("1234.5");
+    sale(w, "300", "2.");
+    w->sle_beizhu->SetText("加满");
+    ui->expect("提示");
+    ui->expect("打印提示", "请准备好打印机，按确定后打印");
+    ui->expect("打   印   完   成", "数据送入打印机结束！");
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    EXPECT_EQ(w->dw_1->Describe("DataWindow.printer"), "小票 打印机");
+    EXPECT_FALSE(w->dw_1->isVisible());
+  });
+  EXPECT_EQ(rt::dw::currentPrinter(), "小票 打印机");
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString text = pdfText(pdf);
+  expectInOrder(text, {"积分交易清单", "日期:", "2026-12-12 10:30:00", "交易类型:", "添加积分", "积分卡号:", "000123",
+                       "姓名:", "王五", "积分油品", "93号汽油", "单价", "6.38", "元/升", "交易金额", "300.00",
+                       "加油数量", "47.02", "本次积分:", "47.02", "积分余额:", "1,281.52", "备注:", "加满",
+                       "操作员:", "系统管理员", "石油一站期待您再次光临"});
+  // neither the journal number nor the salesperson is printed
+  EXPECT_FALSE(text.contains("无"));
+  EXPECT_EQ(g_message, "sell_ok");
+}
+
+TEST_F(Accrual, ReversalReceiptAndNoPrintWhenSwitchedOff) {
+  const QString pdf = path("reversal.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  open("000123", [&](w_addvalue* w) {
+    // switched off: no print step at all
+    sale(w, "100", "2.");
+    ui->expect("提示");
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(ui->shown.size(), 1u);
+    // switched on by the operator for this posting
+    w->cbx_1->setChecked(true);
+    w->sle_9->SetText("1015.67");
+    sale(w, "-1000", "2.");
+    ui->expect("提示");
+    ui->expect("打印提示");
+    ui->expect("打   印   完   成");
+    EXPECT_EQ(w->p_2_clicked(), 1);
+  });
+  const QString text = pdfText(pdf);
+  expectInOrder(text, {"添加积分冲正", "-1000.00", "-156.74", "858.93"});
+  // no printer bound: the current printer of the run is kept
+  EXPECT_EQ(rt::dw::currentPrinter(), "");
+}
+
+TEST_F(Accrual, RedemptionLayoutByNumber) {
+  sql("update xtcs set name = '石油一站'");
+  sql("insert into lsz (rq, user_id, user_name, tsncode, fse, ye, beiyong1, jfsp) values "
+      "('2026-12-10 15:04:05', '000123', '王五', 3, -200, 800, '小李', '毛巾')");
+  sql("insert into lsz (rq, user_id, user_name, tsncode, fse, ye, beiyong1, jfsp) values "
+      "('2026-12-11 15:04:05', '000123', '王五', 1, 150, 650, '小李', '雨伞')");
+  rt::dw::DataWindow dw("d_print1");
+  const QString pdf = path("redeem.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  ui->expect("打印提示");
+  ui->expect("打   印   完   成");
+  print_receipt(dw, ReceiptKind::Redemption, std::nullopt, false);
+  EXPECT_EQ(dw.RowCount(), 1);
+  expectInOrder(pdfText(pdf), {"积分交易清单", "2026-12-11 15:04:05", "使用积分", "000123", "王五", "兑换商品",
+                               "雨伞", "兑换积分:", "150.00", "积分余额:", "650.00", "小李", "石油一站期待您再次光临"});
+  // by its number
+  QFile::remove(pdf);
+  ui->expect("打印提示");
+  ui->expect("打   印   完   成");
+  print_receipt(dw, ReceiptKind::Redemption, 1, false);
+  expectInOrder(pdfText(pdf), {"使用积分冲正", "毛巾", "-200.00"});
+  // the layouts answer as declared
+  EXPECT_EQ(dw.Describe("DataWindow.detail.height"), "752");
+  EXPECT_EQ(dw.Describe("xtcs_name.visible"), "0");
+  rt::dw::DataWindow acc("d_printlsz");
+  EXPECT_EQ(acc.Describe("DataWindow.detail.height"), "1016");
+  EXPECT_EQ(acc.Describe("lsz_fse.format"), "#,##0.00");
+  EXPECT_EQ(acc.Describe("lsz_rq.format"), "[shortdate] [time]");
+  EXPECT_EQ(acc.Describe("compute_1.type"), "compute");
+}
+
+TEST_F(Accrual, NoPrinterIsReported) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  rt::dw::DataWindow dw("d_printlsz");
+  ui->expect("打印提示");
+  ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
+  print_receipt(dw, ReceiptKind::Accrual, std::nullopt, true);
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "accrual_fixture.h"
+#include "rt/controls.h"
+#include "varnel/accrual/w_sellcard_manage.h"
+
+using accrual_test::Accrual;
+
+namespace {
+// Stand-ins for the side windows of other subsystems: they record their opening and may
+// hand back a word.
+QStringList& opened() {
+  static QStringList o;
+  return o;
+}
+QString& replyWord() {
+  static QString w;
+  return w;
+}
+class StandIn : public rt::Window {
+ public:
+  explicit StandIn(const QString& n) : rt::Window(n, rt::WindowKind::Response) {}
+  void onOpen() override {
+    opened() << className();
+    if (!replyWord().isNull()) CloseWithReturn(replyWord());
+    else Close();
+  }
+};
+void standIns() {
+  for (const char* n : {"w_setjfsp", "w_setyuangong", "w_setautopoints", "w_reprint", "w_setupprt"}) {
+    QString name = QString::fromUtf8(n);
+    // a real window of that name is used when it is built in
+    if (!rt::isWindowRegistered(name)) rt::registerWindow(name, [name] { return new StandIn(name); });
+  }
+}
+// Opens the accrual window on card 000123 and runs f in it; every side window opened
+// meanwhile is recorded, and a built-in one hands back the reply word as a stand-in does.
+void openRecording(const std::function<void(w_addvalue*)>& f) {
+  vg_cardno = "000123";
+  rt::setModalHandler([&](rt::Window* win) {
+    if (win->className() != "w_addvalue") {
+      opened() << win->className();
+      if (!replyWord().isNull()) rt::message().StringParm = replyWord();
+      return;
+    }
+    f(static_cast<w_addvalue*>(win));
+  });
+  rt::Open("w_addvalue");
+  rt::setModalHandler(nullptr);
+}
+}  // namespace
+
+TEST_F(Accrual, SideWindowsAndTheirReplyWords) {
+  standIns();
+  opened().clear();
+  replyWord() = "SET_OK";
+  openRecording([&](w_addvalue* w) {
+    w->Timer(0);
+    w->p_3->click();
+    w->p_5->click();
+    w->cb_1->click();
+    EXPECT_EQ(opened(), QStringList({"w_setjfsp", "w_setyuangong", "w_reprint"}));
+    sql("insert into jfsp (id, jfsp, petrolprice) values (1, '92号汽油', 6)");
+    rt::message().StringParm = "SET_OK";
+    w->onTimer();  // the word left behind rebuilds the lists
+    EXPECT_EQ(w->ddlb_2->count(), 3);
+    // the hidden entries open the conversion-rule editor
+    replyWord() = QString();
+    w->p_7_clicked();
+    w->st_19_clicked();
+    EXPECT_EQ(opened().mid(3), QStringList({"w_setautopoints", "w_setautopoints"}));
+  });
+  EXPECT_EQ(opened().size(), 5);
+}
+
+TEST_F(Accrual, PrintSwitchAndHiddenConversionSwitch) {
+  standIns();
+  opened().clear();
+  replyWord() = QString();
+  openRecording([&](w_addvalue* w) {
+    w->cbx_1->click();  // ticks
+    EXPECT_EQ(flag("PRINT", "PRINT_FLAG"), "1");
+    EXPECT_FALSE(w->cb_1->isHidden());
+    w->cbx_1->click();  // clears
+    EXPECT_EQ(flag("PRINT", "PRINT_FLAG"), "0");
+    EXPECT_TRUE(w->cb_1->isHidden());
+    w->cbx_1->click();
+    EXPECT_EQ(opened(), QStringList({"w_setupprt", "w_setupprt"}));
+    // the hidden switch only relabels and records itself
+    w->cbx_2->setVisible(true);
+    w->cbx_2->click();
+    EXPECT_EQ(flag("SHOW", "AutoPoints"), "1");
+    EXPECT_EQ(w->st_9->text(), "交易金额");
+    w->cbx_2->click();
+    EXPECT_EQ(flag("SHOW", "AutoPoints"), "0");
+    EXPECT_EQ(w->st_9->text(), "本次积分");
+    EXPECT_EQ(w->st_unit->text(), "分");
+    EXPECT_EQ(opened().last(), "w_setautopoints");
+    w->p_1->click();
+    EXPECT_TRUE(w->isClosing());
+  });
+  // the next opening starts from the file
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
+  open("000123", [&](w_addvalue* w) { EXPECT_FALSE(w->cbx_1->isChecked()); });
+}
+
+// ---- the manual top-up window ----
+
+namespace {
+class Manual : public Accrual {
+ protected:
+  // Opens the window; `onAccrual` runs for each accrual window it opens, `f` while it is open.
+  void openManual(const std::function<void(w_addvalue*)>& onAccrual,
+                  const std::function<void(w_sellcard_manage*)>& f) {
+    rt::setModalHandler([&](rt::Window* w) {
+      if (w->className() == "w_addvalue") onAccrual(static_cast<w_addvalue*>(w));
+      else if (w->className() == "w_sellcard_manage") f(static_cast<w_sellcard_manage*>(w));
+    });
+    rt::Open("w_sellcard_manage");
+    rt::setModalHandler(nullptr);
+  }
+  void type(w_sellcard_manage* w, const QString& t) {
+    w->sle_1->SetText(t);
+    w->sle_1_modified();
+  }
+  QStringList fields(w_sellcard_manage* w) {
+    QStringList out;
+    for (auto* e : {w->sle_1, w->sle_2, w->sle_3, w->sle_4, w->sle_5, w->sle_7, w->sle_8, w->sle_9})
+      out << e->text();
+    return out;
+  }
+};
+}  // namespace
+
+TEST_F(Manual, OnlyAdministrators) {
+  for (const char* lev : {"0", "8", "1"}) {
+    g_lev = lev;
+    ui->expect("提示", "非主管不能直接充值!");
+    bool shown = false;
+    openManual([&](w_addvalue*) { shown = true; }, [&](w_sellcard_manage*) { shown = true; });
+    EXPECT_FALSE(shown) << lev;
+  }
+}
+
+TEST_F(Manual, LooksUpAndHandsOver) {
+  addCard("000301", "汽油卡", "2");
+  sql("update sell_user set dw = '运输队', bm = '车队', scye = 100.5, ye = 230 where id = '000123'");
+  QStringList accrualCards;
+  // the opening's own accrual window: the start value 999999 is no card
+  ui->expect("提示", "卡号不存在!");
+  openManual(
+      [&](w_addvalue* a) { accrualCards << a->sle_1->text(); },
+      [&](w_sellcard_manage* w) {
+        EXPECT_EQ(w->windowTitle(), "磁卡充值1");
+        EXPECT_EQ(w->cardno_flag, "");
+        struct Case {
+          QString typed, title, text;
+        } refusals[] = {
+            {"12345", "错误!", "卡号必须为六位!"},
+            {"1234567", "错误!", "卡号必须为六位!"},
+            {"12345王", "错误!", "卡号必须为数字!"},
+            {"000301", "提示", "卡状态错!"},
+        };
+        for (const Case& c : refusals) {
+          ui->expect(c.title, c.text);
+          type(w, c.typed);
+          EXPECT_EQ(w->cardno_flag, "0");
+        }
+        type(w, "000123");
+        EXPECT_EQ(fields(w), QStringList({"000123", "王五", "运输队", "车队", "100.5", "230", "2026-12-01", "0"}));
+        EXPECT_EQ(w->cardno_flag, "1");
+        EXPECT_EQ(vg_cardno, "000123");
+        // a refusal after a good lookup keeps the fields, OK then only empties them
+        ui->expect("提示", "卡号不存在! 请重新输入!");
+        type(w, "999998");
+        EXPECT_EQ(fields(w), QStringList(8, ""));
+        w->cb_1_clicked();
+        // a good lookup, then OK opens the accrual window for it
+        type(w, "000123");
+        w->cb_1_clicked();
+        EXPECT_EQ(fields(w), QStringList(8, ""));
+        EXPECT_EQ(w->cardno_flag, "1");
+        // "insert_ok" standing when the accrual window closes gives the success box
+        rt::message().StringParm = "insert_ok";
+        vg_cardno = "000123";
+        ui->expect("提示", "充值成功! 按回车继续!");
+        w->cb_1_clicked();
+        w->cb_2_clicked();
+        EXPECT_TRUE(w->isClosing());
+      });
+  // OK twice with the card number
+  EXPECT_EQ(accrualCards, QStringList({"000123", "000123"}));
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}
+
+TEST_F(Manual, EnterOnExitAndEscapeCloseWithoutAWord) {
+  g_lev = QString();  // no level counts as passing
+  for (int vk : {13, 27}) {
+    rt::message().StringParm = "";
+    vg_cardno = "000123";
+    int accrual = 0;
+    openManual([&](w_addvalue*) { ++accrual; },
+               [&](w_sellcard_manage* w) {
+                 rt::setKeyDown(vk, true);
+                 if (vk == 13) {
+                   w->cb_2_keydown();
+                 } else {
+                   w->onKey(Qt::Key_Escape, {});
+                 }
+                 rt::setKeyDown(vk, false);
+                 EXPECT_TRUE(w->isClosing());
+               });
+    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_EQ(accrual, 1);
+  }
+}
+
+TEST_F(Manual, EnterInTheNumberFieldLooksUpThenActsAsOK) {
+  QStringList accrualCards;
+  ui->expect("提示", "卡号不存在!");  // the opening's accrual window for the start value
+  openManual([&](w_addvalue* a) { accrualCards << a->sle_1->text(); },
+             [&](w_sellcard_manage* w) {
+               QApplication::setActiveWindow(w);
+               w->sle_1->setFocus();
+               QTest::keyClicks(w->sle_1, "000123");
+               QTest::keyClick(w->sle_1, Qt::Key_Return);
+               EXPECT_EQ(w->sle_1->text(), "");  // handed over, then emptied
+               EXPECT_EQ(w->cardno_flag, "1");
+             });
+  EXPECT_EQ(accrualCards, QStringList({"000123"}));
+}

@@ -1,0 +1,152 @@
+// The two receipt reprint windows.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "redeem_fixture.h"
+#include "rt/dw/datawindow.h"
+#include "varnel/redeem/w_reprint.h"
+#include "varnel/redeem/w_reprint1.h"
+
+using redeemtest::RedeemFolder;
+
+namespace {
+class Reprint : public RedeemFolder {
+ protected:
+  void SetUp() override {
+    RedeemFolder::SetUp();
+    sql("UPDATE xtcs SET name = '加油站甲'");
+    const char* rows[] = {
+        "(10, 1, '兑换商品甲')", "(11, 2, '加油')", "(12, 3, '退回商品')", "(13, 4, '冲正加油')",
+        "(14, 5, '')",           "(15, 7, '')",     "(40000, 1, '大号商品')",
+    };
+    for (const char* r : rows)
+      sql(QString("INSERT INTO lsz (lsh, tsncode, jfsp, rq, user_id, user_name, fse, ye, bz, beiyong1) "
+                  "SELECT column1, column2, column3, '2026-12-01 09:00:00', '000001', '张三', 10, 90, 0, "
+                  "'系统管理员' FROM (VALUES %1)")
+              .arg(r));
+    pdf = path("reprint.pdf");
+    rt::dw::setPrintToPdf(pdf);
+  }
+  void TearDown() override {
+    rt::dw::setPrintToPdf("");
+    RedeemFolder::TearDown();
+  }
+  QString pdfText() {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    if (!p.waitForFinished(20000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  }
+  // Types the number and clicks OK; true when a receipt was printed.
+  bool reprint(w_reprint* w, const QString& number) {
+    QFile::remove(pdf);
+    w->sle_1->SetText(number);
+    w->p_2->click();
+    return QFile::exists(pdf);
+  }
+  QString pdf;
+};
+}  // namespace
+
+TEST_F(Reprint, RedemptionReprintFindsOnlyRedemptionRows) {
+  const struct {
+    const char* number;
+    bool found;
+  } cases[] = {
+      {"10", true},   {"12", true},     {"40000", true}, {"11", false}, {"13", false},
+      {"14", false},  {"15", false},    {"99", false},   {"", false},   {"abc", false},
+      {"10 or 1=1", false}, {"99999999999", false}, {"1.5", false},
+  };
+  ASSERT_TRUE(drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {
+    EXPECT_EQ(w->windowTitle(), " :::重打积分兑换小票::: ");
+    EXPECT_EQ(w->dw_1->DataObject(), "d_print1");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.number);
+      ui->shown.clear();
+      if (c.found) {
+        ui->expect("打印提示", "请准备好打印机，按确定后打印");
+        ui->expect("打   印   完   成", "数据送入打印机结束！");
+      } else {
+        ui->expect("提示：", "该兑换积分流水号不存在!");
+      }
+      EXPECT_EQ(reprint(w, c.number), c.found);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_FALSE(w->isClosing()) << "a reprint never closes the window";
+      if (!c.found) {
+        EXPECT_EQ(w->sle_1->selectedText(), w->sle_1->text());
+      }
+    }
+  }));
+  EXPECT_EQ(scalar("SELECT count(*) FROM lsz"), "7") << "nothing written";
+}
+
+TEST_F(Reprint, ReceiptShowsTheChosenRow) {
+  if (!QFile::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "no pdftotext";
+  drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {
+    ui->setLenient(true);
+    ASSERT_TRUE(reprint(w, "12"));
+    const QString text = pdfText();
+    EXPECT_TRUE(text.contains("退回商品")) << text.toStdString();
+    EXPECT_FALSE(text.contains("兑换商品甲"));
+  });
+}
+
+TEST_F(Reprint, AccrualReprintFindsOnlyAccrualRowsAndUsesTheReceiptPrinter) {
+  rt::SetProfileString(ini_file, "PRINT", "PRINTER", "小票机");
+  rt::dw::setCurrentPrinter("");
+  ASSERT_TRUE(drive<w_reprint>("w_reprint", [&](w_reprint* w) {
+    EXPECT_EQ(w->windowTitle(), " :::重打添加积分小票::: ");
+    EXPECT_EQ(w->dw_1->DataObject(), "d_printlsz");
+    const struct {
+      const char* number;
+      bool found;
+    } cases[] = {{"11", true}, {"13", true}, {"10", false}, {"12", false}, {"14", false}, {"x", false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.number);
+      if (c.found) {
+        ui->expect("打印提示");
+        ui->expect("打   印   完   成");
+      } else {
+        ui->expect("提示：", "该添加积分流水号不存在!");
+      }
+      EXPECT_EQ(reprint(w, c.number), c.found);
+    }
+  }));
+  EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
+}
+
+TEST_F(Reprint, RedemptionReprintLeavesThePrinterAlone) {
+  rt::SetProfileString(ini_file, "PRINT", "PRINTER", "小票机");
+  rt::dw::setCurrentPrinter("");
+  drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {
+    ui->setLenient(true);
+    EXPECT_TRUE(reprint(w, "10"));
+  });
+  EXPECT_EQ(rt::dw::currentPrinter(), "");
+}
+
+TEST_F(Reprint, FailingLookupShowsTheDatabaseErrorOnlyInTheAccrualWindow) {
+  sql("ALTER TABLE lsz RENAME TO lsz_old");
+  drive<w_reprint>("w_reprint", [&](w_reprint* w) {
+    ui->expect("数据库错误");
+    ui->expect("提示：", "该添加积分流水号不存在!");
+    reprint(w, "11");
+  });
+  EXPECT_TRUE(ui->allShown());
+  drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {
+    ui->expect("提示：", "该兑换积分流水号不存在!");
+    reprint(w, "10");
+  });
+}
+
+TEST_F(Reprint, ExitClosesWithoutAReplyWord) {
+  rt::message().StringParm = "keep";
+  drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {
+    EXPECT_FALSE(w->timerActive());
+    w->p_1->click();
+    EXPECT_TRUE(w->isClosing());
+  });
+  EXPECT_EQ(rt::message().StringParm, "keep");
+}

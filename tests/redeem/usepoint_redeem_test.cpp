@@ -1,0 +1,274 @@
+// The redemption behind the OK picture: checks, the one transaction, the receipt.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
+
+#include "redeem_fixture.h"
+#include "rt/dw/datawindow.h"
+#include "rt/paths.h"
+#include "varnel/redeem/w_usepoint.h"
+
+using redeemtest::RedeemFolder;
+
+namespace {
+class Redemption : public RedeemFolder {
+ protected:
+  void SetUp() override {
+    RedeemFolder::SetUp();
+    addCard("000001", "100");
+    addGoods("牙膏", "30");
+    sql("UPDATE sell_user SET cphm = '京B99999' WHERE id = '000001'");
+  }
+  // Opens on card 000001 and runs f with the window.
+  void onCard(const std::function<void(w_usepoint*)>& f) {
+    vg_cardno = "000001";
+    ASSERT_TRUE(drive<w_usepoint>("w_usepoint", f));
+  }
+  // Puts the points to spend as the entry fields would.
+  static void points(w_usepoint* w, const QString& text) { w->sle_10->SetText(text); }
+  QString balance() { return scalar("SELECT ye FROM sell_user WHERE id = '000001'"); }
+  QString journalCount() { return scalar("SELECT count(*) FROM lsz"); }
+};
+}  // namespace
+
+TEST_F(Redemption, UseWritesBalanceJournalAndGoodsCountInOneCommit) {
+  rt::message().StringParm = "";
+  QDir::setCurrent(QDir::tempPath());
+  onCard([&](w_usepoint* w) {
+    w->sle_num->SetText("2");
+    w->sle_num_input_num();
+    EXPECT_EQ(w->sle_10->text(), "60");
+    ui->expect("提示", "请再次确认使用积分额:[60]分?", 1);
+    w->p_2->click();
+    EXPECT_TRUE(w->isClosing());
+  });
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+  EXPECT_EQ(QDir::current().canonicalPath(), QDir(current_dir).canonicalPath()) << "working folder restored";
+  EXPECT_FALSE(rt::sqlca().inTransaction()) << "nothing left open";
+  EXPECT_EQ(balance(), "40");
+  EXPECT_EQ(scalar("SELECT scfsrq FROM sell_user WHERE id = '000001'"), "2026-12-12 10:30:00");
+  EXPECT_EQ(scalar("SELECT jfcs FROM sell_user WHERE id = '000001'"), "3");
+  EXPECT_EQ(scalar("SELECT rq || '|' || user_id || '|' || tsncode || '|' || user_name || '|' || user_dw || '|' || "
+                   "fse || '|' || ye || '|' || bz || '|' || dgy || '|' || jfsp || '|' || beiyong1 FROM lsz"),
+            "2026-12-12 10:30:00|000001|1|张三|京B99999|60|40|0|无|牙膏|系统管理员");
+  EXPECT_EQ(scalar("SELECT userd FROM jfdhsp WHERE jfdhsp = '牙膏'"), "1");
+}
+
+TEST_F(Redemption, NegativePointsAreAUseReversal) {
+  sql("UPDATE sell_user SET ye = 20 WHERE id = '000001'");
+  addGoods("退货", "25");
+  onCard([&](w_usepoint* w) {
+    w->ddlb_1->SelectItem("退货");
+    w->sle_num->SetText("-2");
+    w->ddlb_1_modified();
+    EXPECT_EQ(w->sle_10->text(), "-50");
+    ui->expect("提示", "请再次确认使用积分额:[-50]分?", 1);
+    w->p_2->click();
+  });
+  EXPECT_EQ(balance(), "70");
+  EXPECT_EQ(scalar("SELECT jfcs FROM sell_user WHERE id = '000001'"), "2");
+  EXPECT_EQ(scalar("SELECT scfsrq FROM sell_user WHERE id = '000001'"), "2026-01-02 08:00:00");
+  EXPECT_EQ(scalar("SELECT tsncode || '|' || fse || '|' || ye FROM lsz"), "3|-50|70");
+  EXPECT_EQ(scalar("SELECT userd FROM jfdhsp WHERE jfdhsp = '退货'"), "1");
+}
+
+TEST_F(Redemption, ChecksBeforeAnythingIsWritten) {
+  const struct {
+    const char* points;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"", "错误", "输入必须是数字!"},
+      {"abc", "错误", "输入必须是数字!"},
+      {"0", "错误！", "要使用的积分不能为零！"},
+      {"0.000001", "错误！", "要使用的积分不能为零！"},
+      {"100.02", "错误！", "要使用的积分不能大于原有的积分！差额0.02分"},
+      {"250", "错误！", "要使用的积分不能大于原有的积分！差额150分"},
+  };
+  onCard([&](w_usepoint* w) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.points);
+      points(w, c.points);
+      ui->expect(c.title, c.text);
+      w->p_2_clicked();
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_FALSE(w->isClosing());
+      EXPECT_EQ(w->sle_10->text(), c.points) << "nothing cleared";
+    }
+  });
+  EXPECT_EQ(balance(), "100");
+  EXPECT_EQ(journalCount(), "0");
+}
+
+TEST_F(Redemption, ExcessUpToOneHundredthPasses) {
+  onCard([&](w_usepoint* w) {
+    points(w, "100.01");
+    ui->expect("提示", "", 1);
+    w->p_2_clicked();
+  });
+  EXPECT_EQ(balance(), "-0.01");
+}
+
+TEST_F(Redemption, StockLimitOfTheGoods) {
+  addGoods("限量", "1", "5", 4);
+  addGoods("无限", "1", "", 100);
+  addGoods("停兑", "1", "0", 0);
+  const struct {
+    const char* goods;
+    bool accepted;
+  } cases[] = {{"限量", true}, {"限量", false}, {"无限", true}, {"停兑", false}, {"不存在", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.goods);
+    rt::message().StringParm = "";
+    onCard([&](w_usepoint* w) {
+      w->ddlb_1->setEditable(true);  // a goods text the list does not hold
+      w->ddlb_1->setEditText(c.goods);
+      points(w, "1");
+      if (c.accepted) ui->expect("提示", "", 1);
+      else ui->expect(" 错误", "积分商品已经兑换完 ");
+      w->p_2_clicked();
+      EXPECT_EQ(w->isClosing(), c.accepted);
+    });
+    EXPECT_TRUE(ui->allShown());
+  }
+  EXPECT_EQ(scalar("SELECT userd FROM jfdhsp WHERE jfdhsp = '限量'"), "5");
+  EXPECT_EQ(scalar("SELECT userd FROM jfdhsp WHERE jfdhsp = '无限'"), "101");
+  EXPECT_EQ(balance(), "98");
+}
+
+TEST_F(Redemption, CancelChangesNothing) {
+  onCard([&](w_usepoint* w) {
+    ui->expect("提示", "请再次确认使用积分额:[30.00]分?", 2);
+    w->p_2_clicked();
+    EXPECT_FALSE(w->isClosing());
+  });
+  EXPECT_EQ(balance(), "100");
+  EXPECT_EQ(journalCount(), "0");
+  EXPECT_EQ(scalar("SELECT userd FROM jfdhsp"), "0");
+}
+
+TEST_F(Redemption, CardChangedSinceLoadingIsRefusedAndRolledBack) {
+  const struct {
+    const char* name;
+    const char* change;
+    const char* balanceAfter;
+  } cases[] = {
+      {"balance changed", "UPDATE sell_user SET ye = 90 WHERE id = '000001'", "90"},
+      {"card frozen", "UPDATE sell_user SET bz = 1 WHERE id = '000001'", "100"},
+      {"card gone, points equal to the balance", "DELETE FROM sell_user WHERE id = '000001'", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM sell_user");
+    addCard("000001", "100");
+    onCard([&](w_usepoint* w) {
+      sql(c.change);
+      points(w, "100");
+      ui->expect("提示", "", 1);
+      ui->expect("错误", "使用积分失败!");
+      w->p_2_clicked();
+      EXPECT_FALSE(w->isClosing());
+    });
+    EXPECT_EQ(balance(), c.balanceAfter);
+    EXPECT_EQ(journalCount(), "0");
+    EXPECT_EQ(scalar("SELECT userd FROM jfdhsp"), "0");
+  }
+}
+
+TEST_F(Redemption, FailedJournalInsertUndoesTheBalance) {
+  // a customer name the journal cannot take (over 10 characters)
+  onCard([&](w_usepoint* w) {
+    w->sle_2->SetText("一二三四五六七八九十十一");
+    ui->expect("提示", "", 1);
+    ui->expect("错误", "使用积分失败!");
+    w->p_2_clicked();
+    EXPECT_FALSE(w->isClosing());
+  });
+  EXPECT_EQ(balance(), "100");
+  EXPECT_EQ(journalCount(), "0");
+}
+
+TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsAfterTheStockQuery) {
+  onCard([&](w_usepoint* w) {
+    // a salesperson remembered but not committed
+    w->ddlb_2->setCurrentText("小王");
+    w->ddlb_2_modified();
+    rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0");
+    rt::setKeyDown(13, true);
+    ui->expect(" 错误", "积分商品已经兑换完 ");
+    w->p_2_on_keydown();
+    rt::setKeyDown(13, false);
+    rt::sqlca().Rollback();
+  });
+  EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1") << "committed by the Enter path";
+  EXPECT_EQ(scalar("SELECT limter FROM jfdhsp"), "0");
+
+  sql("UPDATE jfdhsp SET limter = NULL");
+  onCard([&](w_usepoint* w) {
+    w->p_2->setFocus();
+    rt::setKeyDown(13, true);
+    ui->expect("提示", "请再次确认兑换积分额:[30.00]分?", 1);
+    w->p_2_on_keydown();
+    rt::setKeyDown(13, false);
+  });
+  EXPECT_EQ(balance(), "70");
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}
+
+TEST_F(Redemption, EnterPathLeavesTheFocusOnTheOkPicture) {
+  onCard([&](w_usepoint* w) {
+    w->activateWindow();
+    for (const char* p : {"0", "x"}) {
+      points(w, p);
+      w->p_2->setFocus();
+      ui->setLenient(true);
+      rt::setKeyDown(13, true);
+      w->p_2_on_keydown();
+      rt::setKeyDown(13, false);
+      EXPECT_EQ(w->focusWidget(), w->p_2) << p;
+      w->p_2_clicked();
+      EXPECT_EQ(w->focusWidget(), w->sle_10) << p;
+    }
+  });
+}
+
+TEST_F(Redemption, ReceiptOfTheRowJustWrittenIsPrinted) {
+  if (!QFile::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "no pdftotext";
+  sql("UPDATE xtcs SET name = '加油站甲'");
+  const QString pdf = path("receipt.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  onCard([&](w_usepoint* w) {
+    EXPECT_TRUE(w->cbx_1->isChecked());
+    ui->expect("提示", "", 1);
+    ui->expect("打印提示", "请准备好打印机，按确定后打印");
+    ui->expect("打   印   完   成", "数据送入打印机结束！");
+    w->p_2_clicked();
+  });
+  rt::dw::setPrintToPdf("");
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess p;
+  p.start("pdftotext", {pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  EXPECT_TRUE(text.contains("牙膏")) << text.toStdString();
+  EXPECT_TRUE(text.contains("000001")) << text.toStdString();
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}
+
+TEST_F(Redemption, NoPrinterStillClosesWithTheRedemptionCommitted) {
+  if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty())
+    GTEST_SKIP() << "a printer is installed";
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  onCard([&](w_usepoint* w) {
+    ui->expect("提示", "", 1);
+    ui->expect("打印提示");
+    ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
+    w->p_2_clicked();
+  });
+  EXPECT_EQ(balance(), "70");
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}
