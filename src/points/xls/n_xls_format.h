@@ -18,53 +18,108 @@ class n_xls_format {
   // XF index given by the workbook's registry; 0 while the format holds none.
   qint16 ii_xf_index = 0;
 
-  virtual int of_set_font(const QString&) { return 0; }
+  // Font, number format, alignment, border, pattern and protection attributes.
+  quint16 ii_font_index = 0;
+  qint16 ii_num_format = 0;
+  QString is_num_format = QStringLiteral("");
+  QString is_font = QStringLiteral("Arial");
+  qint16 ii_size = 10;
+  quint16 ii_bold = 400;
+  qint16 ii_italic = 0;
+  quint16 ii_color = 0x7FFF;
+  qint16 ii_underline = 0;
+  qint16 ii_font_strikeout = 0;
+  qint16 ii_font_outline = 0;
+  qint16 ii_font_shadow = 0;
+  qint16 ii_font_script = 0;
+  qint16 ii_font_family = 0;
+  qint16 ii_font_charset = 0;
+  qint16 ii_hidden = 0;
+  qint16 ii_locked = 1;
+  qint16 ii_text_h_align = 0;
+  qint16 ii_text_wrap = 0;
+  qint16 ii_text_v_align = 2;
+  qint16 ii_text_justlast = 0;
+  qint16 ii_rotation = 0;
+  qint16 ii_fg_color = 64;
+  qint16 ii_bg_color = 65;
+  qint16 ii_pattern = 0;
+  qint16 ii_bottom = 0;
+  qint16 ii_top = 0;
+  qint16 ii_left = 0;
+  qint16 ii_right = 0;
+  qint16 ii_bottom_color = 64;
+  qint16 ii_top_color = 64;
+  qint16 ii_left_color = 64;
+  qint16 ii_right_color = 64;
+  qint16 ii_merge_range = 0;
+
+  virtual int of_set_font(const QString& as_fontname);
   virtual int of_set_font(const QByteArray& ab_fontname) {
-    return of_set_font(invo_sub->to_ansi(ab_fontname));
+    return of_set_font(invo_sub->to_text(ab_fontname));
   }
-  virtual int of_set_size(int) { return 0; }
-  virtual int of_set_color(long) { return 0; }
-  virtual int of_set_color(const QString&) { return 0; }
-  virtual int of_set_bold(bool) { return 0; }
-  virtual int of_set_italic(bool) { return 0; }
-  virtual int of_set_num_format(int) { return 0; }
-  virtual int of_set_num_format(const QString&) { return 0; }
+  virtual int of_set_size(int ai_size);
+  virtual int of_set_color(long al_colorindex);
+  virtual int of_set_color(const QString& as_color);
+  virtual int of_set_bold(bool ab_bold);
+  virtual int of_set_italic(bool ab_italic);
+  virtual int of_set_num_format(int ai_builtin_format);
+  virtual int of_set_num_format(const QString& as_num_format);
   virtual int of_set_num_format(const QByteArray& ab_num_format) {
-    return of_set_num_format(invo_sub->to_ansi(ab_num_format));
+    return of_set_num_format(invo_sub->to_text(ab_num_format));
   }
-  virtual int of_set_align(const QString&) { return 0; }
-  virtual int of_set_text_wrap(bool) { return 0; }
-  virtual int of_set_bg_color(const QString&) { return 0; }
-  virtual int of_set_bg_color(long) { return 0; }
-  virtual int of_set_border(int) { return 0; }
-  virtual int of_set_border_color(long) { return 0; }
-  virtual int of_set_border_color(const QString&) { return 0; }
-  virtual int of_set_bottom(int) { return 0; }
-  virtual int of_set_right(int) { return 0; }
-  virtual int of_set_left(int) { return 0; }
-  virtual int of_set_top(int) { return 0; }
-  virtual int of_set_bottom_color(long) { return 0; }
-  virtual int of_set_bottom_color(const QString&) { return 0; }
-  virtual int of_set_left_color(long) { return 0; }
-  virtual int of_set_left_color(const QString&) { return 0; }
-  virtual int of_set_right_color(long) { return 0; }
-  virtual int of_set_right_color(const QString&) { return 0; }
-  virtual int of_set_top_color(long) { return 0; }
-  virtual int of_set_top_color(const QString&) { return 0; }
-  virtual int of_set_underline(int) { return 0; }
+  // A horizontal or vertical alignment word; -1 for a word that is not one.
+  virtual int of_set_align(const QString& as_align);
+  virtual int of_set_text_wrap(bool ab_text_wrap);
+  virtual int of_set_bg_color(const QString& as_color);
+  virtual int of_set_bg_color(long al_colorindex);
+  virtual int of_set_border(int ai_border_style);
+  virtual int of_set_border_color(long al_color_index);
+  virtual int of_set_border_color(const QString& as_color);
+  virtual int of_set_bottom(int ai_border_style);
+  virtual int of_set_right(int ai_border_style);
+  virtual int of_set_left(int ai_border_style);
+  virtual int of_set_top(int ai_border_style);
+  virtual int of_set_bottom_color(long al_color_index);
+  virtual int of_set_bottom_color(const QString& as_color);
+  virtual int of_set_left_color(long al_color_index);
+  virtual int of_set_left_color(const QString& as_color);
+  virtual int of_set_right_color(long al_color_index);
+  virtual int of_set_right_color(const QString& as_color);
+  virtual int of_set_top_color(long al_color_index);
+  virtual int of_set_top_color(const QString& as_color);
+  virtual int of_set_underline(int ai_style);
+  // The text orientations each file version knows.
   virtual int of_set_rotation(int) { return 0; }
-  virtual int of_set_script(int) { return 0; }
-  virtual int of_set_outline(bool) { return 0; }
-  virtual int of_set_hidden(bool) { return 0; }
-  virtual int of_set_locked(bool) { return 0; }
-  virtual int of_set_strikeout(bool) { return 0; }
-  virtual int of_set_text_justlast() { return 0; }
-  virtual int of_set_pattern(int) { return 0; }
-  virtual int of_set_fg_color(const QString&) { return 0; }
-  virtual int of_set_fg_color(long) { return 0; }
-  virtual int of_set_merge() { return 0; }
-  virtual int of_copy(const n_xls_format*) { return 0; }
-  virtual QString of_get_format_key() const { return QStringLiteral(""); }
+  virtual int of_set_script(int ai_script);
+  virtual int of_set_outline(bool ab_option);
+  virtual int of_set_hidden(bool ab_option);
+  virtual int of_set_locked(bool ab_option);
+  virtual int of_set_strikeout(bool ab_option);
+  virtual int of_set_text_justlast();
+  virtual int of_set_pattern(int ai_pattern);
+  virtual int of_set_fg_color(const QString& as_color);
+  virtual int of_set_fg_color(long al_colorindex);
+  virtual int of_set_merge();
+  // Copies every attribute (not the XF index) of a format of the same file version.
+  virtual int of_copy(const n_xls_format* anvo_format);
+  virtual QString of_get_format_key() const;
   // A format used for a merged range (its key differs from an unmarked twin).
-  virtual int of_set_merge_range() { return 0; }
+  virtual int of_set_merge_range();
+
+  int of_set_text_v_align(int ai_align);
+  int of_set_text_h_align(int ai_align);
+  QString of_get_font_key() const;
+  quint16 of_get_xf_index() const { return quint16(ii_xf_index); }
+  // Palette index of a colour name, or -1.
+  qint16 of_get_color(const QString& as_color) const;
+
+ protected:
+  static qint16 normalise_color(long index);
+  // Puts default colours in place of marked ones, clears the colour of absent lines and turns
+  // a lone fill colour into a solid fill, in this format (done while its XF is built).
+  void normalise_xf_colours();
+
+ private:
+  void append_font_key(QString& key) const;
 };

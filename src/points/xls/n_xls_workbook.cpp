@@ -3,9 +3,33 @@
 #include <filesystem>
 
 #include <QFile>
+#include <QHash>
 
 #include "rt/ole/olestorage.h"
 #include "rt/ole/olestream.h"
+#include "platform/winapi/codepage.h"
+
+using S = n_xls_subroutines_v5;
+
+namespace {
+
+const std::array<std::array<qint16, 3>, 56> kDefaultPalette = {{
+    {0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},     {0, 0, 255},
+    {255, 255, 0},   {255, 0, 255},   {0, 255, 255},   {128, 0, 0},     {0, 128, 0},
+    {0, 0, 128},     {128, 128, 0},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+    {128, 128, 128}, {153, 153, 255}, {153, 51, 102},  {255, 255, 204}, {204, 255, 255},
+    {102, 0, 102},   {255, 128, 128}, {0, 102, 204},   {204, 204, 255}, {0, 0, 128},
+    {255, 0, 255},   {255, 255, 0},   {0, 255, 255},   {128, 0, 128},   {128, 0, 0},
+    {0, 128, 128},   {0, 0, 255},     {0, 204, 255},   {204, 255, 255}, {204, 255, 204},
+    {255, 255, 153}, {153, 204, 255}, {255, 153, 204}, {204, 153, 255}, {255, 204, 153},
+    {51, 102, 255},  {51, 204, 204},  {153, 204, 0},   {255, 204, 0},   {255, 153, 0},
+    {255, 102, 0},   {102, 102, 153}, {150, 150, 150}, {0, 51, 102},    {51, 153, 102},
+    {0, 51, 0},      {51, 51, 0},     {153, 51, 0},    {153, 51, 102},  {51, 51, 153},
+    {51, 51, 51},
+}};
+
+
+}  // namespace
 
 n_xls_workbook::n_xls_workbook()
     : invo_xfs(std::make_unique<n_cst_hash_long>()),
@@ -95,4 +119,122 @@ int n_xls_workbook::of_write_ole_file(const QString& as_streamname) {
   ib_written = true;
   ii_write_result = ok;
   return ok;
+}
+
+int n_xls_workbook::of_store_window1() {
+  QByteArray h, d;
+  S::put_header(h, 0x003D, 18);
+  S::put_v(d, 0);
+  S::put_v(d, 0);
+  S::put_v(d, 9660);
+  S::put_v(d, 5490);
+  S::put_v(d, 0x0038);
+  S::put_v(d, quint32(ii_activesheet));
+  S::put_v(d, quint32(ii_firstsheet));
+  S::put_v(d, quint32(ii_selected));
+  S::put_v(d, 600);
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook::of_store_1904() {
+  QByteArray h, d;
+  S::put_header(h, 0x0022, 2);
+  S::put_v(d, ib_1904 ? 1 : 0);
+  return of_append(h, d);
+}
+
+int n_xls_workbook::of_store_eof() {
+  QByteArray b;
+  S::put_header(b, 0x000A, 0);
+  of_append(b);
+  return 1;
+}
+
+int n_xls_workbook::of_store_all_styles() { return of_store_style(); }
+
+int n_xls_workbook::of_store_style() {
+  QByteArray h, d;
+  S::put_header(h, 0x0293, 4);
+  S::put_v(d, 0x8000);
+  S::put_C(d, 0);
+  S::put_C(d, 0xFF);
+  of_append(h, d);
+  return 0;
+}
+
+bool n_xls_workbook::of_is_number(const QString& as_str) const {
+  const QString s = as_str.trimmed();
+  if (s.size() < 1) return false;
+  for (QChar c : s)
+    if (c < QChar('0') || c > QChar('9')) return false;
+  return true;
+}
+
+bool n_xls_workbook::of_is_zero_started_number(const QString& as_str) const {
+  const QString s = as_str.trimmed();
+  if (s.isEmpty() || s.at(0) != QChar('0')) return false;
+  if (s.size() < 2) return false;
+  for (qsizetype i = 1; i < s.size(); ++i)
+    if (s.at(i) < QChar('0') || s.at(i) > QChar('9')) return false;
+  return true;
+}
+
+int n_xls_workbook::of_set_palette_xl97() {
+  for (size_t n = 0; n < 56; ++n)
+    ii_palette[n] = {kDefaultPalette[n][0], kDefaultPalette[n][1], kDefaultPalette[n][2], 0};
+  return 1;
+}
+
+int n_xls_workbook::of_store_palette() {
+  QByteArray h, d;
+  S::put_header(h, 0x0092, 226);
+  S::put_v(h, 56);
+  for (const auto& c : ii_palette)
+    for (qint16 v : c) S::put_C(d, quint32(v));
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook::of_store_all_fonts() {
+  n_xls_format* deflt = of_default_format();
+  const QByteArray def = of_font_record(*deflt);
+  for (int i = 0; i < 5; ++i) of_append(def);
+  std::vector<QString> keys{deflt->of_get_font_key()};
+  QHash<QString, qsizetype> position{{keys.front(), 1}};
+  for (n_xls_format* fmt : invo_formats) {
+    const QString key = fmt->of_get_font_key();
+    qsizetype pos = position.value(key, 0);
+    if (pos == 0) {
+      keys.push_back(key);
+      pos = qsizetype(keys.size());
+      position.insert(key, pos);
+      of_append(of_font_record(*fmt));
+    }
+    fmt->ii_font_index = pos == 1 ? 0 : quint16(pos + 4);
+  }
+  return 1;
+}
+
+int n_xls_workbook::of_store_all_xfs() {
+  const QByteArray style = of_xf_record(*of_default_format(), QStringLiteral("style"));
+  for (int i = 0; i < 15; ++i) of_append(style);
+  for (n_xls_format* f : invo_formats) of_append(of_xf_record(*f, QStringLiteral("cell")));
+  return 1;
+}
+
+std::optional<QByteArray> n_xls_workbook::of_encode_text(const QString& as_text) const {
+  if (as_text.isEmpty()) return QByteArray("", 0);
+  const auto* wide = reinterpret_cast<const char16_t*>(as_text.utf16());
+  const int units = int(as_text.size());
+  const int n = winapi::WideCharToMultiByte(iui_codepage, 0, wide, units, nullptr, 0, nullptr,
+                                            nullptr);
+  if (n <= 0) return std::nullopt;
+  QByteArray out(n, Qt::Uninitialized);
+  bool lost = false;
+  if (winapi::WideCharToMultiByte(iui_codepage, 0, wide, units, out.data(), n, nullptr, &lost) !=
+          n ||
+      lost)
+    return std::nullopt;
+  return out;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A spreadsheet file being written, whichever file version: the interface the export uses,
-// the format registry (one XF index per distinct format key), and the globals buffer, record
-// framing and compound-file writing that the file versions share.
+// the format registry (one XF index per distinct format key), the palette, and the globals
+// buffer, record framing, shared globals records and compound-file writing of the versions.
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "points/xls/n_cst_hash_long.h"
@@ -34,12 +36,17 @@ class n_xls_workbook {
   std::vector<n_xls_format*> invo_formats;
   std::unique_ptr<n_cst_hash_long> invo_xfs;
   std::unique_ptr<n_xls_subroutines_v97> invo_sub;
+  QString is_sheetname = QStringLiteral("Sheet");
+  qint16 ii_selected = 0;
+  std::array<std::array<qint16, 4>, 56> ii_palette{};  // [entry 8..63][red, green, blue, 0]
+  quint16 iui_codepage = 1252;  // the code page the file declares for 8-bit text
+  bool ib_1904 = false;
 
   virtual quint32 ue_add_string(const QString&) { return 1; }
   virtual quint32 ue_add_unicode(const QByteArray&) { return 1; }
   virtual n_xls_worksheet* of_add_worksheet() { return nullptr; }
   virtual n_xls_worksheet* of_add_worksheet(const QByteArray& ab_worksheetname) {
-    return of_add_worksheet(invo_sub->to_ansi(ab_worksheetname));
+    return of_add_worksheet(invo_sub->to_text(ab_worksheetname));
   }
   virtual n_xls_worksheet* of_add_worksheet(const QString&) { return nullptr; }
   n_xls_format* of_addformat() { return of_add_format(); }
@@ -58,11 +65,35 @@ class n_xls_workbook {
   qint32 of_reg_format(n_xls_format* anvo_format);
   virtual int of_set_codepage(quint16) { return 0; }
   virtual int of_set_custom_color(int, int, int, int) { return 0; }
-  virtual int of_set_palette_xl97() { return 0; }
+  // Loads the default palette (entries 8 to 63); 1.
+  virtual int of_set_palette_xl97();
   int of_set_temp_dir(const QString&) { return 0; }
   virtual n_xls_format* of_add_format() { return nullptr; }
 
+  // Globals records that every file version writes the same way.
+  int of_store_window1();
+  int of_store_1904();
+  int of_store_eof();
+  int of_store_all_styles();
+  int of_store_style();
+  int of_store_palette();
+  // FONT records: five of the default font, then one per further distinct font; sets every
+  // registered format's font index (the file formats have no font index 4).
+  int of_store_all_fonts();
+  // Fifteen style XFs from the default format, then one cell XF per registered format.
+  int of_store_all_xfs();
+  bool of_is_number(const QString& as_str) const;
+  bool of_is_zero_started_number(const QString& as_str) const;
+  // The text in the declared code page (iui_codepage), or none when a character has no form
+  // there or the code page is unknown.
+  std::optional<QByteArray> of_encode_text(const QString& as_text) const;
+
  protected:
+  // The default format and the FONT and XF records of a format, in the file version's layout.
+  virtual n_xls_format* of_default_format() const { return nullptr; }
+  virtual QByteArray of_font_record(n_xls_format&) const { return QByteArray(); }
+  virtual QByteArray of_xf_record(n_xls_format&, const QString&) const { return QByteArray(); }
+
   // Appends one globals record, cut into CONTINUE records when longer than iui_limit.
   int of_append(const QByteArray& ablb_data);
   int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data);

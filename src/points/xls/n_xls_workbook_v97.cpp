@@ -14,20 +14,6 @@ void errorBox(const QString& title, const QString& text) {
   rt::MessageBox(title, text, rt::Icon::StopSign);
 }
 
-const std::array<std::array<qint16, 3>, 56> kDefaultPalette = {{
-    {0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},     {0, 0, 255},
-    {255, 255, 0},   {255, 0, 255},   {0, 255, 255},   {128, 0, 0},     {0, 128, 0},
-    {0, 0, 128},     {128, 128, 0},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
-    {128, 128, 128}, {153, 153, 255}, {153, 51, 102},  {255, 255, 204}, {204, 255, 255},
-    {102, 0, 102},   {255, 128, 128}, {0, 102, 204},   {204, 204, 255}, {0, 0, 128},
-    {255, 0, 255},   {255, 255, 0},   {0, 255, 255},   {128, 0, 128},   {128, 0, 0},
-    {0, 128, 128},   {0, 0, 255},     {0, 204, 255},   {204, 255, 255}, {204, 255, 204},
-    {255, 255, 153}, {153, 204, 255}, {255, 153, 204}, {204, 153, 255}, {255, 204, 153},
-    {51, 102, 255},  {51, 204, 204},  {153, 204, 0},   {255, 204, 0},   {255, 153, 0},
-    {255, 102, 0},   {102, 102, 153}, {150, 150, 150}, {0, 51, 102},    {51, 153, 102},
-    {0, 51, 0},      {51, 51, 0},     {153, 51, 0},    {153, 51, 102},  {51, 51, 153},
-    {51, 51, 51},
-}};
 
 }  // namespace
 
@@ -228,55 +214,9 @@ int n_xls_workbook_v97::of_store_codepage() {
   return of_append(h, d);
 }
 
-int n_xls_workbook_v97::of_store_window1() {
-  QByteArray h, d;
-  S::put_header(h, 0x003D, 18);
-  S::put_v(d, 0);
-  S::put_v(d, 0);
-  S::put_v(d, 9660);
-  S::put_v(d, 5490);
-  S::put_v(d, 0x0038);
-  S::put_v(d, quint32(ii_activesheet));
-  S::put_v(d, quint32(ii_firstsheet));
-  S::put_v(d, quint32(ii_selected));
-  S::put_v(d, 600);
-  of_append(h, d);
-  return 1;
-}
 
-int n_xls_workbook_v97::of_store_1904() {
-  QByteArray h, d;
-  S::put_header(h, 0x0022, 2);
-  S::put_v(d, ib_1904 ? 1 : 0);
-  return of_append(h, d);
-}
 
-int n_xls_workbook_v97::of_store_eof() {
-  QByteArray b;
-  S::put_header(b, 0x000A, 0);
-  of_append(b);
-  return 1;
-}
 
-int n_xls_workbook_v97::of_store_all_fonts() {
-  const QByteArray def = invo_tmp_format->of_get_font();
-  for (int i = 0; i < 5; ++i) of_append(def);
-  std::vector<QString> keys{invo_tmp_format->of_get_font_key()};
-  QHash<QString, qsizetype> position{{keys.front(), 1}};
-  for (n_xls_format* f : invo_formats) {
-    auto* fmt = static_cast<n_xls_format_v97*>(f);
-    const QString key = fmt->of_get_font_key();
-    qsizetype pos = position.value(key, 0);
-    if (pos == 0) {
-      keys.push_back(key);
-      pos = qsizetype(keys.size());
-      position.insert(key, pos);
-      of_append(fmt->of_get_font());
-    }
-    fmt->ii_font_index = pos == 1 ? 0 : quint16(pos + 4);
-  }
-  return 1;
-}
 
 int n_xls_workbook_v97::of_store_all_num_formats() {
   std::vector<QByteArray> formats;
@@ -308,50 +248,13 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray& ab_format, quint16
   return 1;
 }
 
-int n_xls_workbook_v97::of_store_all_xfs() {
-  const QByteArray style = invo_tmp_format->of_get_xf(QStringLiteral("style"));
-  for (int i = 0; i < 15; ++i) of_append(style);
-  for (n_xls_format* f : invo_formats)
-    of_append(static_cast<n_xls_format_v97*>(f)->of_get_xf(QStringLiteral("cell")));
-  return 1;
-}
 
-int n_xls_workbook_v97::of_store_all_styles() { return of_store_style(); }
 
-int n_xls_workbook_v97::of_store_style() {
-  QByteArray h, d;
-  S::put_header(h, 0x0293, 4);
-  S::put_v(d, 0x8000);
-  S::put_C(d, 0);
-  S::put_C(d, 0xFF);
-  of_append(h, d);
-  return 0;
-}
 
-bool n_xls_workbook_v97::of_is_number(const QString& as_str) const {
-  const QString s = as_str.trimmed();
-  if (s.size() < 1) return false;
-  for (QChar c : s)
-    if (c < QChar('0') || c > QChar('9')) return false;
-  return true;
-}
 
-bool n_xls_workbook_v97::of_is_zero_started_number(const QString& as_str) const {
-  const QString s = as_str.trimmed();
-  if (s.isEmpty() || s.at(0) != QChar('0')) return false;
-  if (s.size() < 2) return false;
-  for (qsizetype i = 1; i < s.size(); ++i)
-    if (s.at(i) < QChar('0') || s.at(i) > QChar('9')) return false;
-  return true;
-}
 
 // ---- palette ----
 
-int n_xls_workbook_v97::of_set_palette_xl97() {
-  for (size_t n = 0; n < 56; ++n)
-    ii_palette[n] = {kDefaultPalette[n][0], kDefaultPalette[n][1], kDefaultPalette[n][2], 0};
-  return 1;
-}
 
 int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green,
                                             int ai_blue) {
@@ -373,15 +276,6 @@ int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_gre
   return ai_index;
 }
 
-int n_xls_workbook_v97::of_store_palette() {
-  QByteArray h, d;
-  S::put_header(h, 0x0092, 226);
-  S::put_v(h, 56);
-  for (const auto& c : ii_palette)
-    for (qint16 v : c) S::put_C(d, quint32(v));
-  of_append(h, d);
-  return 1;
-}
 
 // ---- external references and names ----
 
@@ -517,4 +411,12 @@ qint32 n_xls_workbook_v97::of_get_names_size() const {
       size += 31;
   }
   return size;
+}
+
+QByteArray n_xls_workbook_v97::of_font_record(n_xls_format& f) const {
+  return static_cast<n_xls_format_v97&>(f).of_get_font();
+}
+
+QByteArray n_xls_workbook_v97::of_xf_record(n_xls_format& f, const QString& as_style) const {
+  return static_cast<n_xls_format_v97&>(f).of_get_xf(as_style);
 }

@@ -23,7 +23,6 @@ class n_xls_workbook_v97 : public n_xls_workbook {
   quint32 ue_add_string(const QString& as_value) override;
   int of_set_codepage(quint16 aui_codepage) override;
   int of_close() override;
-  int of_set_palette_xl97() override;
   // Redefines palette entry 8 to 63; -1 after a message box for a value out of range.
   int of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) override;
 
@@ -37,16 +36,8 @@ class n_xls_workbook_v97 : public n_xls_workbook {
   // Globals records.
   int of_store_bof(int ai_type);
   int of_store_codepage();
-  int of_store_window1();
-  int of_store_1904();
-  int of_store_eof();
-  int of_store_all_fonts();
   int of_store_all_num_formats();
   int of_store_num_format(const QByteArray& ab_format, quint16 ai_index);
-  int of_store_all_xfs();
-  int of_store_all_styles();
-  int of_store_style();
-  int of_store_palette();
   int of_store_externs();
   int of_store_supbook();
   int of_store_externsheet();
@@ -58,20 +49,18 @@ class n_xls_workbook_v97 : public n_xls_workbook {
   int of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
                          quint16 ai_colmin, quint16 ai_colmax);
   qint32 of_get_names_size() const;
-  bool of_is_number(const QString& as_str) const;
-  bool of_is_zero_started_number(const QString& as_str) const;
 
   // Read by the sheets and by tests.
   n_xls_format_v97* invo_tmp_format = nullptr;
   n_xls_format_v97* invo_url_format = nullptr;
   std::vector<QByteArray> ib_sheetnames;
-  QString is_sheetname = QStringLiteral("Sheet");
-  qint16 ii_selected = 0;
-  std::array<std::array<qint16, 4>, 56> ii_palette{};  // [entry 8..63][red, green, blue, 0]
-  quint16 iui_codepage = 1252;
-  bool ib_1904 = false;
   n_cst_sst* sst() { return invo_sst.get(); }
   quint32 globals_size() const { return il_datasize; }
+
+ protected:
+  n_xls_format* of_default_format() const override { return invo_tmp_format; }
+  QByteArray of_font_record(n_xls_format& f) const override;
+  QByteArray of_xf_record(n_xls_format& f, const QString& as_style) const override;
 
  private:
   std::unique_ptr<n_cst_sst> invo_sst;

@@ -1,6 +1,7 @@
 #pragma once
 // A sheet of the workbook being written, whichever file version. The interface the export
-// writes through, and the state and record framing that the file versions share.
+// writes through, and the state, setters, record framing and records that the file versions
+// share; each version writes its own text, frame and window records and assembles its sheet.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -34,105 +35,110 @@ class n_xls_worksheet {
   std::unique_ptr<n_xls_subroutines_v97> invo_sub;
 
   // Cells: 1 written, -1 refused (after a message box), -2 outside the sheet.
-  virtual int of_write(long ai_row, long ai_col, double adb_num) = 0;
-  virtual int of_write(long ai_row, long ai_col, const QString& as_str) = 0;
+  virtual int of_write(long ai_row, long ai_col, double adb_num);
+  virtual int of_write(long ai_row, long ai_col, const QString& as_str);
   virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str);
-  virtual int of_write(long ai_row, long ai_col, const QTime& at_time) = 0;
-  virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime) = 0;
-  virtual int of_write(long ai_row, long ai_col, const QDate& ad_date) = 0;
-  virtual int of_write(long ai_row, long ai_col) = 0;
-  virtual int of_write(long ai_row, long ai_col, double adb_num, n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QTime& at_time);
+  virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime);
+  virtual int of_write(long ai_row, long ai_col, const QDate& ad_date);
+  virtual int of_write(long ai_row, long ai_col);
+  virtual int of_write(long ai_row, long ai_col, double adb_num, n_xls_format* anvo_format);
   virtual int of_write(long ai_row, long ai_col, const QString& as_str,
                        n_xls_format* anvo_format) = 0;
   virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str,
                        n_xls_format* anvo_format);
   virtual int of_write(long ai_row, long ai_col, const QTime& at_time,
-                       n_xls_format* anvo_format) = 0;
+                       n_xls_format* anvo_format);
   virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime,
-                       n_xls_format* anvo_format) = 0;
+                       n_xls_format* anvo_format);
   virtual int of_write(long ai_row, long ai_col, const QDate& ad_date,
-                       n_xls_format* anvo_format) = 0;
-  virtual int of_write(long ai_row, long ai_col, n_xls_format* anvo_format) = 0;
+                       n_xls_format* anvo_format);
+  virtual int of_write(long ai_row, long ai_col, n_xls_format* anvo_format);
   // Rows and columns: 1, or -2 for a row or column outside the sheet.
-  virtual int of_set_row_height(long al_row, long al_height) = 0;
-  virtual int of_set_row_format(long al_row, n_xls_format* anvo_format) = 0;
-  virtual int of_set_row_hidden(long al_row, bool ab_hidden) = 0;
-  virtual int of_set_column_width(long al_col, long al_width) = 0;
-  virtual int of_set_column_format(long al_col, n_xls_format* anvo_format) = 0;
-  virtual int of_set_column_hidden(long al_col, bool ab_hidden) = 0;
+  virtual int of_set_row_height(long al_row, long al_height);
+  virtual int of_set_row_format(long al_row, n_xls_format* anvo_format);
+  virtual int of_set_row_hidden(long al_row, bool ab_hidden);
+  virtual int of_set_column_width(long al_col, long al_width);
+  virtual int of_set_column_format(long al_col, n_xls_format* anvo_format);
+  virtual int of_set_column_hidden(long al_col, bool ab_hidden);
   // Merged ranges: 1, -1 for a single cell (after a message box), -2 outside the sheet.
   virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, double adb_num, n_xls_format* anvo_format) = 0;
-  virtual int of_merge_write(long, long, long, long, const QByteArray&, n_xls_format*) {
-    return 0;
+                             long ai_last_col, double adb_num, n_xls_format* anvo_format);
+  // UTF-16LE text over a merged range: the text form's result.
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
+                             long ai_last_col, const QByteArray& ab_unicode_str,
+                             n_xls_format* anvo_format) {
+    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
+                          invo_sub->to_text(ab_unicode_str), anvo_format);
   }
   virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
                              long ai_last_col, const QString& as_str,
-                             n_xls_format* anvo_format) = 0;
+                             n_xls_format* anvo_format);
   virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
                              long ai_last_col, const QTime& at_time,
-                             n_xls_format* anvo_format) = 0;
+                             n_xls_format* anvo_format);
   virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
                              long ai_last_col, const QDateTime& adt_datetime,
-                             n_xls_format* anvo_format) = 0;
+                             n_xls_format* anvo_format);
   virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
                              long ai_last_col, const QDate& ad_date,
-                             n_xls_format* anvo_format) = 0;
+                             n_xls_format* anvo_format);
   virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, n_xls_format* anvo_format) = 0;
-  virtual QString of_get_name() const = 0;
+                             long ai_last_col, n_xls_format* anvo_format);
+  virtual QString of_get_name() const { return is_worksheetname; }
   virtual QByteArray of_get_name_unicode() const;
-  virtual int of_select() = 0;
-  virtual int of_activate() = 0;
-  virtual int of_set_first_sheet() = 0;
-  virtual int of_protect(const QString& as_password) = 0;
+  virtual int of_select();
+  virtual int of_activate();
+  virtual int of_set_first_sheet();
+  virtual int of_protect(const QString& as_password);
   virtual int of_set_column(long ai_firstcol, long ai_lastcol, std::optional<double> ad_width,
-                            n_xls_format* anvo_format, std::optional<bool> ab_hidden) = 0;
+                            n_xls_format* anvo_format, std::optional<bool> ab_hidden);
   virtual int of_set_selection(int ai_first_row, int ai_first_col, int ai_last_row,
-                               int ai_last_col) = 0;
-  virtual int of_set_selection(int ai_row, int ai_col) = 0;
+                               int ai_last_col);
+  virtual int of_set_selection(int ai_row, int ai_col);
   virtual int of_thaw_panes(double ad_y, double ad_x, std::optional<int> ai_rowtop,
-                            std::optional<int> ai_colleft) = 0;
+                            std::optional<int> ai_colleft);
   virtual int of_freeze_panes(int ai_row, int ai_col, std::optional<int> ai_rowtop,
-                              std::optional<int> ai_colleft) = 0;
-  virtual int of_set_portrait() = 0;
-  virtual int of_set_landscape() = 0;
-  virtual int of_set_paper(int ai_paper_size) = 0;
-  virtual int of_set_paper() = 0;
+                              std::optional<int> ai_colleft);
+  virtual int of_set_portrait();
+  virtual int of_set_landscape();
+  virtual int of_set_paper(int ai_paper_size);
+  virtual int of_set_paper();
   virtual int of_set_header(const QString& as_header, std::optional<double> ad_margin_head) = 0;
   virtual int of_set_footer(const QString& as_footer, std::optional<double> ad_margin_foot) = 0;
   virtual int of_set_header(const QByteArray& ab_header, std::optional<double> ad_margin_head);
   virtual int of_set_footer(const QByteArray& ab_footer, std::optional<double> ad_margin_foot);
-  virtual int of_center_horizontally() = 0;
-  virtual int of_center_horizontally(bool ab_option) = 0;
-  virtual int of_center_vertically() = 0;
-  virtual int of_center_vertically(bool ab_option) = 0;
-  virtual int of_set_margins(double ad_margin) = 0;
-  virtual int of_set_margins_lr(double ad_margin) = 0;
-  virtual int of_set_margins_tb(double ad_margin) = 0;
-  virtual int of_set_margin_left(double ad_margin) = 0;
-  virtual int of_set_margin_right(double ad_margin) = 0;
-  virtual int of_set_margin_top(double ad_margin) = 0;
-  virtual int of_set_margin_bottom(double ad_margin) = 0;
-  virtual int of_repeat_rows(int ai_first_row, int ai_last_row) = 0;
-  virtual int of_repeat_columns(int ai_first_col, int ai_last_col) = 0;
+  virtual int of_center_horizontally();
+  virtual int of_center_horizontally(bool ab_option);
+  virtual int of_center_vertically();
+  virtual int of_center_vertically(bool ab_option);
+  virtual int of_set_margins(double ad_margin);
+  virtual int of_set_margins_lr(double ad_margin);
+  virtual int of_set_margins_tb(double ad_margin);
+  virtual int of_set_margin_left(double ad_margin);
+  virtual int of_set_margin_right(double ad_margin);
+  virtual int of_set_margin_top(double ad_margin);
+  virtual int of_set_margin_bottom(double ad_margin);
+  // Print titles and print area: 1, or -2 for a row or column outside the sheet.
+  virtual int of_repeat_rows(int ai_first_row, int ai_last_row);
+  virtual int of_repeat_columns(int ai_first_col, int ai_last_col);
   virtual int of_print_area(int ai_first_row, int ai_first_col, int ai_last_row,
-                            int ai_last_col) = 0;
-  virtual int of_hide_gridlines(int ai_option) = 0;
-  virtual int of_print_row_col_headers(bool ab_print_headers) = 0;
-  virtual int of_fit_to_pages(int ai_width, int ai_height) = 0;
-  virtual int of_add_h_pagebreak(int ai_hbreak) = 0;
-  virtual int of_add_v_pagebreak(int ai_vbreak) = 0;
-  virtual int of_set_zoom(int ai_scale) = 0;
-  virtual int of_set_print_scale(int ai_scale) = 0;
-  virtual int of_set_row_height(long al_row, double ad_height) = 0;
-  virtual int of_set_column_width(long al_col, double ad_width) = 0;
+                            int ai_last_col);
+  virtual int of_hide_gridlines(int ai_option);
+  virtual int of_print_row_col_headers(bool ab_print_headers);
+  virtual int of_fit_to_pages(int ai_width, int ai_height);
+  virtual int of_add_h_pagebreak(int ai_hbreak);
+  virtual int of_add_v_pagebreak(int ai_vbreak);
+  virtual int of_set_zoom(int ai_scale);
+  virtual int of_set_print_scale(int ai_scale);
+  virtual int of_set_row_height(long al_row, double ad_height);
+  virtual int of_set_column_width(long al_col, double ad_width);
   virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename,
                                int ai_x, int ai_y, double ad_scale_width,
-                               double ad_scale_height) = 0;
-  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename) = 0;
+                               double ad_scale_height);
+  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename);
   virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename,
-                               int ai_x, int ai_y) = 0;
+                               int ai_x, int ai_y);
 
   // Completes the sheet's records; called once by the workbook's store step.
   virtual int of_close() = 0;
@@ -142,6 +148,49 @@ class n_xls_worksheet {
   // Day serials of the 1900 date system (days from 1899-12-30, time as a fraction of a day).
   static double of_date_serial(const QDate& d);
   static double of_time_serial(const QTime& t);
+
+  // Records and helpers that every file version writes the same way.
+  int of_sort_pagebreaks(std::vector<quint16>& ai_page_breaks) const;
+  int of_store_defcol();
+  int of_store_selection(const n_xls_selection& anvo_selection);
+  int of_store_externcount(quint16 ai_count);
+  int of_store_panes(const n_xls_panes& anvo_panes);
+  int of_store_setup();
+  int of_store_hcenter();
+  int of_store_vcenter();
+  int of_store_margin_bottom();
+  int of_store_margin_right();
+  int of_store_margin_top();
+  int of_store_margin_left();
+  int of_store_print_headers();
+  int of_store_print_gridlines();
+  int of_store_gridset();
+  int of_store_wsbool();
+  int of_store_hbreak();
+  int of_store_vbreak();
+  int of_store_protect();
+  int of_store_password();
+  int of_store_zoom();
+  int of_store_colinfo(const n_xls_colinfo& anvo_colinfo);
+  int of_store_eof();
+  int of_size_col(quint16 ai_col) const;
+  int of_size_row(quint16 ai_row) const;
+  QByteArray of_get_data();
+  quint32 of_encode_password(const QString& as_password) const;
+  int of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,
+                           quint16 ai_y1, quint16 ai_col_end, quint16 ai_x2, quint16 ai_row_end,
+                           quint16 ai_y2);
+  // XF index of a cell: its own format, else its row's, else its column's, else 15.
+  qint32 of_xf(long ai_row, long ai_col, n_xls_format* anvo_format);
+  int of_set_row(long ai_row, std::optional<double> ad_height, n_xls_format* anvo_format,
+                 std::optional<bool> ab_hidden);
+  int of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1, quint16 ai_y1,
+                        quint16 ai_width, quint16 ai_height);
+  static std::optional<quint16> of_get_excel_height(std::optional<double> ad_value);
+  static std::optional<quint16> of_get_excel_width(std::optional<double> ad_value);
+  int of_merge_cells(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col);
+  int of_process_bitmap(const QString& as_bitmap_filename, qint32& al_width, qint32& al_height,
+                        qint32& al_size, QByteArray& ab_data);
 
   // What the workbook sets and reads.
   quint16 ii_index = 0;
@@ -155,6 +204,23 @@ class n_xls_worksheet {
   std::optional<qint16> ii_print_colmin, ii_print_colmax, ii_title_colmin, ii_title_colmax;
 
  protected:
+  // The texts of the refusals that differ between file versions.
+  struct texts {
+    QString zoom, print_scale;
+    QString bmp_short, bmp_not_bmp, bmp_width, bmp_height, bmp_bits, bmp_planes, bmp_compressed;
+  };
+  virtual const texts& of_texts() const = 0;
+  // A new format of the sheet's file version (column entries keep their own copy).
+  virtual std::unique_ptr<n_xls_format> of_new_format() const = 0;
+  // The WINDOW2 option flags of the sheet's settings.
+  quint32 of_window2_flags() const;
+  // Shows a refusal and answers -1.
+  int refuse(const QString& text);
+  // The corners in order, or -2 when the range leaves the sheet (-1 for a single cell).
+  int merge_range(long r1, long c1, long r2, long c2, long& rf, long& cf, long& rl, long& cl);
+  // Blank cells over the range but its first cell, then the range's MERGEDCELLS record.
+  int merge_fill(long rf, long cf, long rl, long cl, n_xls_format* anvo_format);
+
   // Appends one whole record, cut into CONTINUE records when longer than ii_limit.
   int of_append_header(const QByteArray& ab_data);
   int of_append_data(const QByteArray& ab_data);
@@ -231,4 +297,10 @@ class n_xls_worksheet {
 
   bool ib_protect = false;
   QString is_password;
+
+  // A column recorded as hidden keeps width 0 in the per-column sizes.
+  bool ib_hidden_width_zero = false;
+  // Page breaks carry the span of cells they cut (BIFF8) or only their row or column.
+  bool ib_break_spans = true;
+  std::optional<QByteArray> ib_data = QByteArray("", 0);
 };

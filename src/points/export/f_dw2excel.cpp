@@ -1,0 +1,98 @@
+#include "points/export/f_dw2excel.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/winapi/winapi.h"
+#include "points/export/n_dwr_service.h"
+#include "points/xls/n_xls_workbook.h"
+#include "points/xls/n_xls_workbook_v97.h"
+#include "rt/dw/datawindow.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+
+#if __has_include("points/xls/n_xls_workbook_v5.h")
+#include "points/xls/n_xls_workbook_v5.h"
+#define POINTS_HAVE_BIFF5 1
+#endif
+
+void f_dw2excel(rt::dw::DataWindow* adw_data) {
+  const rt::FileDialogResult fd = rt::ui().saveFileName(
+      QStringLiteral("Select File"), QStringLiteral("C:\\My Documents"), QStringLiteral("XLS"),
+      QStringLiteral("XLS Files (*.XLS),*.XLS"));
+  winapi::SetCurrentDirectoryA(current_dir);
+  if (fd.rc != 1) return;
+  const QString ls_path = fd.path;
+  const QString ls_file = fd.name.isEmpty() ? QFileInfo(fd.path).fileName() : fd.name;
+  bool replace = false;
+  if (QFileInfo::exists(ls_path)) {
+    if (rt::MessageBox(QStringLiteral("提示"),
+                       QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"),
+                       rt::Icon::Question, rt::Buttons::YesNo) != 1)
+      return;
+    replace = true;  // deleted by the controller once the DataWindow passed its checks
+  }
+  if (uf_dw_as_excel(adw_data, ls_path, replace) != 1) return;
+  if (rt::MessageBox(QStringLiteral("提示"),
+                     QStringLiteral("\r\n报表已成功导出到< ") + ls_path +
+                         QStringLiteral(" >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n"),
+                     rt::Icon::Question, rt::Buttons::YesNo, 2) != 1)
+    return;
+  // The spreadsheet program: the desktop's handler for the file.
+  if (rt::ui().openDocument(ls_path) < 0)
+    rt::MessageBox(QStringLiteral("提示"),
+                   QStringLiteral("不能运行Excel程序,请检查是否已安装Microsoft Excel软件!"),
+                   rt::Icon::Information, rt::Buttons::OK);
+}
+
+int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename, bool ab_replace) {
+  auto lnvo_parm = std::make_shared<n_dwr_service_parm>();
+  return uf_dw_as_excel_parm(adw_dw, as_filename, lnvo_parm, ab_replace);
+}
+
+namespace {
+std::unique_ptr<n_xls_workbook> create_writer(const n_dwr_service_parm& parm) {
+  if (parm.is_version && *parm.is_version == QLatin1String("97"))
+    return std::make_unique<n_xls_workbook_v97>();
+#ifdef POINTS_HAVE_BIFF5
+  return std::make_unique<n_xls_workbook_v5>();
+#else
+  return nullptr;
+#endif
+}
+
+void remove_file(const QString& path) {
+  if (QFileInfo(path).isFile()) QFile::remove(path);
+}
+}  // namespace
+
+int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
+                        std::shared_ptr<n_dwr_service_parm>& anvo_parm, bool ab_replace) {
+  int li_ret = 1;
+  if (!anvo_parm) anvo_parm = std::make_shared<n_dwr_service_parm>();
+  auto lnvo_dwr = std::make_unique<n_dwr_service>();
+  std::unique_ptr<n_xls_workbook> lnvo_writer = create_writer(*anvo_parm);
+  if (!lnvo_writer) {
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("不支持该文件版本,导出没有进行!"),
+                   rt::Icon::StopSign, rt::Buttons::OK);
+    return -1;
+  }
+  li_ret = lnvo_dwr->of_create(adw_dw, lnvo_writer.get(), as_filename, anvo_parm.get(), ab_replace);
+  const bool opened = li_ret == 1;
+  if (li_ret == 1) li_ret = lnvo_dwr->of_process();
+  if ((li_ret == 1 && lnvo_dwr->of_close() != 1) || lnvo_dwr->ii_close_result == -1) {
+    // also after a cancel, whose rows were to be kept
+    rt::MessageBox(QStringLiteral("错误"),
+                   QStringLiteral("文件 ") + as_filename + QStringLiteral(" 写入失败,导出没有完成!"),
+                   rt::Icon::StopSign, rt::Buttons::OK);
+    li_ret = -1;
+    remove_file(as_filename);
+  } else if (li_ret != 1 && opened && !lnvo_dwr->ib_cancel) {
+    // A failed run leaves no partial file; a cancelled one keeps the rows written so far.
+    lnvo_writer->of_close();
+    remove_file(as_filename);
+  }
+  lnvo_writer.reset();
+  lnvo_dwr.reset();
+  return li_ret;
+}

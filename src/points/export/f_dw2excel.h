@@ -1,0 +1,20 @@
+#pragma once
+// The way into the export: a list window hands its DataWindow control to f_dw2excel, which
+// asks for the file, writes the DataWindow into it and offers to open it.
+#include <QString>
+#include <memory>
+
+#include "points/export/n_dwr_service_parm.h"
+
+namespace rt::dw {
+class DataWindow;
+}
+
+void f_dw2excel(rt::dw::DataWindow* adw_data);
+// Writes the DataWindow with the default options: 1 written, anything else failed.
+// ab_replace: an existing file of that name may be replaced (after the DataWindow's checks).
+int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename, bool ab_replace = false);
+// The same with the caller's options; a null record is created with the defaults and handed
+// back. A run that fails (other than by the operator's cancel) leaves no file behind.
+int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
+                        std::shared_ptr<n_dwr_service_parm>& anvo_parm, bool ab_replace = false);

@@ -1,0 +1,290 @@
+#include "points/export/n_dwr_band.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <variant>
+
+#include "points/export/n_dwr_service_parm.h"
+#include "points/xls/n_cst_hash_long.h"
+#include "points/xls/n_xls_worksheet.h"
+#include "rt/dw/datawindow.h"
+
+n_dwr_band::n_dwr_band() = default;
+n_dwr_band::~n_dwr_band() = default;
+
+QString n_dwr_band::describe(const QString& request) const { return idw_dw->Describe(request); }
+
+std::unique_ptr<n_dwr_grid> n_dwr_band::new_grid() const {
+  auto g = std::make_unique<n_dwr_grid>();
+  g->ii_round_ratio = int(double(g->ii_round_init_ratio) * id_conv);
+  return g;
+}
+
+int n_dwr_band::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer,
+                            n_xls_worksheet* anvo_sheet, const n_dwr_service_parm* anvo_parm,
+                            n_dwr_colors* anvo_colors, int ai_rows_per_detail) {
+  idw_dw = adw_dw;
+  invo_writer = anvo_writer;
+  invo_cur_sheet = anvo_sheet;
+  il_dw_row_count = idw_dw->RowCount();
+  invo_parm = anvo_parm;
+  invo_colors = anvo_colors;
+  ii_rows_per_detail = ai_rows_per_detail;
+  return 1;
+}
+
+int n_dwr_band::of_init(const QString& as_band_name, int ai_band_type, int ai_group_level,
+                        bool ab_newpage, n_dwr_grid* anvo_vgrid) {
+  is_band_name = as_band_name;
+  ii_band_type = ai_band_type;
+  ii_group_level = ai_group_level;
+  ib_newpage = ab_newpage;
+  if (ii_band_type == kDetail) ib_variable_band_height = true;
+  ii_dw_processing = rt::Integer(describe("Datawindow.Processing"));
+  if (anvo_vgrid) {
+    invo_vgrid = anvo_vgrid;
+  } else {
+    io_vgrid = new_grid();
+    invo_vgrid = io_vgrid.get();
+  }
+  if (ai_band_type == kDetail && ii_rows_per_detail > 1) of_find_row_in_detail();
+  if (!ib_variable_band_height) {
+    io_hgrid = new_grid();
+    invo_hgrid = io_hgrid.get();
+    ii_band_height = rt::Integer(describe("datawindow." + is_band_name + ".height"));
+    if (ii_band_height <= 0) {
+      ib_enabled = false;
+      return 1;
+    }
+    ib_enabled = true;
+    if (invo_parm->ib_keep_band_height) {
+      il_ysplit_ind_from = invo_hgrid->of_add_split(0);
+      il_ysplit_ind_to = invo_hgrid->of_add_split(ii_band_height);
+    }
+    il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
+    ib_enabled = true;
+  } else {
+    ib_enabled = true;
+  }
+  return 1;
+}
+
+int n_dwr_band::of_add_field(const QString& as_name) {
+  if (!ib_enabled) return 1;
+  if (describe(as_name + ".visible") == QLatin1String("0")) return 1;
+  const QString type = describe(as_name + ".type");
+  int kind = 0;
+  if (type == QLatin1String("column")) kind = n_dwr_field::kColumn;
+  else if (type == QLatin1String("compute")) kind = n_dwr_field::kCompute;
+  else if (type == QLatin1String("text")) kind = n_dwr_field::kText;
+  else return -1;  // pictures, lines, buttons, nested reports ... and unknown types
+
+  auto field = std::make_unique<n_dwr_field>();
+  field->of_register(idw_dw, invo_writer, invo_colors);
+  field->of_init(as_name, kind);
+  n_dwr_field* f = field.get();
+
+  if (!ib_variable_band_height && f->of_get_y1() > ii_band_height + invo_hgrid->ii_round_ratio)
+    return -1;  // starts below the band
+  io_fields.push_back(std::move(field));
+  invo_fields.push_back(f);
+  ib_placed.push_back(false);
+  ++ii_fields_count;
+  f->il_xsplit_ind_from = invo_vgrid->of_add_split(f->of_get_x1());
+  f->il_xsplit_ind_to = invo_vgrid->of_add_split(f->of_get_x2());
+  if (!ib_variable_band_height) {
+    f->il_ysplit_ind_from = invo_hgrid->of_add_split(f->of_get_y1());
+    f->il_ysplit_ind_to = invo_hgrid->of_add_split(f->of_get_y2());
+    il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
+  }
+  if (ii_band_type == kDetail && ii_rows_per_detail > 1 && invo_row_in_detail) {
+    std::optional<qint32> v = invo_row_in_detail->of_get_value(as_name);
+    if (v && *v > 0) f->ii_row_in_detail = int(*v);
+  }
+  return 1;
+}
+
+void n_dwr_band::of_find_row_in_detail() {
+  const QString s = describe("datawindow.syntax");
+  io_row_in_detail = std::make_unique<n_cst_hash_long>();
+  invo_row_in_detail = io_row_in_detail.get();
+  static const QString kColumn = QStringLiteral("\r\ncolumn(");
+  static const QString kCrLf = QStringLiteral("\r\n");
+  qsizetype p = 0;
+  while (p >= 0) {
+    const qsizetype b = s.indexOf(kColumn, p);
+    if (b < 0) break;
+    qsizetype e = s.indexOf(kCrLf, b + 7);
+    if (e >= 0) {
+      p = e;
+    } else {
+      p = -1;
+      e = s.size();
+    }
+    const QString c = s.mid(b, e - b);
+    const qsizetype n = c.indexOf(QLatin1String("name="));
+    if (n < 0) continue;
+    const qsizetype nb = c.indexOf(QLatin1Char(' '), n + 5);
+    if (nb < 0) continue;
+    const QString name = c.mid(n + 5, nb - (n + 5));
+    const qsizetype r = c.indexOf(QLatin1String("row_in_detail="));
+    if (r < 0) continue;
+    const qsizetype rb = c.indexOf(QLatin1Char(' '), r + 14);
+    if (rb < 0) continue;
+    invo_row_in_detail->of_set_value(name, rt::Integer(c.mid(r + 14, rb - (r + 14))));
+  }
+}
+
+int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
+  io_hgrid = new_grid();
+  invo_hgrid = io_hgrid.get();
+  const long r = invo_hgrid->ii_round_ratio;
+  std::fill(ib_placed.begin(), ib_placed.end(), false);
+  ii_band_height =
+      rt::Integer(describe(QStringLiteral("evaluate('rowheight()',%1)").arg(al_row)));
+  if (ii_band_height < 1) {
+    il_row_cnt = 0;  // a row without height takes no worksheet row
+    return 1;
+  }
+  const bool gridStyle = ii_dw_processing == 1 && ib_variable_band_height;
+  if (invo_parm->ib_keep_band_height) {
+    il_ysplit_ind_from = invo_hgrid->of_add_split(0);
+    il_ysplit_ind_to = invo_hgrid->of_add_split(ii_band_height);
+  } else if (gridStyle) {
+    il_ysplit_ind_to = invo_hgrid->of_add_split(ii_band_height);
+  }
+  for (int i = 0; i < ii_fields_count; ++i) {
+    n_dwr_field* f = invo_fields[size_t(i)];
+    if (f->of_get_y1() > ii_band_height + r) continue;  // below this row: not written in it
+    f->il_ysplit_ind_from = invo_hgrid->of_add_split(f->of_get_y1(al_row));
+    if (gridStyle)
+      f->il_ysplit_ind_to = il_ysplit_ind_to;
+    else
+      f->il_ysplit_ind_to = invo_hgrid->of_add_split(f->of_get_y2(al_row));
+    ib_placed[size_t(i)] = true;
+  }
+  il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
+  return 1;
+}
+
+int n_dwr_band::of_check_process_row(long al_row, long al_writer_row, bool ab_newpage) {
+  if (!ib_enabled && ii_band_type != kGroupHeader && ii_band_type != kDetail) return 0;
+  long processed = 0;
+  switch (ii_band_type) {
+    case kHeader:
+      if (al_row == 1 || ab_newpage) processed = of_process_row(al_row, al_writer_row);
+      break;
+    case kGroupHeader: {
+      const bool change = il_groupchangerow == al_row && il_dw_row_count > 0;
+      if (change || ab_newpage) {
+        if (ib_enabled) processed = of_process_row(al_row, al_writer_row);
+        if (change) il_groupchangerow = idw_dw->FindGroupChange(il_groupchangerow + 1, ii_group_level);
+      }
+      break;
+    }
+    case kDetail:
+      if (al_row <= il_dw_row_count) processed = of_process_row(al_row, al_writer_row);
+      break;
+    case kGroupTrailer: {
+      const bool change = il_groupchangerow == al_row;
+      if (change || ab_newpage) {
+        if (al_row > 1 && ib_enabled) processed = of_process_row(al_row - 1, al_writer_row);
+        if (change) {
+          il_groupchangerow = idw_dw->FindGroupChange(il_groupchangerow + 1, ii_group_level);
+          if (il_groupchangerow <= 0) il_groupchangerow = il_dw_row_count + 1;
+        }
+      }
+      break;
+    }
+    case kSummary:
+      if (al_row == il_dw_row_count + 1) processed = of_process_row(al_row - 1, al_writer_row);
+      break;
+    case kFooter:
+      if (al_row == il_dw_row_count + 1 || ab_newpage)
+        processed = of_process_row(al_row - 1, al_writer_row);
+      break;
+    default:
+      break;
+  }
+  return int(processed);
+}
+
+namespace {
+// Writes one value into a cell or a merged range by the value's type; nothing but the
+// numbers, texts, dates and times of the field reaches the sheet as a value.
+struct CellWriter {
+  n_xls_worksheet* sheet;
+  long r1, c1, r2, c2;
+  bool merged;
+  n_xls_format* fmt;
+
+  template <class T>
+  void put(const T& v) const {
+    if (merged)
+      sheet->of_merge_write(r1, c1, r2, c2, v, fmt);
+    else
+      sheet->of_write(r1, c1, v, fmt);
+  }
+  void blank() const {
+    if (merged)
+      sheet->of_merge_write(r1, c1, r2, c2, fmt);
+    else
+      sheet->of_write(r1, c1, fmt);
+  }
+  void operator()(const rt::Null&) const { blank(); }
+  void operator()(long long v) const { put(double(v)); }
+  void operator()(const rt::Decimal& v) const { put(rt::Value(v).toDouble()); }
+  void operator()(double v) const { put(v); }
+  void operator()(const QString& v) const { put(v); }
+  void operator()(const QDate& v) const { put(v); }
+  void operator()(const QTime& v) const { put(v); }
+  void operator()(const QDateTime& v) const { put(v); }
+};
+}  // namespace
+
+int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
+  int li_ret = 1;
+  if (ib_variable_band_height) li_ret = of_dynamic_horisontal_layout(al_row);
+  if (il_row_cnt > 0 && al_writer_row + il_row_cnt > il_max_rows) {
+    ib_overflow = true;  // the band's rows would pass the sheet's last row
+    return int(il_row_cnt);
+  }
+  for (int i = 0; i < ii_fields_count; ++i) {
+    n_dwr_field* f = invo_fields[size_t(i)];
+    if (ib_variable_band_height && !ib_placed[size_t(i)]) continue;
+    if (f->of_get_visible(al_row) != 1) continue;
+    long band_col = 0, band_row = 0;
+    int merge_col = 0, merge_row = 0;
+    if (invo_vgrid->of_get_pos(f->il_xsplit_ind_from, f->il_xsplit_ind_to, band_col, merge_col) != 1)
+      continue;
+    if (invo_hgrid->of_get_pos(f->il_ysplit_ind_from, f->il_ysplit_ind_to, band_row, merge_row) != 1)
+      continue;
+    // An object thinner than the rounding ratio covers no cell of the grid.
+    if (merge_col < 0 || merge_row < 0) continue;
+    const rt::Value val = f->of_getvalue(al_row);
+    const long first_row = al_writer_row + band_row - 1;
+    const long first_col = band_col - 1;
+    const bool merged = (merge_col > 0 || merge_row > 0) && invo_parm->ib_enable_merge_cells;
+    const long last_row = merged ? first_row + merge_row : first_row;
+    const long last_col = merged ? first_col + merge_col : first_col;
+    if (last_col >= il_max_cols) continue;  // the controller refuses such grids before writing
+    CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged,
+                 f->of_get_format(al_row)};
+    std::visit(w, val.raw());
+    if (ib_yield_enable) QCoreApplication::processEvents();
+    if (ib_cancel) {
+      li_ret = -1;
+      break;
+    }
+  }
+  if (li_ret == 1) of_set_row_height(al_writer_row);
+  return int(il_row_cnt);
+}
+
+int n_dwr_band::of_set_row_height(long al_writer_row) {
+  for (long i = 1; i <= il_row_cnt; ++i) {
+    const double height = double(invo_hgrid->of_get_col_width(i)) / id_y_coef;
+    invo_cur_sheet->of_set_row_height(al_writer_row + i - 1, height);
+  }
+  return 1;
+}

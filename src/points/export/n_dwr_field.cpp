@@ -1,0 +1,472 @@
+#include "points/export/n_dwr_field.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "points/export/n_dwr_colors.h"
+#include "points/export/n_dwr_string.h"
+#include "points/xls/n_xls_format.h"
+#include "points/xls/n_xls_workbook.h"
+#include "rt/dw/datawindow.h"
+
+namespace {
+
+bool answered(const QString& v) { return v != "!" && v != "?" && !v.isEmpty(); }
+
+// "yes" in any case, or exactly "1".
+bool yesTest(const QString& v) { return v.toLower() == "yes" || v == "1"; }
+
+// A number text as a font size or weight: the sign dropped, kept within 16 bits.
+int wholeNumber(const QString& v) {
+  long long n = std::llabs(rt::Long(v));
+  return int(std::min<long long>(n, 32767));
+}
+
+bool boldTest(const QString& v) { return rt::IsNumber(v) && wholeNumber(v) == 700; }
+
+QString alignWord(const QString& v) {
+  if (v == "1") return QStringLiteral("right");
+  if (v == "2") return QStringLiteral("center");
+  if (v == "3") return QStringLiteral("justify");
+  return QStringLiteral("left");
+}
+
+// A colour answer as the 32-bit colour value; none for a text that is no number (a failed
+// evaluation must not turn into black).
+std::optional<qint32> colorValue(const QString& v) {
+  if (!rt::IsNumber(v)) return std::nullopt;
+  return qint32(quint32(quint64(rt::Long(v)) & 0xFFFFFFFFu));
+}
+
+}  // namespace
+
+// ---- binding, kind, type ----
+
+int n_dwr_field::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, n_dwr_colors* anvo_colors) {
+  idw_dw = adw_dw;
+  invo_writer = anvo_writer;
+  invo_colors = anvo_colors;
+  return 1;
+}
+
+QString n_dwr_field::describe(const QString& request) const {
+  return idw_dw ? idw_dw->Describe(request) : QString();
+}
+
+QString n_dwr_field::evaluate(const QString& expr, long dw_row) const {
+  return describe("evaluate(\"" + expr + "\", " + QString::number(dw_row) + ")");
+}
+
+bool n_dwr_field::dataRow(long al_row, long& row) const {
+  row = al_row + ii_row_in_detail - 1;
+  return row <= il_dw_row_count;
+}
+
+QString n_dwr_field::of_get_item_coltype() {
+  QString t = rt::Trim(describe(is_dwo_name + ".coltype").toLower());
+  const qsizetype p = t.indexOf(u'(');
+  if (p >= 0) {
+    qsizetype q = t.indexOf(u',', p);
+    if (q < 0) q = t.indexOf(u')', p);
+    ii_colsize = rt::Integer(q < 0 ? t.mid(p + 1) : t.mid(p + 1, q - p - 1));
+    t = rt::Trim(t.left(p));
+  }
+  if (t == "char") return QStringLiteral("s");
+  if (t == "decimal" || t == "int" || t == "long" || t == "number") return QStringLiteral("n");
+  if (t == "date") return QStringLiteral("d");
+  if (t == "datetime" || t == "timestamp") return QStringLiteral("dt");
+  if (t == "time") return QStringLiteral("t");
+  return QStringLiteral("-");
+}
+
+int n_dwr_field::of_get_column_display_type() const {
+  if (ii_dwo_type != kColumn) return 1;
+  if (answered(describe(is_dwo_name + ".CheckBox.On"))) return 2;
+  if (answered(describe(is_dwo_name + ".DDDW.Name"))) return 3;
+  if (answered(describe(is_dwo_name + ".DDLB.Required"))) return 4;
+  const QString radio = describe(is_dwo_name + ".RadioButtons.Columns");
+  if (answered(radio) && radio != "0") return 1;
+  if (describe(is_dwo_name + ".Edit.CodeTable").toLower() == "yes") return 5;
+  return 1;
+}
+
+// ---- initialisation ----
+
+int n_dwr_field::of_init(const QString& as_dwo_name, int ai_dwo_type) {
+  is_dwo_name = as_dwo_name;
+  ii_dwo_type = ai_dwo_type;
+  if (ai_dwo_type == kColumn || ai_dwo_type == kCompute) {
+    is_coltype = of_get_item_coltype();
+  } else if (ai_dwo_type == kText) {
+    is_coltype = QStringLiteral("s");
+    is_text = of_unquote(describe(as_dwo_name + ".text"));
+  }
+  il_dw_row_count = idw_dw ? idw_dw->RowCount() : 0;
+  ii_column_display_type = of_get_column_display_type();
+  return of_setformat();
+}
+
+// ---- value ----
+
+rt::Value n_dwr_field::of_getvalue(long al_row) const {
+  long r = 0;
+  if (!idw_dw || !dataRow(al_row, r)) return rt::Value();
+  const QString row = QString::number(r);
+  if (ii_dwo_type == kText) return rt::Value(is_text);
+  if (ii_dwo_type != kColumn && ii_dwo_type != kCompute) return rt::Value();
+  if (ii_column_display_type != 1)
+    return rt::Value(describe("Evaluate('LookUpDisplay(" + is_dwo_name + ")', " + row + ")"));
+  if (is_coltype == "s") {
+    const int id = rt::Integer(describe(is_dwo_name + ".id"));
+    if (id > 0) {
+      rt::Value v = idw_dw->GetItem(r, id);
+      return v.isNull() ? rt::Value() : rt::Value(rt::String(v));
+    }
+    return rt::Value(describe("Evaluate('" + is_dwo_name + "', " + row + ")"));
+  }
+  if (is_coltype == "n") return rt::Value(idw_dw->GetItemDecimal(r, is_dwo_name));
+  if (is_coltype == "d") return rt::Value(idw_dw->GetItemDate(r, is_dwo_name));
+  if (is_coltype == "dt") return rt::Value(idw_dw->GetItemDateTime(r, is_dwo_name));
+  if (is_coltype == "t") return rt::Value(idw_dw->GetItemTime(r, is_dwo_name));
+  return rt::Value();
+}
+
+long n_dwr_field::of_describe_expr(const QString& as_expr, long al_row) const {
+  QString v = describe(as_expr);
+  const qsizetype tab = v.indexOf(u'\t');
+  if (tab < 0) return v.isEmpty() ? -1 : long(rt::Long(v));
+  // default<TAB>expression in quotes: the last character is the closing quote
+  const QString e = v.mid(tab + 1, std::max<qsizetype>(0, v.size() - tab - 2));
+  v = evaluate(e, al_row);
+  return v.isEmpty() ? -1 : long(rt::Long(v));
+}
+
+QString n_dwr_field::of_unquote(const QString& as_str) {
+  if (as_str.isNull()) return QString();
+  QString s = as_str;
+  if (s.startsWith(u'"') && s.endsWith(u'"') && (s.contains(u'\r') || s.contains(u'\n')))
+    s = s.mid(1, s.size() - 2);
+  for (qsizetype p = s.indexOf(QStringLiteral("~\"")); p >= 0; p = s.indexOf(QStringLiteral("~\"")))
+    s.replace(p, 2, QStringLiteral("\""));
+  return s;
+}
+
+// ---- property reading ----
+
+int n_dwr_field::of_check_property(const QString& as_property_name, bool& ab_is_expression, QString& as_expression,
+                                   QString& as_value) const {
+  QString v = describe(is_dwo_name + "." + as_property_name);
+  if (!answered(v)) return -1;
+  const qsizetype tab = v.indexOf(u'\t');
+  if (tab >= 0) {
+    QString e = v.mid(tab + 1);
+    if (e.endsWith(u'"')) e.chop(1);
+    as_expression = e;
+    ab_is_expression = !rt::Trim(e).isEmpty();
+    v = v.left(tab);
+    if (v.startsWith(u'"')) v.remove(0, 1);
+  }
+  as_value = v;
+  return 1;
+}
+
+// ---- format set-up and per-row format ----
+
+int n_dwr_field::of_setformat() {
+  invo_format = invo_writer ? invo_writer->of_addformat() : nullptr;
+  if (!invo_format) return -1;
+  n_xls_format& f = *invo_format;
+
+  QString t = of_descr_numformat();
+  if (t.isEmpty()) t = QStringLiteral("[General]");
+  t = of_change_format(t, is_coltype);
+  f.of_set_num_format(t);
+  f.of_set_font(of_descr_font_face());
+  f.of_set_size(int(qint16(of_descr_font_height())));
+  f.of_set_italic(of_descr_font_italic());
+  f.of_set_underline(of_descr_font_underline());
+  f.of_set_bold(of_descr_font_weight());
+  f.of_set_align(of_descr_alignment());
+  f.of_set_align(QStringLiteral("top"));
+  if (is_coltype == "s") f.of_set_text_wrap(true);
+  int c = of_descr_color();
+  if (c > 0) f.of_set_color(long(c));
+  c = of_descr_bg_color();
+  if (c > 0) f.of_set_bg_color(long(c));
+  const QString b = describe(is_dwo_name + ".Border");
+  if (rt::IsNumber(b) && rt::Integer(b) > 0)
+    f.of_set_border(1);
+  else if (rt::Integer(describe(QStringLiteral("Datawindow.Processing"))) == 1)
+    f.of_set_border(1);
+
+  ib_custom_format = ib_color_expr || ib_bg_color_expr || ib_alignment_expr || ib_font_face_expr ||
+                     ib_font_height_expr || ib_font_italic_expr || ib_font_underline_expr ||
+                     ib_font_weight_expr || ib_format_expr;
+  return 1;
+}
+
+n_xls_format* n_dwr_field::of_get_format(long al_row) {
+  if (!ib_custom_format) return invo_format;
+  long r = 0;
+  if (!dataRow(al_row, r)) return invo_format;
+  n_xls_format* f = invo_writer ? invo_writer->of_addformat() : nullptr;
+  if (!f) return invo_format;  // no new format: the row keeps the base format
+  f->of_copy(invo_format);
+  if (ib_bg_color_expr) of_eval_bg_color(f, al_row);
+  if (ib_color_expr) of_eval_color(f, al_row);
+  if (ib_format_expr) of_eval_numformat(f, al_row);
+  if (ib_font_face_expr) of_eval_font_face(f, al_row);
+  if (ib_font_underline_expr) of_eval_font_underline(f, al_row);
+  if (ib_font_italic_expr) of_eval_font_italic(f, al_row);
+  if (ib_font_weight_expr) of_eval_font_weight(f, al_row);
+  if (ib_alignment_expr) of_eval_alignment(f, al_row);
+  if (ib_font_height_expr) of_eval_font_height(f, al_row);
+  return f;
+}
+
+// ---- colours ----
+
+int n_dwr_field::of_descr_color() {
+  QString v;
+  if (of_check_property(QStringLiteral("Color"), ib_color_expr, is_color_expr, v) != 1) return -1;
+  if (v.isEmpty() || !invo_colors) return -1;
+  const std::optional<qint32> c = colorValue(v);
+  if (!c) return -1;
+  return invo_colors->of_get_custom_color_index(invo_colors->of_get_color(*c));
+}
+
+int n_dwr_field::of_descr_bg_color() {
+  const QString mode = describe(is_dwo_name + ".Background.Mode");
+  if (mode.isNull() || mode == "1") return -1;
+  QString v;
+  if (of_check_property(QStringLiteral("Background.Color"), ib_bg_color_expr, is_bg_color_expr, v) != 1) return -1;
+  if (v.isEmpty() || !invo_colors) return -1;
+  const std::optional<qint32> c = colorValue(v);
+  if (!c) return -1;
+  return invo_colors->of_get_custom_color_index(invo_colors->of_get_color(*c));
+}
+
+int n_dwr_field::of_eval_color(n_xls_format* anvo_format, long al_row) {
+  long r = 0;
+  if (!anvo_format || !invo_colors || !dataRow(al_row, r)) return -1;
+  const QString a = evaluate(is_color_expr, r);
+  if (a.isEmpty()) return -1;
+  const std::optional<qint32> c = colorValue(a);
+  if (!c) return -1;
+  const qint16 index = invo_colors->of_get_custom_color_index(invo_colors->of_get_color(*c));
+  if (index < 1) return -1;
+  anvo_format->of_set_color(long(index));
+  return 1;
+}
+
+int n_dwr_field::of_eval_bg_color(n_xls_format* anvo_format, long al_row) {
+  long r = 0;
+  if (!anvo_format || !invo_colors || !dataRow(al_row, r)) return -1;
+  const QString a = evaluate(is_bg_color_expr, r);
+  if (a.isEmpty()) return -1;
+  const std::optional<qint32> c = colorValue(a);
+  if (!c) return -1;
+  const qint16 index = invo_colors->of_get_custom_color_index(invo_colors->of_get_color(*c));
+  if (index < 1) return -1;
+  anvo_format->of_set_bg_color(long(index));
+  return 1;
+}
+
+int n_dwr_field::of_set_color(n_xls_format* a_format, long al_row) {
+  long r = 0;
+  if (!a_format || !invo_colors || !dataRow(al_row, r)) return 1;
+  const std::optional<qint32> c = colorValue(evaluate(is_color_expr, r));
+  if (!c || *c < 0) return 1;
+  const qint16 index = invo_colors->of_get_custom_color_index(*c);
+  if (index >= 1) a_format->of_set_color(long(index));
+  return 1;
+}
+
+int n_dwr_field::of_set_bg_color(n_xls_format* a_format, long al_row) {
+  long r = 0;
+  if (!a_format || !invo_colors || !dataRow(al_row, r)) return 1;
+  const std::optional<qint32> c = colorValue(evaluate(is_bg_color_expr, r));
+  if (!c || *c < 0) return 1;
+  const qint16 index = invo_colors->of_get_custom_color_index(*c);
+  if (index >= 1) a_format->of_set_bg_color(long(index));
+  return 1;
+}
+
+// ---- fonts and alignment ----
+
+QString n_dwr_field::of_descr_font_face() {
+  QString v;
+  if (of_check_property(QStringLiteral("Font.Face"), ib_font_face_expr, is_font_face_expr, v) != 1)
+    return QStringLiteral("Arial");
+  return v;
+}
+
+long n_dwr_field::of_descr_font_height() {
+  QString v;
+  if (of_check_property(QStringLiteral("Font.Height"), ib_font_height_expr, is_font_height_expr, v) != 1) return 10;
+  return rt::IsNumber(v) ? wholeNumber(v) : 10;
+}
+
+bool n_dwr_field::of_descr_font_italic() {
+  QString v;
+  if (of_check_property(QStringLiteral("Font.Italic"), ib_font_italic_expr, is_font_italic_expr, v) != 1) return false;
+  return yesTest(v);
+}
+
+int n_dwr_field::of_descr_font_underline() {
+  QString v;
+  if (of_check_property(QStringLiteral("font.underline"), ib_font_underline_expr, is_font_underline_expr, v) != 1)
+    return 0;
+  return yesTest(v) ? 1 : 0;
+}
+
+bool n_dwr_field::of_descr_font_weight() {
+  QString v;
+  if (of_check_property(QStringLiteral("font.weight"), ib_font_weight_expr, is_font_weight_expr, v) != 1) return false;
+  return boldTest(v);
+}
+
+QString n_dwr_field::of_descr_alignment() {
+  QString v;
+  if (of_check_property(QStringLiteral("alignment"), ib_alignment_expr, is_alignment_expr, v) != 1)
+    return alignWord(QStringLiteral("-1"));
+  return alignWord(v);
+}
+
+int n_dwr_field::of_eval_font_face(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  const QString a = rt::Trim(evaluate(is_font_face_expr, r));
+  if (a.isEmpty()) return -1;
+  anvo_format->of_set_font(a);
+  return 1;
+}
+
+int n_dwr_field::of_eval_font_height(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  const QString a = evaluate(is_font_height_expr, r);
+  if (!rt::IsNumber(a)) return -1;
+  anvo_format->of_set_size(wholeNumber(a));
+  return 1;
+}
+
+int n_dwr_field::of_eval_font_italic(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  anvo_format->of_set_italic(yesTest(evaluate(is_font_italic_expr, r)));
+  return 1;
+}
+
+int n_dwr_field::of_eval_font_underline(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  anvo_format->of_set_underline(yesTest(evaluate(is_font_underline_expr, r)) ? 1 : 0);
+  return 1;
+}
+
+int n_dwr_field::of_eval_font_weight(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  anvo_format->of_set_bold(boldTest(evaluate(is_font_weight_expr, r)));
+  return 1;
+}
+
+int n_dwr_field::of_eval_alignment(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  anvo_format->of_set_align(alignWord(rt::Trim(evaluate(is_alignment_expr, r))));
+  return 1;
+}
+
+// ---- display formats ----
+
+QString n_dwr_field::of_descr_numformat() {
+  QString v;
+  if (of_check_property(QStringLiteral("Format"), ib_format_expr, is_format_expr, v) != 1) return QStringLiteral("");
+  return v;
+}
+
+QString n_dwr_field::of_change_format(QString& as_format, const QString& as_type) const {
+  QString s = as_format;
+  if (s.contains(u'@')) s = QStringLiteral("[general]");
+
+  // keywords without regard to case; positions are the same in the lower-case copy
+  auto replaceAll = [&s](const QString& keyword, const QString& with) {
+    for (qsizetype p = n_dwr_string::lowerUnits(s).indexOf(keyword); p >= 0;
+         p = n_dwr_string::lowerUnits(s).indexOf(keyword))
+      s.replace(p, keyword.size(), with);
+  };
+  QString general = QStringLiteral("@");
+  if (is_coltype == "d")
+    general = QStringLiteral("yyyy-mm-dd");
+  else if (is_coltype == "dt")
+    general = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+  else if (is_coltype == "t")
+    general = QStringLiteral("hh:mm");
+  replaceAll(QStringLiteral("[general]"), general);
+  replaceAll(QStringLiteral("[currency]"), QStringLiteral("$#,##0.00"));
+  replaceAll(QStringLiteral("[shortdate]"), QStringLiteral("yyyy-mm-dd"));
+  replaceAll(QStringLiteral("[date]"), QStringLiteral("yyyy-mm-dd"));
+  replaceAll(QStringLiteral("[time]"), QStringLiteral("hh:mm"));
+
+  if (s.contains(u';')) {
+    n_dwr_string str;
+    std::vector<QString> sections;
+    long n = str.of_parsetoarray(s, QStringLiteral(";"), sections).value_or(0);
+    if (as_type == "n" && n > 3) n = 3;
+    std::vector<QString> converted;
+    for (long i = 0; i < n; ++i) {
+      dwr_str sec = str.of_globalreplace(sections[size_t(i)], QStringLiteral("'"), QStringLiteral("\""));
+      sec = str.of_globalreplace(sec, QStringLiteral("@"), QStringLiteral("General"));
+      converted.push_back(sec.value_or(QString()));
+    }
+    QString joined;
+    if (str.of_arraytostring(converted, QStringLiteral(";"), joined) == 1) s = joined;
+  }
+  if (ii_colsize > 255) s = QStringLiteral("");
+  as_format = s;
+  return s;
+}
+
+int n_dwr_field::of_eval_numformat(n_xls_format* anvo_format, long al_row) const {
+  long r = 0;
+  if (!anvo_format || !dataRow(al_row, r)) return -1;
+  QString a = rt::Trim(evaluate(is_format_expr, r));
+  if (a.isEmpty()) a = QStringLiteral("[General]");
+  of_change_format(a, is_coltype);
+  anvo_format->of_set_num_format(a);
+  return 1;
+}
+
+// ---- geometry and visibility ----
+
+long n_dwr_field::of_get_x1() const { return of_describe_expr(is_dwo_name + ".x", 1); }
+
+long n_dwr_field::of_get_x2() const {
+  return of_describe_expr(is_dwo_name + ".x", 1) + of_describe_expr(is_dwo_name + ".width", 1);
+}
+
+long n_dwr_field::of_get_y1() const { return of_describe_expr(is_dwo_name + ".y", 1); }
+
+long n_dwr_field::of_get_y2() const {
+  return of_describe_expr(is_dwo_name + ".y", 1) + of_describe_expr(is_dwo_name + ".height", 1);
+}
+
+long n_dwr_field::of_get_y1(long al_row) const {
+  long r = 0;
+  if (!dataRow(al_row, r)) return 0;
+  return of_describe_expr(is_dwo_name + ".y", r);
+}
+
+long n_dwr_field::of_get_y2(long al_row) const {
+  long r = 0;
+  if (!dataRow(al_row, r)) return 0;
+  return of_describe_expr(is_dwo_name + ".y", r) + of_describe_expr(is_dwo_name + ".height", r);
+}
+
+int n_dwr_field::of_get_visible(long al_row) const {
+  long r = 0;
+  if (!dataRow(al_row, r)) return 0;
+  return int(qint16(quint16(quint64(of_describe_expr(is_dwo_name + ".visible", r)) & 0xFFFFu)));
+}

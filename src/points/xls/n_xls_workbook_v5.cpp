@@ -1,0 +1,352 @@
+#include "points/xls/n_xls_workbook_v5.h"
+
+#include <QRegularExpression>
+
+#include "platform/winapi/codepage.h"
+#include "points/xls/n_xls_worksheet_v5.h"
+#include "rt/ui.h"
+
+using S = n_xls_subroutines_v5;
+
+namespace {
+
+void errorBox(const QString& text) {
+  rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign);
+}
+
+}  // namespace
+
+n_xls_workbook_v5::n_xls_workbook_v5() {
+  ii_biff_version = 0x0500;
+  iui_limit = 2080;
+  // The texts are written in the system's code page, and the file says so.
+  iui_codepage = quint16(winapi::GetACP());
+}
+
+n_xls_workbook_v5::~n_xls_workbook_v5() = default;
+
+int n_xls_workbook_v5::of_create(const QString& as_filename) {
+  int ret = 1;
+  auto tmp = std::make_unique<n_xls_format_v5>();
+  invo_tmp_format = tmp.get();
+  io_formats.push_back(std::move(tmp));
+  of_reg_format(invo_tmp_format);
+  invo_url_format = static_cast<n_xls_format_v5*>(of_add_format());
+  invo_url_format->of_set_color(QStringLiteral("blue"));
+  invo_url_format->of_set_underline(1);
+  of_reg_format(invo_url_format);
+
+  if (as_filename.isEmpty()) {
+    errorBox(QStringLiteral("没有指定文件名称!"));
+    ret = -1;
+  } else if (!ib_fileclosed) {
+    errorBox(QStringLiteral("当前WorkBook没有关闭"));
+    ret = -1;
+  } else if (of_open_storage(as_filename) < 0) {
+    errorBox(QStringLiteral("文件不能共享\r\n") + QStringLiteral("打开文件失败!"));
+    ret = -1;
+  } else {
+    ib_fileclosed = false;
+  }
+  if (ret == 1) ret = of_set_palette_xl97();
+  return ret;
+}
+
+n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet() {
+  return of_add_worksheet(QStringLiteral(""));
+}
+
+n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet(const QString& as_worksheetname) {
+  QString name = as_worksheetname.isNull() ? QStringLiteral("") : as_worksheetname;
+  if (name.size() > 31) {
+    errorBox(QStringLiteral("Worksheet名称必须少于31个字符!"));
+    return nullptr;
+  }
+  static const QRegularExpression bad(QStringLiteral("[:*?/\\\\]"));
+  if (name.contains(bad)) {
+    errorBox(QStringLiteral("非法的Worksheet名称"));
+    return nullptr;
+  }
+  if (name.trimmed().isEmpty()) name = is_sheetname + QString::number(il_worksheetindex + 1);
+  for (n_xls_worksheet* w : invo_worksheets) {
+    if (w->is_worksheetname == name) {
+      errorBox(QStringLiteral("重复的WorkSheet名称"));
+      return nullptr;
+    }
+  }
+  if (!of_encode_text(name)) {
+    errorBox(QStringLiteral("Worksheet名称含有文件代码页不能表示的字符"));
+    return nullptr;
+  }
+  auto sheet = std::make_unique<n_xls_worksheet_v5>();
+  n_xls_worksheet_v5* w = sheet.get();
+  w->invo_url_format = invo_url_format;
+  w->invo_workbook = this;
+  w->is_worksheetname = name;
+  ++il_worksheetindex;
+  w->ii_index = quint16(il_worksheetindex);
+  is_sheetnames.push_back(name);
+  invo_worksheets.push_back(w);
+  io_sheets.push_back(std::move(sheet));
+  return w;
+}
+
+n_xls_format* n_xls_workbook_v5::of_add_format() {
+  io_formats.push_back(std::make_unique<n_xls_format_v5>());
+  return io_formats.back().get();
+}
+
+int n_xls_workbook_v5::of_set_codepage(quint16 aui_codepage) {
+  if (il_worksheetindex > 0) return -1;
+  const quint16 before = iui_codepage;
+  iui_codepage = aui_codepage;
+  // An 8-bit code page writes a plain letter as its one byte.
+  if (of_encode_text(QStringLiteral("A")) != QByteArray("A")) {
+    iui_codepage = before;
+    return -1;
+  }
+  return 1;
+}
+
+int n_xls_workbook_v5::of_close() {
+  if (ib_fileclosed) return 1;
+  if (ib_written) return ii_write_result;
+  return of_store_workbook();
+}
+
+int n_xls_workbook_v5::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) {
+  if (ai_index < 8 || ai_index > 63) {
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色索引 ") +
+                                               QString::number(ai_index) +
+                                               QStringLiteral(" 超出范围 : 8 <= index <= 63"));
+    return -1;
+  }
+  if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 ||
+      ai_blue > 255) {
+    rt::MessageBox(QStringLiteral("错误"),
+                   QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"));
+    return -1;
+  }
+  ii_palette[size_t(ai_index - 8)] = {qint16(ai_red), qint16(ai_green), qint16(ai_blue), 0};
+  return ai_index;
+}
+
+// ---- stream assembly ----
+
+int n_xls_workbook_v5::of_store_workbook() {
+  if (il_worksheetindex == 0) of_add_worksheet();
+  if (ii_activesheet == 0 && !invo_worksheets.empty()) invo_worksheets.front()->ib_selected = true;
+  for (n_xls_worksheet* w : invo_worksheets) {
+    if (w->ib_selected) ++ii_selected;
+    w->of_close();
+  }
+  of_store_bof(5);
+  of_store_codepage();
+  of_store_externs();
+  of_store_names();
+  of_store_window1();
+  of_store_1904();
+  of_store_all_fonts();
+  of_store_all_num_formats();
+  of_store_all_xfs();
+  of_store_all_styles();
+  of_store_palette();
+  of_calc_sheet_offsets();
+  for (n_xls_worksheet* w : invo_worksheets) of_store_boundsheet(w->is_worksheetname, w->il_offset);
+  of_store_eof();
+  return of_store_ole_file();
+}
+
+QByteArray n_xls_workbook_v5::name_bytes(const QString& name) const {
+  return of_encode_text(name).value_or(QByteArray()).left(255);
+}
+
+int n_xls_workbook_v5::of_calc_sheet_offsets() {
+  quint32 offset = il_datasize;
+  for (n_xls_worksheet* w : invo_worksheets)
+    offset += 11 + quint32(name_bytes(w->is_worksheetname).size());
+  offset += 4;
+  for (n_xls_worksheet* w : invo_worksheets) {
+    w->il_offset = offset;
+    offset += w->il_datasize;
+  }
+  return 1;
+}
+
+int n_xls_workbook_v5::of_store_ole_file() { return of_write_ole_file(QStringLiteral("Book")); }
+
+// ---- globals records ----
+
+int n_xls_workbook_v5::of_store_bof(int ai_type) {
+  QByteArray b;
+  S::put_header(b, 0x0809, 8);
+  S::put_v(b, ii_biff_version);
+  S::put_v(b, quint32(ai_type));
+  S::put_v(b, 2412);
+  S::put_v(b, 1993);
+  return of_append(b);
+}
+
+int n_xls_workbook_v5::of_store_codepage() {
+  QByteArray h, d;
+  S::put_header(h, 0x0042, 2);
+  S::put_v(d, iui_codepage);
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v5::of_store_externs() {
+  of_store_externcount(quint16(is_sheetnames.size()));
+  for (const QString& name : is_sheetnames) of_store_externsheet(name);
+  return 1;
+}
+
+int n_xls_workbook_v5::of_store_externcount(quint16 ai_cxals) {
+  QByteArray h, d;
+  S::put_header(h, 0x0016, 2);
+  S::put_v(d, ai_cxals);
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v5::of_store_externsheet(const QString& as_sheetname) {
+  const QByteArray name = name_bytes(as_sheetname);
+  QByteArray b;
+  S::put_header(b, 0x0017, quint32(name.size()) + 2);
+  S::put_C(b, quint32(name.size()));
+  S::put_C(b, 3);
+  b.append(name);
+  return of_append(b);
+}
+
+int n_xls_workbook_v5::of_store_boundsheet(const QString& as_sheetname, quint32 al_offset) {
+  const QByteArray name = name_bytes(as_sheetname);
+  QByteArray h, d;
+  S::put_header(h, 0x0085, quint32(name.size()) + 7);
+  S::put_V(d, al_offset);
+  S::put_v(d, 0);
+  S::put_C(d, quint32(name.size()));
+  d.append(name);
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v5::of_store_all_num_formats() {
+  std::vector<QString> texts;
+  std::vector<QByteArray> bytes;
+  QHash<QString, qsizetype> position;
+  for (n_xls_format* f : invo_formats) {
+    if (f->is_num_format.isEmpty()) continue;
+    qsizetype pos = position.value(f->is_num_format, 0);
+    if (pos == 0) {
+      // A format text the code page cannot hold, or longer than the record's 255 bytes, is
+      // written as General: the cell keeps its value, only that display format is dropped.
+      const std::optional<QByteArray> b = of_encode_text(f->is_num_format);
+      if (!b || b->size() > 255) {
+        f->ii_num_format = 0;
+        continue;
+      }
+      texts.push_back(f->is_num_format);
+      bytes.push_back(*b);
+      pos = qsizetype(texts.size());
+      position.insert(f->is_num_format, pos);
+    }
+    f->ii_num_format = qint16(pos + 163);
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) of_store_num_format(bytes[i], quint16(i + 164));
+  return 1;
+}
+
+int n_xls_workbook_v5::of_store_num_format(const QByteArray& ab_format, quint16 ai_index) {
+  QByteArray h, d;
+  S::put_header(h, 0x041E, quint32(ab_format.size()) + 3);
+  S::put_v(d, ai_index);
+  S::put_C(d, quint32(ab_format.size()));
+  return of_append(h, d, ab_format);
+}
+
+QByteArray n_xls_workbook_v5::of_font_record(n_xls_format& f) const {
+  // A font name the code page cannot hold, or too long for the record, is written as the
+  // default font's.
+  std::optional<QByteArray> name = of_encode_text(f.is_font);
+  if (!name || name->size() > 255) name = QByteArray("Arial");
+  return static_cast<n_xls_format_v5&>(f).of_get_font(*name);
+}
+
+QByteArray n_xls_workbook_v5::of_xf_record(n_xls_format& f, const QString& as_style) const {
+  return static_cast<n_xls_format_v5&>(f).of_get_xf(as_style);
+}
+
+// ---- defined names ----
+
+int n_xls_workbook_v5::of_store_names() {
+  for (qint32 p = 0; p < il_worksheetindex; ++p) {
+    n_xls_worksheet* w = invo_worksheets[size_t(p)];
+    if (w->ii_print_rowmin)
+      of_store_name_short(quint16(p), 6, *w->ii_print_rowmin, w->ii_print_rowmax.value_or(0),
+                          w->ii_print_colmin.value_or(0), w->ii_print_colmax.value_or(0));
+  }
+  for (qint32 p = 0; p < il_worksheetindex; ++p) {
+    n_xls_worksheet* w = invo_worksheets[size_t(p)];
+    if (w->ii_title_rowmin && w->ii_title_colmin)
+      of_store_name_long(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0),
+                         quint16(*w->ii_title_colmin), quint16(w->ii_title_colmax.value_or(0)));
+    else if (w->ii_title_rowmin)
+      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0,
+                          255);
+    else if (w->ii_title_colmin)
+      of_store_name_short(quint16(p), 7, 0, 16383, *w->ii_title_colmin,
+                          w->ii_title_colmax.value_or(0));
+  }
+  return 1;
+}
+
+namespace {
+// A 3-D area of one sheet, as the names' formulas hold it.
+void area3d(QByteArray& d, quint16 index, quint32 reserved, quint16 r1, quint16 r2, quint32 c1,
+            quint32 c2) {
+  S::put_C(d, 0x3B);
+  S::put_v(d, quint32(0xFFFF - index) & 0xFFFF);
+  S::put_v(d, 0);
+  S::put_v(d, 0);
+  S::put_v(d, 0x1087);
+  S::put_v(d, reserved);
+  S::put_v(d, index);
+  S::put_v(d, index);
+  S::put_v(d, r1);
+  S::put_v(d, r2);
+  S::put_C(d, c1);
+  S::put_C(d, c2);
+}
+void nameFields(QByteArray& d, quint16 index, quint32 cce, quint32 type) {
+  S::put_v(d, 0x0020);
+  S::put_C(d, 0);
+  S::put_C(d, 1);
+  S::put_v(d, cce);
+  S::put_v(d, quint32(index) + 1);
+  S::put_v(d, quint32(index) + 1);
+  for (int i = 0; i < 4; ++i) S::put_C(d, 0);
+  S::put_C(d, type);
+}
+}  // namespace
+
+int n_xls_workbook_v5::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin,
+                                           quint16 ai_rowmax, qint16 ai_colmin,
+                                           qint16 ai_colmax) {
+  QByteArray h, d;
+  S::put_header(h, 0x0018, 36);
+  nameFields(d, ai_index, 0x0015, quint32(ai_type));
+  area3d(d, ai_index, 0x8005, ai_rowmin, ai_rowmax, quint32(ai_colmin), quint32(ai_colmax));
+  return of_append(h, d);
+}
+
+int n_xls_workbook_v5::of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin,
+                                          quint16 ai_rowmax, quint16 ai_colmin,
+                                          quint16 ai_colmax) {
+  QByteArray b;
+  S::put_header(b, 0x0018, 61);
+  nameFields(b, ai_index, 0x002E, ai_type);
+  S::put_C(b, 0x29);
+  S::put_v(b, 0x002B);
+  area3d(b, ai_index, 0x8008, 0, 0x3FFF, ai_colmin, ai_colmax);
+  area3d(b, ai_index, 0x8008, ai_rowmin, ai_rowmax, 0, 0xFF);
+  S::put_C(b, 0x10);
+  return of_append(b);
+}

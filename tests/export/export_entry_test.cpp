@@ -1,0 +1,386 @@
+// The export entry as the list windows reach it: the save dialog, an existing file, the
+// refusals of the controller, the success question and opening the file, and the faults
+// that must never leave a broken or half-written file behind.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "export/export_test_util.h"
+#include "points/export/f_dw2excel.h"
+#include "points/export/n_dwr_service.h"
+#include "points/export/w_dwr_service_progress.h"
+#include "points/register.h"
+#include "rt/window.h"
+#include "support/start_folder.h"
+#include "varnel/app/globals.h"
+
+using namespace rt::dw;
+using namespace exporttest;
+
+namespace {
+
+const QString kExists = QStringLiteral("文件 out.xls 已经存在,是否继续?");
+
+QString successText(const QString& path) {
+  return "\r\n报表已成功导出到< " + path + " >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n";
+}
+
+std::shared_ptr<Definition> simpleList(Style style = Style::Grid) {
+  auto d = newDefinition(style);
+  d->column("name", ColType::Char, 10);
+  d->band("header", 72);
+  d->band("detail", 72);
+  d->text("name_t", "header", "姓名").at(10, 4, 300, 64);
+  d->field("name").at(10, 4, 300, 64);
+  return d;
+}
+
+void fill(DataWindow& dw, int rows) {
+  for (int i = 1; i <= rows; ++i) dw.SetItem(dw.InsertRow(0), "name", rt::Value(QString("n%1").arg(i)));
+}
+
+QByteArray content(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ExportEntry : public testsupport::StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    points_register();
+    rt::setModalHandler([this](rt::Window* w) {
+      QPointer<rt::Window> p(w);
+      if (onModal) onModal(w);
+      QElapsedTimer t;
+      t.start();
+      while (p && !p->isHidden() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (afterModal) afterModal();
+    });
+  }
+  void TearDown() override {
+    rt::registerFunction("f_dw2excel", nullptr);
+    StartFolder::TearDown();
+  }
+  void existing(const QString& file) {
+    QFile f(path(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the operator's old file");
+  }
+  // Runs the export the way the main window does: by name with its control.
+  void runByName(DataWindowControl& dw) { rt::callFunction("f_dw2excel", &dw); }
+
+  std::function<void(rt::Window*)> onModal;
+  std::function<void()> afterModal;
+};
+
+TEST_F(ExportEntry, WrittenFileIsOfferedAndOpened) {
+  for (int answer : {1, 2}) {
+    SCOPED_TRACE(answer == 1 ? "open it" : "leave it");
+    DataWindowControl dw;
+    dw.setDefinition(simpleList());
+    fill(dw, 3);
+    const QString file = path(answer == 1 ? "a.xls" : "b.xls");
+    ui->saveFiles.push_back(file);
+    ui->expect("提示", successText(file), answer);
+    QDir::setCurrent(QDir::tempPath());
+    runByName(dw);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(current_dir).canonicalPath());
+    EXPECT_EQ(ui->shown.back().buttons, rt::Buttons::YesNo);
+    EXPECT_EQ(ui->opened, answer == 1 ? std::vector<QString>{file} : std::vector<QString>{});
+    ui->opened.clear();
+    QJsonObject sh = sheet(readXls(file));
+    EXPECT_EQ(sh.value("nrows").toInt(), 4);
+    EXPECT_EQ(cell(sh, 3, 0).value("value").toString(), "n3");
+  }
+}
+
+TEST_F(ExportEntry, CancelledDialogDoesNothingButRestoreTheFolder) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 1);
+  ui->saveFiles.push_back(QString());
+  QDir::setCurrent(QDir::tempPath());
+  runByName(dw);
+  EXPECT_TRUE(ui->shown.empty());
+  EXPECT_EQ(QDir::current().canonicalPath(), QDir(current_dir).canonicalPath());
+}
+
+TEST_F(ExportEntry, ExistingFileIsReplacedOnlyOnYes) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 2);
+  existing("out.xls");
+  ui->saveFiles.push_back(path("out.xls"));
+  ui->expect("提示", kExists, 2);
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(content(path("out.xls")), "the operator's old file");
+
+  ui->saveFiles.push_back(path("out.xls"));
+  ui->expect("提示", kExists, 1);
+  ui->expect("提示", successText(path("out.xls")), 2);
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(sheet(readXls(path("out.xls"))).value("nrows").toInt(), 3);
+}
+
+TEST_F(ExportEntry, RefusedDataWindowsKeepTheOldFileAndWriteNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(DataWindowControl&)> make;
+    const char* text;
+  } cases[] = {
+      {"no definition", [](DataWindowControl&) {}, "报表为空"},
+      {"label", [](DataWindowControl& dw) { dw.setDefinition(simpleList(Style::Label)); fill(dw, 1); },
+       "标签风格没有提供!"},
+      {"graph", [](DataWindowControl& dw) { dw.setDefinition(simpleList(Style::Graph)); fill(dw, 1); },
+       "图像风格没有提供!"},
+      {"no rows", [](DataWindowControl& dw) { dw.setDefinition(simpleList()); }, "列没有发现"},
+      {"no rows, label", [](DataWindowControl& dw) { dw.setDefinition(simpleList(Style::Label)); },
+       "标签风格没有提供!"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataWindowControl dw;
+    c.make(dw);
+    existing("out.xls");
+    ui->saveFiles.push_back(path("out.xls"));
+    ui->expect("提示", kExists, 1);
+    ui->expect("错误", c.text);
+    runByName(dw);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    EXPECT_EQ(content(path("out.xls")), "the operator's old file");
+    ui->shown.clear();
+    // and straight through the writer function, no file at all
+    ui->expect("错误", c.text);
+    EXPECT_EQ(uf_dw_as_excel(&dw, path("none.xls")), -1);
+    EXPECT_FALSE(QFile::exists(path("none.xls")));
+    ui->shown.clear();
+  }
+  // a null control
+  ui->expect("错误", "报表为空");
+  EXPECT_EQ(uf_dw_as_excel(nullptr, path("none.xls")), -1);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(QFile::exists(path("none.xls")));
+}
+
+TEST_F(ExportEntry, DataWindowWithoutObjectsLeavesNoFile) {
+  auto d = newDefinition();
+  d->column("name", ColType::Char, 10);
+  d->band("detail", 72);
+  DataWindowControl dw;
+  dw.setDefinition(d);
+  fill(dw, 2);
+  for (bool progress : {false, true}) {
+    auto parm = std::make_shared<n_dwr_service_parm>();
+    parm->ib_show_progress = progress;
+    EXPECT_EQ(uf_dw_as_excel_parm(&dw, path("empty.xls"), parm), -1) << progress;
+    EXPECT_FALSE(QFile::exists(path("empty.xls"))) << progress;
+    EXPECT_EQ(rt::openWindowCount(), 0);  // the progress window did not stay open
+  }
+  EXPECT_TRUE(ui->shown.empty());
+}
+
+TEST_F(ExportEntry, CrosstabIsExportedAsAStaticLayout) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList(Style::Crosstab));
+  fill(dw, 2);
+  ASSERT_EQ(uf_dw_as_excel(&dw, path("cross.xls")), 1);
+  EXPECT_EQ(sheet(readXls(path("cross.xls"))).value("nrows").toInt(), 3);
+}
+
+TEST_F(ExportEntry, FileThatCannotBeOpenedEndsWithTheWritersMessage) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 1);
+  ui->saveFiles.push_back(path("no/such/folder/x.xls"));
+  ui->expect("错误97", "文件不能共享\r\n不能打开文件");
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(QFile::exists(path("no/such/folder/x.xls")));
+}
+
+TEST_F(ExportEntry, FileThatCannotBeWrittenIsReportedAndRemoved) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 3);
+  QDir().mkpath(path("gone"));
+  const QString file = path("gone/x.xls");
+  // the folder disappears while the export runs: closing the workbook fails
+  afterModal = [this] { QDir(path("gone")).removeRecursively(); };
+  ui->saveFiles.push_back(file);
+  ui->expect("错误", "文件 " + file + " 写入失败,导出没有完成!");
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());  // no success question
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ExportEntry, RowsBeyondTheSheetStopTheExportWithoutAFile) {
+  // 40 stacked fields, all but the first hidden in every row: each record takes 40 sheet rows
+  auto d = newDefinition(Style::Freeform);
+  d->column("name", ColType::Char, 10);
+  d->band("header", 0);
+  d->band("detail", 40 * 40);
+  for (int i = 0; i < 40; ++i) {
+    d->field("name").at(10, i * 40, 300, 40);
+    d->objects.back().name = QString("name_%1").arg(i);
+    if (i > 0) d->objects.back().visible(false, "1 = 0");
+  }
+  DataWindowControl dw;
+  dw.setDefinition(d);
+  fill(dw, 1700);  // 68,000 sheet rows
+  struct Case {
+    const char* version;
+    int limit;
+  } cases[] = {{"97", 65536}, {"95", 16384}};
+  for (auto& c : cases) {
+#if !__has_include("points/xls/n_xls_workbook_v5.h")
+    if (c.limit == 16384) continue;
+#endif
+    for (bool progress : {false, true}) {
+      SCOPED_TRACE(QString("%1 %2").arg(c.version).arg(progress).toStdString());
+      auto parm = std::make_shared<n_dwr_service_parm>();
+      parm->ib_show_progress = progress;
+      parm->is_version = QString(c.version);
+      ui->expect("错误", QString("导出的数据超过了工作表的最大行数(%1行),导出已停止!").arg(c.limit));
+      EXPECT_EQ(uf_dw_as_excel_parm(&dw, path("big.xls"), parm), -1);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_FALSE(QFile::exists(path("big.xls")));
+    }
+  }
+  // the last record that fits is written whole
+  auto parm = std::make_shared<n_dwr_service_parm>();
+  parm->ib_show_progress = false;
+  dw.Reset();
+  fill(dw, 65536 / 40);
+  ASSERT_EQ(uf_dw_as_excel_parm(&dw, path("fits.xls"), parm), 1);
+  QJsonObject sh = sheet(readXls(path("fits.xls")));
+  EXPECT_EQ(cell(sh, (65536 / 40 - 1) * 40, 0).value("value").toString(), QString("n%1").arg(65536 / 40));
+}
+
+TEST_F(ExportEntry, ColumnsBeyondTheSheetStopTheExportWithoutAFile) {
+  auto d = simpleList();
+  for (int i = 0; i < 300; ++i)
+    d->text(QString("t_%1").arg(i), "header", QString::number(i)).at(400 + i * 40, 4, 40, 64);
+  DataWindowControl dw;
+  dw.setDefinition(d);
+  fill(dw, 1);
+  ui->saveFiles.push_back(path("wide.xls"));
+  ui->expect("错误", "导出的数据超过了工作表的最大列数(256列),导出已停止!");
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(QFile::exists(path("wide.xls")));
+}
+
+TEST_F(ExportEntry, CancelKeepsTheRowsWrittenAndAsksNothing) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 200);
+  // the operator presses the cancel button as soon as the window handles events
+  onModal = [](rt::Window* w) {
+    QPointer<rt::Window> p(w);
+    QTimer::singleShot(0, [p] {
+      if (p) p->findChild<QPushButton*>("cb_cancel")->click();
+    });
+  };
+  ui->saveFiles.push_back(path("cancel.xls"));
+  runByName(dw);
+  EXPECT_TRUE(ui->shown.empty());
+  QJsonObject sh = sheet(readXls(path("cancel.xls")));
+  EXPECT_GE(sh.value("nrows").toInt(), 1);
+  EXPECT_LT(sh.value("nrows").toInt(), 201);
+  EXPECT_EQ(cell(sh, 0, 0).value("value").toString(), "姓名");
+}
+
+TEST_F(ExportEntry, CancelledFileThatCannotBeWrittenIsReported) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 200);
+  QDir().mkpath(path("gone"));
+  const QString file = path("gone/x.xls");
+  onModal = [this](rt::Window* w) {
+    QPointer<rt::Window> p(w);
+    QTimer::singleShot(0, [this, p] {
+      if (p) p->findChild<QPushButton*>("cb_cancel")->click();
+      QDir(path("gone")).removeRecursively();
+    });
+  };
+  ui->saveFiles.push_back(file);
+  ui->expect("错误", "文件 " + file + " 写入失败,导出没有完成!");
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ExportEntry, OtherVersionsGoToTheFileFormatOfFive) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 2);
+  for (std::optional<QString> v : {std::optional<QString>("95"), std::optional<QString>(" 97"),
+                                   std::optional<QString>("")}) {
+    auto parm = std::make_shared<n_dwr_service_parm>();
+    parm->is_version = v;
+    parm->ib_show_progress = false;
+    QFile::remove(path("v5.xls"));
+    const int rc = uf_dw_as_excel_parm(&dw, path("v5.xls"), parm);
+#if __has_include("points/xls/n_xls_workbook_v5.h")
+    EXPECT_EQ(rc, 1);
+    QJsonObject book = readXlsAnyVersion(path("v5.xls"));
+    EXPECT_TRUE(book.value("streams").toArray().contains("Book"));
+    EXPECT_EQ(book.value("biff").toInt(), 50);
+    EXPECT_EQ(book.value("rows").toArray().at(2).toArray().at(0).toString(), "n2");
+#else
+    EXPECT_EQ(rc, -1);
+    EXPECT_FALSE(QFile::exists(path("v5.xls")));
+    ui->shown.clear();
+#endif
+  }
+}
+
+TEST_F(ExportEntry, NullOptionsAreCreatedWithTheDefaults) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 1);
+  std::shared_ptr<n_dwr_service_parm> parm;
+  ui->setLenient(true);
+  // the default runs in the progress window
+  EXPECT_EQ(uf_dw_as_excel_parm(&dw, path("d.xls"), parm), 1);
+  ASSERT_TRUE(parm);
+  EXPECT_TRUE(parm->ib_header && parm->ib_foreground && parm->ib_detail && parm->ib_summary &&
+              parm->ib_footer && parm->ib_group_header && parm->ib_group_trailer &&
+              parm->ib_keep_band_height && parm->ib_enable_merge_cells && parm->ib_show_progress);
+  EXPECT_FALSE(parm->ib_background || parm->ib_hide_grid);
+  EXPECT_EQ(parm->is_version, QString("97"));
+  EXPECT_EQ(parm->is_sheet_name, "Sheet1");
+}
+
+TEST_F(ExportEntry, ProgressWindowShowsTwoDigitsAndCancelsOnEnter) {
+  w_dwr_service_progress w;
+  for (auto [v, text] : {std::pair{0, "已导出:00%"}, std::pair{7, "已导出:07%"}, std::pair{42, "已导出:42%"},
+                         std::pair{100, "已导出:100%"}}) {
+    w.ue_show_progress(v);
+    EXPECT_EQ(w.st_remain->text(), QString::fromUtf8(text));
+    EXPECT_EQ(w.uo_bar->value(), v);
+  }
+  EXPECT_EQ(w.cb_cancel->text(), "取消(&C)");
+  n_dwr_service svc;
+  svc.ib_show_progress = true;
+  w.parm = &svc;
+  EXPECT_TRUE(w.onKey(Qt::Key_Return, Qt::NoModifier));
+  EXPECT_TRUE(svc.ib_cancel);
+  EXPECT_FALSE(svc.ib_show_progress);
+}
+
+}  // namespace
