@@ -91,6 +91,10 @@ void Window::finishClose() {
   if (it != ow.end() && it.value() == this) ow.erase(it);
   QDialog::hide();
   if (kind_ == WindowKind::Response) QDialog::done(0);
+  // windows opened from this one stay open after it
+  for (Window* child : findChildren<Window*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!child->closed_) child->setParent(nullptr, child->windowFlags());
+  }
   deleteLater();
   QTimer::singleShot(0, [] { checkRunEnd(); });
 }
@@ -167,8 +171,11 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
   if (it == factories().end()) return -1;
   QPointer<Window> w = it.value()();
   if (!w) return -1;
-  if (parent && w->kind() != WindowKind::Main && !w->parent()) {
-    w->setParent(parent, w->windowFlags());
+  // A window opened while a response window is up belongs to it, so that it takes input;
+  // it stays a window of its own (it keeps its flags) and outlives its owner.
+  QWidget* owner = parent ? parent : QApplication::activeModalWidget();
+  if (owner && owner != w && !w->parent() && (parent == nullptr || w->kind() != WindowKind::Main)) {
+    w->setParent(owner, w->windowFlags());
   }
   openWindows()[name] = w;
   w->inOpen_ = true;

@@ -84,3 +84,36 @@ TEST(Functions, CalledByName) {
   rt::registerFunction("f_twice", [](void*, const QString& s) { return s.toInt() * 2; });
   EXPECT_EQ(rt::callFunction("F_TWICE", nullptr, "21"), 42);
 }
+
+namespace {
+class w_owned : public rt::Window {
+ public:
+  w_owned() : rt::Window("w_owned", rt::WindowKind::Popup) {}
+};
+rt::RegisterWindow r4("w_owned", [] { return new w_owned; });
+}  // namespace
+
+TEST(Window, OpenedFromAResponseWindowTakesInputAndOutlivesIt) {
+  QPointer<rt::Window> owned;
+  rt::setModalHandler([&](rt::Window* w) {
+    QApplication::setActiveWindow(w);
+    // what the modal loop makes of it: the response window is the active modal widget
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    ASSERT_EQ(rt::Open("w_owned"), 1);
+    owned = rt::findWindow("w_owned");
+    ASSERT_TRUE(owned);
+    if (QApplication::activeModalWidget() == w) {
+      EXPECT_EQ(owned->parentWidget(), w);  // not blocked by the modal window
+    }
+    EXPECT_TRUE(owned->isWindow());
+    w->Close();
+  });
+  rt::Open("w_reply");
+  rt::setModalHandler(nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(owned);  // still open after its owner closed
+  EXPECT_EQ(owned->parentWidget(), nullptr);
+  owned->Close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

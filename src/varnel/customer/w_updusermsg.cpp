@@ -1,0 +1,624 @@
+#include "varnel/customer/w_updusermsg.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/calendar/lunar.h"
+#include "varnel/card/card.h"
+#include "varnel/customer/customer.h"
+#include "varnel/issue/check_sfzh.h"
+
+static rt::RegisterWindow reg("w_updusermsg", [] { return new w_updusermsg; });
+
+namespace {
+const QString kSavepoint = QStringLiteral("w_updusermsg_stripe");
+const QString kNoBirthday = QStringLiteral("1900-01-01");
+constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
+
+void setColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
+  QPalette p = w->palette();
+  if (bg.isValid()) {
+    p.setColor(QPalette::Base, bg);
+    p.setColor(QPalette::Window, bg);
+  }
+  if (fg.isValid()) {
+    p.setColor(QPalette::WindowText, fg);
+    p.setColor(QPalette::Text, fg);
+  }
+  w->setPalette(p);
+  w->setAutoFillBackground(bg.isValid() && !qobject_cast<QLabel*>(w));
+}
+
+// A sorted list keeps its items in ascending text order.
+void addSorted(rt::DropDownList* l, const QString& text) {
+  int i = 0;
+  while (i < l->count() && l->itemText(i).compare(text) <= 0) ++i;
+  l->insertItem(i, text);
+}
+
+// A birthday text "yyyy-m-d" as a date; 29 February of a common year becomes the 28th.
+rt::Date birthdayDate(const QString& text) {
+  const rt::Date d = rt::parseDate(text);
+  if (d.isValid()) return d;
+  const QStringList parts = text.split('-');
+  if (parts.size() == 3 && parts[1] == "2" && parts[2] == "29") {
+    bool ok = false;
+    const int y = parts[0].toInt(&ok);
+    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
+  }
+  return {};
+}
+}  // namespace
+
+w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Response) {
+  setWindowTitle("修改客户信息");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(2094, 1884);
+  setFixedSize(size());
+  setColours(this, QColor(73, 155, 228));
+  setAutoFillBackground(true);
+
+  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
+  placeUnits(gb_1, 40, 20, 2000, 1560);
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  gb_1->setFont(QFont("Arial", 9));
+  setColours(gb_1, QColor(), Qt::white);
+
+  const QFont labelFont("Arial", 12), fieldFont("Arial", 10);
+  auto label = [&](const char* name, const char* text, int x, int y, int w = 300) {
+    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
+    s->setFont(labelFont);
+    setColours(s, QColor(), QColor(255, 255, 0));
+    placeUnits(s, x, y, w, 80);
+    return s;
+  };
+  auto edit = [&](const char* name, int x, int y, int w, bool displayOnly) {
+    auto* e = new rt::SingleLineEdit(this, name);
+    e->setFont(fieldFont);
+    e->setReadOnly(displayOnly);
+    setColours(e, displayOnly ? QColor(192, 192, 192) : Qt::white);
+    placeUnits(e, x, y - 10, w, 90);
+    return e;
+  };
+  auto list = [&](const char* name, int x, int y, int w) {
+    auto* l = new rt::DropDownList(this, name);
+    l->setFont(fieldFont);
+    placeUnits(l, x, y - 10, w, 90);
+    return l;
+  };
+  auto picture = [&](const char* name, const char* image, int x, int y, int w, int h) {
+    auto* p = new rt::PictureButton(this, name);
+    p->setPictureName(QString::fromUtf8(image));
+    placeUnits(p, x, y, w, h);
+    return p;
+  };
+  const int L = 100, LE = 430, R = 1100, RE = 1420, FW = 560;
+  int y = 100;
+  st_1 = label("st_1", "卡号", L, y);
+  sle_1 = edit("sle_1", LE, y, FW, true);
+  st_5 = label("st_5", "累计积分", R, y);
+  sle_8 = edit("sle_8", RE, y, FW, true);
+  y += 130;
+  st_2 = label("st_2", "姓名", L, y);
+  sle_2 = edit("sle_2", LE, y, FW, false);
+  st_6 = label("st_6", "总  积  分", R, y);
+  sle_9 = edit("sle_9", RE, y, FW, true);
+  y += 130;
+  st_4 = label("st_4", "性别", L, y);
+  sle_3 = list("sle_3", LE, y, 200);
+  for (const char* s : {"男", "女"}) addSorted(sle_3, QString::fromUtf8(s));
+  st_12 = label("st_12", "年龄", LE + 230, y, 150);
+  sle_4 = edit("sle_4", LE + 390, y, 170, false);
+  st_7 = label("st_7", "上次日期", R, y);
+  sle_11 = edit("sle_11", RE, y, FW, true);
+  y += 130;
+  st_3 = label("st_3", "车牌号码", L, y);
+  sle_cphm = edit("sle_cphm", LE, y, FW, false);
+  st_8 = label("st_8", "积分次数", R, y);
+  sle_7 = edit("sle_7", RE, y, FW, true);
+  y += 130;
+  st_9 = label("st_9", "证件类型", L, y);
+  sle_zjlx = list("sle_zjlx", LE, y, FW);
+  for (const char* s : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
+    sle_zjlx->AddItem(QString::fromUtf8(s));
+  st_19 = label("st_19", "证件号码", R, y);
+  sle_zjhm = edit("sle_zjhm", RE, y, FW, false);
+  y += 130;
+  st_13 = label("st_13", "家庭住址", L, y);
+  sle_5 = edit("sle_5", LE, y, RE + FW - LE, false);
+  y += 130;
+  st_11 = label("st_11", "所在地区", L, y);
+  sle_12 = edit("sle_12", LE, y, FW, false);
+  st_14 = label("st_14", " 手机", R, y);
+  sle_13 = edit("sle_13", RE, y, FW, false);
+  y += 130;
+  st_16 = label("st_16", "出生日期", L, y);
+  sle_15 = list("sle_15", LE, y, 180);
+  for (int m = 1; m <= 12; ++m) sle_15->AddItem(QString::number(m));
+  st_17 = label("st_17", "月", LE + 190, y, 80);
+  sle_14 = list("sle_14", LE + 280, y, 180);
+  for (int d = 1; d <= 31; ++d) sle_14->AddItem(QString::number(d));
+  st_18 = label("st_18", "日", LE + 470, y, 80);
+  cbx_1 = new rt::CheckBox(this, "cbx_1", "农历生日");
+  cbx_1->setFont(QFont("Tahoma", 9));
+  setColours(cbx_1, QColor(), Qt::white);
+  placeUnits(cbx_1, R, y - 10, 400, 90);
+  y += 130;
+  st_21 = label("st_21", "开卡日期", L, y);
+  sle_16 = edit("sle_16", LE, y, FW, true);
+  st_20 = label("st_20", "卡有效期", R, y);
+  sle_10 = edit("sle_10", RE, y, FW, false);
+  y += 130;
+  st_15 = label("st_15", "营 销 员 工", L, y);
+  ddlb_xyyg = list("ddlb_xyyg", LE, y, FW);
+  p_5 = picture("p_5", "image\\setup.gif", LE + FW + 20, y - 10, 90, 90);
+  y += 130;
+  st_22 = label("st_22", "加油卡类型", L, y);
+  ddlb_klx = list("ddlb_klx", LE, y, FW);
+  p_7 = picture("p_7", "image\\setup.gif", LE + FW + 20, y - 10, 90, 90);
+  st_23 = label("st_23", "汽车类型", R, y);
+  ddlb_cllx = list("ddlb_cllx", RE, y, FW - 110);
+  p_6 = picture("p_6", "image\\setup.gif", RE + FW - 100, y - 10, 90, 90);
+
+  p_2 = picture("p_2", "image\\lt_button.gif", 300, 1640, 300, 110);
+  p_2->setFocusPicture("image\\lt_button1.gif");
+  p_2->setFocusHandling(false, true);
+  p_1 = picture("p_1", "image\\lt_exit.gif", 1500, 1640, 300, 110);
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, true);
+
+  for (rt::DropDownList* l : {sle_3, sle_zjlx, sle_15, sle_14, ddlb_xyyg, ddlb_klx, ddlb_cllx}) l->setCurrentIndex(-1);
+  // outside the tab sequence
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_8, sle_9, sle_4, sle_11, sle_7, sle_16, cbx_1, p_5,
+                                                    p_6, p_7})
+    w->setFocusPolicy(Qt::ClickFocus);
+  QWidget* order[] = {sle_2,  sle_3,  sle_cphm, sle_zjlx,  sle_zjhm, sle_5,     sle_12, sle_13,
+                      sle_15, sle_14, sle_10,   ddlb_xyyg, ddlb_klx, ddlb_cllx, p_1,    p_2};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_updusermsg::sle_1_modified);
+  connect(sle_zjhm, &rt::SingleLineEdit::modified, this, &w_updusermsg::sle_zjhm_modified);
+  connect(ddlb_klx, &rt::DropDownList::selectionChanged, this, [this](int) { ddlb_klx_selectionchanged(); });
+  connect(p_1, &rt::PictureButton::clicked, this, &w_updusermsg::p_1_clicked);
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
+  connect(p_2, &rt::PictureButton::clicked, this, &w_updusermsg::p_2_clicked);
+  connect(p_5, &rt::PictureButton::clicked, this, [] { rt::Open("w_setyuangong"); });
+  connect(p_6, &rt::PictureButton::clicked, this, [] { rt::Open("w_setcarclass"); });
+  connect(p_7, &rt::PictureButton::clicked, this, [] { rt::Open("w_setcardclass"); });
+}
+
+w_updusermsg::~w_updusermsg() {
+  // never leave an unanswered unit of work behind
+  if (held_) end_write(false);
+}
+
+// ---- open and load ----
+
+void w_updusermsg::onOpen() {
+  flag_cardno = 1;
+  const QString parm = rt::message().StringParm;
+  setWindowTitle(parm == "rwrite" ? "磁卡重新写磁" : "卡信息修改");
+  if (parm == "rwrite" || parm == "updcard") g_stringparm = parm;
+  if (!parm.isNull() && rt::Len(parm) == 6 && parm != "rwrite") {
+    if (load(parm, false)) Timer(0.5);
+    return;
+  }
+  sle_1->setReadOnly(false);
+  sle_1->setFocusPolicy(Qt::StrongFocus);
+  setColours(sle_1, QColor(255, 255, 255));
+  moveFocus(sle_1);
+  Timer(0.5);
+}
+
+void w_updusermsg::sle_1_modified() {
+  loaded_.clear();
+  sle_1->SetText(chg_cardno(sle_1->text()));
+  const QString id = sle_1->text();
+  auto refuse = [this](const QString& text) {
+    rt::MessageBox("错误!", text, rt::Icon::StopSign);
+    moveFocus(sle_1);
+    sle_1->setSelection(0, 10);
+  };
+  if (rt::Len(id) != 6) return refuse("卡号必须为六位!");
+  if (!rt::IsNumber(id)) return refuse("卡号必须为数字!");
+  load(id, true);
+}
+
+bool w_updusermsg::load(const QString& v_userid, bool typed) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
+      zjhm, srlx, jyklx, khlx;
+  t.SelectInto(
+      "SELECT name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
+      "zjlx, zjhm, srlx, jyklx, khlx FROM sell_user WHERE id = ?",
+      {v_userid},
+      {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
+       srlx, jyklx, khlx});
+  sql_error();
+  if (t.SQLCode == 100) {
+    t.Commit();
+    rt::MessageBox("提示", "卡号不存在!");
+    moveFocus(sle_1);
+    return false;
+  }
+  if (t.SQLCode != 0) {
+    rt::MessageBox("错误", "数据库操作错!");
+    Close();
+    return false;
+  }
+  t.Commit();
+  if (bz.isNull() || bz.toString() != "0") {
+    rt::MessageBox("提示", "卡状态错!");
+    moveFocus(p_1);
+    return false;
+  }
+
+  sle_1->SetText(v_userid);
+  sle_2->SetText(name.toString());
+  sle_3->SelectItem(0);
+  sle_3->SelectItem(xb.toString());
+  sle_4->SetText(customer::numberText(nl));
+  sle_5->SetText(zz.toString());
+  sle_cphm->SetText(cphm.toString());
+  sle_7->SetText(customer::numberText(jfcs));
+  sle_8->SetText(customer::numberText(scye));
+  sle_9->SetText(customer::numberText(ye));
+  sle_11->SetText(customer::dateText(scfsrq));
+  sle_12->SetText(gddh.toString());
+  sle_13->SetText(shouji.toString());
+  sle_16->SetText(customer::dateText(khrq));
+  sle_zjhm->SetText(zjhm.toString());
+  sle_zjlx->SelectItem(0);
+  sle_zjlx->SelectItem(zjlx.toString());
+  sle_10->SetText(customer::validText(valid));
+  // set for every card, so that a save never writes the previous card's birthday
+  cbx_1->setChecked(srlx.toString() == "农历");
+  sle_15->SelectItem(0);
+  sle_14->SelectItem(0);
+  const rt::Date birth = customer::birthDate(shengri);
+  if (birth.isValid()) {
+    sle_15->SelectItem(QString::number(birth.month()));
+    sle_14->SelectItem(QString::number(birth.day()));
+  }
+
+  fillCardClasses(rt::Trim(jyklx.toString()));
+  fillCarClasses();
+  ddlb_cllx->SelectItem(rt::Trim(khlx.toString()));
+
+  if (typed && !zz.isNull()) {
+    // the address pick list remembers the card's address
+    QString found;
+    if (t.SelectInto("SELECT jtzz FROM sell_zz WHERE jtzz = ?", {zz}, {found}) == 100) {
+      if (t.Exec("INSERT INTO sell_zz (jtzz) VALUES (?)", {zz}) == 0) t.Commit();
+      else t.Rollback();
+    } else {
+      t.Commit();
+    }
+  }
+
+  ddlb_xyyg->clear();
+  QString v_dgy_tmp;
+  {
+    rt::Cursor dgy_cur(t, "SELECT id, name FROM yuangong ORDER BY id DESC");
+    dgy_cur.Open();
+    sql_error();
+    QString vs_dgy, vs_name;
+    dgy_cur.Fetch({vs_dgy, vs_name});
+    sql_error();
+    const QString own = rt::Trim(yxyg.toString());
+    while (t.SQLCode == 0) {
+      const QString item = rt::Trim(vs_dgy) + " " + rt::Trim(vs_name);
+      addSorted(ddlb_xyyg, item);
+      if (rt::Trim(vs_dgy) == own) v_dgy_tmp = item;
+      vs_dgy.clear();
+      vs_name.clear();
+      dgy_cur.Fetch({vs_dgy, vs_name});
+    }
+    dgy_cur.Close();
+    t.Commit();
+  }
+  ddlb_xyyg->SelectItem(0);
+  ddlb_xyyg->SelectItem(v_dgy_tmp);
+  loaded_ = v_userid;
+  return true;
+}
+
+void w_updusermsg::fillCardClasses(const QString& jyklx) {
+  rt::Transaction& t = rt::sqlca();
+  ddlb_klx->clear();
+  {
+    rt::Cursor card_cur(t, "SELECT card_class FROM card_class");
+    card_cur.Open();
+    sql_error();
+    QString vs_card;
+    card_cur.Fetch({vs_card});
+    sql_error();
+    while (t.SQLCode == 0) {
+      addSorted(ddlb_klx, rt::Trim(vs_card));
+      vs_card.clear();
+      card_cur.Fetch({vs_card});
+    }
+    card_cur.Close();
+    t.Commit();
+  }
+  ddlb_klx->SelectItem(0);
+  ddlb_klx->SelectItem(jyklx);
+}
+
+// The customer classes of the card class that ddlb_klx shows.
+void w_updusermsg::fillCarClasses() {
+  rt::Transaction& t = rt::sqlca();
+  ddlb_cllx->clear();
+  {
+    rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
+    car_cur.Open({ddlb_klx->text()});
+    sql_error();
+    QString vs_car;
+    car_cur.Fetch({vs_car});
+    sql_error();
+    while (t.SQLCode == 0) {
+      addSorted(ddlb_cllx, rt::Trim(vs_car));
+      vs_car.clear();
+      car_cur.Fetch({vs_car});
+    }
+    car_cur.Close();
+    t.Commit();
+  }
+  ddlb_cllx->SelectItem(0);
+}
+
+void w_updusermsg::ddlb_klx_selectionchanged() {
+  const QString cls = rt::Trim(ddlb_klx->text());
+  rt::Transaction& t = rt::sqlca();
+  ddlb_cllx->clear();
+  sql_error();
+  {
+    rt::Cursor cur(t, "SELECT car_class FROM car_class where card_class = ?");
+    cur.Open({cls});
+    sql_error();
+    QString vs_car;
+    cur.Fetch({vs_car});
+    sql_error();
+    while (t.SQLCode == 0) {
+      addSorted(ddlb_cllx, rt::Trim(vs_car));
+      vs_car.clear();
+      cur.Fetch({vs_car});
+    }
+    cur.Close();
+    t.Commit();
+  }
+  ddlb_cllx->SelectItem(1);
+}
+
+// ---- keys and focus ----
+
+void w_updusermsg::moveFocus(QWidget* w) {
+  ++focusGen_;
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+void w_updusermsg::key_event() {
+  QWidget* f = focusWidget();
+  if (f && (qobject_cast<rt::SingleLineEdit*>(f) || qobject_cast<rt::DropDownList*>(f)) &&
+      rt::KeyDown(vkEnter) && flag_cardno == 1) {
+    // posted: the focus moves once the running event is done, unless a handler has
+    // put it somewhere on purpose meanwhile
+    const unsigned gen = focusGen_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, gen] {
+          if (gen != focusGen_ || isClosing()) return;
+          QWidget* now = QApplication::focusWidget();
+          if (!now || now->window() != this) return;
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+          QApplication::sendEvent(now, &press);
+        },
+        Qt::QueuedConnection);
+  }
+  if (rt::KeyDown(vkEsc)) Close();
+}
+
+bool w_updusermsg::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && o->isWidgetType() && o != this && !isClosing()) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
+      key_event();
+      if (isClosing()) return true;
+    }
+  }
+  return rt::Window::eventFilter(o, e);
+}
+
+bool w_updusermsg::onKey(int, Qt::KeyboardModifiers) {
+  // keys the window gets while no control has the focus
+  QWidget* f = focusWidget();
+  if (!isClosing() && (!f || f == this)) key_event();
+  return false;
+}
+
+void w_updusermsg::p_1_clicked() { Close(); }
+
+void w_updusermsg::p_1_on_keydown() {
+  if (rt::KeyDown(vkEnter)) Close();
+  else if (rt::KeyDown(vkLeft)) moveFocus(p_2);
+  else if (rt::KeyDown(vkDown)) moveFocus(p_2);
+}
+
+// ---- the ID-number check ----
+
+void w_updusermsg::sle_zjhm_modified() {
+  flag_cardno = 0;
+  if (rt::Trim(sle_zjlx->text()) != "身份证") {
+    flag_cardno = 1;
+    return;
+  }
+  const QString r = check_sfzh(sle_zjhm->text());
+  if (r == "1") {
+    flag_cardno = 1;
+    return;
+  }
+  rt::MessageBox(" 提示！", r);
+  moveFocus(sle_zjhm);
+  sle_zjhm->setSelection(0, sle_zjhm->text().length());
+}
+
+// ---- the save and the stripe rewrite ----
+
+void w_updusermsg::p_2_clicked() {
+  const QString id = sle_1->text();
+  if (rt::Len(id) != 6) return;
+  // only the card the form was loaded with
+  if (id != loaded_) return;
+  rt::Transaction& t = rt::sqlca();
+
+  if (g_stringparm == "rwrite") {
+    if (!held_) {
+      // this window's own unit of work, decided by its timer when the result arrives
+      ownsOuter_ = !t.inTransaction();
+      if (t.Savepoint(kSavepoint) != 0) {
+        sql_error();
+        return;
+      }
+      held_ = true;
+    }
+    // the card must still be there and in use when its stripe is written
+    rt::Value bz;
+    const long rc = t.SelectInto("SELECT bz FROM sell_user WHERE id = ?", {id}, {bz});
+    sql_error();
+    if (rc != 0 || bz.isNull() || bz.toString() != "0") {
+      end_write(false);
+      if (rc == 100) rt::MessageBox("提示", "卡号不存在!");
+      else if (rc == 0) rt::MessageBox("提示", "卡状态错!");
+      return;
+    }
+    rt::OpenWithParm("w_writecard", id);
+    return;
+  }
+
+  const QString month = sle_15->text(), day = sle_14->text();
+  QString birthText = "1980-" + month + "-" + day;
+  QString thisYear = rt::String(rt::Today(), "yyyy") + "-" + month + "-" + day;
+  if (rt::Len(birthText) == 6) {
+    birthText = kNoBirthday;
+    thisYear = kNoBirthday;
+  }
+  if (sle_4->text().isEmpty()) sle_4->SetText("0");
+  if (!rt::IsDate(birthText)) {
+    rt::MessageBox("错误!", "出生日期输入有误!", rt::Icon::StopSign);
+    moveFocus(sle_15);
+    return;
+  }
+  rt::DateTime validity;
+  if (rt::IsDate(sle_10->text())) {
+    validity = rt::DateTime(rt::parseDate(sle_10->text()), QTime(0, 0, 0));
+  } else if (rt::Trim(sle_10->text()).isEmpty()) {
+    validity = rt::DateTime(rt::Date(1900, 1, 1), QTime(0, 0, 0));
+  } else {
+    rt::MessageBox("错误!", "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd", rt::Icon::StopSign);
+    return;
+  }
+
+  QString srlx;
+  rt::Date solar;
+  if (cbx_1->isChecked()) {
+    srlx = "农历";
+    if (birthText == kNoBirthday) {
+      solar = rt::parseDate(kNoBirthday);
+    } else {
+      // this year's month and day read as a lunar date
+      const rt::Date lunar = rt::parseDate(thisYear);
+      solar = lunar.isValid() ? rt::parseDate(of_day_to_solar(lunar))
+                              : lunar_to_solar(rt::Today().year(), month.toInt(), day.toInt());
+    }
+  } else {
+    srlx = "公历";
+    solar = birthdayDate(thisYear);
+  }
+
+  const QString staff = rt::Trim(ddlb_xyyg->text());
+  QString yxyg = "无";
+  if (!staff.isEmpty()) {
+    // the employee's id and the blank after it
+    const long long blank = rt::Pos(staff, " ");
+    yxyg = blank > 0 ? rt::Left(staff, blank) : staff;
+  }
+
+  auto finish = [this](bool ok) {
+    if (ok) rt::MessageBox("提示!", "客户信息修改成功!");
+    else rt::MessageBox("错误!", "客户信息修改失败!", rt::Icon::StopSign);
+    moveFocus(p_1);
+    g_message = "updusermsg_ok";
+    Close();
+  };
+  // the age is a whole number, as the column takes it
+  const QString age = rt::Trim(sle_4->text());
+  bool ageOk = false;
+  const long long nl = age.toLongLong(&ageOk);
+  if (!ageOk) {
+    t.setError("年龄 '" + sle_4->text() + "' 不是整数");
+    sql_error();
+    return finish(false);
+  }
+  if (!solar.isValid()) {
+    t.setError("本年生日 '" + thisYear + "' 不是日期");
+    sql_error();
+    return finish(false);
+  }
+  // the card must still exist and be in use when it is written
+  t.Exec("UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
+         "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
+         "WHERE id = ? AND bz = 0",
+         {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
+          sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
+          rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
+  sql_error();
+  const bool ok = t.SQLCode == 0 && t.SQLNRows > 0 && t.Commit() == 0;
+  if (!ok) t.Rollback();
+  finish(ok);
+}
+
+// ---- the stripe-write result ----
+
+void w_updusermsg::end_write(bool written) {
+  if (!held_) return;
+  held_ = false;
+  rt::Transaction& t = rt::sqlca();
+  if (written) {
+    t.ReleaseSavepoint(kSavepoint);
+    if (ownsOuter_) t.Commit();
+  } else {
+    t.RollbackToSavepoint(kSavepoint);
+    if (ownsOuter_) t.Rollback();
+  }
+  ownsOuter_ = false;
+}
+
+void w_updusermsg::onTimer() {
+  if (vg_w_flag == 0) return;
+  // cleared first, so that a tick during the box finds nothing
+  const int flag = vg_w_flag;
+  vg_w_flag = 0;
+  if (flag == 1) {
+    end_write(true);
+    rt::MessageBox("写卡信息", "磁卡重写磁成功!");
+    for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_4}) e->SetText("");
+    sle_3->SelectItem(0);
+    loaded_.clear();
+    moveFocus(p_1);
+  } else {
+    end_write(false);
+    rt::MessageBox("错误!", "磁卡重写磁失败!", rt::Icon::StopSign);
+  }
+}
+
+void w_updusermsg::onClose() {
+  // a result that arrived after the last tick is reported by this window
+  if (held_ && vg_w_flag != 0) onTimer();
+  end_write(false);
+}

@@ -1,0 +1,467 @@
+#include "varnel/query/w_query.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QIcon>
+
+#include "platform/winapi/winapi.h"
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+#include "varnel/card/card.h"
+#include "varnel/operators/check_prems.h"
+
+static rt::RegisterWindow reg("w_query", [] { return new w_query; });
+
+namespace {
+constexpr int vkEnter = 13, vkEsc = 27;
+
+class FocusWatch : public QObject {
+ public:
+  FocusWatch(QObject* parent, std::function<void()> onLose) : QObject(parent), onLose_(std::move(onLose)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) onLose_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onLose_;
+};
+}  // namespace
+
+w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
+  setWindowTitle(" ::: 数据、帐务查询 ::: ");
+  setWindowIcon(QIcon(rt::loadPicture("image\\find.ico")));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(3600, 2300);
+  setStyleSheet(
+      "QDialog { background-color: rgb(73,155,228); font-family: Arial; }"
+      "QRadioButton { color: rgb(255,255,0); }");
+
+  gb_1 = new rt::GroupBox(this, "gb_1", " 积分卡信息查询 ");
+  gb_4 = new rt::GroupBox(this, "gb_4", "积分卡交易明细查询");
+  gb_3 = new rt::GroupBox(this, "gb_3", "统计导购信息");
+  gb_2 = new rt::GroupBox(this, "gb_2", " 查询结果浏览窗口 ");
+  gb_1->setStyleSheet("QGroupBox { color: white; }");
+  gb_2->setStyleSheet("QGroupBox { color: white; }");
+  gb_3->setStyleSheet("QGroupBox { color: rgb(255,255,0); }");
+  gb_4->setStyleSheet("QGroupBox { color: rgb(0,255,0); }");
+  for (auto* g : {gb_1, gb_2, gb_3, gb_4}) g->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 30, 20, 1450, 520);
+  placeUnits(gb_4, 1500, 20, 1400, 520);
+  placeUnits(gb_3, 2920, 20, 650, 520);
+  placeUnits(gb_2, 30, 560, 3540, 1520);
+
+  rb_1 = new rt::RadioButton(this, "rb_1", "查询积分卡信息：");
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  sle_1->SetText("请输入卡号/姓名/手机号");
+  rb_5 = new rt::RadioButton(this, "rb_5", "查询单张积分卡信息（刷卡方式）");
+  QFont fixed("新宋体");
+  fixed.setPointSize(11);
+  rb_5->setFont(fixed);
+  rb_3 = new rt::RadioButton(this, "rb_3", "查询全部卡信息资料");
+  placeUnits(rb_1, 70, 110, 560, 90);
+  placeUnits(sle_1, 640, 100, 800, 100);
+  placeUnits(rb_5, 70, 250, 1300, 90);
+  placeUnits(rb_3, 70, 390, 1000, 90);
+
+  rb_2 = new rt::RadioButton(this, "rb_2", "查询单张卡交易明细：");
+  sle_2 = new rt::SingleLineEdit(this, "sle_2");
+  sle_2->SetText("请输入卡号");
+  cbx_1 = new rt::RadioButton(this, "cbx_1", "查询全部卡交易明细");
+  rb_4 = new rt::RadioButton(this, "rb_4", "按时间段统计累计积分");
+  st_3 = new rt::StaticText(this, "st_3", "交易日期");
+  p_3 = new rt::PictureButton(this, "p_3");
+  p_3->setPictureName("image\\ew_calendar.gif");
+  sle_3 = new rt::SingleLineEdit(this, "sle_3");
+  sle_3->SetText("起始日期");
+  st_1 = new rt::StaticText(this, "st_1", "至");
+  p_4 = new rt::PictureButton(this, "p_4");
+  p_4->setPictureName("image\\ew_calendar.gif");
+  sle_4 = new rt::SingleLineEdit(this, "sle_4");
+  sle_4->SetText("终止日期");
+  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
+  for (const char* item : {"全部交易", "添加积分", "使用积分", "开户交易", "销户交易", "清理积分"})
+    ddlb_1->AddItem(QString::fromUtf8(item));
+  st_3->setStyleSheet("color: white;");
+  st_1->setStyleSheet("color: rgb(255,255,0);");
+  placeUnits(rb_2, 1540, 110, 620, 90);
+  placeUnits(sle_2, 2170, 100, 330, 100);
+  placeUnits(cbx_1, 1540, 240, 620, 90);
+  placeUnits(rb_4, 2170, 240, 700, 90);
+  placeUnits(st_3, 1540, 390, 260, 80);
+  placeUnits(p_3, 1800, 380, 80, 90);
+  placeUnits(sle_3, 1890, 380, 380, 90);
+  placeUnits(st_1, 2280, 390, 60, 80);
+  placeUnits(p_4, 2340, 380, 80, 90);
+  placeUnits(sle_4, 2430, 380, 380, 90);
+  placeUnits(ddlb_1, 2510, 100, 380, 100);
+
+  st_5 = new rt::StaticText(this, "st_5", "统计所有导购员在一段时间内的销售情况");
+  st_5->setWordWrap(true);
+  st_5->setStyleSheet("color: white;");
+  cb_1 = new rt::CommandButton(this, "cb_1", "统计导购信息");
+  placeUnits(st_5, 2960, 100, 580, 200);
+  placeUnits(cb_1, 3000, 340, 500, 120);
+
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  placeUnits(dw_1, 60, 630, 3480, 1420);
+
+  // calendars lie over the date row and the top of the list
+  QCalendarWidget** mcs[] = {&mc_1, &mc_2, &mc_3, &mc_4};
+  for (int i = 0; i < 4; ++i) {
+    auto* mc = new QCalendarWidget(this);
+    mc->setObjectName(QString("mc_%1").arg(i + 1));
+    mc->setGridVisible(true);
+    mc->hide();
+    mc->setEnabled(false);
+    placeUnits(mc, i == 1 ? 2430 : 1890, 470, 1100, 760);
+    mc->raise();
+    *mcs[i] = mc;
+  }
+
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\button_find.gif");
+  p_2->setFocusPicture("image\\button_find1.gif");
+  p_2->setFocusHandling(false, true);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusHandling(false, true);
+  p_7 = new rt::PictureButton(this, "p_7");
+  p_7->setPictureName("image\\toExcel1.gif");
+  p_7->setFocusPicture("image\\toExcel1_1.gif");
+  p_7->setFocusHandling(false, true);
+  p_7->setScaledContents(false);
+  st_notes = new rt::StaticText(this, "st_notes", " 提示：点击列名可实现多种排序 ");
+  QFont hint("Tahoma");
+  hint.setPointSize(10);
+  st_notes->setFont(hint);
+  st_notes->setStyleSheet("color: rgb(0,0,128);");
+  placeUnits(p_2, 60, 2120, 420, 120);
+  placeUnits(p_1, 520, 2120, 420, 120);
+  placeUnits(p_7, 980, 2120, 420, 120);
+  placeUnits(st_notes, 1500, 2140, 1200, 80);
+
+  // Radio buttons keep their group by hand: a script can uncheck one, which Qt's
+  // automatic groups refuse.
+  for (rt::RadioButton* rb : {rb_1, rb_2, rb_3, rb_4, rb_5, cbx_1}) {
+    rb->setAutoExclusive(false);
+    rb->setFocusPolicy(Qt::ClickFocus);
+  }
+  auto option = [this](rt::RadioButton* rb, std::initializer_list<rt::RadioButton*> group, void (w_query::*h)()) {
+    std::vector<rt::RadioButton*> others(group);
+    connect(rb, &QAbstractButton::clicked, this, [this, rb, others, h] {
+      rb->setChecked(true);
+      for (rt::RadioButton* o : others)
+        if (o != rb) o->setChecked(false);
+      (this->*h)();
+    });
+  };
+  option(rb_1, {rb_1, rb_5, rb_3}, &w_query::rb_1_clicked);
+  option(rb_5, {rb_1, rb_5, rb_3}, &w_query::rb_5_clicked);
+  option(rb_3, {rb_1, rb_5, rb_3}, &w_query::rb_3_clicked);
+  option(rb_2, {rb_2, cbx_1, rb_4}, &w_query::rb_2_clicked);
+  option(cbx_1, {rb_2, cbx_1, rb_4}, &w_query::cbx_1_clicked);
+  option(rb_4, {rb_2, cbx_1, rb_4}, &w_query::rb_4_clicked);
+  for (QWidget* w : std::initializer_list<QWidget*>{st_1, st_3, st_5, st_notes, p_1, p_3, p_4, p_7})
+    w->setFocusPolicy(Qt::ClickFocus);
+
+  // tab sequence: sle_1, cb_1, sle_2, sle_3, sle_4, ddlb_1, dw_1
+  setTabOrder(sle_1, cb_1);
+  setTabOrder(cb_1, sle_2);
+  setTabOrder(sle_2, sle_3);
+  setTabOrder(sle_3, sle_4);
+  setTabOrder(sle_4, ddlb_1);
+  setTabOrder(ddlb_1, dw_1);
+
+  rb_3->installEventFilter(new FocusWatch(this, [this] { rb_3_losefocus(); }));
+  sle_1->installEventFilter(new FocusWatch(this, [this] { sle_1_losefocus(); }));
+  connect(sle_1, &rt::SingleLineEdit::enterPressed, this, [this] { sle_1_on_keydown(); });
+  connect(sle_2, &rt::SingleLineEdit::modified, this, [this] { sle_2_modified(); });
+  connect(p_2, &rt::PictureButton::clicked, this, &w_query::p_2_clicked);
+  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
+  connect(p_1, &rt::PictureButton::clicked, this, &w_query::p_1_clicked);
+  connect(p_7, &rt::PictureButton::clicked, this, [this] { p_7_clicked(); });
+  connect(p_3, &rt::PictureButton::clicked, this, &w_query::p_3_clicked);
+  connect(p_4, &rt::PictureButton::clicked, this, &w_query::p_4_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_query::cb_1_clicked);
+  const std::pair<QCalendarWidget*, rt::SingleLineEdit*> pickers[] = {{mc_1, sle_3}, {mc_2, sle_4}};
+  for (auto [mc, field] : pickers) {
+    connect(mc, &QCalendarWidget::clicked, this, [this, mc, field](QDate d) { mc_dateselected(mc, field, d); });
+    connect(mc, &QCalendarWidget::activated, this, [this, mc, field](QDate d) { mc_dateselected(mc, field, d); });
+  }
+  connect(dw_1, &rt::dw::DataWindowControl::clicked, this, &w_query::dw_1_uo_lclk);
+  connect(dw_1, &rt::dw::DataWindowControl::mouseMove, this, &w_query::dw_1_mousemove);
+}
+
+void w_query::onOpen() {
+  rb_1->setChecked(true);
+  p_7->hide();
+  sle_1->setEnabled(true);
+  sle_2->setEnabled(false);
+  sle_3->setEnabled(false);
+  sle_4->setEnabled(false);
+  ddlb_1->setEnabled(false);
+  sle_1->setSelection(0, sle_1->text().size());
+  sle_1->setFocus();
+  if (g_lev == "1") rb_3->setEnabled(false);
+  i_notes = 1;
+  ddlb_1->SelectItem("全部交易", 0);
+  Timer(0.5);
+}
+
+void w_query::onTimer() {
+  if (!rb_3->isChecked()) {
+    st_notes->hide();
+    return;
+  }
+  if (i_notes > 4) st_notes->show();
+  else st_notes->setVisible(!st_notes->isVisible());
+  if (i_notes < 32767) ++i_notes;  // stays shown; the counter does not wrap
+}
+
+bool w_query::onKey(int, Qt::KeyboardModifiers) {
+  if (!rt::KeyDown(vkEsc)) return false;
+  Close();
+  return true;
+}
+
+// ---- options ----
+
+void w_query::rb_1_clicked() {
+  sle_1->setEnabled(true);
+  sle_1->setFocus();
+  sle_1->setSelection(0, sle_1->text().size());
+  sle_2->setEnabled(false);
+  sle_3->setEnabled(false);
+  sle_4->setEnabled(false);
+  rb_2->setChecked(false);
+  rb_4->setChecked(false);
+  cbx_1->setChecked(false);
+  ddlb_1->setEnabled(false);
+  p_7->hide();
+}
+
+void w_query::rb_2_clicked() {
+  sle_1->setEnabled(false);
+  sle_3->setEnabled(true);
+  sle_2->setEnabled(true);
+  sle_4->setEnabled(true);
+  ddlb_1->setEnabled(true);
+  rb_1->setChecked(false);
+  rb_3->setChecked(false);
+  rb_5->setChecked(false);
+  sle_2->setFocus();
+  sle_2->setSelection(0, sle_2->text().size());
+}
+
+void w_query::rb_3_clicked() {
+  for (auto* e : {sle_1, sle_2, sle_3, sle_4}) e->setEnabled(false);
+  rb_2->setChecked(false);
+  cbx_1->setChecked(false);
+  ddlb_1->setEnabled(false);
+  p_7->show();
+  dw_1->setDataObject("d_allcardmsgnew");
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->Retrieve();
+}
+
+void w_query::rb_3_losefocus() { i_notes = 1; }
+
+void w_query::rb_5_clicked() {
+  for (auto* e : {sle_1, sle_2, sle_3, sle_4}) e->setEnabled(false);
+  p_7->hide();
+  ddlb_1->setEnabled(false);
+  vg_open_flag = "w_testcard";
+  rt::Open("w_readcard");
+}
+
+void w_query::cbx_1_clicked() {
+  sle_2->setEnabled(false);
+  sle_1->setEnabled(false);
+  sle_3->setEnabled(true);
+  sle_4->setEnabled(true);
+  ddlb_1->setEnabled(true);
+  rb_1->setChecked(false);
+  rb_3->setChecked(false);
+  rb_5->setChecked(false);
+}
+
+void w_query::rb_4_clicked() {
+  sle_2->setEnabled(false);
+  sle_1->setEnabled(false);
+  sle_3->setEnabled(true);
+  sle_4->setEnabled(true);
+  rb_1->setChecked(false);
+  rb_3->setChecked(false);
+  rb_5->setChecked(false);
+}
+
+// ---- fields ----
+
+int w_query::sle_2_modified() {
+  auto refuse = [this](const QString& text) {
+    rt::MessageBox("错误!", text, rt::Icon::StopSign);
+    sle_2->setSelection(0, 10);
+    sle_2->setFocus();
+    return 1;
+  };
+  QString t = rt::Trim(sle_2->text());
+  if (!t.isEmpty() && (t.startsWith(';') || t.startsWith(QStringLiteral("；"))) &&
+      (t.endsWith('?') || t.endsWith(QStringLiteral("？"))) && t.size() >= 2) {
+    sle_2->SetText(t.mid(1, t.size() - 2));
+  }
+  t = rt::Trim(sle_2->text());
+  if (t.size() == 5) sle_2->SetText("0" + t);
+  const QString card = sle_2->text();
+  if (card.size() != 6) return refuse("卡号必须为六位!");
+  if (!rt::IsNumber(card)) return refuse("卡号必须为数字!");
+  QString id, bz;
+  rt::Transaction& t0 = rt::sqlca();
+  t0.SelectInto("SELECT id, bz FROM sell_user WHERE id = ?", {card}, {id, bz});
+  if (t0.SQLCode == 100) return refuse("该卡号不存在!");
+  if (t0.SQLCode == 0) {
+    p_3->setFocus();
+    return 0;
+  }
+  return 1;
+}
+
+int w_query::sle_1_on_keydown() {
+  if (!rt::KeyDown(vkEnter)) return 0;
+  p_2->setFocus();
+  return 0;
+}
+
+void w_query::sle_1_losefocus() {
+  const QString text = sle_1->text();
+  const long long n = rt::Len(text) - 2;
+  const QString inner = n > 0 ? rt::Mid(rt::Trim(text), 2, n) : QString();
+  if (rt::IsNumber(inner)) sle_1->SetText(chg_cardno(text));
+}
+
+// ---- dates ----
+
+namespace {
+void toggle(QCalendarWidget* mc) {
+  const bool open = !mc->isVisible();
+  mc->setVisible(open);
+  mc->setEnabled(open);
+  if (open) mc->raise();
+}
+}  // namespace
+
+void w_query::p_3_clicked() {
+  if (!rb_2->isChecked() && !cbx_1->isChecked() && !rb_4->isChecked()) return;
+  toggle(mc_1);
+}
+
+void w_query::p_4_clicked() {
+  if (!rb_2->isChecked() && !cbx_1->isChecked() && !rb_4->isChecked()) return;
+  toggle(mc_2);
+}
+
+void w_query::mc_dateselected(QCalendarWidget* mc, rt::SingleLineEdit* field, const QDate& picked) {
+  mc->hide();
+  mc->setEnabled(false);
+  // a range selection writes the day picked last
+  const QDate d = picked.isValid() ? picked : mc->selectedDate();
+  auto two = [](int n) { return n < 10 ? "0" + QString::number(n) : QString::number(n); };
+  field->SetText(QString::number(d.year()) + "-" + two(d.month()) + "-" + two(d.day()));
+  p_4->setFocus();
+}
+
+void w_query::hide_calendars() {
+  for (QCalendarWidget* mc : {mc_1, mc_2, mc_3, mc_4}) mc->hide();
+}
+
+// ---- list ----
+
+void w_query::dw_1_uo_lclk(long row, const QString& dwo) {
+  const QString object = dw_1->DataObject();
+  if (object.compare("d_allcardmsgnew", Qt::CaseInsensitive) == 0) {
+    if (row == 0) {
+      f_dwsort(*dw_1, dwo);
+      return;
+    }
+    const QString id = dw_1->GetItemString(row, "id");
+    rt::OpenWithParm("w_usermsg", id, this);
+    dw_1->Retrieve();
+  } else if (object.compare("d_cardmsg", Qt::CaseInsensitive) == 0) {
+    if (dwo != "b_4") return;
+    const long cur = dw_1->GetRow();
+    if (cur < 1) return;  // nothing shown
+    rt::OpenWithParm("w_usermsg", dw_1->GetItemString(cur, "id"), this);
+  } else {
+    f_dwsort(*dw_1, dwo);
+  }
+}
+
+void w_query::dw_1_mousemove(long row, const QString& dwo) {
+  if (dw_1->DataObject().compare("d_allcardmsgnew", Qt::CaseInsensitive) != 0 || row < 1) return;
+  if (dw_1->Describe(dwo + ".type") != "column") return;
+  if (dw_1->IsSelected(row)) return;
+  dw_1->SelectRow(0, false);
+  dw_1->SelectRow(row, true);
+}
+
+void w_query::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) {
+  const QString up = QStringLiteral("▲"), down = QStringLiteral("▼");
+  auto unmark = [&](QString s) {
+    if (s.endsWith(up) || s.endsWith(down)) s.chop(1);
+    return s;
+  };
+  // header texts go back as quoted literals: a quote in a header cannot break the Modify
+  auto quoted = [](QString s) { return "'" + s.replace("~", "~~").replace("'", "~'") + "'"; };
+  auto textOf = [&](const QString& object) {
+    QString s = fdw_dw.Describe(object + ".text");
+    if (s.size() >= 2 && s.startsWith('"') && s.endsWith('"') && (s.contains('\n') || s.contains('\r')))
+      s = s.mid(1, s.size() - 2).replace("~\"", "\"");
+    return s;
+  };
+  const long long p = rt::Pos(fdwo_dwo, "_t");
+  if (p == 0) return;
+  const QString ls_col = rt::Left(fdwo_dwo, p - 1);
+  const QString tag = fdw_dw.Describe(fdwo_dwo + ".Tag");
+  QString ls_format;
+  if (tag == ls_col + "A") {
+    ls_format = ls_col + " A";
+    fdw_dw.Modify(fdwo_dwo + ".Tag=" + quoted(ls_col + "D"));
+  } else if (tag == ls_col + "D") {
+    ls_format = ls_col + " D";
+    fdw_dw.Modify(fdwo_dwo + ".Tag=" + quoted(ls_col + "A"));
+  } else {
+    ls_format = ls_col + " A";
+    fdw_dw.Modify(fdwo_dwo + ".Tag=" + quoted(ls_col + "D"));
+  }
+  const long long count = rt::Long(fdw_dw.Describe("DataWindow.Column.Count"));
+  for (long long i = 1; i <= count; ++i) {
+    const QString name = fdw_dw.Describe("#" + QString::number(i) + ".Name");
+    const QString header = name + "_t";
+    if (fdw_dw.Describe(header + ".type") != "text") continue;  // no header of its own
+    fdw_dw.Modify(header + ".text=" + quoted(unmark(textOf(header))));
+  }
+  const QString text = unmark(textOf(fdwo_dwo));
+  fdw_dw.Modify(fdwo_dwo + ".text=" + quoted(text + (ls_format.endsWith("A") ? up : down)));
+  fdw_dw.SetSort(ls_format);
+  fdw_dw.Sort();
+}
+
+// ---- buttons ----
+
+int w_query::p_7_clicked() {
+  if (check_prems(5) != 1) {
+    rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
+    return -1;
+  }
+  rt::callFunction("f_dw2excel", static_cast<rt::dw::DataWindowControl*>(dw_1));
+  winapi::SetCurrentDirectoryA(current_dir);
+  p_7->setPictureName("image\\toExcel1.gif");
+  return 0;
+}
+
+void w_query::cb_1_clicked() { rt::Open("w_tjdgy"); }
+
+void w_query::p_1_clicked() { Close(); }

@@ -1,0 +1,205 @@
+// The query engine of the find button, its Enter-key twin and the per-card statistic.
+#include <QApplication>
+#include <QCalendarWidget>
+
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/varnel.h"
+#include "varnel/query/w_query.h"
+
+namespace {
+constexpr int vkEnter = 13;
+
+// The hourglass while a query runs; the arrow again however it ends.
+struct Busy {
+  Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Busy() { QApplication::restoreOverrideCursor(); }
+};
+
+QString ymd(const QDate& d) { return d.toString("yyyy-MM-dd"); }
+}  // namespace
+
+w_query::Run w_query::card_search(long& rc) {
+  const QString T = sle_1->text();
+  rt::Transaction& t = rt::sqlca();
+  long long count = 0;
+  t.SelectInto("SELECT count(*) FROM sell_user WHERE id = ? OR name = ? OR shouji = ?", {T, T, T}, {count});
+  if (t.SQLCode == 100 || count < 1) {
+    rt::MessageBox("错误!", "该VIP客户的信息不存在!", rt::Icon::StopSign);
+    sle_1->setSelection(0, sle_1->text().size());
+    sle_1->setFocus();
+    rc = 1;
+    return Run::Stopped;
+  }
+  if (t.SQLCode != 0) {
+    rc = 1;
+    return Run::Stopped;
+  }
+  dw_1->setDataObject("d_cardmsg");
+  // the typed text goes in as a quoted literal, never as part of the expression
+  const QString lit = rt::dw::Quote(T);
+  dw_1->SetFilter(" id = " + lit + " or name = " + lit + " or shouji = " + lit);
+  dw_1->Filter();
+  dw_1->SetTransObject(t);
+  dw_1->Retrieve();
+  dw_1->SetRedraw(true);
+  sle_1->setSelection(0, 10);
+  return Run::Done;
+}
+
+void w_query::whole_file_notice() { rt::MessageBox("注意！", "全部用户信息已经显示，请注意查看！"); }
+
+bool w_query::period_ok(QDate& start, QDate& end) {
+  auto refuse = [](rt::SingleLineEdit* e, const QString& text) {
+    rt::MessageBox("错误!", text, rt::Icon::StopSign);
+    e->setFocus();
+    e->setSelection(0, e->text().size());
+    return false;
+  };
+  if (!rt::IsDate(sle_3->text())) return refuse(sle_3, "输入日期错误!请输入 yyyy-mm-dd 格式!");
+  if (!rt::IsDate(sle_4->text())) return refuse(sle_4, "输入日期错误!请输入 yyyy-mm-dd 格式!");
+  start = rt::DateOf(sle_3->text());
+  end = rt::DateOf(sle_4->text());
+  if (rt::DaysAfter(start, end) < 0) return refuse(sle_4, "输入日期错误!终止日期应该 >= 起始日期!");
+  return true;
+}
+
+w_query::Run w_query::journal(bool oneCard, bool withType) {
+  QDate start, end;
+  if (!period_ok(start, end)) return Run::Stopped;
+  dw_1->setDataObject("d_lsz");
+  // Both bounds in the stored form: a start typed as 2011-5-3 compares as 2011-05-03, and
+  // the period ends before the first second of the day after the end date.
+  const QString S = ymd(start), E = ymd(rt::RelativeDate(end, 1));
+  QString f_string;
+  if (withType) {
+    const QString type = rt::Trim(ddlb_1->text());
+    if (type == "添加积分") f_string = "( tsncode = 2 or tsncode = 4 )";
+    else if (type == "使用积分") f_string = "( tsncode = 1 or tsncode = 3 )";
+    else if (type == "开户交易") f_string = " tsncode =6 ";
+    else if (type == "销户交易") f_string = "( tsncode =5 )";
+    else if (type == "清理积分") f_string = "( tsncode =7 )";
+    else if (type != "全部交易") {
+      rt::MessageBox(" 错误 ", " 错误的交易类型！ ", rt::Icon::StopSign);
+      return Run::Stopped;
+    }
+  }
+  QString userfilter = "rq >= " + rt::dw::Quote(S) + " and rq < " + rt::dw::Quote(E);
+  if (oneCard) userfilter = "user_id = " + rt::dw::Quote(sle_2->text()) + " and " + userfilter;
+  if (!f_string.isEmpty()) userfilter += " and " + f_string;
+  dw_1->SetFilter(userfilter);
+  dw_1->Filter();
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->Retrieve();
+  return Run::Done;
+}
+
+void w_query::p_2_clicked() {
+  Busy busy;
+  hide_calendars();
+  long rc = 0;
+  if (rb_1->isChecked() && card_search(rc) == Run::Stopped) return;
+  if (rb_3->isChecked()) whole_file_notice();
+  if (rb_2->isChecked() && journal(true, true) == Run::Stopped) return;
+  if (cbx_1->isChecked() && journal(false, true) == Run::Stopped) return;
+  if (rb_4->isChecked()) {
+    QDate start, end;
+    if (!period_ok(start, end)) return;
+    tj_cardmsg_byrq();
+  }
+}
+
+long w_query::p_2_on_keydown() {
+  if (!rt::KeyDown(vkEnter)) return 0;
+  hide_calendars();
+  long rc = 0;
+  if (rb_1->isChecked() && card_search(rc) == Run::Stopped) return rc;
+  if (rb_3->isChecked()) whole_file_notice();
+  if (rb_2->isChecked() && journal(true, false) == Run::Stopped) return 0;
+  if (cbx_1->isChecked() && journal(false, false) == Run::Stopped) return 0;
+  return 0;
+}
+
+bool w_query::tj_cardmsg_byrq() {
+  rt::Transaction& t = rt::sqlca();
+  // A failed statement is shown, the run's work rolled back and the list left as it was.
+  auto fail = [&t] {
+    sql_error();
+    t.Rollback();
+    return false;
+  };
+  t.ExecuteImmediate("DROP TABLE tjcardmsg_tmp;");
+  t.ExecuteImmediate(
+      "CREATE TABLE tjcardmsg_tmp (user_id varchar(6) NOT NULL,user_name varchar(10) NOT NULL,"
+      "user_gddh varchar(20),user_shouji varchar(20),user_jfcs  long,user_ljjf currency,"
+      "user_jfye currency,user_khrq datetime,user_bz byte) ; ");
+  if (t.SQLCode != 0) {
+    t.Rollback();
+    rt::MessageBox("错误!", "创建临时卡积分累计统计表失败!", rt::Icon::StopSign);
+    return false;
+  }
+  if (t.ExecuteImmediate(" create UNIQUE index idx_tjcardmsg on tjcardmsg_tmp ( user_id );") != 0) return fail();
+
+  const QDate start = rt::DateOf(sle_3->text()), end = rt::DateOf(sle_4->text());
+  // rows from the start date up to, not including, the day after the end date
+  const QString vt_start = ymd(start), vt_end = ymd(rt::RelativeDate(end, 1));
+
+  // the customers first, then the journal of each
+  struct Card {
+    rt::Value id, name, gddh, shouji, khrq, bz;
+  };
+  std::vector<Card> cards;
+  {
+    rt::Cursor find_cur1(t, "SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
+    if (find_cur1.Open() != 0) return fail();
+    Card c;
+    while (find_cur1.Fetch({c.id, c.name, c.gddh, c.shouji, c.khrq, c.bz}) == 0) cards.push_back(c);
+    if (t.SQLCode != 100) return fail();
+    find_cur1.Close();
+  }
+  for (const Card& c : cards) {
+    const QString card = c.id.toString();
+    // accruals less reversals, and their points summed exactly
+    long long vi_count = 0, vi_count_cz = 0;
+    rt::Decimal vd_fse;
+    {
+      rt::Cursor rows(t, "SELECT tsncode, fse FROM lsz WHERE user_id = ? AND rq >= ? AND rq < ? "
+                         "AND ( tsncode = 2 OR tsncode = 4 )");
+      if (rows.Open({card, vt_start, vt_end}) != 0) return fail();
+      long long code = 0;
+      rt::Value fse;
+      while (rows.Fetch({code, fse}) == 0) {
+        if (code == 4) ++vi_count_cz;
+        else ++vi_count;
+        vd_fse = vd_fse + fse.toDecimal();
+      }
+      if (t.SQLCode != 100) return fail();
+      rows.Close();
+    }
+    vi_count -= vi_count_cz;
+    // the balance after the card's last row of the period (of any code)
+    rt::Value ye;
+    t.SelectInto("SELECT ye FROM lsz WHERE user_id = ? AND rq >= ? AND rq < ? ORDER BY rq DESC, lsh DESC LIMIT 1",
+                 {card, vt_start, vt_end}, {ye});
+    if (t.SQLCode < 0) return fail();
+    const rt::Decimal vd_ye = ye.isNull() ? rt::Decimal() : ye.toDecimal();
+    // a card without a name or with a long mobile number still gets its row
+    const QString name = c.name.isNull() ? QString() : c.name.toString();
+    const rt::Value shouji = c.shouji.isNull() ? rt::Value() : rt::Value(rt::Left(c.shouji.toString(), 20));
+    t.Exec("INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
+           "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {card, name, c.gddh, shouji, vi_count, vd_fse, vd_ye, c.khrq, c.bz});
+    if (t.SQLCode != 0) return fail();
+  }
+  if (t.Commit() != 0) return fail();
+
+  dw_1->setDataObject("dw_tjcardmsgbyrq");
+  dw_1->SetRedraw(false);
+  dw_1->SetSort("#6 D");
+  dw_1->Sort();
+  dw_1->SetRedraw(true);
+  dw_1->SetTransObject(t);
+  dw_1->Retrieve();
+  return true;
+}

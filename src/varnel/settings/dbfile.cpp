@@ -1,0 +1,139 @@
+#include "varnel/settings/dbfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <filesystem>
+#include <sqlite3.h>
+#include <system_error>
+
+#include "rt/sql.h"
+
+namespace settings {
+
+namespace {
+// Tables every database of this system has.
+const char* const kCore[] = {"xtcs", "oper", "sell_user", "lsz"};
+
+sqlite3* openReadOnly(const QString& path, QString* why) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (why) *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    if (db) sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  return db;
+}
+
+bool backupInto(sqlite3* src, const QString& path, QString* why) {
+  sqlite3* dst = nullptr;
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) {
+      rc = sqlite3_errcode(dst);
+    } else {
+      rc = sqlite3_backup_step(b, -1);
+      int fin = sqlite3_backup_finish(b);
+      rc = rc == SQLITE_DONE ? fin : rc;
+    }
+  }
+  if (rc != SQLITE_OK && why) *why = QString::fromUtf8(dst ? sqlite3_errmsg(dst) : sqlite3_errstr(rc));
+  int closeRc = dst ? sqlite3_close_v2(dst) : SQLITE_OK;
+  if (rc == SQLITE_OK && closeRc != SQLITE_OK) {
+    rc = closeRc;
+    if (why) *why = QString::fromUtf8(sqlite3_errstr(rc));
+  }
+  return rc == SQLITE_OK;
+}
+}  // namespace
+
+bool sameFile(const QString& a, const QString& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a.toStdString(), b.toStdString(), ec) && !ec;
+}
+
+bool isSystemDatabase(const QString& path, QString* why) {
+  if (!QFileInfo(path).isFile()) {
+    if (why) *why = "no such file";
+    return false;
+  }
+  sqlite3* db = openReadOnly(path, why);
+  if (!db) return false;
+  bool ok = true;
+  QString reason;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+    ok = false;
+    reason = QString::fromUtf8(sqlite3_errmsg(db));
+  } else {
+    int rc = sqlite3_step(st);
+    QString first = rc == SQLITE_ROW ? QString::fromUtf8((const char*)sqlite3_column_text(st, 0)) : QString();
+    if (rc != SQLITE_ROW || first != "ok") {
+      ok = false;
+      reason = rc == SQLITE_ROW ? first : QString::fromUtf8(sqlite3_errmsg(db));
+    }
+  }
+  sqlite3_finalize(st);
+  if (ok) {
+    QSet<QString> tables;
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8((const char*)sqlite3_column_text(st, 0)).toLower();
+    }
+    sqlite3_finalize(st);
+    for (const char* t : kCore) {
+      if (!tables.contains(QString::fromLatin1(t))) {
+        ok = false;
+        reason = QString("table %1 missing").arg(t);
+        break;
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  if (!ok && why) *why = reason;
+  return ok;
+}
+
+bool replaceFile(const QString& from, const QString& to) {
+  std::error_code ec;
+  std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+  return !ec;
+}
+
+QString freeNameBeside(const QString& path, const QString& stamp) {
+  QString name = path + "_" + stamp;
+  for (int i = 1; QFileInfo::exists(name); ++i) name = path + "_" + stamp + "." + QString::number(i);
+  return name;
+}
+
+bool copyDatabaseFile(const QString& source, const QString& target, QString* why) {
+  sqlite3* src = openReadOnly(source, why);
+  if (!src) return false;
+  const QString part = target + ".part";
+  QFile::remove(part);
+  bool ok = backupInto(src, part, why);
+  sqlite3_close_v2(src);
+  if (ok && !replaceFile(part, target)) {
+    ok = false;
+    if (why) *why = "cannot replace " + target;
+  }
+  if (!ok) QFile::remove(part);
+  return ok;
+}
+
+bool backupConnection(const QString& target, QString* why) {
+  const QString part = target + ".part";
+  QFile::remove(part);
+  bool ok = rt::sqlca().BackupTo(part) == 0;
+  if (!ok && why) *why = rt::sqlca().SQLErrText;
+  if (ok && !replaceFile(part, target)) {
+    ok = false;
+    if (why) *why = "cannot replace " + target;
+  }
+  if (!ok) QFile::remove(part);
+  return ok;
+}
+
+}  // namespace settings

@@ -1,0 +1,73 @@
+#include "varnel/settings/w_setftp.h"
+
+#include <QIcon>
+
+#include "rt/paths.h"
+#include "rt/profile.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+
+static rt::RegisterWindow reg("w_setftp", [] { return new w_setftp; });
+
+namespace {
+const QString kSection = QStringLiteral("FTP Setup");
+}
+
+w_setftp::w_setftp() : rt::Window("w_setftp", rt::WindowKind::Main) {
+  setWindowTitle("ftp远程备份设置");
+  setWindowIcon(QIcon(rt::nativePath("image\\setup.ico")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setUnitsSize(1700, 1100);
+  setStyleSheet("QDialog { background-color: rgb(73,155,228); } QLabel { color: rgb(255,255,255); }");
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 60, 30, 1580, 760);
+  auto row = [&](const char* label, const char* edit, const char* caption, int y, rt::StaticText*& st) {
+    st = new rt::StaticText(this, label, QString::fromUtf8(caption));
+    placeUnits(st, 140, y + 8, 400, 80);
+    auto* e = new rt::SingleLineEdit(this, edit);
+    placeUnits(e, 560, y, 900, 90);
+    return e;
+  };
+  sle_1 = row("st_1", "sle_1", "主机IP地址", 120, st_1);
+  sle_2 = row("st_2", "sle_2", "用户名称", 280, st_2);
+  sle_3 = row("st_3", "sle_3", "用户密码", 440, st_3);
+  sle_3->setPassword(true);
+  sle_4 = row("st_4", "sle_4", "目标路径", 600, st_4);
+  setTabOrder(sle_1, sle_2);
+  setTabOrder(sle_2, sle_3);
+  setTabOrder(sle_3, sle_4);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_button.gif");
+  p_2->setFocusPolicy(Qt::NoFocus);
+  placeUnits(p_2, 450, 870, 300, 110);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(p_1, 950, 870, 300, 110);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_setftp::p_2_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_setftp::p_1_clicked);
+}
+
+void w_setftp::onOpen() {
+  sle_1->SetText(rt::ProfileString(ini_file, kSection, "FTP ServerName", ""));
+  sle_2->SetText(rt::ProfileString(ini_file, kSection, "UserName", ""));
+  sle_3->SetText(rt::ProfileString(ini_file, kSection, "PassWord", ""));
+  sle_4->SetText(rt::ProfileString(ini_file, kSection, "DestDir", ""));
+}
+
+void w_setftp::p_2_clicked() {
+  int ok = 0;
+  ok += rt::SetProfileString(ini_file, kSection, "FTP ServerName", sle_1->text()) == 1;
+  ok += rt::SetProfileString(ini_file, kSection, "UserName", sle_2->text()) == 1;
+  ok += rt::SetProfileString(ini_file, kSection, "PassWord", sle_3->text()) == 1;
+  ok += rt::SetProfileString(ini_file, kSection, "DestDir", sle_4->text()) == 1;
+  if (ok == 4)
+    rt::MessageBox("提示", "FTP服务器信息设置成功!");
+  else
+    rt::MessageBox("错误", "FTP服务器信息设置失败!", rt::Icon::StopSign);
+  Close();
+}
+
+void w_setftp::p_1_clicked() { Close(); }

@@ -1,0 +1,100 @@
+#include "varnel/settings/w_updxtcs.h"
+
+#include <QIcon>
+
+#include "rt/paths.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+
+static rt::RegisterWindow reg("w_updxtcs", [] { return new w_updxtcs; });
+
+namespace {
+const QString kLsz = QStringLiteral(
+    "CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(6) NOT NULL,"
+    "user_name varchar(10) NOT NULL,user_dw varchar(40),user_cphm varchar(40),petrolfse  currency,"
+    "petrolliters  currency,petrolPrice  currency,fse  currency,ye currency,bz byte,jfsp varchar(40),"
+    "dgy varchar(20),jfdhsp varchar(40),yhje  currency,unit  byte,beiyong1 varchar(40),"
+    "beiyong2 varchar(40),beiyong3 varchar(40)) ; ");
+
+void stop(const QString& text) { rt::MessageBox("错误!", text, rt::Icon::StopSign); }
+}  // namespace
+
+w_updxtcs::w_updxtcs() : rt::Window("w_updxtcs", rt::WindowKind::Popup) {
+  setWindowTitle(" :::更改系统参数::: ");
+  setWindowIcon(QIcon(rt::nativePath("image\\setup.ico")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setUnitsSize(2300, 1400);
+  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
+
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 60, 20, 2160, 1080);
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  placeUnits(dw_1, 100, 80, 2080, 900);
+  dw_1->setDataObject("w_xtcs");
+  cb_1 = new rt::CommandButton(this, "cb_1", "系统初始化");
+  cb_1->setFont(QFont("Tahoma", 9));
+  placeUnits(cb_1, 1760, 990, 420, 90);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_button.gif");
+  p_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(p_1, 600, 1160, 300, 110);
+  p_2 = new rt::PictureButton(this, "p_2");
+  p_2->setPictureName("image\\lt_exit.gif");
+  p_2->setFocusPolicy(Qt::NoFocus);
+  placeUnits(p_2, 1300, 1160, 300, 110);
+
+  connect(p_1, &rt::PictureButton::clicked, this, &w_updxtcs::p_1_clicked);
+  connect(p_2, &rt::PictureButton::clicked, this, &w_updxtcs::p_2_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_updxtcs::cb_1_clicked);
+}
+
+void w_updxtcs::onOpen() {
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->Retrieve();
+  cb_1->setVisible(rt::ProfileString(ini_file, "SETUP", "CSH_FLAG", "") == "1");
+}
+
+void w_updxtcs::p_1_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  auto failed = [&] {
+    t.Rollback();
+    stop("更改系统参数失败!");
+    Close();
+  };
+  if (dw_1->Update() != 1) return failed();
+  std::optional<QString> jdbz;
+  std::optional<long long> hkbz;
+  rt::Value nameValue;
+  if (t.SelectInto("select name , jdbz , hkbz from xtcs ", {}, {nameValue, jdbz, hkbz}) != 0) return failed();
+  // the saved values reach the globals only once they are committed
+  if (t.Commit() != 0) return failed();
+  xt_name = nameValue.toString();
+  g_srtx = jdbz.value_or(QString()).left(1);
+  g_hkbz = hkbz ? QString::number(*hkbz) : QString();
+  rt::MessageBox("提示", "更改系统参数成功!");
+  Close();
+}
+
+void w_updxtcs::p_2_clicked() { Close(); }
+
+void w_updxtcs::cb_1_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  auto step = [&](const QString& ddl, const char* text) {
+    if (t.ExecuteImmediate(ddl) == 0) return true;
+    t.Rollback();
+    stop(QString::fromUtf8(text));
+    return false;
+  };
+  if (!step("DROP TABLE lsz;", "删除流水表错误!")) return;
+  if (!step(kLsz, "重新建立流水表错误!")) return;
+  if (!step("delete from sell_user;", "删除卡信息表错误!")) return;
+  if (t.Commit() != 0) {
+    QString text = t.SQLErrText;
+    t.Rollback();
+    rt::MessageBox("数据库错误", text);
+  }
+}

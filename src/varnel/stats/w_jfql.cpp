@@ -1,0 +1,305 @@
+#include "varnel/stats/w_jfql.h"
+
+#include <optional>
+#include <vector>
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+
+static rt::RegisterWindow reg("w_jfql", [] { return new w_jfql; });
+
+namespace {
+void focusSelect(rt::SingleLineEdit* e) {
+  e->setFocus();
+  e->SelectAll();
+}
+
+void refuse(rt::SingleLineEdit* e, const QString& text) {
+  rt::MessageBox("错误!", text, rt::Icon::StopSign);
+  focusSelect(e);
+}
+
+bool sixDigits(const QString& s) {
+  if (s.size() != 6) return false;
+  for (QChar c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+const char* kDateMsg = "输入日期错误!请输入 yyyy-mm-dd 格式!";
+const char* kCardMsg = "输入卡号错误!请输入6位卡号!";
+
+struct Card {
+  QString id;
+  rt::Value balance, name, other;
+};
+}  // namespace
+
+w_jfql::w_jfql() : rt::Window("w_jfql", rt::WindowKind::Response) {
+  setWindowTitle(" :::积分清理:::");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(2100, 1200);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+  QFont f9("新宋体"), f10("新宋体");
+  f9.setPointSize(9);
+  f10.setPointSize(10);
+
+  gb_1 = new rt::GroupBox(this, "gb_1", " 批量积分清理 ");
+  gb_1->setFont(f9);
+  gb_1->setStyleSheet("QGroupBox { color: rgb(255,255,0); }");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 40, 20, 2000, 860);
+  rb_1 = new rt::RadioButton(this, "rb_1", "按开户日期清零：");
+  placeUnits(rb_1, 100, 100, 800, 80);
+  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  sle_1->SetText("起始日期");
+  placeUnits(sle_1, 180, 200, 700, 90);
+  st_1 = new rt::StaticText(this, "st_1", "至");
+  placeUnits(st_1, 920, 210, 100, 80);
+  sle_2 = new rt::SingleLineEdit(this, "sle_2");
+  sle_2->SetText("终止日期");
+  placeUnits(sle_2, 1060, 200, 700, 90);
+  rb_2 = new rt::RadioButton(this, "rb_2", "按积分卡号清零：");
+  placeUnits(rb_2, 100, 340, 800, 80);
+  sle_3 = new rt::SingleLineEdit(this, "sle_3");
+  sle_3->SetText("起始卡号");
+  placeUnits(sle_3, 180, 440, 700, 90);
+  st_2 = new rt::StaticText(this, "st_2", "至");
+  placeUnits(st_2, 920, 450, 100, 80);
+  sle_4 = new rt::SingleLineEdit(this, "sle_4");
+  sle_4->SetText("终止卡号");
+  placeUnits(sle_4, 1060, 440, 700, 90);
+  rb_3 = new rt::RadioButton(this, "rb_3", "按最后交易日清零：");
+  placeUnits(rb_3, 100, 620, 900, 80);
+  sle_5 = new rt::SingleLineEdit(this, "sle_5");
+  sle_5->SetText("最后交易日期");
+  placeUnits(sle_5, 1060, 610, 700, 90);
+  for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4, sle_5}) {
+    e->setFont(f10);
+    e->setEnabled(false);
+  }
+  for (rt::RadioButton* rb : {rb_1, rb_2, rb_3}) {
+    rb->setFont(f10);
+    rb->setStyleSheet("color: rgb(255,255,255);");
+  }
+  for (rt::StaticText* st : {st_1, st_2}) {
+    st->setFont(f10);
+    st->setStyleSheet("color: rgb(255,255,0);");
+  }
+  ln_1 = new QFrame(this);
+  ln_1->setObjectName("ln_1");
+  ln_1->setFrameShape(QFrame::HLine);
+  placeUnits(ln_1, 40, 920, 2000, 10);
+  cb_1 = new rt::CommandButton(this, "cb_1", "清理积分");
+  placeUnits(cb_1, 300, 980, 400, 120);
+  cb_2 = new rt::CommandButton(this, "cb_2", "清理累计");
+  placeUnits(cb_2, 850, 980, 400, 120);
+  cb_3 = new rt::CommandButton(this, "cb_3", "退 出");
+  placeUnits(cb_3, 1400, 980, 400, 120);
+  for (rt::CommandButton* b : {cb_1, cb_2, cb_3}) {
+    b->setFont(f9);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+
+  connect(rb_1, &QRadioButton::clicked, this, &w_jfql::rb_1_clicked);
+  connect(rb_2, &QRadioButton::clicked, this, &w_jfql::rb_2_clicked);
+  connect(rb_3, &QRadioButton::clicked, this, &w_jfql::rb_3_clicked);
+  connect(sle_2, &rt::SingleLineEdit::gotFocus, this, &w_jfql::sle_2_getfocus);
+  connect(sle_4, &rt::SingleLineEdit::gotFocus, this, &w_jfql::sle_4_getfocus);
+  connect(cb_1, &QPushButton::clicked, this, &w_jfql::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_jfql::cb_2_clicked);
+  connect(cb_3, &QPushButton::clicked, this, &w_jfql::cb_3_clicked);
+}
+
+void w_jfql::onOpen() {
+  rb_1->setChecked(true);
+  sle_2->setEnabled(true);
+  sle_1->setEnabled(true);
+  focusSelect(sle_1);
+}
+
+void w_jfql::rb_1_clicked() {
+  sle_1->setEnabled(true);
+  sle_2->setEnabled(true);
+  sle_1->setFocus();
+  sle_1->SetText("yyyy-mm-dd");
+  sle_1->SelectAll();
+  sle_3->setEnabled(false);
+  sle_3->SetText("起始卡号");
+  sle_4->setEnabled(false);
+  sle_4->SetText("终止卡号");
+  sle_5->setEnabled(false);
+  sle_5->SetText("最后交易日期");
+}
+
+void w_jfql::rb_2_clicked() {
+  sle_3->setEnabled(true);
+  sle_4->setEnabled(true);
+  sle_3->setFocus();
+  sle_3->SetText("xxxxxx");
+  sle_3->SelectAll();
+  sle_1->setEnabled(false);
+  sle_1->SetText("起始日期");
+  sle_2->setEnabled(false);
+  sle_2->SetText("终止日期");
+  sle_5->setEnabled(false);
+  sle_5->SetText("最后交易日期");
+}
+
+void w_jfql::rb_3_clicked() {
+  sle_5->setEnabled(true);
+  sle_5->setFocus();
+  sle_5->SetText("yyyy-mm-dd");
+  sle_5->SelectAll();
+  sle_1->setEnabled(false);
+  sle_1->SetText("起始日期");
+  sle_2->setEnabled(false);
+  sle_2->SetText("终止日期");
+  sle_3->setEnabled(false);
+  sle_3->SetText("起始卡号");
+  sle_4->setEnabled(false);
+  sle_4->SetText("终止卡号");
+}
+
+void w_jfql::sle_2_getfocus() {
+  if (!rt::IsDate(sle_2->text())) sle_2->SetText("yyyy-mm-dd");
+}
+
+void w_jfql::sle_4_getfocus() {
+  sle_4->SetText(sle_3->text());
+  sle_4->SelectAll();
+}
+
+bool w_jfql::checks(int mode) {
+  switch (mode) {
+    case 1:
+      if (!rt::IsDate(sle_1->text())) return refuse(sle_1, kDateMsg), false;
+      if (!rt::IsDate(sle_2->text())) return refuse(sle_2, kDateMsg), false;
+      if (rt::DaysAfter(rt::DateOf(sle_1->text()), rt::DateOf(sle_2->text())) < 0)
+        return refuse(sle_2, "输入日期错误!终止日期应该 >= 起始日期!"), false;
+      return true;
+    case 2:
+      // a number of six characters that are not all digits is no card number
+      if (!sixDigits(sle_3->text())) return refuse(sle_3, kCardMsg), false;
+      if (!sixDigits(sle_4->text())) return refuse(sle_4, kCardMsg), false;
+      if (sle_4->text().toLongLong() < sle_3->text().toLongLong())
+        return refuse(sle_3, "输入错误!终止卡号应该 >= 起始卡号!"), false;
+      return true;
+    case 3:
+      if (!rt::IsDate(sle_5->text())) return refuse(sle_5, kDateMsg), false;
+      return true;
+  }
+  return false;
+}
+
+void w_jfql::cb_1_clicked() { clear(true); }
+void w_jfql::cb_2_clicked() { clear(false); }
+
+void w_jfql::clear(bool current) {
+  rt::Transaction& t = rt::sqlca();
+  const QString v_xt_date = rt::dbText(rt::Now());
+  long long v_int = 0;
+
+  const int mode = rb_1->isChecked() ? 1 : rb_2->isChecked() ? 2 : rb_3->isChecked() ? 3 : 0;
+  if (mode == 0) return;
+  if (!checks(mode)) return;
+
+  const QString word = current ? "积分" : "累计积分";
+  const QString question =
+      mode == 3 ? "此次操作将清理【" + sle_5->text() + "】以前没有交易的积分卡" + word + "，请确认数据已备份！是否继续？"
+                : word + "清零将是一个不可恢复的操作，请确认数据已备份！是否继续？";
+  const int answer = rt::MessageBox("提示！", question, rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
+  if (current && mode == 3) g_message = "sell_ok";
+  if (answer != 1) return;
+
+  // The cards are read first and cleared afterwards.
+  const QString columns = current ? "id, ye, name, cphm" : "id, scye, name, dw";
+  const QString positive = current ? " AND ye > 0.00" : "";
+  QString select;
+  rt::Args args;
+  if (mode == 1) {
+    select = "SELECT " + columns + " FROM sell_user WHERE ( khrq >= ? AND khrq < ? )" + positive;
+    args = {rt::DateOf(sle_1->text()), rt::RelativeDate(rt::DateOf(sle_2->text()), 1)};
+  } else if (mode == 2) {
+    select = "SELECT " + columns + " FROM sell_user WHERE id >= ? AND id <= ?" + positive + " ORDER BY id";
+    args = {sle_3->text(), sle_4->text()};
+  } else {
+    select = "SELECT " + columns + " FROM sell_user WHERE scfsrq < ? AND scfsrq <> ''" + positive;
+    args = {rt::RelativeDate(rt::DateOf(sle_5->text()), 1)};
+  }
+  std::vector<Card> cards;
+  {
+    rt::Cursor cur(t, select);
+    if (cur.Open(args) != 0) {
+      sql_error();
+    } else {
+      Card c;
+      while (cur.Fetch({c.id, c.balance, c.name, c.other}) == 0)
+        if (mode != 2 || sixDigits(c.id)) cards.push_back(c);
+      sql_error();
+      cur.Close();
+    }
+  }
+
+  // One card: its journal row and its update stand or fall together.
+  auto clearCard = [&](const Card& c) -> bool {
+    t.Savepoint("jfql_card");
+    bool ok = true;
+    if (current)
+      ok = t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_cphm , fse , ye , bz , dgy , "
+                  "jfdhsp , beiyong1 ) VALUES ( ? , ? , 7 , ? , ? , ? , 0 , 0 , '无' , '无' , ? )",
+                  {v_xt_date, c.id, c.name, c.other, c.balance, g_name}) == 0;
+    if (ok) {
+      ok = (current ? t.Exec("UPDATE sell_user SET ye = ye - ? , scfsrq = ? WHERE id = ?",
+                             {c.balance, v_xt_date, c.id})
+                    : t.Exec("UPDATE sell_user SET scye = ifnull( scye , 0 ) - ifnull( ? , 0 ) , scfsrq = ? "
+                             "WHERE id = ?",
+                             {c.balance, v_xt_date, c.id})) == 0;
+      if (ok && t.SQLNRows == 0) {
+        t.setError("卡号不存在：" + c.id);
+        ok = false;
+      }
+    }
+    if (!ok) {
+      sql_error();
+      t.RollbackToSavepoint("jfql_card");
+      return false;
+    }
+    t.ReleaseSavepoint("jfql_card");
+    return true;
+  };
+
+  for (const Card& c : cards) {
+    if (!clearCard(c)) continue;
+    if (mode == 2) {
+      // each card of a number range is its own unit of work
+      if (t.Commit() != 0) {
+        sql_error();
+        t.Rollback();
+        continue;
+      }
+    }
+    ++v_int;
+  }
+  if (mode != 2 && t.Commit() != 0) {
+    sql_error();
+    t.Rollback();
+    return;
+  }
+  if (current && v_int > 0) g_message = "sell_ok";
+
+  if (v_int > 0)
+    rt::MessageBox("提示！", word + "清理完成，共清理【" + QString::number(v_int) + "】户");
+  else
+    rt::MessageBox("提示！", "没有满足条件的记录！");
+  Close();
+}
+
+void w_jfql::cb_3_clicked() { CloseWithReturn("insert_ok"); }

@@ -1,0 +1,293 @@
+#include "varnel/stats/w_js.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+#include "platform/winapi/winapi.h"
+#include "rt/paths.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+
+static rt::RegisterWindow reg("w_js", [] { return new w_js; });
+
+namespace {
+void wait_one_second() { rt::ui().wait(1000); }
+}  // namespace
+
+w_js::w_js() : rt::Window("w_js", rt::WindowKind::Response) {
+  setWindowTitle(" ::: 积分结算 :::");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setUnitsSize(3000, 1500);
+  setFixedSize(size());
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+
+  gb_1 = new rt::GroupBox(this, "gb_1", " 功能选项 ");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 40, 20, 640, 900);
+  cb_1 = new rt::CommandButton(this, "cb_1", "结    算");
+  placeUnits(cb_1, 120, 120, 480, 130);
+  cb_2 = new rt::CommandButton(this, "cb_2", "入    账");
+  placeUnits(cb_2, 120, 310, 480, 130);
+  cb_3 = new rt::CommandButton(this, "cb_3", "本地备份");
+  placeUnits(cb_3, 120, 500, 480, 130);
+  cb_5 = new rt::CommandButton(this, "cb_5", "网络备份");
+  placeUnits(cb_5, 120, 690, 480, 130);
+  for (rt::CommandButton* b : {cb_1, cb_2, cb_3, cb_5}) b->setAutoDefault(false);
+  st_2 = new rt::StaticText(this, "st_2", "系统日期");
+  placeUnits(st_2, 60, 980, 600, 80);
+  st_3 = new rt::StaticText(this, "st_3", "");
+  st_3->setFrameShape(QFrame::Box);
+  placeUnits(st_3, 60, 1080, 600, 90);
+  gb_2 = new rt::GroupBox(this, "gb_2", " 结算结果 ");
+  gb_2->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_2, 720, 20, 2240, 1150);
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject("d_js");
+  placeUnits(dw_1, 760, 90, 2160, 1050);
+  st_1 = new rt::StaticText(this, "st_1", "进度条");
+  placeUnits(st_1, 60, 1260, 300, 80);
+  hpb_1 = new QProgressBar(this);
+  hpb_1->setObjectName("hpb_1");
+  hpb_1->setRange(0, 100);
+  hpb_1->setValue(0);
+  placeUnits(hpb_1, 380, 1250, 2000, 90);
+  p_1 = new rt::PictureButton(this, "p_1");
+  p_1->setPictureName("image\\lt_exit.gif");
+  p_1->setFocusPicture("image\\lt_exit1.gif");
+  p_1->setFocusPolicy(Qt::StrongFocus);
+  placeUnits(p_1, 2500, 1220, 400, 150);
+
+  connect(cb_1, &QPushButton::clicked, this, [this] { cb_1_clicked(); });
+  connect(cb_2, &QPushButton::clicked, this, [this] { cb_2_clicked(); });
+  connect(cb_3, &QPushButton::clicked, this, [this] { cb_3_clicked(); });
+  connect(cb_5, &QPushButton::clicked, this, &w_js::cb_5_clicked);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_js::p_1_clicked);
+}
+
+QString w_js::date_text(const rt::DateTime& d) {
+  const QDate day = d.date();
+  return QString::number(day.year()) + " -" + QString::number(day.month()) + " -" + QString::number(day.day());
+}
+
+void w_js::onOpen() {
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->Retrieve();
+  st_3->setText(date_text(g_xtrq));
+}
+
+bool w_js::onKey(int key, Qt::KeyboardModifiers) {
+  if (key != Qt::Key_Escape) return false;
+  Close();
+  return true;
+}
+
+void w_js::p_1_clicked() { CloseWithReturn("insert_ok"); }
+
+int w_js::cb_1_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  if (g_srtx != "o" && g_srtx != "p") {
+    rt::MessageBox("注意!", "入账后不能在此结算!", rt::Icon::StopSign);
+    return 0;
+  }
+  t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
+
+  // A failed statement undoes the whole run; the state in memory follows the table again.
+  auto fail = [&]() -> int {
+    rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
+    sql_error();
+    t.Rollback();
+    t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
+    t.Rollback();
+    return -1;
+  };
+  // An UPDATE of one account must find it.
+  auto account = [&](const QString& sql, const rt::Decimal& s, const QString& kmh) -> bool {
+    if (t.Exec(sql, {s, s, s, kmh}) != 0) return false;
+    if (t.SQLNRows == 0) {
+      t.setError("结算科目不存在：" + kmh);
+      return false;
+    }
+    return true;
+  };
+  // Sum of one group, nullopt after a failed statement; a group without rows books nothing.
+  struct Group {
+    long long count = 0;
+    rt::Decimal sum;
+  };
+  auto group = [&](const QString& condition) -> std::optional<Group> {
+    Group g;
+    std::optional<long long> v_count_tmp;
+    if (t.SelectInto("SELECT count(*) FROM lsz WHERE bz = 0 AND ( " + condition + " )", {}, {v_count_tmp}) != 0)
+      return std::nullopt;
+    g.count = v_count_tmp.value_or(0);
+    if (g.count <= 0) return g;
+    std::optional<rt::Decimal> v_fse_tmp;
+    if (t.SelectInto("SELECT sum( fse ) FROM lsz WHERE ( " + condition + " ) AND bz = 0", {}, {v_fse_tmp}) != 0)
+      return std::nullopt;
+    g.sum = v_fse_tmp.value_or(rt::Decimal(0));
+    return g;
+  };
+
+  if (t.Exec("DELETE FROM sell_js") != 0) return fail();
+  hpb_1->setValue(10);
+  wait_one_second();
+  if (t.Exec("INSERT INTO sell_js SELECT * FROM sell_kmye") != 0) return fail();
+  rt::Value prev;
+  if (t.SelectInto("SELECT rq FROM sell_js WHERE kmh = '200'", {}, {prev}) != 0) return fail();
+  if (t.Exec("UPDATE sell_js SET bqfse = 0.00 , scye = ye , rq = ?", {g_xtrq}) != 0) return fail();
+  hpb_1->setValue(40);
+  wait_one_second();
+
+  // use group: codes 1 and 3
+  const auto s1 = group("tsncode = 1 OR tsncode = 3");
+  if (!s1) return fail();
+  if (s1->count > 0) {
+    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = ? , ye = ye + ? WHERE kmh = ?", s1->sum, "101"))
+      return fail();
+    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = - ? , ye = ye - ? WHERE kmh = ?", s1->sum, "102"))
+      return fail();
+  }
+  hpb_1->setValue(70);
+  wait_one_second();
+  // add group: codes 2 and 4
+  const auto s2 = group("tsncode = 2 OR tsncode = 4");
+  if (!s2) return fail();
+  if (s2->count > 0) {
+    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = bqfse + ? , ye = ye + ? WHERE kmh = ?", s2->sum,
+                 "102"))
+      return fail();
+    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = ? , ye = ye + ? WHERE kmh = ?", s2->sum, "200"))
+      return fail();
+  }
+  hpb_1->setValue(80);
+  wait_one_second();
+  // closing group: code 5
+  const auto s5 = group("tsncode = 5");
+  if (!s5) return fail();
+  if (s5->count > 0) {
+    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum,
+                 "102"))
+      return fail();
+    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum,
+                 "200"))
+      return fail();
+  }
+  hpb_1->setValue(100);
+
+  // the state and the accounts become permanent together before success is shown
+  if (t.Exec("UPDATE xtcs SET jdbz = 'o'") != 0) return fail();
+  if (t.SQLNRows == 0) {
+    t.setError("系统参数表没有记录");
+    return fail();
+  }
+  if (t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx}) != 0) return fail();
+  if (t.Commit() != 0) return fail();
+  rt::MessageBox("成功", "结算成功!请注意检查平衡!");
+  dw_1->SetTransObject(t);
+  dw_1->Retrieve();
+  hpb_1->setValue(0);
+  return 0;
+}
+
+int w_js::cb_2_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  if (g_srtx != "o") {
+    rt::MessageBox("错误", "状态不正确!不允许结帐", rt::Icon::StopSign);
+    return 0;
+  }
+  const QString before = g_srtx;
+  auto fail = [&]() -> int {
+    t.Rollback();
+    g_srtx = before;  // the state in memory follows the rolled-back table
+    rt::MessageBox("错误", "入账时发生错误", rt::Icon::StopSign);
+    return -1;
+  };
+  auto tested = [&](long rc) {
+    if (rc != 0) sql_error();
+    return rc == 0;
+  };
+
+  if (!tested(t.Exec("UPDATE xtcs SET jbbz = 'j'"))) return fail();
+  hpb_1->setValue(30);
+  wait_one_second();
+  const long del = t.Exec("DELETE FROM sell_kmye");
+  hpb_1->setValue(60);
+  wait_one_second();
+  if (!tested(del)) return fail();
+  const long copy = t.Exec("INSERT INTO sell_kmye SELECT * FROM sell_js");
+  hpb_1->setValue(80);
+  wait_one_second();
+  if (!tested(copy)) return fail();
+  if (!tested(t.Exec("INSERT INTO sell_kmmxz SELECT * FROM sell_kmye"))) return fail();
+  if (!tested(t.Exec("UPDATE xtcs SET jdbz = 'f'"))) return fail();
+  QString read;
+  if (!tested(t.SelectInto("SELECT jdbz FROM xtcs", {}, {read})) || read != "f") return fail();
+  g_srtx = read;
+  if (!tested(t.Exec("INSERT INTO his_lsz SELECT lsh , rq , tsncode , user_id , user_name , fse , ye , bz , jfsp , "
+                     "dgy , jfdhsp , beiyong1 , beiyong2 , beiyong3 FROM lsz")))
+    return fail();
+  if (!tested(t.Commit())) return fail();
+  hpb_1->setValue(100);
+  rt::MessageBox("提示", "入账成功!");
+  hpb_1->setValue(0);
+  return 0;
+}
+
+int w_js::cb_3_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  const rt::FileDialogResult r = rt::ui().saveFileName("备份数据库文件文件", "", "", "备份文件(*.*),*");
+  const QString f_sou = g_dbname, f_tar = r.path;
+  if (r.rc == 0) {
+    rt::MessageBox("备份数据库", "用户取消备份!");
+    return -1;
+  }
+  if (r.rc != 1) {
+    rt::MessageBox("备份数据库", "拷贝文件失败!");
+    return -1;
+  }
+  // The copy is written beside the target and then takes its name, so a failed copy leaves
+  // an existing file as it was; the live database itself is never a target.
+  bool copied = false;
+  const QString source = QFileInfo(t.databasePath()).canonicalFilePath();
+  const QString target = rt::nativePath(f_tar);
+  if (QFileInfo(target).canonicalFilePath() != source) {
+    const QString work = target + ".part";
+    QFile::remove(work);
+    if (t.BackupTo(work) == 0) {
+      if (QFile::exists(target)) QFile::remove(target);
+      copied = QFile::rename(work, target);
+    }
+    if (!copied) QFile::remove(work);
+  }
+  hpb_1->setValue(40);
+  winapi::SetCurrentDirectoryA(current_dir);
+  if (!copied) {
+    rt::MessageBox("备份数据库", "备份数据库文件失败!");
+    hpb_1->setValue(0);
+    return 0;
+  }
+  hpb_1->setValue(100);
+  if (t.Exec("UPDATE xtcs SET jdbz = '0' WHERE jdbz = 'f'") == 0) {
+    const long long changed = t.SQLNRows;
+    if (t.Commit() == 0) {
+      rt::MessageBox("备份数据库", "备份数据库文件成功!");
+      hpb_1->setValue(0);
+      // only a posted day moves on; another state stays as the table keeps it
+      if (changed > 0) g_srtx = "0";
+      return 0;
+    }
+  }
+  t.Rollback();
+  rt::MessageBox("备份数据库", "备份数据库文件失败!");
+  hpb_1->setValue(0);
+  return 0;
+}
+
+void w_js::cb_5_clicked() { rt::Open("w_ezftp"); }

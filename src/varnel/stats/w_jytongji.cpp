@@ -1,0 +1,76 @@
+#include "varnel/stats/w_jytongji.h"
+
+#include "platform/winapi/winapi.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+
+static rt::RegisterWindow reg("w_jytongji", [] { return new w_jytongji; });
+
+w_jytongji::w_jytongji() : rt::Window("w_jytongji", rt::WindowKind::Popup) {
+  setWindowTitle("交易统计");
+  setWindowIcon(QIcon(rt::loadPicture("image\\tongji.ico")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(2700, 1400);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1->setDataObject("dw_tongji");
+  placeUnits(dw_1, 60, 60, 2580, 1040);
+  dw_2 = new rt::dw::DataWindowControl(this, "dw_2");
+  dw_2->setDataObject("dw_jytj_lt");
+  placeUnits(dw_2, 60, 60, 1000, 600);
+  dw_2->hide();
+  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  placeUnits(gb_1, 30, 10, 2640, 1110);
+  gb_1->lower();
+  cb_2 = new rt::CommandButton(this, "cb_2", "打印小票");
+  placeUnits(cb_2, 1500, 1180, 450, 120);
+  cb_1 = new rt::CommandButton(this, "cb_1", "关  闭");
+  placeUnits(cb_1, 2100, 1180, 450, 120);
+  connect(cb_2, &QPushButton::clicked, this, &w_jytongji::cb_2_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_jytongji::cb_1_clicked);
+}
+
+void w_jytongji::onOpen() {
+  dw_1->SetTransObject(rt::sqlca());
+  dw_1->Retrieve();
+}
+
+void w_jytongji::cb_2_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
+  dw_2->SetTransObject(t);
+  dw_2->Retrieve();
+  const QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
+  if (!pro_printer.isEmpty()) {
+    QString quoted = pro_printer;
+    quoted.replace("~", "~~").replace("'", "~'");
+    dw_2->Modify("DataWindow.printer='" + quoted + "'");
+    rt::dw::setCurrentPrinter(pro_printer);
+  }
+  const long n_job = rt::dw::PrintOpen("交易清单打印");
+  if (n_job == -1) {
+    rt::MessageBox("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。", rt::Icon::StopSign);
+  } else if (rt::dw::PrintDataWindow(n_job, *dw_2) == -1) {
+    rt::MessageBox("打   印   出   错", "错误 ：   打印交易清单出错！", rt::Icon::StopSign);
+    rt::dw::PrintClose(n_job);
+  } else {
+    rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
+    rt::dw::PrintClose(n_job);
+  }
+  // ends the main window's rewrite of the statistics row
+  if (t.Commit() != 0) {
+    sql_error();
+    t.Rollback();
+  }
+  winapi::SetCurrentDirectoryA(current_dir);
+}
+
+void w_jytongji::cb_1_clicked() { Close(); }

@@ -1,0 +1,256 @@
+#include "varnel/stats/w_tjdgy.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/winapi/winapi.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/app/globals.h"
+#include "varnel/app/varnel.h"
+#include "varnel/operators/check_prems.h"
+
+static rt::RegisterWindow reg("w_tjdgy", [] { return new w_tjdgy; });
+
+namespace {
+void toggle(QCalendarWidget* mc) {
+  if (mc->isHidden()) {
+    mc->show();
+    mc->setEnabled(true);
+    mc->raise();
+  } else {
+    mc->hide();
+    mc->setEnabled(false);
+  }
+}
+
+void focusSelect(rt::SingleLineEdit* e) {
+  e->setFocus();
+  e->SelectAll();
+}
+}  // namespace
+
+w_tjdgy::w_tjdgy() : rt::Window("w_tjdgy", rt::WindowKind::Main) {
+  setWindowTitle("统计导购员销售情况");
+  setWindowIcon(QIcon(rt::loadPicture("image\\tongji.ico")));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setUnitsSize(3600, 1900);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(73, 155, 228));
+  setPalette(pal);
+
+  p_1 = new rt::PictureButton(this, "p_1");
+  mc_4 = new QCalendarWidget(this);
+  mc_4->setObjectName("mc_4");
+  mc_3 = new QCalendarWidget(this);
+  mc_3->setObjectName("mc_3");
+  cb_2 = new rt::CommandButton(this, "cb_2", "退  出");
+  rb_2 = new rt::RadioButton(this, "rb_2", "所有导购信息");
+  sle_8 = new rt::SingleLineEdit(this, "sle_8");
+  p_6 = new rt::PictureButton(this, "p_6");
+  p_5 = new rt::PictureButton(this, "p_5");
+  sle_7 = new rt::SingleLineEdit(this, "sle_7");
+  rb_4 = new rt::RadioButton(this, "rb_4", "按时间段查询");
+  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  cb_1 = new rt::CommandButton(this, "cb_1", "查询统计");
+  gb_1 = new rt::GroupBox(this, "gb_1", "选择查询类型");
+
+  placeUnits(dw_1, 20, 20, 2700, 1840);
+  dw_1->setDataObject("d_tjdgy");
+  placeUnits(gb_1, 2760, 20, 800, 1500);
+  gb_1->setStyleSheet("QGroupBox { color: rgb(255,255,255); }");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  gb_1->lower();
+  for (rt::RadioButton* rb : {rb_2, rb_4}) rb->setStyleSheet("color: rgb(255,255,0);");
+  placeUnits(rb_2, 2800, 120, 700, 90);
+  placeUnits(rb_4, 2800, 260, 700, 90);
+  p_5->setPictureName("image\\ew_calendar.gif");
+  placeUnits(p_5, 2800, 420, 110, 90);
+  sle_7->SetText("起始日期");
+  sle_7->setEnabled(false);
+  placeUnits(sle_7, 2930, 420, 590, 90);
+  p_6->setPictureName("image\\ew_calendar.gif");
+  placeUnits(p_6, 2800, 560, 110, 90);
+  sle_8->SetText("终止日期");
+  sle_8->setEnabled(false);
+  placeUnits(sle_8, 2930, 560, 590, 90);
+  placeUnits(cb_1, 2900, 760, 500, 120);
+  p_1->setPictureName("image\\toexcel1.gif");
+  p_1->setFocusPicture("image\\toexcel1_1.gif");
+  p_1->setFocusHandling(false, true);
+  p_1->setFocusPolicy(Qt::StrongFocus);
+  placeUnits(p_1, 2900, 1000, 500, 300);
+  placeUnits(cb_2, 2900, 1600, 500, 120);
+  // the calendars lie over the right part of the list, level with their rows
+  placeUnits(mc_3, 1650, 420, 1100, 660);
+  placeUnits(mc_4, 1650, 560, 1100, 660);
+  for (QCalendarWidget* mc : {mc_3, mc_4}) {
+    mc->setGridVisible(true);
+    mc->setSelectedDate(rt::Today());
+    mc->hide();
+    mc->setEnabled(false);
+  }
+
+  connect(rb_2, &QRadioButton::clicked, this, &w_tjdgy::rb_2_clicked);
+  connect(rb_4, &QRadioButton::clicked, this, &w_tjdgy::rb_4_clicked);
+  connect(p_5, &rt::PictureButton::clicked, this, &w_tjdgy::p_5_clicked);
+  connect(p_6, &rt::PictureButton::clicked, this, &w_tjdgy::p_6_clicked);
+  connect(mc_3, &QCalendarWidget::clicked, this, &w_tjdgy::mc_3_dateselected);
+  connect(mc_4, &QCalendarWidget::clicked, this, &w_tjdgy::mc_4_dateselected);
+  connect(mc_3, &QCalendarWidget::activated, this, &w_tjdgy::mc_3_dateselected);
+  connect(mc_4, &QCalendarWidget::activated, this, &w_tjdgy::mc_4_dateselected);
+  connect(p_1, &rt::PictureButton::clicked, this, &w_tjdgy::p_1_clicked);
+  connect(cb_1, &QPushButton::clicked, this, &w_tjdgy::cb_1_clicked);
+  connect(cb_2, &QPushButton::clicked, this, &w_tjdgy::cb_2_clicked);
+}
+
+void w_tjdgy::onOpen() { rb_2->setChecked(true); }
+
+QString w_tjdgy::date_text(const QDate& d) {
+  return QString::number(d.year()) + "-" + QString("%1").arg(d.month(), 2, 10, QChar('0')) + "-" +
+         QString("%1").arg(d.day(), 2, 10, QChar('0'));
+}
+
+void w_tjdgy::rb_2_clicked() {
+  sle_7->setEnabled(false);
+  sle_8->setEnabled(false);
+}
+
+void w_tjdgy::rb_4_clicked() {
+  sle_7->setEnabled(true);
+  sle_8->setEnabled(true);
+  focusSelect(sle_7);
+}
+
+void w_tjdgy::p_5_clicked() {
+  if (rb_4->isChecked()) toggle(mc_3);
+}
+
+void w_tjdgy::p_6_clicked() {
+  if (rb_4->isChecked()) toggle(mc_4);
+}
+
+void w_tjdgy::mc_3_dateselected(const QDate& d) {
+  mc_3->hide();
+  mc_3->setEnabled(false);
+  sle_7->SetText(date_text(d));
+  p_6->setFocus();
+}
+
+void w_tjdgy::mc_4_dateselected(const QDate& d) {
+  mc_4->hide();
+  mc_4->setEnabled(false);
+  sle_8->SetText(date_text(d));
+  cb_1->setFocus();
+}
+
+void w_tjdgy::p_1_clicked() {
+  if (check_prems(5) != 1) {
+    rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
+    return;
+  }
+  rt::callFunction("f_dw2excel", static_cast<rt::dw::DataWindow*>(dw_1));
+  winapi::SetCurrentDirectoryA(current_dir);
+}
+
+void w_tjdgy::cb_1_clicked() {
+  rt::Transaction& t = rt::sqlca();
+  const bool whole = rb_2->isChecked();
+  // The period is checked before the table is touched, so a refused date leaves the last
+  // result as it was.
+  rt::Date start, endBound;
+  if (!whole) {
+    const QString s7 = sle_7->text(), s8 = sle_8->text();
+    if (!rt::IsDate(s7)) {
+      rt::MessageBox("错误!", "输入日期错误!请输入 yyyy-mm-dd 格式!", rt::Icon::StopSign);
+      focusSelect(sle_7);
+      return;
+    }
+    if (!rt::IsDate(s8)) {
+      rt::MessageBox("错误!", "输入日期错误!请输入 yyyy-mm-dd 格式!", rt::Icon::StopSign);
+      focusSelect(sle_8);
+      return;
+    }
+    start = rt::DateOf(s7);
+    const rt::Date end = rt::DateOf(s8);
+    if (rt::DaysAfter(start, end) < 0) {
+      rt::MessageBox("错误!", "输入日期错误!终止日期应该 >= 起始日期!", rt::Icon::StopSign);
+      focusSelect(sle_8);
+      return;
+    }
+    endBound = rt::RelativeDate(end, 1);
+  }
+
+  auto fail = [&] {
+    sql_error();
+    t.Rollback();
+  };
+  if (t.Exec("DELETE FROM dgtj WHERE 1 =1") != 0) return fail();
+
+  // the names first, then the writes
+  std::vector<QString> names;
+  {
+    rt::Cursor cur(t, "SELECT dgy FROM lsz WHERE ( dgy <> '' and dgy <> '无' ) group by dgy");
+    if (cur.Open() != 0) return fail();
+    QString n;
+    long rc;
+    while ((rc = cur.Fetch({n})) == 0) names.push_back(n);
+    if (rc != 100) return fail();
+    cur.Close();
+  }
+
+  // One statistic: found when the journal holds a row of the code for the name.
+  auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
+    if (whole)
+      return t.SelectInto("SELECT " + what + " FROM lsz WHERE ( dgy = ? AND tsncode = ? ) GROUP BY tsncode",
+                          {name, code}, {out});
+    return t.SelectInto("SELECT " + what +
+                            " FROM lsz WHERE ( dgy = ? ) AND ( tsncode = ? ) AND ( rq >= ? ) AND ( rq < ? ) "
+                            "GROUP BY tsncode",
+                        {name, code, start, endBound}, {out});
+  };
+  struct Stat {
+    const char* column;
+    const char* what;
+    int first, second;  // second 0: none
+    bool count;
+  };
+  const Stat stats[] = {{"khs", "COUNT ( tsncode )", 6, 0, true},
+                        {"ffjfcs", "COUNT ( tsncode )", 2, 4, true},
+                        {"ffjfe", "SUM ( fse )", 2, 4, false},
+                        {"syjfcs", "COUNT ( tsncode )", 1, 3, true},
+                        {"syjfe", "SUM ( fse )", 1, 3, false}};
+
+  for (const QString& name : names) {
+    if (t.Exec("INSERT INTO dgtj ( dgy ) values ( ? )", {name}) != 0) return fail();
+    for (const Stat& s : stats) {
+      rt::Value first, second;
+      long rc = query(s.what, name, s.first, first);
+      if (rc == 100) continue;
+      if (rc != 0) return fail();
+      rt::Value value = first;
+      if (s.second) {
+        rc = query(s.what, name, s.second, second);
+        if (rc != 0 && rc != 100) return fail();
+        if (rc == 0) {
+          if (first.isNull() || second.isNull()) value = rt::Value();
+          else if (s.count) value = first.toLong() - second.toLong();
+          else value = first.toDecimal() - second.toDecimal();
+        }
+      }
+      if (t.Exec(QString("UPDATE dgtj SET %1 = ? WHERE dgy = ?").arg(s.column), {value, name}) != 0)
+        return fail();
+      if (t.SQLNRows == 0) {
+        t.setError("导购员统计记录不存在：" + name);
+        return fail();
+      }
+    }
+  }
+  if (t.Commit() != 0) return fail();
+  dw_1->SetTransObject(t);
+  dw_1->Retrieve();
+}
+
+void w_tjdgy::cb_2_clicked() { Close(); }

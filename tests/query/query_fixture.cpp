@@ -1,0 +1,99 @@
+#include "query_fixture.h"
+
+#include "rt/controls.h"
+#include "rt/dw/datawindow.h"
+
+namespace query_test {
+
+QStringList Query::opened;
+std::vector<void*> Query::exported;
+
+
+void Query::SetUp() {
+  StartFolder::SetUp();
+  opened.clear();
+  exported.clear();
+  for (const char* n : {"w_usermsg", "w_readcard", "w_tjdgy"}) {
+    const QString name = QString::fromUtf8(n);
+    rt::registerWindow(name, [name] {
+      struct S : rt::Window {
+        explicit S(const QString& n) : rt::Window(n, rt::WindowKind::Popup) {}
+        void onOpen() override {
+          Query::opened << className() + "|" + rt::message().StringParm;
+          Close();
+        }
+      };
+      return new S(name);
+    });
+  }
+  rt::registerFunction("f_dw2excel", [](void* arg, const QString&) {
+    exported.push_back(arg);
+    return 1;
+  });
+  login("9");
+}
+
+void Query::TearDown() {
+  rt::clearKeyState();
+  rt::setModalHandler(nullptr);
+  StartFolder::TearDown();
+}
+
+void Query::login(const QString& lev, const QString& prems) {
+  rt::Transaction& t = rt::sqlca();
+  t.Exec("DELETE FROM oper WHERE id = '0001'");
+  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
+                   {lev, prems.isNull() ? rt::Value() : rt::Value(prems)}),
+            0);
+  ASSERT_EQ(t.Commit(), 0);
+  g_oprid = "0001";
+  g_lev = lev;
+}
+
+void Query::addCard(const QString& id, const QString& name, const QString& shouji, int bz) {
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_EQ(t.Exec("INSERT INTO sell_user (id, name, xb, nl, gddh, shouji, shengri, jfcs, scye, ye, khrq, valid, bz, srlx) "
+                   "VALUES (?, ?, '男', 40, '0311-1234567', ?, '1980-03-05 00:00:00', 3, 10.5, 7.25, "
+                   "'2010-01-02 08:00:00', '1900-01-01 00:00:00', ?, '公历')",
+                   {id, name.isNull() ? rt::Value() : rt::Value(name), shouji.isNull() ? rt::Value() : rt::Value(shouji), bz}),
+            0)
+      << t.SQLErrText.toStdString();
+  ASSERT_EQ(t.Commit(), 0);
+}
+
+void Query::addRow(const QString& card, const QString& rq, int tsncode, const QString& fse, const QString& ye) {
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES (?, ?, ?, '张三', ?, ?, 0)",
+                   {rq, tsncode, card, rt::Dec(fse), rt::Dec(ye)}),
+            0)
+      << t.SQLErrText.toStdString();
+  ASSERT_EQ(t.Commit(), 0);
+}
+
+void Query::drive(const std::function<void(w_query*)>& body) {
+  bool ran = false;
+  rt::setModalHandler([&](rt::Window* w) {
+    if (w->className() != "w_query") return;
+    auto* q = static_cast<w_query*>(w);
+    q->Timer(0);
+    ran = true;
+    body(q);
+  });
+  rt::Open("w_query");
+  rt::setModalHandler(nullptr);
+  EXPECT_TRUE(ran);
+}
+
+QStringList Query::boxes() const {
+  QStringList out;
+  for (const auto& b : ui->shown) out << b.title + "|" + b.text;
+  return out;
+}
+
+QStringList column(rt::dw::DataWindow& dw, const QString& col) {
+  QStringList out;
+  for (long r = 1; r <= dw.RowCount(); ++r) out << dw.GetItemString(r, col);
+  return out;
+}
+
+}  // namespace query_test

@@ -1,0 +1,42 @@
+#pragma once
+// A start folder for the settings windows: boxes as "title|text", settings keys,
+// and driving response windows.
+#include <QStringList>
+#include <functional>
+
+#include "rt/profile.h"
+#include "rt/window.h"
+#include "support/start_folder.h"
+#include "varnel/app/globals.h"
+
+namespace settings_test {
+
+class SettingsFolder : public testsupport::StartFolder {
+ protected:
+  QStringList boxes() const {
+    QStringList out;
+    for (const auto& b : ui->shown) out << b.title + "|" + b.text;
+    return out;
+  }
+  QString key(const QString& section, const QString& k) { return rt::ProfileString(ini_file, section, k, "<none>"); }
+  void setKey(const QString& section, const QString& k, const QString& v) {
+    ASSERT_EQ(rt::SetProfileString(ini_file, section, k, v), 1);
+  }
+  // Opens a response window and runs f on it while it is open.
+  template <class W>
+  void drive(const QString& name, std::function<void(W*)> f) {
+    rt::setModalHandler([f](rt::Window* w) { f(static_cast<W*>(w)); });
+    rt::Open(name);
+    rt::setModalHandler(nullptr);
+  }
+  // Opens a window that does not block and returns it.
+  template <class W>
+  W* openPlain(const QString& name) {
+    EXPECT_EQ(rt::Open(name), 1);
+    return static_cast<W*>(rt::findWindow(name));
+  }
+  // Makes the settings file impossible to write (a folder in its place).
+  void breakSettingsFile();
+};
+
+}  // namespace settings_test

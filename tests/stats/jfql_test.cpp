@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "stats_fixture.h"
+#include "varnel/stats/w_jfql.h"
+
+using stats_test::Stats;
+
+namespace {
+const QString kNow = "2026-12-12 10:30:00";  // the fixture's clock
+const QString kAsk = "积分清零将是一个不可恢复的操作，请确认数据已备份！是否继续？";
+const QString kAskTotal = "累计积分清零将是一个不可恢复的操作，请确认数据已备份！是否继续？";
+const QString kNone = "没有满足条件的记录！";
+
+class Jfql : public Stats {
+ protected:
+  // Runs body in the open window; reports whether the window was still open afterwards.
+  bool run(const std::function<void(w_jfql*)>& body) {
+    bool open = false;
+    drive("w_jfql", [&](rt::Window* w) {
+      body(static_cast<w_jfql*>(w));
+      open = !w->isClosing();
+    });
+    return open;
+  }
+  QStringList cards() { return rows("select id, ye, scye, scfsrq from sell_user order by id"); }
+  QStringList clearRows() {
+    return rows("select rq, user_id, tsncode, user_name, user_cphm, fse, ye, bz, dgy, jfdhsp, beiyong1 from lsz "
+                "where tsncode = 7 order by user_id");
+  }
+};
+}  // namespace
+
+TEST_F(Jfql, OpensInOpenDateModeAndSwitchesModes) {
+  EXPECT_TRUE(run([&](w_jfql* w) {
+    EXPECT_EQ(w->windowTitle(), " :::积分清理:::");
+    EXPECT_TRUE(w->rb_1->isChecked());
+    EXPECT_TRUE(w->sle_1->isEnabled());
+    EXPECT_TRUE(w->sle_2->isEnabled());
+    EXPECT_FALSE(w->sle_3->isEnabled());
+    EXPECT_EQ(w->focusWidget(), w->sle_1);
+    EXPECT_EQ(w->sle_1->selectedText(), "起始日期");
+
+    w->rb_2->click();
+    EXPECT_EQ(w->sle_3->text(), "xxxxxx");
+    EXPECT_EQ(w->sle_3->selectedText(), "xxxxxx");
+    EXPECT_TRUE(w->sle_4->isEnabled());
+    EXPECT_FALSE(w->sle_1->isEnabled());
+    EXPECT_EQ(w->sle_1->text(), "起始日期");
+    EXPECT_EQ(w->sle_2->text(), "终止日期");
+
+    // entering the last number always copies the first one, selected
+    w->sle_3->SetText("000005");
+    w->sle_4->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->sle_4->text(), "000005");
+    EXPECT_EQ(w->sle_4->selectedText(), "000005");
+    w->sle_4->SetText("000009");
+    w->sle_3->setFocus();
+    w->sle_4->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->sle_4->text(), "000005");
+
+    w->rb_1->click();
+    EXPECT_EQ(w->sle_1->text(), "yyyy-mm-dd");
+    EXPECT_EQ(w->sle_2->text(), "终止日期");  // left as the card-number click set it
+    EXPECT_EQ(w->sle_3->text(), "起始卡号");
+    EXPECT_EQ(w->sle_4->text(), "终止卡号");
+    EXPECT_FALSE(w->sle_3->isEnabled());
+    // entering the end field: no date becomes the pattern, a date stays
+    w->sle_2->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->sle_2->text(), "yyyy-mm-dd");
+    w->sle_2->SetText("2011-05-03");
+    w->sle_1->setFocus();
+    w->sle_2->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->sle_2->text(), "2011-05-03");
+
+    w->rb_3->click();
+    EXPECT_TRUE(w->sle_5->isEnabled());
+    EXPECT_EQ(w->sle_5->text(), "yyyy-mm-dd");
+    EXPECT_EQ(w->sle_1->text(), "起始日期");
+    EXPECT_EQ(w->sle_2->text(), "终止日期");
+    EXPECT_FALSE(w->sle_2->isEnabled());
+  }));
+}
+
+TEST_F(Jfql, InputChecksStopBeforeTheQuestion) {
+  const QString fmt = "输入日期错误!请输入 yyyy-mm-dd 格式!";
+  const QString card = "输入卡号错误!请输入6位卡号!";
+  struct Case {
+    int mode;
+    QString a, b, message;
+    int field;  // 1..5: sle_n that gets the focus
+  } cases[] = {
+      {1, "起始日期", "2011-05-03", fmt, 1},
+      {1, "2011-05-03", "2011-13-01", fmt, 2},
+      {1, "2011-05-03", "2011-05-02", "输入日期错误!终止日期应该 >= 起始日期!", 2},
+      {2, "00001", "000002", card, 3},
+      {2, "000001", "0000020", card, 4},
+      {2, "xxxxxx", "000002", card, 3},  // six characters, but no number
+      {2, "000010", "000009", "输入错误!终止卡号应该 >= 起始卡号!", 3},
+      {3, "yyyy-mm-dd", "", fmt, 5},
+  };
+  addCard("000001", "10", "20", "2011-05-03 08:00:00");
+  for (bool current : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.a.toStdString() + " " + c.b.toStdString());
+      ui->expect("错误!", c.message);
+      EXPECT_TRUE(run([&](w_jfql* w) {
+        (c.mode == 1 ? w->rb_1 : c.mode == 2 ? w->rb_2 : w->rb_3)->click();
+        rt::SingleLineEdit* fields[] = {w->sle_1, w->sle_2, w->sle_3, w->sle_4, w->sle_5};
+        if (c.mode == 1) w->sle_1->SetText(c.a), w->sle_2->SetText(c.b);
+        if (c.mode == 2) w->sle_3->SetText(c.a), w->sle_4->SetText(c.b);
+        if (c.mode == 3) w->sle_5->SetText(c.a);
+        (current ? w->cb_1 : w->cb_2)->click();
+        EXPECT_EQ(w->focusWidget(), fields[c.field - 1]);
+        EXPECT_EQ(fields[c.field - 1]->selectedText(), fields[c.field - 1]->text());
+      }));
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    }
+  }
+  EXPECT_EQ(cards(), QStringList{"000001|10|20|2011-01-07 09:15:00"});
+}
+
+TEST_F(Jfql, CurrentPointsByOpenDateWithAJournalRowPerCard) {
+  addCard("000001", "120.5", "300", "2011-05-03 00:00:00");
+  addCard("000002", "8", "9", "2011-05-04 00:00:00");   // whole end day ... and its next midnight: out
+  addCard("000003", "0", "9", "2011-05-03 12:00:00");   // nothing to clear
+  addCard("000004", "-2", "9", "2011-05-03 12:00:00");
+  addCard("000005", "7", "9", "2011-05-03 23:59:59");
+  addCard("000006", "7", "9", "2011-05-02 23:59:59");
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("提示！", "积分清理完成，共清理【2】户");
+  g_message.clear();
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->sle_1->SetText("2011-05-03");
+    w->sle_2->SetText("2011-05-03");
+    w->cb_1->click();
+  }));
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown[0].icon, rt::Icon::Exclamation);
+  EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::YesNo);
+  EXPECT_EQ(cards(), (QStringList{"000001|0|300|" + kNow, "000002|8|9|2011-01-07 09:15:00",
+                                  "000003|0|9|2011-01-07 09:15:00", "000004|-2|9|2011-01-07 09:15:00",
+                                  "000005|0|9|" + kNow, "000006|7|9|2011-01-07 09:15:00"}));
+  EXPECT_EQ(clearRows(), (QStringList{kNow + "|000001|7|张三|冀A12345|120.5|0|0|无|无|李四",
+                                      kNow + "|000005|7|张三|冀A12345|7|0|0|无|无|李四"}));
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(g_message, "sell_ok");
+  EXPECT_TRUE(rt::message().StringParm.isEmpty());
+
+  // the same selection again finds nothing
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("提示！", kNone);
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->sle_1->SetText("2011-05-03");
+    w->sle_2->SetText("2011-05-03");
+    w->cb_1->click();
+  }));
+  EXPECT_EQ(clearRows().size(), 2);
+}
+
+TEST_F(Jfql, CurrentPointsByNumberRangeAndByLastTransaction) {
+  addCard("000001", "5", "1", "2011-01-01 00:00:00", "2011-05-03 23:59:59");
+  addCard("000003", "6", "1", "2011-01-01 00:00:00", "2011-05-04 00:00:00");
+  addCard("000010", "7", "1", "2011-01-01 00:00:00", "2011-05-05 00:00:00");
+  addCard("000011", "8", "1", "2011-01-01 00:00:00", "null");
+  addCard("00001a", "9", "1", "2011-01-01 00:00:00", "2011-01-01 00:00:00");
+
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("提示！", "积分清理完成，共清理【3】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->rb_2->click();
+    w->sle_3->SetText("000001");
+    w->sle_4->SetText("000010");
+    w->cb_1->click();
+  }));
+  EXPECT_EQ(rows("select user_id, fse from lsz where tsncode = 7 order by user_id"),
+            (QStringList{"000001|5", "000003|6", "000010|7"}));
+  EXPECT_EQ(rows("select id, ye from sell_user where ye <> 0 order by id"), (QStringList{"000011|8", "00001a|9"}));
+
+  // last-transaction mode: the whole entered day, not the next midnight, never an empty date
+  sql("update sell_user set ye = 3 where id in ('000001', '000003', '000011', '00001a')");
+  sql("update sell_user set scfsrq = '2011-05-03 23:59:59' where id = '000001'");
+  sql("update sell_user set scfsrq = '2011-05-04 00:00:00' where id = '000003'");
+  g_message.clear();
+  ui->expect("提示！", "此次操作将清理【2011-05-03】以前没有交易的积分卡积分，请确认数据已备份！是否继续？", 1);
+  ui->expect("提示！", "积分清理完成，共清理【2】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->rb_3->click();
+    w->sle_5->SetText("2011-05-03");
+    w->cb_1->click();
+  }));
+  EXPECT_EQ(rows("select id, ye from sell_user where ye <> 0 order by id"), (QStringList{"000003|3", "000011|3"}));
+  EXPECT_EQ(g_message, "sell_ok");
+}
+
+TEST_F(Jfql, NoWritesNothingButSignalsInLastTransactionMode) {
+  addCard("000001", "5", "5", "2011-05-03 08:00:00");
+  struct Case {
+    int mode;
+    bool current;
+    QString question;
+    bool refresh;
+  } cases[] = {{1, true, kAsk, false},
+               {1, false, kAskTotal, false},
+               {3, true, "此次操作将清理【2030-01-01】以前没有交易的积分卡积分，请确认数据已备份！是否继续？", true},
+               {3, false, "此次操作将清理【2030-01-01】以前没有交易的积分卡累计积分，请确认数据已备份！是否继续？", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question.toStdString());
+    g_message.clear();
+    ui->expect("提示！", c.question, 2);
+    EXPECT_TRUE(run([&](w_jfql* w) {
+      if (c.mode == 1) {
+        w->sle_1->SetText("2011-01-01");
+        w->sle_2->SetText("2030-01-01");
+      } else {
+        w->rb_3->click();
+        w->sle_5->SetText("2030-01-01");
+      }
+      (c.current ? w->cb_1 : w->cb_2)->click();
+    }));
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.back().buttons, rt::Buttons::YesNo);
+    EXPECT_EQ(g_message, c.refresh ? "sell_ok" : "");
+  }
+  EXPECT_EQ(cards(), QStringList{"000001|5|5|2011-01-07 09:15:00"});
+  EXPECT_TRUE(clearRows().isEmpty());
+}
+
+TEST_F(Jfql, CumulativePointsEveryCardOfTheSelection) {
+  addCard("000001", "5", "300", "2011-05-03 08:00:00");
+  addCard("000002", "5", "0", "2011-05-03 08:00:00");     // counted and stamped too
+  addCard("000003", "5", "null", "2011-05-03 08:00:00");  // no amount: cleared to 0
+  addCard("000004", "5", "40", "2011-05-04 00:00:00");
+  g_message.clear();
+  ui->expect("提示！", kAskTotal, 1);
+  ui->expect("提示！", "累计积分清理完成，共清理【3】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->sle_1->SetText("2011-05-03");
+    w->sle_2->SetText("2011-05-03");
+    w->cb_2->click();
+  }));
+  EXPECT_EQ(cards(), (QStringList{"000001|5|0|" + kNow, "000002|5|0|" + kNow, "000003|5|0|" + kNow,
+                                  "000004|5|40|2011-01-07 09:15:00"}));
+  EXPECT_EQ(rows("select count(*) from lsz"), QStringList{"0"});
+  EXPECT_EQ(g_message, "");
+
+  // number range: cards that exist, each its own unit of work
+  ui->expect("提示！", kAskTotal, 1);
+  ui->expect("提示！", "累计积分清理完成，共清理【1】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->rb_2->click();
+    w->sle_3->SetText("000004");
+    w->sle_4->SetText("000009");
+    w->cb_2->click();
+  }));
+  EXPECT_EQ(rows("select scye, scfsrq from sell_user where id = '000004'"), QStringList{"0|" + kNow});
+}
+
+TEST_F(Jfql, AFailedCardKeepsNeitherItsJournalRowNorItsCount) {
+  addCard("000001", "5", "0", "2011-05-03 08:00:00");
+  addCard("000002", "6", "0", "2011-05-03 08:00:00");
+  addCard("000003", "7", "0", "2011-05-03 08:00:00");
+  sql("CREATE TRIGGER refuse BEFORE UPDATE OF ye ON sell_user WHEN old.id = '000002' "
+      "BEGIN SELECT RAISE(ABORT, 'card locked'); END");
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("数据库错误");
+  ui->expect("提示！", "积分清理完成，共清理【2】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    w->sle_1->SetText("2011-05-03");
+    w->sle_2->SetText("2011-05-03");
+    w->cb_1->click();
+  }));
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(rows("select user_id from lsz order by user_id"), (QStringList{"000001", "000003"}));
+  EXPECT_EQ(rows("select id, ye from sell_user order by id"), (QStringList{"000001|0", "000002|6", "000003|0"}));
+}
+
+TEST_F(Jfql, ExitHandsBackInsertOk) {
+  rt::message().StringParm.clear();
+  EXPECT_FALSE(run([&](w_jfql* w) { w->cb_3->click(); }));
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}

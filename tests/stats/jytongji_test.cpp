@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "rt/dw/datawindow.h"
+#include "rt/profile.h"
+#include "stats_fixture.h"
+#include "varnel/stats/w_jytongji.h"
+
+using stats_test::Stats;
+
+namespace {
+class Jytongji : public Stats {
+ protected:
+  // The row as the main window leaves it: written, not committed.
+  void fill() {
+    rt::Transaction& t = rt::sqlca();
+    ASSERT_EQ(t.Exec("delete from tongji_tmp"), 0);
+    ASSERT_EQ(t.Exec("INSERT INTO tongji_tmp (jffse_all, jfye_all, jffse, petrolfse, jfsye, jffsbs_all, jfsybs_all, "
+                     "jffsbs, jfsybs, jfkhs_all, jfxhe_all, jfkhs, jfxhs, xhqcjf_all, xhqcjf, yhje, start_date, "
+                     "end_date, czy) VALUES (987651, 987652, 1234.5, 4321.75, 88.25, 987653, 987654, 17, 5, 987655, "
+                     "987656, 3, 2, 987657, 66.5, 12.3, '2011-05-01', '2011-05-31', '所有操作员')"),
+              0)
+        << t.SQLErrText.toStdString();
+  }
+  w_jytongji* open() {
+    rt::Open("w_jytongji");
+    return static_cast<w_jytongji*>(rt::findWindow("w_jytongji"));
+  }
+  static QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(20000);
+    // the font's radicals come back as their compatibility forms
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC)
+        .replace(QString::fromUtf8("戶"), QString::fromUtf8("户"));
+  }
+  void TearDown() override {
+    rt::dw::setPrintToPdf("");
+    rt::dw::setCurrentPrinter("");
+    Stats::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(Jytongji, ShowsTheRowAndPrintsTheTicket) {
+  fill();
+  w_jytongji* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "交易统计");
+  ASSERT_EQ(w->dw_1->RowCount(), 1);
+  EXPECT_TRUE(w->dw_2->isHidden());
+  EXPECT_EQ(w->dw_1->DataObject(), "dw_tongji");
+  EXPECT_EQ(w->dw_1->displayText(w->dw_1->definition()->columnIndex("jffse") + 1, 1), "1,234.50");
+  EXPECT_EQ(w->dw_1->Describe("jfxhs_t.text"), "本期积分卡消户数:");
+
+  const QString pdf = path("ticket.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  ui->expect("打印提示", "请准备好打印机，按确定后打印");
+  ui->expect("打   印   完   成", "数据送入打印机结束！");
+  w->cb_2->click();
+  EXPECT_TRUE(ui->allShown());
+  // the main window's rewrite is committed by the print
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  rt::sqlca().Rollback();
+  EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"17"});
+
+  const QString text = pdfText(pdf);
+  for (const char* s : {"本交易期间数据统计", "2011-05-01", "至", "2011-05-31", "发放积分额:", "1,234.50",
+                        "发放积分笔数:", "17", "加油款项:", "4,321.75", "积分卡开户数:", "使用积分额:", "88.25",
+                        "使用积分笔数:", "优惠加油金额:", "12.30", "积分卡销户数:", "清理积分:", "66.50",
+                        "操作员姓名:", "所有操作员"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains("98765")) << text.toStdString();
+  // the units: closed cards in 笔, opened cards in 户
+  auto lineOf = [&](const QString& label) {
+    for (const QString& l : text.split('\n'))
+      if (l.contains(label)) return l.simplified();
+    return QString();
+  };
+  EXPECT_TRUE(lineOf("积分卡销户数:").endsWith("笔")) << lineOf("积分卡销户数:").toStdString();
+  EXPECT_TRUE(lineOf("积分卡开户数:").endsWith("户"));
+  EXPECT_TRUE(lineOf("发放积分额:").endsWith("分"));
+  EXPECT_TRUE(lineOf("加油款项:").endsWith("元"));
+
+  // a second print gives the same figures
+  QFile::remove(pdf);
+  ui->expect("打印提示");
+  ui->expect("打   印   完   成");
+  w->cb_2->click();
+  EXPECT_EQ(pdfText(pdf), text);
+  EXPECT_EQ(QDir::current().canonicalPath(), QDir(dir.path()).canonicalPath());
+}
+
+TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
+  fill();
+  w_jytongji* w = open();
+  // a named receipt printer is bound before the job opens; none there: the job cannot open
+  ASSERT_EQ(rt::SetProfileString(ini_file, "PRINT", "PRINTER", "小票机"), 1);
+  rt::dw::setPrintToPdf("");
+  ui->expect("打印提示");
+  ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
+  w->cb_2->click();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  EXPECT_EQ(w->dw_2->Describe("DataWindow.printer"), "小票机");
+  EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
+  // the commit still runs
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+}
+
+TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {
+  sql("insert into tongji_tmp (jffsbs) values (1)");
+  fill();
+  w_jytongji* w = open();
+  w->cb_1->click();
+  testsupport::pump(10);
+  EXPECT_EQ(rt::findWindow("w_jytongji"), nullptr);
+  EXPECT_TRUE(rt::sqlca().inTransaction());
+  rt::sqlca().Rollback();
+  EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"1"});
+}

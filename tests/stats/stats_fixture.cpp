@@ -1,0 +1,99 @@
+#include "stats_fixture.h"
+
+#include <QTest>
+#include <sqlite3.h>
+
+#include "rt/values.h"
+
+namespace stats_test {
+
+void Stats::SetUp() {
+  StartFolder::SetUp();
+  login("9");
+}
+
+void Stats::TearDown() {
+  rt::setModalHandler(nullptr);
+  testsupport::closeAllWindows();
+  StartFolder::TearDown();
+}
+
+void Stats::login(const QString& lev, const std::optional<QString>& prems) {
+  rt::Transaction& t = rt::sqlca();
+  t.Exec("DELETE FROM oper WHERE id = '0001'");
+  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
+                   {lev, rt::Value(prems)}),
+            0);
+  ASSERT_EQ(t.Commit(), 0);
+  g_oprid = "0001";
+  g_name = "李四";
+  g_lev = lev;
+}
+
+namespace {
+rt::Value amount(const QString& s) { return s == "null" ? rt::Value() : rt::Value(rt::Dec(s)); }
+rt::Value text(const QString& s) { return s == "null" ? rt::Value() : rt::Value(s); }
+}  // namespace
+
+void Stats::addCard(const QString& id, const QString& ye, const QString& scye, const QString& khrq,
+                    const QString& scfsrq) {
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_EQ(t.Exec("INSERT INTO sell_user (id, name, cphm, dw, scye, ye, khrq, scfsrq, bz) "
+                   "VALUES (?, '张三', '冀A12345', '运输队', ?, ?, ?, ?, '0')",
+                   {id, amount(scye), amount(ye), text(khrq), text(scfsrq)}),
+            0)
+      << t.SQLErrText.toStdString();
+  ASSERT_EQ(t.Commit(), 0);
+}
+
+void Stats::journal(const QString& rq, int tsncode, const QString& fse, const QString& dgy, int bz,
+                    const QString& user_id) {
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, dgy) "
+                   "VALUES (?, ?, ?, '张三', ?, 0, ?, ?)",
+                   {rq, tsncode, user_id, amount(fse), bz, text(dgy)}),
+            0)
+      << t.SQLErrText.toStdString();
+  ASSERT_EQ(t.Commit(), 0);
+}
+
+QStringList Stats::rows(const QString& query) {
+  QStringList out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(rt::sqlca().handle(), query.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+    return {"<error " + QString::fromUtf8(sqlite3_errmsg(rt::sqlca().handle())) + ">"};
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QStringList cols;
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+      cols << (sqlite3_column_type(st, i) == SQLITE_NULL
+                   ? QString("<null>")
+                   : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+    out << cols.join('|');
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+QStringList Stats::boxes() const {
+  QStringList out;
+  for (const auto& b : ui->shown) out << b.title + "|" + b.text;
+  return out;
+}
+
+void Stats::activate(QWidget* w) {
+  w->show();
+  QApplication::setActiveWindow(w);
+  QApplication::processEvents();
+}
+
+void Stats::drive(const QString& name, const std::function<void(rt::Window*)>& body) {
+  rt::setModalHandler([&](rt::Window* w) {
+    if (w->className() != name) return;
+    activate(w);
+    body(w);
+  });
+  rt::Open(name);
+  rt::setModalHandler(nullptr);
+}
+
+}  // namespace stats_test
