@@ -95,6 +95,48 @@ TEST_F(Accrual, DailyLimits) {
   EXPECT_EQ(scalar("select count(*) from lsz"), "7");
 }
 
+TEST_F(Accrual, NullDailyLimitLetsTheSaleThrough) {
+  // an earlier sale today, so a limit read as 0 would refuse any amount
+  std::optional<rt::Decimal> none;
+  struct Case {
+    QString card, type, product, amount;
+    std::optional<rt::Decimal> qiyou, chaiyou;
+    QString refusal;  // empty: the sale is posted
+  } cases[] = {
+      {"000301", "汽油卡", "2.", "300", none, rt::Decimal(0), ""},
+      {"000302", "柴油卡", "3.", "300", rt::Decimal(0), none, ""},
+      {"000303", "汽油卡", "2.", "300", none, none, ""},
+      {"000304", "汽油卡", "2.", "300", rt::Decimal(100), none, "当日加油金额超过100元！"},
+      {"000305", "柴油卡", "3.", "300", none, rt::Decimal(250), "当日加油金额超过250元！"},
+      {"000306", "汽油卡", "2.", "100", rt::Decimal(150), none, "当日加油金额超过150元！"},
+      {"000307", "储值卡", "", "300", none, none, "加油卡类型错误！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card.toStdString());
+    addCard(c.card, c.type);
+    sql("insert into lsz (rq, user_id, user_name, tsncode, petrolfse) values ('2026-12-12 09:00:00', '" + c.card +
+        "', 'x', 2, 60)");
+    g_limt_qiyou = c.qiyou;
+    g_limt_chaiyou = c.chaiyou;
+    const QString before = scalar("select count(*) from lsz");
+    ASSERT_TRUE(open(c.card, [&](w_addvalue* w) {
+      if (c.product.isEmpty()) w->sle_10->SetText(c.amount);  // no fuel of its own to price
+      else sale(w, c.amount, c.product);
+      if (c.refusal.isEmpty()) {
+        ui->expect("提示");
+        EXPECT_EQ(w->p_2_clicked(), 1);
+      } else {
+        ui->expect("错误", c.refusal);
+        EXPECT_EQ(w->p_2_clicked(), -1);
+        EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      }
+    }));
+    EXPECT_EQ(scalar("select count(*) from lsz").toInt() - before.toInt(), c.refusal.isEmpty() ? 1 : 0);
+    EXPECT_EQ(scalar("select count(*) from lsz where user_id = '" + c.card + "' and petrolfse = " + c.amount),
+              c.refusal.isEmpty() ? "1" : "0");
+  }
+}
+
 TEST_F(Accrual, DiscountSalespersonAndAmountChecks) {
   addCard("000200", "金汽油卡");
   open("000200", [&](w_addvalue* w) {

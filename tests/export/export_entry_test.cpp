@@ -246,9 +246,6 @@ TEST_F(ExportEntry, RowsBeyondTheSheetStopTheExportWithoutAFile) {
     int limit;
   } cases[] = {{"97", 65536}, {"95", 16384}};
   for (auto& c : cases) {
-#if !__has_include("points/xls/n_xls_workbook_v5.h")
-    if (c.limit == 16384) continue;
-#endif
     for (bool progress : {false, true}) {
       SCOPED_TRACE(QString("%1 %2").arg(c.version).arg(progress).toStdString());
       auto parm = std::make_shared<n_dwr_service_parm>();
@@ -335,17 +332,11 @@ TEST_F(ExportEntry, OtherVersionsGoToTheFileFormatOfFive) {
     parm->ib_show_progress = false;
     QFile::remove(path("v5.xls"));
     const int rc = uf_dw_as_excel_parm(&dw, path("v5.xls"), parm);
-#if __has_include("points/xls/n_xls_workbook_v5.h")
     EXPECT_EQ(rc, 1);
     QJsonObject book = readXlsAnyVersion(path("v5.xls"));
     EXPECT_TRUE(book.value("streams").toArray().contains("Book"));
     EXPECT_EQ(book.value("biff").toInt(), 50);
     EXPECT_EQ(book.value("rows").toArray().at(2).toArray().at(0).toString(), "n2");
-#else
-    EXPECT_EQ(rc, -1);
-    EXPECT_FALSE(QFile::exists(path("v5.xls")));
-    ui->shown.clear();
-#endif
   }
 }
 

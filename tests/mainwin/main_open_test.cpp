@@ -33,8 +33,10 @@ TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
   EXPECT_EQ(xt_name, "加油站");
   EXPECT_EQ(g_srtx, "7");
   EXPECT_EQ(g_hkbz, "1");
-  EXPECT_EQ(rt::String(g_limt_qiyou, "0.00"), "300.00");
-  EXPECT_EQ(rt::String(g_limt_chaiyou, "0.00"), "400.00");
+  ASSERT_TRUE(g_limt_qiyou.has_value());
+  ASSERT_TRUE(g_limt_chaiyou.has_value());
+  EXPECT_EQ(rt::String(*g_limt_qiyou, "0.00"), "300.00");
+  EXPECT_EQ(rt::String(*g_limt_chaiyou, "0.00"), "400.00");
   EXPECT_EQ(g_xtrq.date(), QDate(2026, 12, 12));
 
   EXPECT_EQ(w->st_1->text(), "加油站客户积分管理系统");
@@ -55,6 +57,35 @@ TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
   EXPECT_EQ(w->ddlb_1->text(), "全部时间段");
   EXPECT_EQ(lsCycle(), "5");
   EXPECT_EQ(w->st_6->text(), "所有操作员【全部时间段】交易情况明细");
+}
+
+TEST_F(MainWin, NullFuelLimitsStayNullAtOpeningAndRefresh) {
+  // the opening, then refreshes of the timer, each after a change of xtcs
+  struct Case {
+    QString qiyou, chaiyou;  // column values as SQL
+    QString wantQiyou, wantChaiyou;  // "null" or the value as "0.00"
+  } cases[] = {
+      {"NULL", "400", "null", "400.00"},
+      {"300", "NULL", "300.00", "null"},
+      {"NULL", "NULL", "null", "null"},
+      {"0", "0", "0.00", "0.00"},
+  };
+  auto shown = [](const std::optional<rt::Decimal>& v) { return v ? rt::String(*v, "0.00") : QString("null"); };
+  g_limt_qiyou = rt::Decimal(1);
+  g_limt_chaiyou = rt::Decimal(1);
+  class main* w = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.qiyou + "/" + c.chaiyou).toStdString());
+    sql("UPDATE xtcs SET limt_qiyou = " + c.qiyou + ", lint_chaiyou = " + c.chaiyou);
+    if (!w) {
+      w = openMain();
+    } else {
+      g_message = "sell_ok";
+      w->onTimer();
+    }
+    EXPECT_EQ(shown(g_limt_qiyou), c.wantQiyou);
+    EXPECT_EQ(shown(g_limt_chaiyou), c.wantChaiyou);
+  }
 }
 
 TEST_F(MainWin, OpeningStartsTheTimerAndFocusesNoControl) {

@@ -6,15 +6,11 @@
 #include "platform/winapi/winapi.h"
 #include "points/export/n_dwr_service.h"
 #include "points/xls/n_xls_workbook.h"
+#include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "rt/dw/datawindow.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
-
-#if __has_include("points/xls/n_xls_workbook_v5.h")
-#include "points/xls/n_xls_workbook_v5.h"
-#define POINTS_HAVE_BIFF5 1
-#endif
 
 void f_dw2excel(rt::dw::DataWindow* adw_data) {
   const rt::FileDialogResult fd = rt::ui().saveFileName(
@@ -54,11 +50,7 @@ namespace {
 std::unique_ptr<n_xls_workbook> create_writer(const n_dwr_service_parm& parm) {
   if (parm.is_version && *parm.is_version == QLatin1String("97"))
     return std::make_unique<n_xls_workbook_v97>();
-#ifdef POINTS_HAVE_BIFF5
   return std::make_unique<n_xls_workbook_v5>();
-#else
-  return nullptr;
-#endif
 }
 
 void remove_file(const QString& path) {
@@ -72,11 +64,6 @@ int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
   if (!anvo_parm) anvo_parm = std::make_shared<n_dwr_service_parm>();
   auto lnvo_dwr = std::make_unique<n_dwr_service>();
   std::unique_ptr<n_xls_workbook> lnvo_writer = create_writer(*anvo_parm);
-  if (!lnvo_writer) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("不支持该文件版本,导出没有进行!"),
-                   rt::Icon::StopSign, rt::Buttons::OK);
-    return -1;
-  }
   li_ret = lnvo_dwr->of_create(adw_dw, lnvo_writer.get(), as_filename, anvo_parm.get(), ab_replace);
   const bool opened = li_ret == 1;
   if (li_ret == 1) li_ret = lnvo_dwr->of_process();

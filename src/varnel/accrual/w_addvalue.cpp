@@ -573,14 +573,15 @@ int w_addvalue::p_2_clicked() {
 
   const QString type = rt::Trim(iv_jyklx);
   const rt::Decimal amount = rt::Dec(sle_10->text());
+  // a null limit lets every sale through
   if (type.contains("汽油")) {
-    if (vd_sumpetrolliter + amount > g_limt_qiyou) {
-      rt::MessageBox("错误", "当日加油金额超过" + rt::String(g_limt_qiyou) + "元！", rt::Icon::StopSign);
+    if (g_limt_qiyou && vd_sumpetrolliter + amount > *g_limt_qiyou) {
+      rt::MessageBox("错误", "当日加油金额超过" + rt::String(*g_limt_qiyou) + "元！", rt::Icon::StopSign);
       return -1;
     }
   } else if (type.contains("柴油")) {
-    if (vd_sumpetrolliter + amount > g_limt_chaiyou) {
-      rt::MessageBox("错误", "当日加油金额超过" + rt::String(g_limt_chaiyou) + "元！", rt::Icon::StopSign);
+    if (g_limt_chaiyou && vd_sumpetrolliter + amount > *g_limt_chaiyou) {
+      rt::MessageBox("错误", "当日加油金额超过" + rt::String(*g_limt_chaiyou) + "元！", rt::Icon::StopSign);
       return -1;
     }
   } else {

@@ -10,7 +10,7 @@ QString vg_open_flag, v_set;
 QString g_start_date, g_end_date, g_message;
 int g_valid = 0;
 int g_unit = 0;
-rt::Decimal g_limt_qiyou, g_limt_chaiyou;
+std::optional<rt::Decimal> g_limt_qiyou, g_limt_chaiyou;
 int vk_tab = 9;
 int vk_shift = 16;
 
@@ -35,8 +35,8 @@ void reset_globals() {
   g_message.clear();
   g_valid = 0;
   g_unit = 0;
-  g_limt_qiyou = rt::Decimal();
-  g_limt_chaiyou = rt::Decimal();
+  g_limt_qiyou.reset();
+  g_limt_chaiyou.reset();
   vk_tab = 9;
   vk_shift = 16;
 }

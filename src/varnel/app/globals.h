@@ -2,6 +2,7 @@
 // The global variables every window shares. sqlca and message live in rt
 // (rt::sqlca(), rt::message()).
 #include <QString>
+#include <optional>
 
 #include "rt/decimal.h"
 #include "rt/values.h"
@@ -31,8 +32,9 @@ extern QString g_end_date;
 extern QString g_message;
 extern int g_valid;
 extern int g_unit;
-extern rt::Decimal g_limt_qiyou;
-extern rt::Decimal g_limt_chaiyou;
+// daily fuel-money limits of petrol and diesel cards; none when xtcs holds null
+extern std::optional<rt::Decimal> g_limt_qiyou;
+extern std::optional<rt::Decimal> g_limt_chaiyou;
 extern int vk_tab;
 extern int vk_shift;
 

@@ -267,7 +267,7 @@ void main::onOpen() {
 
   QString name, jdbz, hkbz;
   rt::DateTime xtrq;
-  rt::Decimal qiyou, chaiyou;
+  std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
   if (t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
                    {name, xtrq, jdbz, qiyou, chaiyou, hkbz}) == 0) {
     xt_name = name;
@@ -493,7 +493,7 @@ void main::timer_refresh() {
   st_1->setText(xt_name + "客户积分管理系统");
   QString name, jdbz;
   rt::DateTime xtrq;
-  rt::Decimal qiyou, chaiyou;
+  std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
   if (t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
                    {name, xtrq, jdbz, qiyou, chaiyou}) == 0) {
     xt_name = name;

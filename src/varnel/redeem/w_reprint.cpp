@@ -6,9 +6,9 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/accrual/accrual.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
-#include "varnel/redeem/receipt.h"
 
 static rt::RegisterWindow reg("w_reprint", [] { return new w_reprint; });
 
@@ -84,10 +84,7 @@ void w_reprint::p_2_clicked() {
     sle_1->setSelection(0, sle_1->text().size());
     return;
   }
-  if (kind_.choosePrinter) redeem::select_receipt_printer(*dw_1);
-  redeem::receipt_prompt();
   // the number as looked up, never the typed text, goes into the SELECT
-  const QString userselect = kind_.redemption ? redeem::redemption_select + QString::number(number) + ";"
-                                              : redeem::accrual_select + QString::number(number);
-  redeem::print_receipt_rows(*dw_1, userselect);
+  print_receipt(*dw_1, kind_.redemption ? ReceiptKind::Redemption : ReceiptKind::Accrual, number,
+                kind_.choosePrinter);
 }

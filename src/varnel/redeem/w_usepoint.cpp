@@ -9,11 +9,11 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/accrual/accrual.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/operators/check_prems.h"
-#include "varnel/redeem/receipt.h"
 
 static rt::RegisterWindow reg("w_usepoint", [] { return new w_usepoint; });
 
@@ -552,13 +552,8 @@ void w_usepoint::redeem(bool byEnter) {
   if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
   if (t.Commit() != 0) return fail();
 
-  if (cbx_1->isChecked()) {
-    redeem::select_receipt_printer(*dw_1);
-    redeem::receipt_prompt();
-    // the receipt of the row this redemption wrote
-    const QString userselect = redeem::redemption_select + QString::number(lsh_tmp) + ";";
-    redeem::print_receipt_rows(*dw_1, userselect);
-  }
+  // the receipt of the row this redemption wrote
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Redemption, lsh_tmp, true);
   winapi::SetCurrentDirectoryA(current_dir);
   CloseWithReturn("insert_ok");
 }
