@@ -93,13 +93,11 @@ TEST_F(MainWin, EntriesSwapTheirImages) {
   EXPECT_EQ(w->p_2->pictureName(), "image\\syjf.gif");
 }
 
-TEST_F(MainWin, UnknownWindowNameDoesNothing) {
-  // the SMS window is not part of this program
-  if (rt::isWindowRegistered("w_sms")) GTEST_SKIP() << "w_sms is registered";
+TEST_F(MainWin, SmsEntryOpensTheSmsWindowByName) {
   class main* w = openMain();
   w->p_10->click();
-  EXPECT_TRUE(opened().isEmpty());
-  EXPECT_EQ(rt::openWindowCount(), 1);
+  EXPECT_EQ(opened(), QStringList({"w_sms"}));
+  EXPECT_EQ(rt::openWindowCount(), 1);  // the stand-in closed itself
 }
 
 TEST_F(MainWin, EnterOnIssuePassesTheClickTest) {

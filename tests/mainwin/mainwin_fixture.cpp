@@ -23,7 +23,7 @@ class StandIn : public rt::Window {
 
 void registerStandIns() {
   for (const char* n : {"w_addvalue", "w_usepoint", "w_readcard", "w_sellcard", "w_manage", "w_query", "w_setup",
-                        "w_birthdaybook", "w_jytongji"}) {
+                        "w_birthdaybook", "w_jytongji", "w_sms"}) {
     QString name = QString::fromUtf8(n);
     rt::registerWindow(name, [name] { return new StandIn(name); });
   }
