@@ -93,7 +93,12 @@ void Window::finishClose() {
   if (kind_ == WindowKind::Response) QDialog::done(0);
   // windows opened from this one stay open after it
   for (Window* child : findChildren<Window*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (!child->closed_) child->setParent(nullptr, child->windowFlags());
+    if (child->closed_) continue;
+    const bool shown = child->isVisible();
+    const QPoint at = child->pos();
+    child->setParent(nullptr, child->windowFlags());  // hides it
+    child->move(at);
+    if (shown) child->show();
   }
   deleteLater();
   QTimer::singleShot(0, [] { checkRunEnd(); });

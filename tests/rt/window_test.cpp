@@ -112,8 +112,9 @@ TEST(Window, OpenedFromAResponseWindowTakesInputAndOutlivesIt) {
   rt::Open("w_reply");
   rt::setModalHandler(nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_TRUE(owned);  // still open after its owner closed
+  ASSERT_TRUE(owned);  // still open, and still shown, after its owner closed
   EXPECT_EQ(owned->parentWidget(), nullptr);
+  EXPECT_TRUE(owned->isVisible());
   owned->Close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
