@@ -391,9 +391,8 @@ long Transaction::RollbackToSavepoint(const QString& name) {
   return rc;
 }
 
-namespace {
 // Copies the main database of `src` into a new file at `path`; the error text on failure.
-bool backupInto(sqlite3* src, const QString& path, QString* error, int* code) {
+bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code) {
   sqlite3* dst = nullptr;
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
@@ -415,7 +414,6 @@ bool backupInto(sqlite3* src, const QString& path, QString* error, int* code) {
   if (code) *code = rc;
   return rc == SQLITE_OK;
 }
-}  // namespace
 
 long Transaction::BackupTo(const QString& path) {
   if (!db_) {
@@ -432,14 +430,14 @@ long Transaction::BackupTo(const QString& path) {
     ok = sqlite3_open_v2(path_.toUtf8().constData(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     if (ok) {
       sqlite3_busy_timeout(ro, 2000);
-      ok = backupInto(ro, path, &error, &code);
+      ok = backupDatabase(ro, path, &error, &code);
     } else {
       error = QString::fromUtf8(ro ? sqlite3_errmsg(ro) : "open failed");
       code = SQLITE_CANTOPEN;
     }
     if (ro) sqlite3_close_v2(ro);
   } else {
-    ok = backupInto(db_, path, &error, &code);
+    ok = backupDatabase(db_, path, &error, &code);
   }
   if (!ok) {
     setError(error, code);

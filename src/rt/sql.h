@@ -132,6 +132,10 @@ bool translateDDL(const QString& ddl, QStringList& out, QString* error);
 // Column type of the original database to its SQLite declaration (with the length check).
 QString translateColumnType(const QString& column, const QString& type, QString* error);
 
+// Copies the main database of an open connection into a new file (SQLite's online backup);
+// false with the error text and code on failure.
+bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code = nullptr);
+
 // Names of the columns of a table, in order (PRAGMA table_info); empty when absent.
 QStringList tableColumns(Transaction& t, const QString& table);
 

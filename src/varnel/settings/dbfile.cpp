@@ -26,27 +26,6 @@ sqlite3* openReadOnly(const QString& path, QString* why) {
   return db;
 }
 
-bool backupInto(sqlite3* src, const QString& path, QString* why) {
-  sqlite3* dst = nullptr;
-  int rc = sqlite3_open_v2(path.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b) {
-      rc = sqlite3_errcode(dst);
-    } else {
-      rc = sqlite3_backup_step(b, -1);
-      int fin = sqlite3_backup_finish(b);
-      rc = rc == SQLITE_DONE ? fin : rc;
-    }
-  }
-  if (rc != SQLITE_OK && why) *why = QString::fromUtf8(dst ? sqlite3_errmsg(dst) : sqlite3_errstr(rc));
-  int closeRc = dst ? sqlite3_close_v2(dst) : SQLITE_OK;
-  if (rc == SQLITE_OK && closeRc != SQLITE_OK) {
-    rc = closeRc;
-    if (why) *why = QString::fromUtf8(sqlite3_errstr(rc));
-  }
-  return rc == SQLITE_OK;
-}
 }  // namespace
 
 bool sameFile(const QString& a, const QString& b) {
@@ -113,7 +92,7 @@ bool copyDatabaseFile(const QString& source, const QString& target, QString* why
   if (!src) return false;
   const QString part = target + ".part";
   QFile::remove(part);
-  bool ok = backupInto(src, part, why);
+  bool ok = rt::backupDatabase(src, part, why);
   sqlite3_close_v2(src);
   if (ok && !replaceFile(part, target)) {
     ok = false;
