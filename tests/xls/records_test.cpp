@@ -504,6 +504,14 @@ TEST(Records, DefinedNamesForPrintAreasAndTitles) {
   }
 }
 
+TEST(Records, RepeatedColumnsCoverEveryRow) {
+  Written w = write([](n_xls_workbook_v97&, n_xls_worksheet_v97& s) { s.of_repeat_columns(2, 3); });
+  auto names = w.global(0x0018);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(dump(names[0].body),
+            dump(hex("20 00 00 01 0B 00 00 00 01 00 00 00 00 00 00 07 3B 00 00 00 00 FF FF 02 00 03 00")));
+}
+
 TEST(Records, FontAndNumberFormatTables) {
   Written w = write([](n_xls_workbook_v97& b, n_xls_worksheet_v97& s) {
     auto* a = fmt(b);

@@ -1,5 +1,7 @@
 #include "points/xls/n_xls_format.h"
 
+#include "points/xls/n_xls_subroutines_v5.h"
+
 n_xls_format::n_xls_format() : invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
 
 n_xls_format::~n_xls_format() = default;
@@ -346,4 +348,31 @@ void n_xls_format::normalise_xf_colours() {
     ii_bg_color = 64;
     ii_pattern = 1;
   }
+}
+
+void n_xls_format::append_font_fields(QByteArray& b, quint32 cch) const {
+  using S = n_xls_subroutines_v5;
+  const quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8 +
+                        quint32(ii_font_outline) * 16 + quint32(ii_font_shadow) * 32;
+  S::put_v(b, quint32(ii_size) * 20);
+  S::put_v(b, grbit);
+  S::put_v(b, ii_color);
+  S::put_v(b, ii_bold);
+  S::put_v(b, quint32(ii_font_script));
+  S::put_C(b, quint32(ii_underline));
+  S::put_C(b, quint32(ii_font_family));
+  S::put_C(b, quint32(ii_font_charset));
+  S::put_C(b, 0);
+  S::put_C(b, cch);
+}
+
+quint32 n_xls_format::xf_used_attributes() const {
+  const quint32 f_num = ii_num_format != 0;
+  const quint32 f_font = ii_font_index != 0;
+  const quint32 f_align = ii_text_h_align != 0 || ii_text_v_align != 2 || ii_text_wrap != 0;
+  const quint32 f_border = ii_bottom != 0 || ii_top != 0 || ii_left != 0 || ii_right != 0;
+  const quint32 f_pattern = ii_fg_color != 64 || ii_bg_color != 65 || ii_pattern != 0;
+  const quint32 f_prot = ii_hidden != 0 || ii_locked != 1;
+  return f_num + (f_font << 1) + (f_align << 2) + (f_border << 3) + (f_pattern << 4) +
+         (f_prot << 5);
 }

@@ -119,6 +119,12 @@ class n_xls_format {
   // Puts default colours in place of marked ones, clears the colour of absent lines and turns
   // a lone fill colour into a solid fill, in this format (done while its XF is built).
   void normalise_xf_colours();
+  // The FONT record's fields from the height to the name's length (cch), as both file
+  // versions lay them out.
+  void append_font_fields(QByteArray& b, quint32 cch) const;
+  // Which attribute groups an XF sets apart from the defaults, bit 0 up: number format,
+  // font, alignment, border, pattern, protection (read before the colours are normalised).
+  quint32 xf_used_attributes() const;
 
  private:
   void append_font_key(QString& key) const;

@@ -12,21 +12,10 @@ int n_xls_format_v5::of_set_rotation(int ai_rotation) {
 
 QByteArray n_xls_format_v5::of_get_font(const QByteArray& ab_name) const {
   const qsizetype cch = ab_name.size() > 255 ? 255 : ab_name.size();
-  const quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8 +
-                        quint32(ii_font_outline) * 16 + quint32(ii_font_shadow) * 32;
   QByteArray b;
   b.reserve(19 + cch);
   S::put_header(b, 0x0031, quint32(15 + cch));
-  S::put_v(b, quint32(ii_size) * 20);
-  S::put_v(b, grbit);
-  S::put_v(b, ii_color);
-  S::put_v(b, ii_bold);
-  S::put_v(b, quint32(ii_font_script));
-  S::put_C(b, quint32(ii_underline));
-  S::put_C(b, quint32(ii_font_family));
-  S::put_C(b, quint32(ii_font_charset));
-  S::put_C(b, 0);
-  S::put_C(b, quint32(cch));
+  append_font_fields(b, quint32(cch));
   b.append(ab_name.constData(), cch);
   return b;
 }
@@ -50,19 +39,13 @@ QByteArray n_xls_format_v5::of_get_xf(const QString& as_style) {
   const bool style = as_style == QLatin1String("style");
   const quint32 li_style = style ? 0xFFF5 : quint32(ii_locked) + 2 * quint32(ii_hidden);
 
-  const quint32 f_num = ii_num_format != 0;
-  const quint32 f_font = ii_font_index != 0;
-  const quint32 f_align = ii_text_h_align != 0 || ii_text_v_align != 2 || ii_text_wrap != 0;
-  const quint32 f_border = ii_bottom != 0 || ii_top != 0 || ii_left != 0 || ii_right != 0;
-  const quint32 f_pattern = ii_fg_color != 64 || ii_bg_color != 65 || ii_pattern != 0;
-  const quint32 f_prot = ii_hidden != 0 || ii_locked != 1;
+  const quint32 used = xf_used_attributes();
 
   normalise_xf_colours();
 
   const quint32 align = quint32(ii_text_h_align) + (quint32(ii_text_wrap) << 3) +
                         (quint32(ii_text_v_align) << 4) + (quint32(ii_text_justlast) << 7) +
-                        (quint32(ii_rotation) << 8) + (f_num << 10) + (f_font << 11) +
-                        (f_align << 12) + (f_border << 13) + (f_pattern << 14) + (f_prot << 15);
+                        (quint32(ii_rotation) << 8) + (used << 10);
   const quint32 icv = quint32(ii_fg_color) + (quint32(ii_bg_color) << 7);
   const quint32 fill =
       quint32(ii_pattern) + (quint32(ii_bottom) << 6) + (quint32(ii_bottom_color) << 9);

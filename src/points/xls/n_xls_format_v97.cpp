@@ -55,21 +55,10 @@ QByteArray n_xls_format_v97::of_get_font() const {
   // The name field holds at most 255 whole characters.
   qsizetype cch = ib_font.size() / 2;
   if (cch > 255) cch = 255;
-  quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8 +
-                  quint32(ii_font_outline) * 16 + quint32(ii_font_shadow) * 32;
   QByteArray b;
   b.reserve(20 + 2 * cch);
   S::put_header(b, 0x0031, quint32(16 + 2 * cch));
-  S::put_v(b, quint32(ii_size) * 20);
-  S::put_v(b, grbit);
-  S::put_v(b, ii_color);
-  S::put_v(b, ii_bold);
-  S::put_v(b, quint32(ii_font_script));
-  S::put_C(b, quint32(ii_underline));
-  S::put_C(b, quint32(ii_font_family));
-  S::put_C(b, quint32(ii_font_charset));
-  S::put_C(b, 0);
-  S::put_C(b, quint32(cch));
+  append_font_fields(b, quint32(cch));
   S::put_C(b, 1);
   b.append(ib_font.constData(), 2 * cch);
   return b;
@@ -79,12 +68,7 @@ QByteArray n_xls_format_v97::of_get_xf(const QString& as_style) {
   const bool style = as_style == QLatin1String("style");
   const quint32 li_style = style ? 0xFFFF : quint32(ii_hidden) * 2 + quint32(ii_locked);
 
-  const bool f_num = ii_num_format != 0;
-  const bool f_font = ii_font_index != 0;
-  const bool f_align = ii_text_h_align != 0 || ii_text_v_align != 2 || ii_text_wrap != 0;
-  const bool f_border = ii_bottom != 0 || ii_top != 0 || ii_left != 0 || ii_right != 0;
-  const bool f_pattern = ii_fg_color != 64 || ii_bg_color != 65 || ii_pattern != 0;
-  const bool f_prot = ii_hidden != 0 || ii_locked != 1;
+  const quint32 used = xf_used_attributes() << 2;
 
   normalise_xf_colours();
 
@@ -103,8 +87,6 @@ QByteArray n_xls_format_v97::of_get_xf(const QString& as_style) {
 
   const quint32 align = quint32(ii_text_h_align) + quint32(ii_text_wrap) * 8 +
                         quint32(ii_text_v_align) * 16 + quint32(ii_text_justlast) * 128;
-  const quint32 used = (f_num ? 4u : 0u) + (f_font ? 8u : 0u) + (f_align ? 16u : 0u) +
-                       (f_border ? 32u : 0u) + (f_pattern ? 64u : 0u) + (f_prot ? 128u : 0u);
   const quint32 border1 = quint32(ii_left) + (quint32(ii_right) << 4) + (quint32(ii_top) << 8) +
                           (quint32(ii_bottom) << 12) + (quint32(ii_left_color) << 16) +
                           (quint32(ii_right_color) << 23);

@@ -163,6 +163,64 @@ int n_xls_workbook::of_store_style() {
   return 0;
 }
 
+int n_xls_workbook::of_store_externcount(quint16 ai_cxals) {
+  QByteArray h, d;
+  S::put_header(h, 0x0016, 2);
+  S::put_v(d, ai_cxals);
+  of_append(h, d);
+  return 1;
+}
+
+int n_xls_workbook::of_store_names() {
+  for (qint32 p = 0; p < il_worksheetindex; ++p) {
+    n_xls_worksheet* w = invo_worksheets[size_t(p)];
+    if (w->ii_print_rowmin)
+      of_store_name_short(quint16(p), 6, *w->ii_print_rowmin, w->ii_print_rowmax.value_or(0),
+                          w->ii_print_colmin.value_or(0), w->ii_print_colmax.value_or(0));
+  }
+  for (qint32 p = 0; p < il_worksheetindex; ++p) {
+    n_xls_worksheet* w = invo_worksheets[size_t(p)];
+    if (w->ii_title_rowmin && w->ii_title_colmin)
+      of_store_name_long(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0),
+                         quint16(*w->ii_title_colmin), quint16(w->ii_title_colmax.value_or(0)));
+    else if (w->ii_title_rowmin)
+      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0,
+                          255);
+    else if (w->ii_title_colmin)
+      of_store_name_short(quint16(p), 7, 0, iui_last_row, *w->ii_title_colmin,
+                          w->ii_title_colmax.value_or(0));
+  }
+  return 1;
+}
+
+void n_xls_workbook::of_close_worksheets() {
+  if (il_worksheetindex == 0) of_add_worksheet();
+  if (ii_activesheet == 0 && !invo_worksheets.empty()) invo_worksheets.front()->ib_selected = true;
+  for (n_xls_worksheet* w : invo_worksheets) {
+    if (w->ib_selected) ++ii_selected;
+    w->of_close();
+  }
+}
+
+n_xls_worksheet* n_xls_workbook::of_adopt_worksheet(std::unique_ptr<n_xls_worksheet> anvo_sheet,
+                                                    const QString& as_worksheetname) {
+  n_xls_worksheet* w = anvo_sheet.get();
+  w->invo_workbook = this;
+  w->is_worksheetname = as_worksheetname;
+  ++il_worksheetindex;
+  w->ii_index = quint16(il_worksheetindex);
+  invo_worksheets.push_back(w);
+  io_sheets.push_back(std::move(anvo_sheet));
+  return w;
+}
+
+void n_xls_workbook::of_set_sheet_offsets(quint32 al_offset) {
+  for (n_xls_worksheet* w : invo_worksheets) {
+    w->il_offset = al_offset;
+    al_offset += w->il_datasize;
+  }
+}
+
 bool n_xls_workbook::of_is_number(const QString& as_str) const {
   const QString s = as_str.trimmed();
   if (s.size() < 1) return false;

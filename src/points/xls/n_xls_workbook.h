@@ -77,6 +77,13 @@ class n_xls_workbook {
   int of_store_all_styles();
   int of_store_style();
   int of_store_palette();
+  int of_store_externcount(quint16 ai_cxals);
+  // NAME records of every sheet's print area, then of its print titles.
+  int of_store_names();
+  virtual int of_store_name_short(quint16, qint16, quint16, quint16, qint16, qint16) { return 0; }
+  virtual int of_store_name_long(quint16, quint16, quint16, quint16, quint16, quint16) {
+    return 0;
+  }
   // FONT records: five of the default font, then one per further distinct font; sets every
   // registered format's font index (the file formats have no font index 4).
   int of_store_all_fonts();
@@ -94,6 +101,15 @@ class n_xls_workbook {
   virtual QByteArray of_font_record(n_xls_format&) const { return QByteArray(); }
   virtual QByteArray of_xf_record(n_xls_format&, const QString&) const { return QByteArray(); }
 
+  // Adds the first sheet when there is none, selects the first when no other is active,
+  // counts the selected sheets and completes every sheet's records.
+  void of_close_worksheets();
+  // Takes a new sheet into the workbook under the name: the next index, then returned.
+  n_xls_worksheet* of_adopt_worksheet(std::unique_ptr<n_xls_worksheet> anvo_sheet,
+                                      const QString& as_worksheetname);
+  // Gives every sheet its stream offset, the first at al_offset, each after the one before.
+  void of_set_sheet_offsets(quint32 al_offset);
+
   // Appends one globals record, cut into CONTINUE records when longer than iui_limit.
   int of_append(const QByteArray& ablb_data);
   int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data);
@@ -110,6 +126,7 @@ class n_xls_workbook {
   n_xls_data invo_data;
   quint32 il_datasize = 0;
   quint16 iui_limit = 8224;
+  quint16 iui_last_row = 65535;  // the last row index of a sheet
   std::unique_ptr<rt::OleStorage> istg_doc;
   bool ib_fileclosed = true;
   bool ib_written = false;

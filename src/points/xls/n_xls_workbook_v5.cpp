@@ -19,6 +19,7 @@ void errorBox(const QString& text) {
 n_xls_workbook_v5::n_xls_workbook_v5() {
   ii_biff_version = 0x0500;
   iui_limit = 2080;
+  iui_last_row = 16383;
   // The texts are written in the system's code page, and the file says so.
   iui_codepage = quint16(winapi::GetACP());
 }
@@ -79,16 +80,9 @@ n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet(const QString& as_worksheet
     return nullptr;
   }
   auto sheet = std::make_unique<n_xls_worksheet_v5>();
-  n_xls_worksheet_v5* w = sheet.get();
-  w->invo_url_format = invo_url_format;
-  w->invo_workbook = this;
-  w->is_worksheetname = name;
-  ++il_worksheetindex;
-  w->ii_index = quint16(il_worksheetindex);
+  sheet->invo_url_format = invo_url_format;
   is_sheetnames.push_back(name);
-  invo_worksheets.push_back(w);
-  io_sheets.push_back(std::move(sheet));
-  return w;
+  return of_adopt_worksheet(std::move(sheet), name);
 }
 
 n_xls_format* n_xls_workbook_v5::of_add_format() {
@@ -134,12 +128,7 @@ int n_xls_workbook_v5::of_set_custom_color(int ai_index, int ai_red, int ai_gree
 // ---- stream assembly ----
 
 int n_xls_workbook_v5::of_store_workbook() {
-  if (il_worksheetindex == 0) of_add_worksheet();
-  if (ii_activesheet == 0 && !invo_worksheets.empty()) invo_worksheets.front()->ib_selected = true;
-  for (n_xls_worksheet* w : invo_worksheets) {
-    if (w->ib_selected) ++ii_selected;
-    w->of_close();
-  }
+  of_close_worksheets();
   of_store_bof(5);
   of_store_codepage();
   of_store_externs();
@@ -166,10 +155,7 @@ int n_xls_workbook_v5::of_calc_sheet_offsets() {
   for (n_xls_worksheet* w : invo_worksheets)
     offset += 11 + quint32(name_bytes(w->is_worksheetname).size());
   offset += 4;
-  for (n_xls_worksheet* w : invo_worksheets) {
-    w->il_offset = offset;
-    offset += w->il_datasize;
-  }
+  of_set_sheet_offsets(offset);
   return 1;
 }
 
@@ -198,13 +184,6 @@ int n_xls_workbook_v5::of_store_externs() {
   of_store_externcount(quint16(is_sheetnames.size()));
   for (const QString& name : is_sheetnames) of_store_externsheet(name);
   return 1;
-}
-
-int n_xls_workbook_v5::of_store_externcount(quint16 ai_cxals) {
-  QByteArray h, d;
-  S::put_header(h, 0x0016, 2);
-  S::put_v(d, ai_cxals);
-  return of_append(h, d);
 }
 
 int n_xls_workbook_v5::of_store_externsheet(const QString& as_sheetname) {
@@ -275,28 +254,6 @@ QByteArray n_xls_workbook_v5::of_xf_record(n_xls_format& f, const QString& as_st
 }
 
 // ---- defined names ----
-
-int n_xls_workbook_v5::of_store_names() {
-  for (qint32 p = 0; p < il_worksheetindex; ++p) {
-    n_xls_worksheet* w = invo_worksheets[size_t(p)];
-    if (w->ii_print_rowmin)
-      of_store_name_short(quint16(p), 6, *w->ii_print_rowmin, w->ii_print_rowmax.value_or(0),
-                          w->ii_print_colmin.value_or(0), w->ii_print_colmax.value_or(0));
-  }
-  for (qint32 p = 0; p < il_worksheetindex; ++p) {
-    n_xls_worksheet* w = invo_worksheets[size_t(p)];
-    if (w->ii_title_rowmin && w->ii_title_colmin)
-      of_store_name_long(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0),
-                         quint16(*w->ii_title_colmin), quint16(w->ii_title_colmax.value_or(0)));
-    else if (w->ii_title_rowmin)
-      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0,
-                          255);
-    else if (w->ii_title_colmin)
-      of_store_name_short(quint16(p), 7, 0, 16383, *w->ii_title_colmin,
-                          w->ii_title_colmax.value_or(0));
-  }
-  return 1;
-}
 
 namespace {
 // A 3-D area of one sheet, as the names' formulas hold it.

@@ -89,17 +89,10 @@ n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet(const QByteArray& ab_works
     }
   }
   auto sheet = std::make_unique<n_xls_worksheet_v97>();
-  n_xls_worksheet_v97* w = sheet.get();
-  w->invo_url_format = invo_url_format;
-  w->invo_workbook = this;
-  w->ib_worksheetname = name;
-  w->is_worksheetname = text;
-  ++il_worksheetindex;
-  w->ii_index = quint16(il_worksheetindex);
+  sheet->invo_url_format = invo_url_format;
+  sheet->ib_worksheetname = name;
   ib_sheetnames.push_back(name);
-  invo_worksheets.push_back(w);
-  io_sheets.push_back(std::move(sheet));
-  return w;
+  return of_adopt_worksheet(std::move(sheet), text);
 }
 
 n_xls_format* n_xls_workbook_v97::of_add_format() {
@@ -129,12 +122,7 @@ int n_xls_workbook_v97::of_close() {
 // ---- stream assembly ----
 
 int n_xls_workbook_v97::of_store_workbook() {
-  if (il_worksheetindex == 0) of_add_worksheet();
-  if (ii_activesheet == 0) invo_worksheets.front()->ib_selected = true;
-  for (n_xls_worksheet* w : invo_worksheets) {
-    if (w->ib_selected) ++ii_selected;
-    w->of_close();
-  }
+  of_close_worksheets();
   of_store_bof(5);
   of_store_codepage();
   of_store_window1();
@@ -158,10 +146,7 @@ int n_xls_workbook_v97::of_calc_sheet_offsets() {
   quint32 offset = il_datasize;
   for (n_xls_worksheet* w : invo_worksheets) offset += 12 + quint32(w->ib_worksheetname.size());
   offset += quint32(of_get_externs_size()) + quint32(of_get_names_size()) + 4;
-  for (n_xls_worksheet* w : invo_worksheets) {
-    w->il_offset = offset;
-    offset += w->il_datasize;
-  }
+  of_set_sheet_offsets(offset);
   return 1;
 }
 
@@ -311,36 +296,6 @@ int n_xls_workbook_v97::of_store_externsheet() {
 qint32 n_xls_workbook_v97::of_get_externs_size() const {
   const quint32 n = quint32(ib_sheetnames.size());
   return qint32(8 + n_xls_data::of_framed_size(6 + 6 * n, iui_limit));
-}
-
-int n_xls_workbook_v97::of_store_externcount(quint16 ai_cxals) {
-  QByteArray h, d;
-  S::put_header(h, 0x0016, 2);
-  S::put_v(d, ai_cxals);
-  of_append(h, d);
-  return 1;
-}
-
-int n_xls_workbook_v97::of_store_names() {
-  for (qint32 p = 0; p < il_worksheetindex; ++p) {
-    n_xls_worksheet* w = invo_worksheets[size_t(p)];
-    if (w->ii_print_rowmin)
-      of_store_name_short(quint16(p), 6, *w->ii_print_rowmin, w->ii_print_rowmax.value_or(0),
-                          w->ii_print_colmin.value_or(0), w->ii_print_colmax.value_or(0));
-  }
-  for (qint32 p = 0; p < il_worksheetindex; ++p) {
-    n_xls_worksheet* w = invo_worksheets[size_t(p)];
-    if (w->ii_title_rowmin && w->ii_title_colmin)
-      of_store_name_long(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0),
-                         quint16(*w->ii_title_colmin), quint16(w->ii_title_colmax.value_or(0)));
-    else if (w->ii_title_rowmin)
-      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0,
-                          255);
-    else if (w->ii_title_colmin)
-      of_store_name_short(quint16(p), 7, 0, 65535, *w->ii_title_colmin,
-                          w->ii_title_colmax.value_or(0));
-  }
-  return 1;
 }
 
 int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin,

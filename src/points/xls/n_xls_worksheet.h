@@ -1,7 +1,8 @@
 #pragma once
 // A sheet of the workbook being written, whichever file version. The interface the export
 // writes through, and the state, setters, record framing and records that the file versions
-// share; each version writes its own text, frame and window records and assembles its sheet.
+// share, and the order of the sheet's records; each version writes its own text, frame and
+// window records.
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -141,7 +142,7 @@ class n_xls_worksheet {
                                int ai_x, int ai_y);
 
   // Completes the sheet's records; called once by the workbook's store step.
-  virtual int of_close() = 0;
+  virtual int of_close();
   // Writes the sheet's records into the stream: 1, or -1 when the stream refused them.
   virtual int of_write_data(rt::OleStream& astr_book);
 
@@ -212,6 +213,14 @@ class n_xls_worksheet {
   virtual const texts& of_texts() const = 0;
   // A new format of the sheet's file version (column entries keep their own copy).
   virtual std::unique_ptr<n_xls_format> of_new_format() const = 0;
+  // The records each file version writes in its own layout, in the order of_close puts them.
+  virtual int of_store_bof(quint16 ai_type) = 0;
+  // The sheet's references to the workbook's sheets, where the file version keeps them; 1.
+  virtual int of_store_externs() { return 1; }
+  virtual int of_store_dimensions() = 0;
+  virtual int of_store_footer() = 0;
+  virtual int of_store_header() = 0;
+  virtual int of_store_window2() = 0;
   // The WINDOW2 option flags of the sheet's settings.
   quint32 of_window2_flags() const;
   // Shows a refusal and answers -1.

@@ -167,37 +167,9 @@ int n_xls_worksheet_v5::of_store_bof(quint16 ai_type) {
   return of_append_header(b);
 }
 
-int n_xls_worksheet_v5::of_close() {
-  of_store_bof(0x0010);
-  if (!invo_colinfo.empty()) {
-    of_store_defcol();
-    for (auto it = invo_colinfo.rbegin(); it != invo_colinfo.rend(); ++it) of_store_colinfo(**it);
-  }
+int n_xls_worksheet_v5::of_store_externs() {
   of_store_externcount(quint16(invo_workbook->il_worksheetindex));
   for (n_xls_worksheet* w : invo_workbook->invo_worksheets)
     of_store_externsheet(w->is_worksheetname);
-  of_store_print_headers();
-  of_store_print_gridlines();
-  of_store_gridset();
-  of_store_wsbool();
-  of_store_hbreak();
-  of_store_vbreak();
-  of_store_setup();
-  of_store_protect();
-  of_store_password();
-  of_store_dimensions();
-  of_store_margin_bottom();
-  of_store_margin_top();
-  of_store_margin_right();
-  of_store_margin_left();
-  of_store_vcenter();
-  of_store_hcenter();
-  of_store_footer();
-  of_store_header();
-  of_store_window2();
-  of_store_zoom();
-  if (invo_panes) of_store_panes(*invo_panes);
-  of_store_selection(invo_selection);
-  of_store_eof();
   return 1;
 }

@@ -23,14 +23,14 @@ class n_xls_worksheet_v5 : public n_xls_worksheet {
   // cannot hold or that takes more than 255 bytes there.
   int of_set_header(const QString& as_header, std::optional<double> ad_margin_head) override;
   int of_set_footer(const QString& as_footer, std::optional<double> ad_margin_foot) override;
-  int of_close() override;
 
-  int of_store_bof(quint16 ai_type);
-  int of_store_dimensions();
-  int of_store_window2();
+  int of_store_bof(quint16 ai_type) override;
+  int of_store_dimensions() override;
+  int of_store_window2() override;
+  int of_store_externs() override;
   int of_store_externsheet(const QString& as_sheetname);
-  int of_store_header();
-  int of_store_footer();
+  int of_store_header() override;
+  int of_store_footer() override;
 
  protected:
   const texts& of_texts() const override;

@@ -32,14 +32,13 @@ class n_xls_worksheet_v97 : public n_xls_worksheet {
   int of_set_footer(const QString& as_footer, std::optional<double> ad_margin_foot) override;
   int of_set_header(const QByteArray& ab_header, std::optional<double> ad_margin_head) override;
   int of_set_footer(const QByteArray& ab_footer, std::optional<double> ad_margin_foot) override;
-  int of_close() override;
 
-  int of_store_dimensions();
-  int of_store_window2();
+  int of_store_dimensions() override;
+  int of_store_window2() override;
   int of_store_externsheet(const QString& as_sheetname);
-  int of_store_header();
-  int of_store_footer();
-  int of_store_bof(quint16 ai_type);
+  int of_store_header() override;
+  int of_store_footer() override;
+  int of_store_bof(quint16 ai_type) override;
 
  protected:
   const texts& of_texts() const override;
