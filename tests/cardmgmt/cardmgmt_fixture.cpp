@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "rt/controls.h"
+#include "support/fixture_helpers.h"
 
 namespace cardmgmt_test {
 
@@ -11,22 +12,8 @@ QStringList& opened() {
   return o;
 }
 
-namespace {
-class StandIn : public rt::Window {
- public:
-  explicit StandIn(const QString& name) : rt::Window(name, rt::WindowKind::Popup) {}
-  void onOpen() override {
-    opened() << className() + "|" + rt::message().StringParm;
-    Close();
-  }
-};
-}  // namespace
-
 void registerStandIns() {
-  for (const char* n : {"w_readcard", "w_updusermsg", "w_jfql", "w_validalarm"}) {
-    QString name = QString::fromUtf8(n);
-    rt::registerWindow(name, [name] { return new StandIn(name); });
-  }
+  testsupport::registerStandIns({"w_readcard", "w_updusermsg", "w_jfql", "w_validalarm"}, opened(), true);
 }
 
 void CardMgmt::SetUp() {
@@ -46,15 +33,7 @@ void CardMgmt::TearDown() {
 }
 
 void CardMgmt::login(const QString& lev, const QString& prems) {
-  rt::Transaction& t = rt::sqlca();
-  t.Exec("DELETE FROM oper WHERE id = '0001'");
-  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
-                   {lev, prems.isNull() ? rt::Value() : rt::Value(prems)}),
-            0);
-  ASSERT_EQ(t.Commit(), 0);
-  g_oprid = "0001";
-  g_name = "李四";
-  g_lev = lev;
+  testsupport::loginOperator(lev, prems.isNull() ? rt::Value() : rt::Value(prems), true);
 }
 
 void CardMgmt::addCard(const QString& id, int bz, const QString& ye, const QString& scye, const QString& name,

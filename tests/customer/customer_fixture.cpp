@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "rt/controls.h"
+#include "support/fixture_helpers.h"
 
 namespace customer_test {
 
@@ -48,14 +49,7 @@ void Customer::TearDown() {
 }
 
 void Customer::login(const QString& lev, const std::optional<QString>& prems) {
-  rt::Transaction& t = rt::sqlca();
-  t.Exec("DELETE FROM oper WHERE id = '0001'");
-  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
-                   {lev, prems ? rt::Value(*prems) : rt::Value()}),
-            0);
-  ASSERT_EQ(t.Commit(), 0);
-  g_oprid = "0001";
-  g_lev = lev;
+  testsupport::loginOperator(lev, prems ? rt::Value(*prems) : rt::Value(), false);
 }
 
 void Customer::addCard(const QString& id, const QString& set) {

@@ -1,6 +1,7 @@
 #include "mainwin/mainwin_fixture.h"
 
 #include "rt/controls.h"
+#include "support/fixture_helpers.h"
 #include "varnel/mainwin/main.h"
 
 namespace mainwin_test {
@@ -10,23 +11,10 @@ QStringList& opened() {
   return o;
 }
 
-namespace {
-class StandIn : public rt::Window {
- public:
-  explicit StandIn(const QString& name) : rt::Window(name, rt::WindowKind::Popup) {}
-  void onOpen() override {
-    opened() << className();
-    Close();
-  }
-};
-}  // namespace
-
 void registerStandIns() {
-  for (const char* n : {"w_addvalue", "w_usepoint", "w_readcard", "w_sellcard", "w_manage", "w_query", "w_setup",
-                        "w_birthdaybook", "w_jytongji", "w_sms"}) {
-    QString name = QString::fromUtf8(n);
-    rt::registerWindow(name, [name] { return new StandIn(name); });
-  }
+  testsupport::registerStandIns({"w_addvalue", "w_usepoint", "w_readcard", "w_sellcard", "w_manage", "w_query",
+                                 "w_setup", "w_birthdaybook", "w_jytongji", "w_sms"},
+                                opened(), false);
 }
 
 void MainWin::SetUp() {

@@ -2,6 +2,7 @@
 
 #include "rt/controls.h"
 #include "rt/dw/datawindow.h"
+#include "support/fixture_helpers.h"
 
 namespace query_test {
 
@@ -13,19 +14,7 @@ void Query::SetUp() {
   StartFolder::SetUp();
   opened.clear();
   exported.clear();
-  for (const char* n : {"w_usermsg", "w_readcard", "w_tjdgy"}) {
-    const QString name = QString::fromUtf8(n);
-    rt::registerWindow(name, [name] {
-      struct S : rt::Window {
-        explicit S(const QString& n) : rt::Window(n, rt::WindowKind::Popup) {}
-        void onOpen() override {
-          Query::opened << className() + "|" + rt::message().StringParm;
-          Close();
-        }
-      };
-      return new S(name);
-    });
-  }
+  testsupport::registerStandIns({"w_usermsg", "w_readcard", "w_tjdgy"}, opened, true);
   rt::registerFunction("f_dw2excel", [](void* arg, const QString&) {
     exported.push_back(arg);
     return 1;
@@ -40,14 +29,7 @@ void Query::TearDown() {
 }
 
 void Query::login(const QString& lev, const QString& prems) {
-  rt::Transaction& t = rt::sqlca();
-  t.Exec("DELETE FROM oper WHERE id = '0001'");
-  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
-                   {lev, prems.isNull() ? rt::Value() : rt::Value(prems)}),
-            0);
-  ASSERT_EQ(t.Commit(), 0);
-  g_oprid = "0001";
-  g_lev = lev;
+  testsupport::loginOperator(lev, prems.isNull() ? rt::Value() : rt::Value(prems), false);
 }
 
 void Query::addCard(const QString& id, const QString& name, const QString& shouji, int bz) {

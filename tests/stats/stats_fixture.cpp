@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "rt/values.h"
+#include "support/fixture_helpers.h"
 
 namespace stats_test {
 
@@ -19,15 +20,7 @@ void Stats::TearDown() {
 }
 
 void Stats::login(const QString& lev, const std::optional<QString>& prems) {
-  rt::Transaction& t = rt::sqlca();
-  t.Exec("DELETE FROM oper WHERE id = '0001'");
-  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
-                   {lev, rt::Value(prems)}),
-            0);
-  ASSERT_EQ(t.Commit(), 0);
-  g_oprid = "0001";
-  g_name = "李四";
-  g_lev = lev;
+  testsupport::loginOperator(lev, rt::Value(prems), true);
 }
 
 namespace {

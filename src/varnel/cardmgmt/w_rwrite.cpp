@@ -16,7 +16,6 @@
 static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
 
 namespace {
-const QString kSavepoint = QStringLiteral("w_rwrite_stripe");
 const QString kNoDate = QStringLiteral("1899-12-31");
 constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
 
@@ -137,7 +136,7 @@ w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
 
 w_rwrite::~w_rwrite() {
   // never leave an unanswered unit of work behind
-  if (held_) end_write(false);
+  end_write(false);
 }
 
 void w_rwrite::onOpen() {
@@ -191,19 +190,7 @@ void w_rwrite::p_1_clicked() { Close(); }
 
 // ---- the stripe-write result ----
 
-void w_rwrite::end_write(bool written) {
-  if (!held_) return;
-  held_ = false;
-  rt::Transaction& t = rt::sqlca();
-  if (written) {
-    t.ReleaseSavepoint(kSavepoint);
-    if (ownsOuter_) t.Commit();
-  } else {
-    t.RollbackToSavepoint(kSavepoint);
-    if (ownsOuter_) t.Rollback();
-  }
-  ownsOuter_ = false;
-}
+void w_rwrite::end_write(bool written) { hold_.end(written); }
 
 void w_rwrite::onTimer() {
   if (vg_w_flag == 0) return;
@@ -224,7 +211,7 @@ void w_rwrite::onTimer() {
 
 void w_rwrite::onClose() {
   // a result that arrived after the last tick is reported by this window, not the next one
-  if (held_ && vg_w_flag != 0) onTimer();
+  if (hold_.held() && vg_w_flag != 0) onTimer();
   end_write(false);
 }
 
@@ -302,14 +289,10 @@ void w_rwrite::p_2_save(bool byEnter) {
     if (rc == 100) return refuse("该卡号不存在!", true);
     if (rc != 0) return;
     if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
-    if (!held_) {
-      // this window's own unit of work, decided by its timer when the result arrives
-      ownsOuter_ = !t.inTransaction();
-      if (t.Savepoint(kSavepoint) != 0) {
-        sql_error();
-        return;
-      }
-      held_ = true;
+    // this window's own unit of work, decided by its timer when the result arrives
+    if (!hold_.begin()) {
+      sql_error();
+      return;
     }
     rt::OpenWithParm("w_writecard", id);
     return;

@@ -6,6 +6,7 @@
 
 #include "rt/controls.h"
 #include "rt/window.h"
+#include "varnel/card/card.h"
 
 class w_rwrite : public rt::Window {
   Q_OBJECT
@@ -41,7 +42,7 @@ class w_rwrite : public rt::Window {
   // The card the form was last loaded with (empty after a refusal).
   const QString& loadedCard() const { return loaded_; }
   // True while a stripe write of this window waits for its result.
-  bool writePending() const { return held_; }
+  bool writePending() const { return hold_.held(); }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -53,6 +54,5 @@ class w_rwrite : public rt::Window {
   // Ends this window's own unit of work for a stripe write: kept (true) or undone.
   void end_write(bool written);
   QString loaded_;
-  bool held_ = false;        // our savepoint is open
-  bool ownsOuter_ = false;   // and it began the shared transaction
+  StripeWriteHold hold_{QStringLiteral("w_rwrite_stripe")};  // the stripe write waiting for its result
 };

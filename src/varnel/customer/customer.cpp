@@ -1,5 +1,7 @@
 #include "varnel/customer/customer.h"
 
+#include "rt/sql.h"
+
 namespace customer {
 
 QString numberText(const rt::Value& v) {
@@ -25,6 +27,15 @@ rt::Date birthDate(const rt::Value& v) {
   const rt::Date d = rt::parseDate(v.toString());
   if (!d.isValid() || d.year() == 1900 || rt::isNoDate(d)) return {};
   return d;
+}
+
+void selectRow(const QString& id, Row& r) {
+  rt::sqlca().SelectInto(
+      "SELECT name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
+      "zjlx, zjhm, srlx, jyklx, khlx FROM sell_user WHERE id = ?",
+      {id},
+      {r.name, r.xb, r.nl, r.zz, r.cphm, r.gddh, r.shouji, r.shengri, r.yxyg, r.jfcs, r.scye, r.ye, r.khrq, r.scfsrq,
+       r.valid, r.bz, r.zjlx, r.zjhm, r.srlx, r.jyklx, r.khlx});
 }
 
 }  // namespace customer

@@ -15,4 +15,12 @@ QString validText(const rt::Value& v);
 // The stored birth date; invalid when null, in the year 1900 or a no-date value.
 rt::Date birthDate(const rt::Value& v);
 
+// The columns of a customer row the customer windows show.
+struct Row {
+  rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
+      zjhm, srlx, jyklx, khlx;
+};
+// Reads card id's row of sell_user through sqlca; SQLCode tells how it went.
+void selectRow(const QString& id, Row& r);
+
 }  // namespace customer

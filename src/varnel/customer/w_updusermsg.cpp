@@ -16,7 +16,6 @@
 static rt::RegisterWindow reg("w_updusermsg", [] { return new w_updusermsg; });
 
 namespace {
-const QString kSavepoint = QStringLiteral("w_updusermsg_stripe");
 const QString kNoBirthday = QStringLiteral("1900-01-01");
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
@@ -195,7 +194,7 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
 
 w_updusermsg::~w_updusermsg() {
   // never leave an unanswered unit of work behind
-  if (held_) end_write(false);
+  end_write(false);
 }
 
 // ---- open and load ----
@@ -232,14 +231,10 @@ void w_updusermsg::sle_1_modified() {
 
 bool w_updusermsg::load(const QString& v_userid, bool typed) {
   rt::Transaction& t = rt::sqlca();
-  rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
-      zjhm, srlx, jyklx, khlx;
-  t.SelectInto(
-      "SELECT name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
-      "zjlx, zjhm, srlx, jyklx, khlx FROM sell_user WHERE id = ?",
-      {v_userid},
-      {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
-       srlx, jyklx, khlx});
+  customer::Row row;
+  customer::selectRow(v_userid, row);
+  auto& [name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
+         srlx, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     t.Commit();
@@ -478,14 +473,10 @@ void w_updusermsg::p_2_clicked() {
   rt::Transaction& t = rt::sqlca();
 
   if (g_stringparm == "rwrite") {
-    if (!held_) {
-      // this window's own unit of work, decided by its timer when the result arrives
-      ownsOuter_ = !t.inTransaction();
-      if (t.Savepoint(kSavepoint) != 0) {
-        sql_error();
-        return;
-      }
-      held_ = true;
+    // this window's own unit of work, decided by its timer when the result arrives
+    if (!hold_.begin()) {
+      sql_error();
+      return;
     }
     // the card must still be there and in use when its stripe is written
     rt::Value bz;
@@ -585,19 +576,7 @@ void w_updusermsg::p_2_clicked() {
 
 // ---- the stripe-write result ----
 
-void w_updusermsg::end_write(bool written) {
-  if (!held_) return;
-  held_ = false;
-  rt::Transaction& t = rt::sqlca();
-  if (written) {
-    t.ReleaseSavepoint(kSavepoint);
-    if (ownsOuter_) t.Commit();
-  } else {
-    t.RollbackToSavepoint(kSavepoint);
-    if (ownsOuter_) t.Rollback();
-  }
-  ownsOuter_ = false;
-}
+void w_updusermsg::end_write(bool written) { hold_.end(written); }
 
 void w_updusermsg::onTimer() {
   if (vg_w_flag == 0) return;
@@ -619,6 +598,6 @@ void w_updusermsg::onTimer() {
 
 void w_updusermsg::onClose() {
   // a result that arrived after the last tick is reported by this window
-  if (held_ && vg_w_flag != 0) onTimer();
+  if (hold_.held() && vg_w_flag != 0) onTimer();
   end_write(false);
 }

@@ -4,6 +4,7 @@
 // writes the row back, or in "rwrite" has the stripe written, the timer reporting the result.
 #include "rt/controls.h"
 #include "rt/window.h"
+#include "varnel/card/card.h"
 
 class w_updusermsg : public rt::Window {
   Q_OBJECT
@@ -39,7 +40,7 @@ class w_updusermsg : public rt::Window {
   // The card whose data the form holds ("" when none).
   const QString& loadedCard() const { return loaded_; }
   // True while a stripe write of this window waits for its result.
-  bool writePending() const { return held_; }
+  bool writePending() const { return hold_.held(); }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -54,6 +55,5 @@ class w_updusermsg : public rt::Window {
   void end_write(bool written);
   QString loaded_;
   unsigned focusGen_ = 0;
-  bool held_ = false;       // our savepoint is open
-  bool ownsOuter_ = false;  // and it began the shared transaction
+  StripeWriteHold hold_{QStringLiteral("w_updusermsg_stripe")};  // the stripe write waiting for its result
 };

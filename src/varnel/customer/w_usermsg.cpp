@@ -172,14 +172,10 @@ void w_usermsg::onOpen() {
   const QString v_userid = rt::message().StringParm;
 
   rt::Transaction& t = rt::sqlca();
-  rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
-      zjhm, srlx, jyklx, khlx;
-  t.SelectInto(
-      "SELECT name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
-      "zjlx, zjhm, srlx, jyklx, khlx FROM sell_user WHERE sell_user.id = ?",
-      {v_userid},
-      {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
-       srlx, jyklx, khlx});
+  customer::Row row;
+  customer::selectRow(v_userid, row);
+  auto& [name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
+         srlx, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");

@@ -14,6 +14,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/mainwin/functions.h"
 #include "varnel/mainwin/main.h"
@@ -161,50 +162,7 @@ void main::column_key(rt::PictureButton* from) {
 
 void main::dw_1_clicked(long, const QString& object) { f_dwsort(*dw_1, object); }
 
-void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) {
-  const QString up = QStringLiteral("▲"), down = QStringLiteral("▼");
-  auto unmark = [&](QString s) {
-    if (s.endsWith(up) || s.endsWith(down)) s.chop(1);
-    return s;
-  };
-  auto quoted = [](QString s) { return "'" + s.replace("~", "~~").replace("'", "~'") + "'"; };
-  // A header of several lines is answered in double quotes; its own text is inside them.
-  auto textOf = [&](const QString& object) {
-    QString s = fdw_dw.Describe(object + ".text");
-    if (s.size() >= 2 && s.startsWith('"') && s.endsWith('"') && (s.contains('\n') || s.contains('\r')))
-      s = s.mid(1, s.size() - 2).replace("~\"", "\"");
-    return s;
-  };
-
-  const QString ls_clicked_pos = fdwo_dwo;
-  long long p = rt::Pos(ls_clicked_pos, "_t");
-  if (p == 0) return;
-  const QString ls_col = rt::Left(ls_clicked_pos, p - 1);
-  const QString tag = fdw_dw.Describe(ls_clicked_pos + ".Tag");
-  QString ls_format;
-  if (tag == ls_col + "A") {
-    ls_format = ls_col + " A";
-    fdw_dw.Modify(ls_clicked_pos + ".Tag=" + quoted(ls_col + "D"));
-  } else if (tag == ls_col + "D") {
-    ls_format = ls_col + " D";
-    fdw_dw.Modify(ls_clicked_pos + ".Tag=" + quoted(ls_col + "A"));
-  } else {
-    ls_format = ls_col + " A";
-    fdw_dw.Modify(ls_clicked_pos + ".Tag=" + quoted(ls_col + "D"));
-  }
-  for (long long i = 1; i <= rt::Long(fdw_dw.Describe("DataWindow.Column.Count")); ++i) {
-    QString name = fdw_dw.Describe("#" + QString::number(i) + ".Name");
-    QString text = unmark(textOf(name + "_t"));
-    fdw_dw.Modify(name + "_t.text=" + quoted(text));
-  }
-  QString text = unmark(textOf(ls_clicked_pos));
-  if (ls_format.endsWith("A"))
-    fdw_dw.Modify(ls_clicked_pos + ".text=" + quoted(text + up));
-  else if (ls_format.endsWith("D"))
-    fdw_dw.Modify(ls_clicked_pos + ".text=" + quoted(text + down));
-  fdw_dw.SetSort(ls_format);
-  fdw_dw.Sort();
-}
+void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { ::f_dwsort(fdw_dw, fdwo_dwo); }
 
 // ---------------------------------------------------------------------------------------
 // Period statistics into tongji_tmp

@@ -2,21 +2,11 @@
 
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 
 static rt::RegisterWindow reg("w_qlsz_by_rq", [] { return new w_qlsz_by_rq; });
 
 namespace {
-void toggle(QCalendarWidget* mc) {
-  if (mc->isHidden()) {
-    mc->show();
-    mc->setEnabled(true);
-    mc->raise();
-  } else {
-    mc->hide();
-    mc->setEnabled(false);
-  }
-}
-
 // A typed text is a date in the picker's form or in one of the runtime's date forms.
 bool validDate(const QString& s) { return rt::parseDate(rt::Trim(s)).isValid(); }
 }  // namespace
@@ -93,13 +83,10 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window("w_qlsz_by_rq", rt::WindowKind::Respon
   connect(cb_2, &QPushButton::clicked, this, &w_qlsz_by_rq::cb_2_clicked);
 }
 
-QString w_qlsz_by_rq::date_text(const QDate& d) {
-  return QString::number(d.year()) + "-" + QString("%1").arg(d.month(), 2, 10, QChar('0')) + "-" +
-         QString("%1").arg(d.day(), 2, 10, QChar('0'));
-}
+QString w_qlsz_by_rq::date_text(const QDate& d) { return picked_date_text(d); }
 
-void w_qlsz_by_rq::p_5_clicked() { toggle(mc_3); }
-void w_qlsz_by_rq::p_6_clicked() { toggle(mc_4); }
+void w_qlsz_by_rq::p_5_clicked() { toggle_calendar(mc_3); }
+void w_qlsz_by_rq::p_6_clicked() { toggle_calendar(mc_4); }
 
 void w_qlsz_by_rq::mc_3_datepicked(const QDate& d) {
   mc_3->hide();

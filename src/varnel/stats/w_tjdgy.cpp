@@ -8,23 +8,13 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/operators/check_prems.h"
 
 static rt::RegisterWindow reg("w_tjdgy", [] { return new w_tjdgy; });
 
 namespace {
-void toggle(QCalendarWidget* mc) {
-  if (mc->isHidden()) {
-    mc->show();
-    mc->setEnabled(true);
-    mc->raise();
-  } else {
-    mc->hide();
-    mc->setEnabled(false);
-  }
-}
-
 void focusSelect(rt::SingleLineEdit* e) {
   e->setFocus();
   e->SelectAll();
@@ -108,10 +98,7 @@ w_tjdgy::w_tjdgy() : rt::Window("w_tjdgy", rt::WindowKind::Main) {
 
 void w_tjdgy::onOpen() { rb_2->setChecked(true); }
 
-QString w_tjdgy::date_text(const QDate& d) {
-  return QString::number(d.year()) + "-" + QString("%1").arg(d.month(), 2, 10, QChar('0')) + "-" +
-         QString("%1").arg(d.day(), 2, 10, QChar('0'));
-}
+QString w_tjdgy::date_text(const QDate& d) { return picked_date_text(d); }
 
 void w_tjdgy::rb_2_clicked() {
   sle_7->setEnabled(false);
@@ -125,11 +112,11 @@ void w_tjdgy::rb_4_clicked() {
 }
 
 void w_tjdgy::p_5_clicked() {
-  if (rb_4->isChecked()) toggle(mc_3);
+  if (rb_4->isChecked()) toggle_calendar(mc_3);
 }
 
 void w_tjdgy::p_6_clicked() {
-  if (rb_4->isChecked()) toggle(mc_4);
+  if (rb_4->isChecked()) toggle_calendar(mc_4);
 }
 
 void w_tjdgy::mc_3_dateselected(const QDate& d) {
