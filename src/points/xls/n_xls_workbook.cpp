@@ -296,3 +296,13 @@ std::optional<QByteArray> n_xls_workbook::of_encode_text(const QString& as_text)
     return std::nullopt;
   return out;
 }
+
+std::pair<n_xls_format*, n_xls_format*> n_xls_workbook::of_add_default_formats() {
+  n_xls_format* cell = of_add_format();
+  of_reg_format(cell);
+  n_xls_format* link = of_add_format();
+  link->of_set_color(QStringLiteral("blue"));
+  link->of_set_underline(1);
+  of_reg_format(link);
+  return {cell, link};
+}

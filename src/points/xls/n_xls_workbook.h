@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "points/xls/n_cst_hash_long.h"
@@ -63,6 +64,8 @@ class n_xls_workbook {
   virtual int of_create(const QString&) { return 0; }
   qint32 of_get_xf(n_xls_format* anvo_format);
   qint32 of_reg_format(n_xls_format* anvo_format);
+  // The default cell format and the link format (blue, underlined), made and registered first.
+  std::pair<n_xls_format*, n_xls_format*> of_add_default_formats();
   virtual int of_set_codepage(quint16) { return 0; }
   virtual int of_set_custom_color(int, int, int, int) { return 0; }
   // Loads the default palette (entries 8 to 63); 1.

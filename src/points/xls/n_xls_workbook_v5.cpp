@@ -28,14 +28,9 @@ n_xls_workbook_v5::~n_xls_workbook_v5() = default;
 
 int n_xls_workbook_v5::of_create(const QString& as_filename) {
   int ret = 1;
-  auto tmp = std::make_unique<n_xls_format_v5>();
-  invo_tmp_format = tmp.get();
-  io_formats.push_back(std::move(tmp));
-  of_reg_format(invo_tmp_format);
-  invo_url_format = static_cast<n_xls_format_v5*>(of_add_format());
-  invo_url_format->of_set_color(QStringLiteral("blue"));
-  invo_url_format->of_set_underline(1);
-  of_reg_format(invo_url_format);
+  auto [cell, link] = of_add_default_formats();
+  invo_tmp_format = static_cast<n_xls_format_v5*>(cell);
+  invo_url_format = static_cast<n_xls_format_v5*>(link);
 
   if (as_filename.isEmpty()) {
     errorBox(QStringLiteral("没有指定文件名称!"));
