@@ -144,6 +144,12 @@ bool operator==(const Value& a, const Value& b) {
 
 // ---- conversion and string functions ----
 bool IsNumber(const QString& s) { return Decimal::parse(s).has_value(); }
+bool IsDigits(const QString& s) {
+  if (s.isEmpty()) return false;
+  for (QChar c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 bool IsDate(const QString& s) { return parseDate(s).isValid(); }
 bool IsTime(const QString& s) { return parseTime(s).isValid(); }
 long long Long(const QString& s) {

@@ -88,6 +88,8 @@ bool isNoDate(const Date& d);
 
 // ---- the original's conversion and string functions ----
 bool IsNumber(const QString& s);
+// Only the digits 0-9, at least one.
+bool IsDigits(const QString& s);
 bool IsDate(const QString& s);
 bool IsTime(const QString& s);
 int Integer(const QString& s);      // 0 when no number

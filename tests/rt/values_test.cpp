@@ -60,6 +60,8 @@ TEST(Strings, OriginalFunctions) {
   EXPECT_EQ(rt::Right("abc", 2), "bc");
   EXPECT_EQ(rt::Fill("ab", 5), "ababa");
   EXPECT_EQ(rt::Integer("12x"), 0);
+  EXPECT_TRUE(rt::IsDigits("000123"));
+  for (const char* s : {"", "12a", "-1", "1.0", " 1", "１２"}) EXPECT_FALSE(rt::IsDigits(QString::fromUtf8(s))) << s;
   EXPECT_EQ(rt::Long("123"), 123);
   EXPECT_EQ(rt::DaysAfter(QDate(2026, 1, 1), QDate(2026, 1, 8)), 7);
   EXPECT_EQ(rt::DayNumber(QDate(2026, 12, 13)), 1);  // a Sunday

@@ -16,14 +16,6 @@
 namespace {
 constexpr int vkEnter = 13, vkLeft = 37, vkRight = 39;
 bool enterOrRight() { return rt::KeyDown(vkEnter) || rt::KeyDown(vkRight); }
-bool digitsOnly(const QString &s) {
-  if (s.isEmpty())
-    return false;
-  for (QChar c : s)
-    if (c < '0' || c > '9')
-      return false;
-  return true;
-}
 } // namespace
 
 // ---- card number ----
@@ -40,7 +32,7 @@ void w_sellcard::sle_1_modified() {
   if (rt::Len(v_id_tmp) != 6)
     return refuse("卡号必须为六位!", p_1);
   // only digits make a card number
-  if (!digitsOnly(v_id_tmp))
+  if (!rt::IsDigits(v_id_tmp))
     return refuse("卡号必须为数字!", p_1);
   // in use when any row has it (a lookup error lets it pass; the issue checks
   // again)
@@ -125,7 +117,7 @@ void w_sellcard::sle_shouji_modified() {
     flag_cardno = 0;
     return;
   }
-  if (!digitsOnly(s)) {
+  if (!rt::IsDigits(s)) {
     rt::MessageBox("提示！", "输入手机号必须为数字！");
     flag_cardno = 0;
     return;

@@ -13,27 +13,12 @@
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/issue/check_sfzh.h"
+#include "varnel/calendar/birthday.h"
 #include "varnel/issue/w_sellcard.h"
 
 namespace {
 const QString kSavepoint = QStringLiteral("w_sellcard_issue");
 const rt::Date kNoDate(1900, 1, 1);
-
-bool digitsOnly(const QString &s) {
-  if (s.isEmpty())
-    return false;
-  for (QChar c : s)
-    if (c < '0' || c > '9')
-      return false;
-  return true;
-}
-
-// The solar birthday of year y; 29 February of a common year is the 28th.
-rt::Date birthdayIn(int y, int m, int d) {
-  if (m == 2 && d == 29 && !QDate::isLeapYear(y))
-    d = 28;
-  return rt::Date(y, m, d);
-}
 
 QString salesperson(const QString &text) {
   const QString t = rt::Trim(text);
@@ -74,7 +59,7 @@ int w_sellcard::card_sell() {
 // The field checks of the form, run again on the values about to be written.
 bool w_sellcard::recheck_fields() {
   const QString id = sle_1->text();
-  if (!digitsOnly(id)) {
+  if (!rt::IsDigits(id)) {
     rt::MessageBox("错误!", "卡号必须为数字!", rt::Icon::StopSign);
     sle_1->setSelection(0, 10);
     p_1->setFocus();
@@ -87,7 +72,7 @@ bool w_sellcard::recheck_fields() {
   }
   // an untouched empty mobile or document number is allowed, as it always was
   const QString mobile = rt::Trim(sle_shouji->text());
-  if (!mobile.isEmpty() && (mobile.size() != 11 || !digitsOnly(mobile))) {
+  if (!mobile.isEmpty() && (mobile.size() != 11 || !rt::IsDigits(mobile))) {
     rt::MessageBox("提示！", mobile.size() != 11 ? "输入手机号必须为11位！"
                                                  : "输入手机号必须为数字！");
     sle_shouji->setFocus();
@@ -147,7 +132,7 @@ void w_sellcard::issue(bool byEnter) {
   if (!noBirthday) {
     const int y = year.toInt();
     if (srlx == "公历") {
-      changshengri = birthdayIn(y, shengri.month(), shengri.day());
+      changshengri = birthday_in_year(shengri, y);
     } else {
       // lunar numbers: a lunar 29 February exists whatever the solar year
       const rt::Date asDate(y, shengri.month(), shengri.day());
