@@ -164,6 +164,34 @@ TEST_F(App, UpgradeLeavesTheDeliveredFileAlone) {
   EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user"), before);
 }
 
+// An older file without the catalogue indexes, some of whose numbers repeat: the
+// repeats are reported and kept, every other catalogue gets its index, and once the
+// repeats are gone the next run adds the rest without a word.
+TEST_F(App, UpgradeGivesCatalogueNumbersTheirIndexAndReportsRepeats) {
+  for (const char* ix : {"ux_jfsp_id", "ux_yuangong_id", "ux_card_class_id"}) sql(QString("DROP INDEX ") + ix);
+  sql("INSERT INTO jfsp (id, jfsp, petrolprice) VALUES (4, '0#', 7.2), (4, '-10#', 9.5), (5, '92#', 7.5)");
+  sql("INSERT INTO yuangong (id, name) VALUES ('00002', '甲'), ('00002', '乙')");
+  auto indexed = [&](const char* ix) {
+    return scalar(QString("select count(*) from sqlite_master where type = 'index' and name = '%1'").arg(ix));
+  };
+  ui->expect("提示信息",
+             "下列设置中有编号相同的记录，保存时无法区分它们：\r\n油品设置(jfsp)：编号4有2条\r\n"
+             "营销员工设置(yuangong)：编号00002有2条\r\n请在相应的设置窗口中删除或改正重复的编号。");
+  EXPECT_EQ(check_table(), 0);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(scalar("select count(*) from jfsp"), "3");
+  EXPECT_EQ(indexed("ux_jfsp_id"), "0");
+  EXPECT_EQ(indexed("ux_yuangong_id"), "0");
+  EXPECT_EQ(indexed("ux_card_class_id"), "1");
+  sql("UPDATE jfsp SET id = 6 WHERE jfsp = '-10#'");
+  sql("DELETE FROM yuangong WHERE name = '乙'");
+  check_table();
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(indexed("ux_jfsp_id"), "1");
+  EXPECT_EQ(indexed("ux_yuangong_id"), "1");
+}
+
 // ---- the business-day start window ----
 namespace {
 void driveStartWork(std::function<void(w_startwork*)> f) {

@@ -57,6 +57,7 @@ TEST_F(BirthdayTable, RowsCarryTheCustomerAndThisYearsBirthday) {
   addCustomers({
       {"000001", "1980-08-15 00:00:00", "2026-12-14 00:00:00", "农历"},
       {"000002", "1988-02-29 00:00:00", "2026-12-13 00:00:00"},
+      {"000003", "1984-02-29 00:00:00", "2026-12-15 00:00:00", "农历"},  // lunar 2-29
   });
   ins_shengritmp(7);
   EXPECT_EQ(
@@ -65,6 +66,24 @@ TEST_F(BirthdayTable, RowsCarryTheCustomerAndThisYearsBirthday) {
       "客户000001|男|0571-1234|13900000000|2026-08-15 00:00:00|120.5|30|农历|2");
   // 29 February in a common year
   EXPECT_EQ(scalar("select shengri from shengri_tmp where id = '000002'"), "2026-02-28 00:00:00");
+  // every lunar month has a 29th: the listed date keeps month 2, day 29
+  EXPECT_EQ(scalar("select shengri from shengri_tmp where id = '000003'"), "1984-02-29 00:00:00");
+}
+
+TEST(BirthdayDates, ListedDateMovesOnlyTheSolar29February) {
+  struct Case {
+    QDate birth;
+    bool lunar;
+    int year;
+    QDate listed;
+  } cases[] = {
+      {QDate(1988, 2, 29), false, 2026, QDate(2026, 2, 28)}, {QDate(1988, 2, 29), false, 2028, QDate(2028, 2, 29)},
+      {QDate(1984, 2, 29), true, 2026, QDate(1984, 2, 29)},  {QDate(1984, 2, 29), true, 2028, QDate(2028, 2, 29)},
+      {QDate(1980, 8, 15), true, 2026, QDate(2026, 8, 15)},  {QDate(1980, 5, 3), false, 2026, QDate(2026, 5, 3)},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(listed_birthday(c.birth, c.lunar, c.year), c.listed)
+        << c.birth.toString("yyyy-MM-dd").toStdString() << (c.lunar ? " lunar " : " ") << c.year;
 }
 
 TEST_F(BirthdayTable, YearEndRule) {

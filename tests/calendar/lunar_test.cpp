@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <iterator>
 
 #include "varnel/calendar/bithelpers.h"
 
@@ -178,4 +179,68 @@ TEST(LunarCalendar, BothWaysAgreeOver1900To2050) {
     }
   }
   EXPECT_EQ(expected, QDate(2051, 2, 11));
+}
+
+// Month by month, the years whose months were once a day (2033: a month) off: the
+// first day of each month, leap months included, as the new moons and solar terms of
+// China's standard time give it, and the first month of the following year.
+TEST(LunarCalendar, MonthsOfTheCorrectedYearsFollowTheAstronomicalCalendar) {
+  struct Month {
+    int y, m;
+    bool leap;
+    const char* first;
+  } months[] = {
+      {1933, 1, false, "1933-01-26"},  {1933, 2, false, "1933-02-24"},  {1933, 3, false, "1933-03-26"},
+      {1933, 4, false, "1933-04-25"},  {1933, 5, false, "1933-05-24"},  {1933, 5, true, "1933-06-23"},
+      {1933, 6, false, "1933-07-23"},  {1933, 7, false, "1933-08-21"},  {1933, 8, false, "1933-09-20"},
+      {1933, 9, false, "1933-10-19"},  {1933, 10, false, "1933-11-18"}, {1933, 11, false, "1933-12-17"},
+      {1933, 12, false, "1934-01-15"}, {1934, 1, false, "1934-02-14"},
+
+      {1954, 1, false, "1954-02-03"},  {1954, 2, false, "1954-03-05"},  {1954, 3, false, "1954-04-03"},
+      {1954, 4, false, "1954-05-03"},  {1954, 5, false, "1954-06-01"},  {1954, 6, false, "1954-06-30"},
+      {1954, 7, false, "1954-07-30"},  {1954, 8, false, "1954-08-28"},  {1954, 9, false, "1954-09-27"},
+      {1954, 10, false, "1954-10-27"}, {1954, 11, false, "1954-11-25"}, {1954, 12, false, "1954-12-25"},
+      {1955, 1, false, "1955-01-24"},
+
+      {1956, 1, false, "1956-02-12"},  {1956, 2, false, "1956-03-12"},  {1956, 3, false, "1956-04-11"},
+      {1956, 4, false, "1956-05-10"},  {1956, 5, false, "1956-06-09"},  {1956, 6, false, "1956-07-08"},
+      {1956, 7, false, "1956-08-06"},  {1956, 8, false, "1956-09-05"},  {1956, 9, false, "1956-10-04"},
+      {1956, 10, false, "1956-11-03"}, {1956, 11, false, "1956-12-02"}, {1956, 12, false, "1957-01-01"},
+      {1957, 1, false, "1957-01-31"},
+
+      {1978, 1, false, "1978-02-07"},  {1978, 2, false, "1978-03-09"},  {1978, 3, false, "1978-04-07"},
+      {1978, 4, false, "1978-05-07"},  {1978, 5, false, "1978-06-06"},  {1978, 6, false, "1978-07-05"},
+      {1978, 7, false, "1978-08-04"},  {1978, 8, false, "1978-09-03"},  {1978, 9, false, "1978-10-02"},
+      {1978, 10, false, "1978-11-01"}, {1978, 11, false, "1978-11-30"}, {1978, 12, false, "1978-12-30"},
+      {1979, 1, false, "1979-01-28"},
+
+      {1996, 1, false, "1996-02-19"},  {1996, 2, false, "1996-03-19"},  {1996, 3, false, "1996-04-18"},
+      {1996, 4, false, "1996-05-17"},  {1996, 5, false, "1996-06-16"},  {1996, 6, false, "1996-07-16"},
+      {1996, 7, false, "1996-08-14"},  {1996, 8, false, "1996-09-13"},  {1996, 9, false, "1996-10-12"},
+      {1996, 10, false, "1996-11-11"}, {1996, 11, false, "1996-12-11"}, {1996, 12, false, "1997-01-09"},
+      {1997, 1, false, "1997-02-07"},
+
+      {2033, 1, false, "2033-01-31"},  {2033, 2, false, "2033-03-01"},  {2033, 3, false, "2033-03-31"},
+      {2033, 4, false, "2033-04-29"},  {2033, 5, false, "2033-05-28"},  {2033, 6, false, "2033-06-27"},
+      {2033, 7, false, "2033-07-26"},  {2033, 8, false, "2033-08-25"},  {2033, 9, false, "2033-09-23"},
+      {2033, 10, false, "2033-10-23"}, {2033, 11, false, "2033-11-22"}, {2033, 11, true, "2033-12-22"},
+      {2033, 12, false, "2034-01-20"}, {2034, 1, false, "2034-02-19"},
+  };
+  const char* names[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
+  for (size_t i = 0; i < std::size(months); ++i) {
+    const Month& c = months[i];
+    const QDate first = QDate::fromString(c.first, "yyyy-MM-dd");
+    EXPECT_EQ(lunar_to_solar(c.y, c.m, 1, c.leap), first) << c.y << "-" << c.m << (c.leap ? " leap" : "");
+    EXPECT_TRUE(of_day_to_lunar(first).section("\r\n", 1, 1) == QString::fromUtf8(names[c.m - 1]) + "月初一")
+        << c.first << " " << of_day_to_lunar(first).toStdString();
+    if (i + 1 == std::size(months) || months[i + 1].y != c.y) continue;
+    // the month's last day is the day before the next month begins
+    const QDate next = QDate::fromString(months[i + 1].first, "yyyy-MM-dd");
+    const int len = c.leap ? lunar_leap_days(c.y) : lunar_month_days(c.y, c.m);
+    EXPECT_EQ(first.daysTo(next), len) << c.y << "-" << c.m << (c.leap ? " leap" : "");
+    EXPECT_EQ(lunar_to_solar(c.y, c.m, len, c.leap), next.addDays(-1)) << c.y << "-" << c.m;
+  }
+  EXPECT_EQ(lunar_leap_month(2033), 11);
+  EXPECT_EQ(lunar_leap_month(1933), 5);
+  for (int y : {1954, 1956, 1978, 1996}) EXPECT_EQ(lunar_leap_month(y), 0) << y;
 }

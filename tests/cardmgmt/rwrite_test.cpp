@@ -102,6 +102,26 @@ TEST_F(Rwrite, LookupFillsTheForm) {
   });
 }
 
+// Both "no birthday" dates leave the month and day empty, and a save that changes only
+// the name keeps the customer without a birthday.
+TEST_F(Rwrite, NoBirthdayDatesShowNoMonthAndDay) {
+  for (const QString none : {"1899-12-31 00:00:00", "1900-01-01 00:00:00"}) {
+    SCOPED_TRACE(none.toStdString());
+    sql("update sell_user set shengri = '" + none + "', srlx = '公历' where id = '123456'");
+    expectBox("改写卡信息", "改写卡信息资料成功!");
+    drive("updcard", [&](w_rwrite* w) {
+      type(w, "123456");
+      EXPECT_EQ(w->ddlb_4->currentText(), "");
+      EXPECT_EQ(w->ddlb_5->currentText(), "");
+      w->sle_2->setText("王五");
+      w->p_2->click();
+    });
+    rt::sqlca().Rollback();
+    EXPECT_EQ(scalar("select name || '|' || shengri || '|' || changshengri from sell_user where id = '123456'"),
+              "王五|1899-12-31 00:00:00|1899-12-31 00:00:00");
+  }
+}
+
 TEST_F(Rwrite, LookupRefusals) {
   drive("updcard", [&](w_rwrite* w) {
     type(w, "123456");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "catalogue_fixture.h"
 #include "varnel/catalogue/catalogue_delete.h"
@@ -87,8 +88,12 @@ TEST_F(Deletes, NumericKeysThatAreNoNumbersNameNoRow) {
   }
 }
 
-TEST_F(Deletes, WideKeysAndDuplicateNumbers) {
-  sql("INSERT INTO jfsp (id, jfsp) VALUES (70000, 'a'), (4464, 'b'), (5, 'c'), (5, 'd')");
+TEST_F(Deletes, WideKeysAndNumbersHeldOnce) {
+  sql("INSERT INTO jfsp (id, jfsp) VALUES (70000, 'a'), (4464, 'b'), (5, 'c')");
+  // a second row with a number already held is refused by the table
+  EXPECT_NE(rt::sqlca().Exec("INSERT INTO jfsp (id, jfsp) VALUES (5, 'd')"), 0);
+  EXPECT_EQ(rt::sqlca().SQLDBCode, SQLITE_CONSTRAINT_UNIQUE);
+  rt::sqlca().Rollback();
   ui->expect("提示：", "删除积分油品 70000成功!");
   ui->expect("提示：", "删除积分油品  5成功!");
   on<catalogue_delete>("w_deljfsp", [&](catalogue_delete* w) {
@@ -97,11 +102,11 @@ TEST_F(Deletes, WideKeysAndDuplicateNumbers) {
   });
   open("w_deljfsp");
   on<catalogue_delete>("w_deljfsp", [&](catalogue_delete* w) {
-    typeEnter(w->sle_1, " 5");  // a number held by two rows is found, and both go
+    typeEnter(w->sle_1, " 5");
     w->p_2->click();
   });
   open("w_deljfsp");
-  EXPECT_EQ(rows("SELECT id FROM jfsp ORDER BY id"), "1;2;3;4464");
+  EXPECT_EQ(rows("SELECT id || jfsp FROM jfsp ORDER BY id"), "192#;295#;30#;4464b");
 }
 
 TEST_F(Deletes, TextKeysAreCheckedAsTypedAndDeletedTrimmed) {

@@ -168,17 +168,76 @@ TEST_F(Editors, ChangeOfARowThatIsGoneIsAFailure) {
 }
 
 TEST_F(Editors, KeyColumnsFindTheRowByWhatWasRead) {
-  // both columns of a card class are keys: a renamed class is written back to its old row
+  // both columns of a card class are keys: a renumbered, renamed class is written back
+  // to its old row
   ui->expect("提示信息", "提交成功!");
-  sql("INSERT INTO card_class (id, card_class) VALUES (1, '旧卡')");
   on<catalogue_editor>("w_setcardclass", [&](catalogue_editor* w) {
-    ASSERT_EQ(w->dw_1->RowCount(), 4);
-    w->dw_1->SetItem(4, "card_class", QString("新卡"));
-    w->dw_1->SetItem(4, "id", 4);
+    ASSERT_EQ(w->dw_1->RowCount(), 3);
+    w->dw_1->SetItem(3, "card_class", QString("新卡"));
+    w->dw_1->SetItem(3, "id", 4);
     w->cb_1->click();
   });
   open("w_setcardclass");
-  EXPECT_EQ(rows("SELECT id || card_class FROM card_class ORDER BY id"), "1金卡;2银卡;3普通;4新卡");
+  EXPECT_EQ(rows("SELECT id || card_class FROM card_class ORDER BY id"), "1金卡;2银卡;4新卡");
+}
+
+// After deletions the proposed number repeats one the table holds: the table refuses
+// the row, nothing of the save remains, the row is made current for another number,
+// and saved with it.
+TEST_F(Editors, ProposedNumberTheTableHoldsIsRefusedAndCanBeRetyped) {
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name.toStdString());
+    const bool text = m.table == "yuangong";
+    sql("UPDATE " + m.table + (text ? " SET id = '00004' WHERE id = '00003'" : " SET id = 4 WHERE id = 3"));
+    ui->expect("数据库出错");
+    ui->expect("提示信息", "提交成功!");
+    on<catalogue_editor>(m.name, [&](catalogue_editor* w) {
+      w->cb_2->click();
+      ASSERT_EQ(w->dw_1->GetItemString(4, "id"), text ? "00004" : "4");
+      fillNewRow(w, 4);
+      w->cb_1->click();
+      const QString shown = ui->shown.back().text;
+      EXPECT_TRUE(shown.startsWith("错误号=2067原因为：第4条记录的ID号")) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("ID号重复，请输入另一个ID号")) << shown.toStdString();
+      EXPECT_FALSE(shown.contains("UNIQUE")) << shown.toStdString();
+      EXPECT_FALSE(rt::sqlca().inTransaction());
+      EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "3");
+      EXPECT_EQ(w->dw_1->GetRow(), 4);
+      EXPECT_EQ(w->dw_1->GetColumnName(), "id");
+      EXPECT_NE(rt::findWindow(m.name), nullptr);
+      w->dw_1->SetItem(4, "id", text ? rt::Value(QString("00005")) : rt::Value(5));
+      w->cb_1->click();
+      if (!m.closeOnSave) w->cb_3->click();
+    });
+    open(m.name);
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "4");
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table + " WHERE id IN (5, '00005')"), "1");
+    EXPECT_TRUE(ui->allShown());
+  }
+  // the fuel product that held the number keeps its price
+  EXPECT_EQ(scalar("SELECT petrolprice FROM jfsp WHERE id = 4"), "7.2");
+}
+
+// A catalogue that cannot be read says so and never saves its empty grid.
+TEST_F(Editors, UnreadCatalogueShowsTheErrorAndRefusesToSave) {
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name.toStdString());
+    sql("ALTER TABLE " + m.table + " RENAME TO unread_copy");
+    ui->expect("数据库出错");
+    ui->expect("提示信息", "数据没有读出，不能保存!");
+    on<catalogue_editor>(m.name, [&](catalogue_editor* w) {
+      EXPECT_TRUE(ui->shown.back().text.startsWith("数据读取失败，不能保存。")) << ui->shown.back().text.toStdString();
+      EXPECT_FALSE(rt::sqlca().inTransaction());
+      sql("ALTER TABLE unread_copy RENAME TO " + m.table);
+      w->cb_1->click();
+      EXPECT_NE(rt::findWindow(m.name), nullptr);
+      w->cb_3->click();
+    });
+    open(m.name, "before");
+    EXPECT_EQ(rt::message().StringParm, m.exitWord.value_or("before"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "3");
+    EXPECT_TRUE(ui->allShown());
+  }
 }
 
 TEST_F(Editors, ExitAndCloseBoxDropTheEdits) {

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "mainwin/mainwin_fixture.h"
+#include "rt/environment.h"
 #include "rt/profile.h"
 #include "varnel/mainwin/functions.h"
 
@@ -43,7 +44,7 @@ TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
   EXPECT_EQ(w->st_3->text(), "2026年12月12日");
   EXPECT_EQ(w->st_4->text(), "10:30:00");
   EXPECT_EQ(w->st_5->text(), "星期六");
-  EXPECT_EQ(w->st_11->text(), "管理员");
+  EXPECT_EQ(w->st_11->text(), "系统管理员");
   EXPECT_EQ(w->st_14->text(), "2  人");
   EXPECT_EQ(w->st_16->text(), "19.75 分");
 
@@ -135,6 +136,62 @@ TEST_F(MainWin, OperatorSeesOwnRowsAndTheExactNameWinsOverAPrefix) {
   EXPECT_EQ(shown(w).size(), 2);
   EXPECT_TRUE(shown(w).contains(QString::number(own)));
   EXPECT_EQ(w->st_6->text(), "张三【全部时间段】交易情况明细");
+}
+
+// Both administrator names see every operator's rows at opening.
+TEST_F(MainWin, AdministratorSeesAllOperators) {
+  addOper("0002", "李四", "8", "1111111");
+  long long a = addLsz("2026-12-12 08:00:00", 2, "李四");
+  long long b = addLsz("2026-12-12 09:00:00", 2, "系统管理员");
+  for (const QString name : {"系统管理员", "管理员"}) {
+    SCOPED_TRACE(name.toStdString());
+    if (name == "管理员") login("0009", name, "9");
+    class main* w = openMain();
+    EXPECT_EQ(w->ddlb_2->text(), "所有操作员");
+    EXPECT_EQ(shown(w).size(), 2);
+    EXPECT_TRUE(shown(w).contains(QString::number(a)) && shown(w).contains(QString::number(b)));
+    testsupport::closeAllWindows();
+  }
+}
+
+// The real road: the delivered administrator 9999 logs in at the login window.
+TEST_F(MainWin, DeliveredAdministratorLoggingInSeesAllOperators) {
+  addOper("0002", "李四", "8", "1111111");
+  addLsz("2026-12-12 08:00:00", 2, "李四");
+  addLsz("2026-12-12 09:00:00", 2, "系统管理员");
+  sql("UPDATE xtcs SET current_data = '2026-12-11 00:00:00'");  // this year's recompute is done
+  rt::setScreenWidth(1280);
+  g_name.clear();
+  g_lev.clear();
+  g_oprid.clear();
+  ASSERT_EQ(rt::Open("w_login"), 1);
+  auto* lw = rt::findWindow("w_login");
+  ASSERT_NE(lw, nullptr);
+  lw->findChild<rt::SingleLineEdit*>("sle_1")->SetText("9999");
+  lw->findChild<rt::SingleLineEdit*>("sle_2")->SetText("9999");
+  lw->findChild<rt::CommandButton*>("cb_1")->click();
+  testsupport::pump(10);
+  auto* w = qobject_cast<class main*>(rt::findWindow("main"));
+  ASSERT_NE(w, nullptr);
+  w->Timer(0);
+  EXPECT_EQ(g_name, "系统管理员");
+  EXPECT_EQ(w->st_11->text(), "系统管理员");
+  EXPECT_EQ(w->ddlb_2->text(), "所有操作员");
+  EXPECT_EQ(shown(w).size(), 2);
+  rt::setScreenWidth(std::nullopt);
+}
+
+// The list period's default is item 5, "全部时间段", remembered as "5".
+TEST_F(MainWin, ListPeriodDefaultsToItemFive) {
+  for (const QString stored : {QString(), QString("  ")}) {
+    if (stored.isNull()) ASSERT_EQ(lsCycle(), "<none>");  // the delivered file has no key
+    else rt::SetProfileString(ini_file, "SHOW", "LsCycle", stored);
+    class main* w = openMain();
+    EXPECT_EQ(w->ddlb_1->text(), "全部时间段");
+    EXPECT_EQ(w->ddlb_1->Text(5), "全部时间段");
+    EXPECT_EQ(lsCycle(), "5");
+    testsupport::closeAllWindows();
+  }
 }
 
 TEST_F(MainWin, OperatorNameWithAnApostropheFilters) {

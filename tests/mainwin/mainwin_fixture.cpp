@@ -21,7 +21,11 @@ void MainWin::SetUp() {
   StartFolder::SetUp();
   registerStandIns();
   opened().clear();
-  login("9999", "管理员", "9");
+  // the delivered administrator, as the login reads it
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_EQ(t.SelectInto("SELECT name, lev FROM oper WHERE id = '9999'", {}, {g_name, g_lev}), 0);
+  t.Commit();
+  g_oprid = "9999";
 }
 
 void MainWin::TearDown() {
@@ -39,10 +43,8 @@ void MainWin::addOper(const QString& id, const QString& name, const QString& lev
 }
 
 void MainWin::login(const QString& id, const QString& name, const QString& lev, const QString& prems) {
-  if (id != "9999") {
-    rt::sqlca().Exec("DELETE FROM oper WHERE id = ?", {id});
-    addOper(id, name, lev, prems);
-  }
+  rt::sqlca().Exec("DELETE FROM oper WHERE id = ?", {id});
+  addOper(id, name, lev, prems);
   g_oprid = id;
   g_name = name;
   g_lev = lev;

@@ -6,6 +6,7 @@
 
 #include "query_fixture.h"
 #include "rt/dw/datawindow.h"
+#include "support/fixture_helpers.h"
 
 using query_test::column;
 using query_test::Query;
@@ -536,4 +537,52 @@ TEST_F(Query, StatisticFailuresRollBackAndKeepTheList) {
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });
   EXPECT_TRUE(ui->allShown());
+}
+
+// Both "no birthday" dates (and none at all) show no birthday in the one-card form and
+// in the whole-file list; a real birthday shows its month and day.
+TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
+  addCard("000001", "甲", "1");
+  addCard("000002", "乙", "2");
+  addCard("000003", "丙", "3");
+  addCard("000004", "丁", "4");
+  sql("UPDATE sell_user SET shengri = '1899-12-31 00:00:00' WHERE id = '000002'");
+  sql("UPDATE sell_user SET shengri = '1900-01-01 00:00:00' WHERE id = '000003'");
+  sql("UPDATE sell_user SET shengri = NULL WHERE id = '000004'");
+  for (const char* object : {"d_allcardmsgnew", "d_cardmsg"}) {
+    SCOPED_TRACE(object);
+    rt::dw::DataWindow dw(object);
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(), 4);
+    dw.SetSort("id A");
+    dw.Sort();
+    QStringList birthdays, births;
+    for (long r = 1; r <= 4; ++r) {
+      birthdays << dw.Describe(QString("evaluate('c_birthday', %1)").arg(r));
+      births << dw.displayText(dw.definition()->columnIndex("shengri") + 1, r);
+    }
+    EXPECT_EQ(birthdays, QStringList({"03月05日", "", "", ""}));
+    if (QString(object) == "d_cardmsg") {
+      EXPECT_EQ(births, QStringList({"1980-03-05", "", "", ""}));
+    }
+    rt::sqlca().Commit();
+  }
+}
+
+// The whole-file list shows its key columns whole, on screen and printed.
+TEST_F(Query, WholeFileShowsKeyColumnsWhole) {
+  addCard("000001", "欧阳娜娜", "13912345678");
+  addCard("888888", "张三", "18800001111", 3);
+  sql("UPDATE sell_user SET zjhm = '33010219800305001X', shengri = '1980-12-28 00:00:00', "
+      "scfsrq = '2026-12-08 18:45:38', valid = '2028-12-31 00:00:00', jyklx = '金卡', khlx = '出租', "
+      "zjlx = '身份证', scye = 123456.5, ye = 99999.5, jfcs = 12345");
+  drive([&](w_query* q) {
+    q->rb_3->click();
+    ASSERT_EQ(q->dw_1->DataObject(), "d_allcardmsgnew");
+    ASSERT_EQ(q->dw_1->RowCount(), 2);
+    EXPECT_EQ(testsupport::cutTexts(*q->dw_1, {"id", "name", "xb", "nl", "zjlx", "zjhm", "jyklx", "khlx", "shouji",
+                                               "c_birthday", "jfcs", "scye", "ye", "khrq", "scfsrq", "valid", "bz",
+                                               "yxyg"}),
+              QStringList());
+  });
 }

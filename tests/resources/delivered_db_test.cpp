@@ -386,3 +386,30 @@ TEST_F(DeliveredDb, TablesTheProgramRecreatesMatchTheDelivered) {
   }
   sqlite3_close(scratch);
 }
+
+// A catalogue number names one row: a second row with it is refused, rows without a
+// number (the cleared lists' placeholders) are not compared.
+TEST_F(DeliveredDb, CatalogueNumbersAreUnique) {
+  struct Case {
+    std::string table, insert;
+  } cases[] = {
+      {"jfsp", "INSERT INTO jfsp (id, jfsp) VALUES "},
+      {"jfdhsp", "INSERT INTO jfdhsp (id, jfdhsp) VALUES "},
+      {"autopoints", "INSERT INTO autopoints (id, class) VALUES "},
+      {"card_class", "INSERT INTO card_class (id, card_class) VALUES "},
+      {"car_class", "INSERT INTO car_class (id, car_class) VALUES "},
+      {"yuangong", "INSERT INTO yuangong (id, name) VALUES "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const bool text = c.table == "yuangong";
+    EXPECT_EQ(exec(db, c.insert + (text ? "('00004', '1')" : "(4, '1')")), "");
+    EXPECT_NE(exec(db, c.insert + (text ? "('00004', '2')" : "(4, '2')")), "");
+    EXPECT_EQ(exec(db, c.insert + "(NULL, '3')"), "");
+    EXPECT_EQ(exec(db, c.insert + "(NULL, '4')"), "");
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM " + c.table), "3");
+  }
+  // employee numbers compare as the column does, without case
+  EXPECT_EQ(exec(db, "INSERT INTO yuangong (id, name) VALUES ('a0001', 'x')"), "");
+  EXPECT_NE(exec(db, "INSERT INTO yuangong (id, name) VALUES ('A0001', 'y')"), "");
+}

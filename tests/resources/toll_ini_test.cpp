@@ -48,6 +48,10 @@ const std::vector<Key>& layout() {
       {"SMS Setup", "PORT", ".*"},
       {"SMS Setup", "UserName", ".*"},
       {"SMS Setup", "PassWord", ".*"},
+      {"SMS Setup", "SERVER_LIST", "([^,]+(,[^,]+)*)?"},
+      {"SMS Setup", "WEB_URL", "(https?://\\S+)?"},
+      {"SMS Setup", "SERVICE_QQ", ".*"},
+      {"SMS Setup", "SERVICE_TEL", ".*"},
       {"FTP Setup", "FTP ServerName", ".*"},
       {"FTP Setup", "UserName", ".*"},
       {"FTP Setup", "PassWord", ".*"},
@@ -121,4 +125,11 @@ TEST(DeliveredSettings, AdministratorCanSetTheMerchantNameAtFirstUse) {
   EXPECT_EQ(read("SETUP", "FLAG"), "U");
   // The destructive initialisation stays hidden until an installer enables it.
   EXPECT_NE(read("SETUP", "CSH_FLAG"), "1");
+}
+
+// The station's own SMS platform values: the keys are there for it to fill in, empty.
+TEST(DeliveredSettings, SmsPlatformKeysAreThereAndEmpty) {
+  for (const char* k : {"SERVER_LIST", "WEB_URL", "SERVICE_QQ", "SERVICE_TEL", "IPADDR"}) {
+    EXPECT_EQ(rt::ProfileString(kIni, "SMS Setup", k, "<missing>"), "") << k;
+  }
 }

@@ -5,6 +5,7 @@
 #include "rt/profile.h"
 #include "sms/sms_fixture.h"
 #include "varnel/app/globals.h"
+#include "varnel/sms/sms_platform.h"
 
 using smstest::SmsTest;
 
@@ -148,6 +149,7 @@ TEST_F(SmsWindow, DatabaseErrorShownAndWindowStillOpens) {
 }
 
 TEST_F(SmsWindow, SettingEditsWriteTheirKeys) {
+  set("SERVER_LIST", "sms1.example.com, sms2.example.com,sms3.example.com");
   w_sms* w = open();
   ASSERT_TRUE(w);
   // choosing from a list writes at once; typing into it writes nothing
@@ -240,6 +242,11 @@ TEST_F(SmsWindow, LoginFailures) {
   w->cb_1->click();
   EXPECT_TRUE(client->calls.empty());
   w->sle_pwd->setText("pw");
+  // the delivered file names no server: the operator is told where it is set
+  ui->expect("错误！", sms_no_server_text());
+  w->cb_1->click();
+  EXPECT_TRUE(client->calls.empty());
+  w->ddlb_1->setEditText("sms1.example.com");
   struct Case {
     std::int32_t rc;
     const char* text;
@@ -310,4 +317,37 @@ TEST_F(SmsWindow, HintTimedSendAndLinks) {
     QTest::mouseClick(l, Qt::LeftButton);
   const QString s = QDir(dir.path()).filePath("succsms.txt"), f = QDir(dir.path()).filePath("failsms.txt");
   EXPECT_EQ(ui->opened, std::vector<QString>({s, f, s, f, s, f}));
+}
+
+// The platform's server list, web page and service contacts are the station's own
+// values from the settings file; where they are missing the window says so.
+TEST_F(SmsWindow, PlatformValuesComeFromTheSettingsFile) {
+  set("SERVER_LIST", " a.sms.test ,b.sms.test,, c.sms.test");
+  set("WEB_URL", "https://sms.test/register");
+  set("SERVICE_QQ", "12345");
+  set("SERVICE_TEL", "0571-7654321");
+  w_sms* w = open();
+  ASSERT_TRUE(w);
+  QStringList servers;
+  for (int i = 0; i < w->ddlb_1->count(); ++i) servers << w->ddlb_1->itemText(i);
+  EXPECT_EQ(servers, QStringList({"a.sms.test", "b.sms.test", "c.sms.test"}));
+  EXPECT_EQ(w->st_18->text(), "短信平台客服  QQ：12345  电话：0571-7654321");
+  QTest::mouseClick(w->shl_1, Qt::LeftButton);
+  QTest::mouseClick(w->shl_2, Qt::LeftButton);
+  EXPECT_EQ(ui->opened, std::vector<QString>({"xdg-open https://sms.test/register", "xdg-open https://sms.test/register"}));
+  testsupport::closeAllWindows();
+
+  // as delivered: the keys are empty
+  QFile::remove(path("toll.ini"));
+  QFile::copy(QStringLiteral(POINTS_SOURCE_DIR "/resources/toll.ini"), path("toll.ini"));
+  QFile(path("toll.ini")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ui->opened.clear();
+  w = open();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->ddlb_1->count(), 0);
+  EXPECT_EQ(w->st_18->text(), "短信平台客服：未设置(见toll.ini)");
+  ui->expect("提示！", sms_no_site_text());
+  QTest::mouseClick(w->shl_2, Qt::LeftButton);
+  EXPECT_TRUE(ui->opened.empty());
+  EXPECT_TRUE(ui->allShown());
 }

@@ -1,5 +1,12 @@
 #include "support/fixture_helpers.h"
 
+#include <QFontMetrics>
+#include <QTableView>
+#include <algorithm>
+
+#include "rt/dw/datawindow.h"
+#include "rt/dw/render.h"
+
 #include <gtest/gtest.h>
 
 #include "rt/sql.h"
@@ -43,6 +50,64 @@ void registerStandIns(std::initializer_list<const char*> names, QStringList& log
     const QString name = QString::fromUtf8(n);
     rt::registerWindow(name, [name, &log, withParm] { return new StandIn(name, log, withParm); });
   }
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+// The widest of a text in a font and in the faces it may be shown in.
+int widest(const QFont& font, const QString& text) {
+  int w = 0;
+  for (const QString& face : {font.family(), QString("DejaVu Sans"), QString("Liberation Sans"),
+                              QString("Noto Sans CJK SC"), QString("Noto Serif CJK SC")}) {
+    QFont f(font);
+    f.setFamilies({face});
+    w = std::max(w, QFontMetrics(f).horizontalAdvance(text));
+  }
+  return w;
+}
+}  // namespace
+
+QStringList cutTexts(rt::dw::DataWindowControl& dw, const QStringList& objects) {
+  QStringList cut;
+  auto* table = qobject_cast<QTableView*>(dw.itemView());
+  rt::dw::DataWindowModel* model = dw.model();
+  if (!table || !model) return {"not a grid"};
+  // the program's own font, for objects without a face of their own
+  QFont programFont("Noto Sans CJK SC");
+  programFont.setPointSize(10);
+  const rt::dw::Scale print;  // layout units at 96 dots per inch, as on paper at any resolution
+  for (const QString& name : objects) {
+    const int section = model->sectionOf(name);
+    const rt::dw::ObjectDef* o = dw.definition()->findObject(name);
+    if (section < 0 || !o) {
+      cut << name + " not shown";
+      continue;
+    }
+    const rt::dw::ObjectDef* title = dw.definition()->findObject(name + "_t");
+    for (const rt::dw::ObjectDef& h : dw.definition()->objects)
+      if (!title && h.type == rt::dw::ObjType::Text && h.band == "header" && h.getInt("x") == o->getInt("x"))
+        title = &h;
+    if (model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString() == name) cut << name + " has no title";
+    const int screen = table->columnWidth(section);
+    for (long r = 0; r <= dw.RowCount(); ++r) {
+      const QString text = r == 0 ? model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString()
+                                  : model->data(model->index(int(r - 1), section), Qt::DisplayRole).toString();
+      const QVariant own = r == 0 ? model->headerData(section, Qt::Horizontal, Qt::FontRole)
+                                  : model->data(model->index(int(r - 1), section), Qt::FontRole);
+      const QFont font = own.isValid() ? own.value<QFont>() : programFont;
+      // a cell keeps a few pixels of margin on each side
+      if (widest(font, text) + 8 > screen) cut << QString("%1 %2: %3 (screen)").arg(name).arg(r).arg(text);
+      const rt::dw::ObjectDef* printed = r == 0 ? title : o;
+      if (!printed) continue;
+      const QFont pf = rt::dw::objectFont(*printed, dw, r, 96);
+      if (widest(pf, text) + 2 > printed->getInt("width") * print.sx)
+        cut << QString("%1 %2: %3 (printed)").arg(name).arg(r).arg(text);
+    }
+  }
+  return cut;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,10 @@
 
 #include "rt/values.h"
 
+namespace rt::dw {
+class DataWindowControl;
+}
+
 namespace testsupport {
 
 // Operator 0001 (李四, password "1", flag "0") with this level and rights, committed, and
@@ -15,5 +19,10 @@ void loginOperator(const QString& lev, const rt::Value& prems, bool withName);
 // Registers a stand-in under each window name: opened, it adds its name to `log`
 // ("name|StringParm" when withParm) and closes.
 void registerStandIns(std::initializer_list<const char*> names, QStringList& log, bool withParm);
+
+// The texts of the given list objects (every row, and each one's header title) that the
+// grid on screen or its printout cuts, as "object row: text" (row 0: the title). Measured
+// in the font the list shows them in and in each face that font may fall back to.
+QStringList cutTexts(rt::dw::DataWindowControl& dw, const QStringList& objects);
 
 }  // namespace testsupport

@@ -18,7 +18,7 @@ enum class Fn {
   RowHeight, LookUpDisplay, Real, Integer, Long, Dec, Number, String, Len, Left, Right, Mid,
   Pos, Trim, LeftTrim, RightTrim, Upper, Lower, IsNull, IsNumber, IsDate, Date, DateTime, Time,
   Today, Now, Year, Month, Day, Hour, Minute, Second, DaysAfter, RelativeDate, GetText, Fill,
-  Space, Char, Asc, Min2, Max2, RowCount, Bitmap, Describe
+  Space, Char, Asc, Min2, Max2, RowCount, Bitmap, Describe, IsNoDate
 };
 enum class AggFn { Sum, Count, Avg, Max, Min, CumulativeSum, First, Last };
 
@@ -421,7 +421,7 @@ class Parser {
         {"fill", {Fn::Fill, {2, 2}}}, {"space", {Fn::Space, {1, 1}}}, {"char", {Fn::Char, {1, 1}}},
         {"asc", {Fn::Asc, {1, 1}}}, {"max", {Fn::Max2, {2, 2}}}, {"min", {Fn::Min2, {2, 2}}},
         {"rowcount", {Fn::RowCount, {0, 0}}}, {"bitmap", {Fn::Bitmap, {1, 1}}},
-        {"describe", {Fn::Describe, {1, 1}}}};
+        {"describe", {Fn::Describe, {1, 1}}}, {"isnodate", {Fn::IsNoDate, {1, 1}}}};
     auto it = fns.find(f);
     if (it == fns.end()) fail("unknown function " + id);
     auto sig = it.value();
@@ -797,6 +797,11 @@ Value func(const Node& n, EvalContext& c) {
     case Fn::Upper: { Value a = arg(0); return a.isNull() ? a : Value(Upper(a.toString())); }
     case Fn::Lower: { Value a = arg(0); return a.isNull() ? a : Value(Lower(a.toString())); }
     case Fn::IsNull: return Value(arg(0).isNull());
+    case Fn::IsNoDate: {  // null, unreadable, or one of the "no date" values
+      Value a = arg(0);
+      if (a.isNull()) return Value(true);
+      return Value(isNoDate(a.isDateLike() ? a.toDate() : parseDate(a.toString())));
+    }
     case Fn::IsNumber: { Value a = arg(0); return Value(!a.isNull() && (a.isNumber() || IsNumber(a.toString()))); }
     case Fn::IsDate: { Value a = arg(0); return Value(!a.isNull() && (a.isDateLike() || IsDate(a.toString()))); }
     case Fn::Date: {
@@ -1001,8 +1006,8 @@ RType resultType(const Node& n, const Definition& d) {
     case Fn::Round: case Fn::Truncate: case Fn::Real: case Fn::Number: case Fn::Dec: return RType::Number;
     case Fn::Int: case Fn::Ceiling: case Fn::GetRow: case Fn::CurrentRow: case Fn::Rgb: case Fn::Page:
     case Fn::PageCount: case Fn::RowHeight: case Fn::Integer: case Fn::Long: case Fn::Len: case Fn::Pos:
-    case Fn::IsNull: case Fn::IsNumber: case Fn::IsDate: case Fn::Year: case Fn::Month: case Fn::Day:
-    case Fn::Hour: case Fn::Minute: case Fn::Second: case Fn::DaysAfter: case Fn::Asc: case Fn::RowCount:
+    case Fn::IsNull: case Fn::IsNumber: case Fn::IsDate: case Fn::IsNoDate: case Fn::Year: case Fn::Month:
+    case Fn::Day: case Fn::Hour: case Fn::Minute: case Fn::Second: case Fn::DaysAfter: case Fn::Asc: case Fn::RowCount:
       return RType::Long;
     case Fn::LookUpDisplay: case Fn::String: case Fn::Left: case Fn::Right: case Fn::Mid: case Fn::Trim:
     case Fn::LeftTrim: case Fn::RightTrim: case Fn::Upper: case Fn::Lower: case Fn::GetText: case Fn::Fill:

@@ -1,11 +1,15 @@
 // The DataWindow control: a table view over the buffer for grid and tabular styles,
 // painted positioned objects for freeform.
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -13,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "rt/dw/render.h"
+#include "rt/ui.h"
 #include "rt/window.h"
 
 namespace rt::dw {
@@ -111,10 +116,15 @@ QVariant DataWindowModel::headerData(int section, Qt::Orientation o, int role) c
   if (o != Qt::Horizontal) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
   const ObjectDef* obj = objectAt(section);
   if (!obj) return QVariant();
-  if (role == Qt::DisplayRole) {
-    const ObjectDef* t = dw_->definition()->findObject(obj->name + "_t");
-    return t ? t->get("text") : obj->name;
-  }
+  const ObjectDef* t = dw_->definition()->findObject(obj->name + "_t");
+  // a title not named after its column: the header text that starts where the column does
+  for (const ObjectDef& h : dw_->definition()->objects)
+    if (!t && h.type == ObjType::Text && h.band.compare("header", Qt::CaseInsensitive) == 0 &&
+        h.getInt("x") == obj->getInt("x"))
+      t = &h;
+  if (role == Qt::DisplayRole) return t ? t->get("text") : obj->name;
+  // the title's own font, when the list gives it one
+  if (role == Qt::FontRole && t && !t->get("font.face").isEmpty()) return objectFont(*t, *dw_, 0, 96);
   return QVariant();
 }
 
@@ -276,7 +286,11 @@ class DataWindowView : public QWidget {
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
     table_->viewport()->setMouseTracking(true);
+    head_ = new QWidget(this);
+    head_->setObjectName("headerButtons");
+    lay->addWidget(head_);
     lay->addWidget(table_);
+    QObject::connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeButtons(); });
     strip_ = new BandStrip(c, this);
     strip_->setObjectName("bands");
     lay->addWidget(strip_);
@@ -317,6 +331,7 @@ class DataWindowView : public QWidget {
     strip_->setFixedHeight(std::max(0, bands));
     strip_->setVisible(!freeform_ && bands > 0);
     model_->rebuild();
+    makeButtons();
     if (d) {
       Scale s;
       for (int i = 0; i < model_->columnCount(); ++i) {
@@ -367,6 +382,45 @@ class DataWindowView : public QWidget {
   }
   QTableView* table() const { return table_; }
   DataWindowModel* model() const { return model_; }
+
+  // ---- buttons of a grid's header band: real buttons in a strip above the column
+  // titles, at their place in the band, scrolling across with the grid ----
+  void makeButtons() {
+    for (QPushButton* b : buttons_) delete b;
+    buttons_.clear();
+    const Definition* d = ctl_->definition();
+    double h = 0;
+    Scale s;
+    if (d && !freeform_) {
+      for (const ObjectDef& o : d->objects) {
+        if (o.type != ObjType::Button || o.band.compare("header", Qt::CaseInsensitive) != 0) continue;
+        auto* b = new QPushButton(o.get("text"), head_);
+        b->setObjectName(o.name);
+        b->setFocusPolicy(Qt::NoFocus);
+        const QString name = o.name;
+        QObject::connect(b, &QPushButton::clicked, this, [this, name] { ctl_->click(0, name); });
+        buttons_.push_back(b);
+        h = std::max(h, (o.getInt("y") + o.getInt("height")) * s.sy + 2);
+      }
+    }
+    head_->setFixedHeight(int(h));
+    head_->setVisible(!buttons_.empty());
+    placeButtons();
+  }
+  void placeButtons() {
+    const Definition* d = ctl_->definition();
+    if (!d) return;
+    Scale s;
+    const int dx = table_->horizontalScrollBar()->value();
+    for (QPushButton* b : buttons_) {
+      const ObjectDef* o = d->findObject(b->objectName());
+      if (!o) continue;
+      b->setVisible(objectVisible(*ctl_, *o, 0));
+      b->setGeometry(QRectF(o->getInt("x") * s.sx - dx, o->getInt("y") * s.sy, o->getInt("width") * s.sx,
+                            o->getInt("height") * s.sy)
+                         .toRect());
+    }
+  }
 
   // ---- freeform editing: one editor at a time, over the field being edited ----
   double rowTop(long row) const {
@@ -570,6 +624,8 @@ class DataWindowView : public QWidget {
   DataWindowModel* model_;
   Delegate* delegate_ = nullptr;
   QWidget* strip_ = nullptr;  // summary and footer under a grid
+  QWidget* head_ = nullptr;   // header-band buttons above a grid
+  std::vector<QPushButton*> buttons_;
   bool freeform_ = false;
   bool dirty_ = false;
   QWidget* ffEditor_ = nullptr;
@@ -651,8 +707,22 @@ long DataWindowControl::buttonAction(const QString& action) {
     if (view_) view_->update();
     return r;
   }
-  if (a == "print") return Print(*this);
-  if (a == "preview") return 1;
+  if (a == "print" || a == "preview") {
+    // the preview is the printout as a file, shown by the desktop's viewer
+    QString pdf;
+    if (a == "preview") {
+      QTemporaryFile f(QDir::temp().filePath(DataObject() + "-XXXXXX.pdf"));
+      f.setAutoRemove(false);
+      if (f.open()) pdf = f.fileName();
+    }
+    long rc = a == "print" ? Print(*this) : pdf.isEmpty() ? -1 : Print(*this, pdf);
+    if (rc != 1) {
+      MessageBox(a == "print" ? "打印" : "打印预览", "打印失败：没有可用的打印机或文件无法写入。", Icon::StopSign);
+      return -1;
+    }
+    if (a == "preview") ui().openDocument(pdf);
+    return 1;
+  }
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
+#include "varnel/catalogue/catalogue_keys.h"
 
 void varnel::create() {
   appName = "varnel";
@@ -100,5 +101,6 @@ int check_table() {
     if (failed) t.Rollback();
     else t.Commit();
   }
+  check_catalogue_keys();
   return 0;
 }

@@ -15,6 +15,14 @@ rt::Date birthday_in_year(const rt::Date& shengri, int year) {
   return rt::Date(year, shengri.month(), day);
 }
 
+rt::Date listed_birthday(const rt::Date& shengri, bool lunar, int year) {
+  // every lunar month has a 29th: a lunar 2-29 keeps the birth date's own (leap) year
+  // when this year has no 29 February to carry it
+  if (lunar && shengri.isValid() && shengri.month() == 2 && shengri.day() == 29 && !QDate::isLeapYear(year))
+    return shengri;
+  return birthday_in_year(shengri, year);
+}
+
 rt::Date lunar_birthday_in_year(int month, int day, int year) {
   rt::Date earlier = lunar_to_solar(year - 1, month, day);
   if (earlier.isValid() && earlier.year() == year) return earlier;
@@ -55,7 +63,7 @@ void ins_shengritmp(int bt_day) {
   const rt::Date today = rt::Today();
   // One pass over the dates decides who is listed; the listed rows are copied by rowid.
   rt::Cursor c(t,
-               "select rowid, shengri, changshengri from sell_user "
+               "select rowid, shengri, changshengri, srlx from sell_user "
                "where shengri is not null and (bz is null or bz <> 3)");
   c.Open();
   sql_error();
@@ -67,9 +75,10 @@ void ins_shengritmp(int bt_day) {
     sql_error();
   }
   if (ins) {
-    rt::Value rowid, shengri, changshengri;
+    rt::Value rowid, shengri, changshengri, srlx;
     while (true) {
-      c.Fetch({rowid, shengri, changshengri});
+      srlx = rt::Value();
+      c.Fetch({rowid, shengri, changshengri, srlx});
       sql_error();
       if (t.SQLCode != 0) break;
       const rt::Date birth = stored_date(shengri);
@@ -81,7 +90,8 @@ void ins_shengritmp(int bt_day) {
       // Ahead within the period, or passed this year and back within the period 365 days on.
       if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
       QString err;
-      rt::Transaction::bind(ins, {birthday_in_year(birth, today.year()), syts, rowid}, &err);
+      rt::Transaction::bind(ins, {listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid},
+                            &err);
       if (sqlite3_step(ins) != SQLITE_DONE) report(t.handle());
       sqlite3_reset(ins);
     }

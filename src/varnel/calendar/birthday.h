@@ -11,6 +11,11 @@ bool birth_date_absent(const rt::Date& shengri);
 // common year.
 rt::Date birthday_in_year(const rt::Date& shengri, int year);
 
+// The date listed in the birthday work table: this year's date of the birth date. Only
+// the solar 29 February moves to the 28th; a lunar 2-29 (month and day are lunar
+// numbers) keeps its birth date when `year` has no 29 February.
+rt::Date listed_birthday(const rt::Date& shengri, bool lunar, int year);
+
 // The solar date in `year` of a birthday kept as lunar month and day (ordinary month):
 // the occurrence in lunar year year-1 when it falls in `year`, else that of lunar
 // year `year`. Invalid when neither can be converted.

@@ -23,27 +23,37 @@ static RegisterDefinition d_birthdaybooknew("d_birthdaybooknew", [](Definition& 
   d.column("srlx", ColType::Char, 4);
   d.band("header", 80);
   d.band("detail", 72);
-  d.text("id_t", "header", "卡号").at(9, 8, 210, 64).align(2).border(6);
-  d.text("name_t", "header", "姓名").at(228, 8, 260, 64).align(2).border(6);
-  d.text("xb_t", "header", "性别").at(497, 8, 130, 64).align(2).border(6);
-  d.text("gddh_t", "header", "固定电话").at(636, 8, 380, 64).align(2).border(6);
-  d.text("shouji_t", "header", "手机").at(1025, 8, 380, 64).align(2).border(6);
-  d.text("compute_sr_t", "header", "生日").at(1414, 8, 330, 64).align(2).border(6);
-  d.text("scye_t", "header", "累计积分").at(1753, 8, 280, 64).align(2).border(6);
-  d.text("ye_t", "header", "积分余额").at(2042, 8, 280, 64).align(2).border(6);
-  d.text("syts_t", "header", "倒计时").at(2331, 8, 200, 64).align(2).border(6);
-  d.button("b_print", "header", "打印", "print").at(2540, 4, 200, 72);
-  d.field("id").at(9, 4, 210, 64).background(rgb(255, 255, 255), kStripe);
-  d.field("name").at(228, 4, 260, 64).background(rgb(255, 255, 255), kStripe);
-  d.field("xb").at(497, 4, 130, 64).background(rgb(255, 255, 255), kStripe);
-  d.field("gddh").at(636, 4, 380, 64).background(rgb(255, 255, 255), kStripe);
-  d.field("shouji").at(1025, 4, 380, 64).background(rgb(255, 255, 255), kStripe);
-  // month and day without leading zeros, marked when they are lunar numbers
-  d.compute("compute_sr", "detail",
-            "string(month(shengri)) + '月' + string(day(shengri)) + '日' + if(srlx = '农历', '(农历)', '')")
-      .at(1414, 4, 330, 64)
-      .background(rgb(255, 255, 255), kStripe);
-  d.field("scye").at(1753, 4, 280, 64).format("0.00").align(1).background(rgb(255, 255, 255), kStripe);
-  d.field("ye").at(2042, 4, 280, 64).align(1).background(rgb(255, 255, 255), kStripe);
-  d.field("syts").at(2331, 4, 200, 64).align(1).background(rgb(255, 255, 255), kStripe);
+  // widths hold a six-digit card number, an eleven-digit mobile, "12月31日(农历)"
+  struct Col {
+    const char* name;
+    const char* header;
+    int width;
+    int align;
+  };
+  const Col cols[] = {
+      {"id", "卡号", 290, 0},        {"name", "姓名", 300, 0},       {"xb", "性别", 160, 0},
+      {"gddh", "固定电话", 540, 0},  {"shouji", "手机", 490, 0},     {"compute_sr", "生日", 510, 0},
+      {"scye", "累计积分", 420, 1},  {"ye", "积分余额", 420, 1},     {"syts", "倒计时", 230, 1},
+  };
+  // header texts, the print button after them, then the fields, as the list was laid out
+  int x = 9;
+  for (const Col& c : cols) {
+    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header)).at(x, 8, c.width, 64).align(2).border(6);
+    x += c.width + 9;
+  }
+  d.button("b_print", "header", "打印", "print").at(x, 4, 220, 72);
+  x = 9;
+  for (const Col& c : cols) {
+    const QString n = QString::fromUtf8(c.name);
+    ObjectDef& f = n == "compute_sr"
+                       // month and day without leading zeros, marked when they are lunar numbers
+                       ? d.compute("compute_sr", "detail",
+                                   "string(month(shengri)) + '月' + string(day(shengri)) + '日' + "
+                                   "if(srlx = '农历', '(农历)', '')")
+                       : d.field(n);
+    f.at(x, 4, c.width, 64).background(rgb(255, 255, 255), kStripe);
+    if (c.align) f.align(c.align);
+    if (n == "scye") f.format("0.00");
+    x += c.width + 9;
+  }
 });

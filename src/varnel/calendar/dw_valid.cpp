@@ -18,27 +18,33 @@ static RegisterDefinition dw_valid("dw_valid", [](Definition& d) {
   d.column("bz", ColType::Long);
   d.band("header", 80);
   d.band("detail", 72);
-  d.text("id_t", "header", "积分卡号").at(9, 8, 250, 64).align(2).border(6);
-  d.text("name_t", "header", "姓名").at(268, 8, 260, 64).align(2).border(6);
-  d.text("xb_t", "header", "性别").at(537, 8, 130, 64).align(2).border(6);
-  d.text("gddh_t", "header", "固定电话").at(676, 8, 380, 64).align(2).border(6);
-  d.text("shouji_t", "header", "手机号码").at(1065, 8, 380, 64).align(2).border(6);
-  d.text("ye_t", "header", "积分余额").at(1454, 8, 280, 64).align(2).border(6);
-  d.text("khrq_t", "header", "开户日期").at(1743, 8, 300, 64).align(2).border(6);
-  d.text("scfsrq_t", "header", "上次发生日").at(2052, 8, 480, 64).align(2).border(6);
-  d.text("valid_t", "header", "有效期").at(2541, 8, 300, 64).align(2).border(6);
-  d.text("bz_t", "header", "标志").at(2850, 8, 220, 64).align(2).border(6);
-  d.text("compute_djs_t", "header", "倒计时").at(3079, 8, 200, 64).align(2).border(6);
-  d.field("id").at(9, 4, 250, 64);
-  d.field("name").at(268, 4, 260, 64);
-  d.field("xb").at(537, 4, 130, 64);
-  d.field("gddh").at(676, 4, 380, 64);
-  d.field("shouji").at(1065, 4, 380, 64);
-  d.field("ye").at(1454, 4, 280, 64).format("0.00").align(1);
-  d.field("khrq").at(1743, 4, 300, 64).format("[shortdate]");
-  d.field("scfsrq").at(2052, 4, 480, 64);
-  d.field("valid").at(2541, 4, 300, 64).format("[shortdate]");
-  d.field("bz").at(2850, 4, 220, 64).codeTable(
-      {{"正常", "0"}, {"冻结", "1"}, {"挂失", "2"}, {"销户", "3"}, {"卡状态错", "4"}});
-  d.compute("compute_djs", "detail", "daysafter( today(),  valid  )").at(3079, 4, 200, 64).align(1);
+  // widths hold a six-digit card number, an eleven-digit mobile and whole dates
+  struct Col {
+    const char* name;
+    const char* header;
+    int width;
+  };
+  const Col cols[] = {
+      {"id", "积分卡号", 290},     {"name", "姓名", 300},         {"xb", "性别", 160},
+      {"gddh", "固定电话", 540},   {"shouji", "手机号码", 490},   {"ye", "积分余额", 420},
+      {"khrq", "开户日期", 420},   {"scfsrq", "上次发生日", 700}, {"valid", "有效期", 420},
+      {"bz", "标志", 280},         {"compute_djs", "倒计时", 230},
+  };
+  int x = 9;
+  for (const Col& c : cols) {
+    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header)).at(x, 8, c.width, 64).align(2).border(6);
+    x += c.width + 9;
+  }
+  x = 9;
+  for (const Col& c : cols) {
+    const QString n = QString::fromUtf8(c.name);
+    ObjectDef& f = n == "compute_djs" ? d.compute("compute_djs", "detail", "daysafter( today(),  valid  )").align(1)
+                                      : d.field(n);
+    f.at(x, 4, c.width, 64);
+    x += c.width + 9;
+  }
+  d.findObject("ye")->format("0.00").align(1);
+  d.findObject("khrq")->format("[shortdate]");
+  d.findObject("valid")->format("[shortdate]");
+  d.findObject("bz")->codeTable({{"正常", "0"}, {"冻结", "1"}, {"挂失", "2"}, {"销户", "3"}, {"卡状态错", "4"}});
 });

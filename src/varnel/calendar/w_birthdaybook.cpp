@@ -10,7 +10,7 @@ static rt::RegisterWindow reg("w_birthdaybook", [] { return new w_birthdaybook; 
 
 w_birthdaybook::w_birthdaybook() : rt::Window("w_birthdaybook", rt::WindowKind::Popup) {
   setWindowTitle("近期生日榜");
-  setUnitsSize(2900, 1500);
+  setUnitsSize(3900, 1500);
   setStyleSheet("w_birthdaybook { background-color: rgb(73,155,228); }");
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(73, 155, 228));
@@ -24,13 +24,13 @@ w_birthdaybook::w_birthdaybook() : rt::Window("w_birthdaybook", rt::WindowKind::
   st_1->setFont(f);
   placeUnits(st_1, 60, 1300, 1600, 72);
   cb_1 = new rt::CommandButton(this, "cb_1", "确  定");
-  placeUnits(cb_1, 2450, 1290, 340, 100);
+  placeUnits(cb_1, 3450, 1290, 340, 100);
   dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
   dw_1->setDataObject("d_birthdaybooknew");
-  placeUnits(dw_1, 80, 80, 2740, 1140);
+  placeUnits(dw_1, 80, 80, 3740, 1140);
   gb_1 = new rt::GroupBox(this, "gb_1");
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 40, 20, 2820, 1230);
+  placeUnits(gb_1, 40, 20, 3820, 1230);
   gb_1->lower();
   connect(cb_1, &QPushButton::clicked, this, &w_birthdaybook::cb_1_clicked);
 }

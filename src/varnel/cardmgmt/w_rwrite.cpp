@@ -9,6 +9,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
+#include "varnel/calendar/birthday.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/cardmgmt.h"
@@ -254,7 +255,7 @@ void w_rwrite::sle_1_modified() {
   sle_zjlx->setCurrentIndex(sle_zjlx->findText(zjlx.toString()));
   sle_zjhm->SetText(zjhm.toString());
   const rt::Date birth = shengri.isNull() ? rt::Date() : rt::parseDate(shengri.toString());
-  if (birth.isValid() && birth.year() != 1899) {
+  if (!birth_date_absent(birth)) {
     ddlb_4->setEditText(QString::number(birth.month()));
     ddlb_5->setEditText(QString::number(birth.day()));
   } else {

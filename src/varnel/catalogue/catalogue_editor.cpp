@@ -1,7 +1,10 @@
 #include "varnel/catalogue/catalogue_editor.h"
 
+#include <sqlite3.h>
+
 #include <QFont>
 #include <QPalette>
+#include <map>
 
 #include "platform/winapi/winapi.h"
 #include "rt/sql.h"
@@ -66,9 +69,14 @@ void catalogue_editor::layout(int width, int height, QRect gb, QRect dw, int but
 }
 
 void catalogue_editor::readRows() {
-  dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
-  if (m_.commitAfterRead) rt::sqlca().Commit();  // outcome not looked at
+  rt::Transaction& t = rt::sqlca();
+  dw_1->SetTransObject(t);
+  readOk_ = dw_1->Retrieve() >= 0;
+  if (!readOk_) {
+    rt::MessageBox("数据库出错", "数据读取失败，不能保存。\r\n原因为：" + t.SQLErrText, rt::Icon::StopSign);
+    return;
+  }
+  if (m_.commitAfterRead) t.Commit();  // outcome not looked at
 }
 
 void catalogue_editor::onOpen() {
@@ -107,6 +115,11 @@ void catalogue_editor::cb_4_clicked() { rt::Open(m_.deleteDialog, this); }
 
 void catalogue_editor::cb_1_clicked() {
   rt::Transaction& t = rt::sqlca();
+  // a grid that could not be read would write its emptiness over the table
+  if (!readOk_) {
+    rt::MessageBox("提示信息", "数据没有读出，不能保存!", rt::Icon::StopSign);
+    return;
+  }
   // a typed value the grid refuses has been reported already; nothing is written
   if (dw_1->AcceptText() != 1) return;
   // the grid keeps its pending changes until the COMMIT has gone through
@@ -121,9 +134,28 @@ void catalogue_editor::cb_1_clicked() {
       Close();
     return;
   }
-  QString text = "错误号=" + QString::number(t.SQLDBCode) + "原因为：" + t.SQLErrText;
+  const QString reason = t.SQLDBCode == SQLITE_CONSTRAINT_UNIQUE ? repeatedNumberReason() : t.SQLErrText;
+  QString text = "错误号=" + QString::number(t.SQLDBCode) + "原因为：" + reason;
   t.Rollback();
   rt::MessageBox("数据库出错", text);
+}
+
+QString catalogue_editor::repeatedNumberReason() {
+  // the grid holds the table's rows: the number is found twice among them, and the
+  // later row is made current for the operator to type another number
+  std::map<QString, long> first;
+  for (long r = 1; r <= dw_1->RowCount(); ++r) {
+    const QString id = rt::Trim(dw_1->GetItemString(r, "id"));
+    if (id.isEmpty()) continue;
+    auto [it, fresh] = first.emplace(id.toLower(), r);
+    if (fresh) continue;
+    dw_1->SetRow(r);
+    dw_1->SetColumn("id");
+    dw_1->ScrollToRow(r);
+    return "第" + QString::number(r) + "条记录的ID号" + id + "与第" + QString::number(it->second) +
+           "条记录的ID号重复，请输入另一个ID号";
+  }
+  return "ID号已被其他记录使用，请输入另一个ID号";
 }
 
 void catalogue_editor::cb_3_clicked() {

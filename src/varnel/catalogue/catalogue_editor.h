@@ -53,7 +53,7 @@ class catalogue_editor : public rt::Window {
   // Places the controls (layout units); the buttons in the order add, delete, save, exit.
   void layout(int width, int height, QRect gb, QRect dw, int buttonY, QSize button, const int buttonX[4],
               QPoint picture = QPoint());
-  // Binds the grid to sqlca and reads its rows.
+  // Binds the grid to sqlca and reads its rows; a failed read is shown and blocks saving.
   void readRows();
   // A new row at the end with the proposed number, made current and shown.
   long appendRow(const rt::Value& id);
@@ -63,5 +63,9 @@ class catalogue_editor : public rt::Window {
   virtual void beforeFirstRead() {}
 
  private:
+  // The reason shown when the table refuses a number that another row holds.
+  QString repeatedNumberReason();
+
   Member m_;
+  bool readOk_ = false;
 };

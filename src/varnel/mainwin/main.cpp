@@ -308,7 +308,8 @@ void main::onOpen() {
   }
   t.Commit();
   ddlb_2->AddItem(lsz_period::all_operators);
-  if (g_name == "管理员") {
+  // the administrator, also under the delivered administrator's name, sees every operator
+  if (g_name == "管理员" || g_name == "系统管理员") {
     ddlb_2->SelectItem(lsz_period::all_operators);
   } else if (ddlb_2->SelectItem(g_name) == 0) {
     // no item of exactly that name: the first that begins with it

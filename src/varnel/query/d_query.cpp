@@ -8,9 +8,8 @@ using namespace rt::dw;
 const long kBlack = rgb(0, 0, 0);
 const std::vector<CodeEntry> kCardState = {{"正常", "0"}, {"冻结", "1"}, {"挂失", "2"}, {"销户", "3"}};
 
-// The birthday as "mm月dd日"; blank for the placeholder year 1900 or no date.
-const char* kBirthday =
-    "if(isnull(shengri) or year(shengri) = 1900, '', string(shengri, 'mm月dd日'))";
+// The birthday as "mm月dd日"; blank for a "no date" value or the placeholder year 1900.
+const char* kBirthday = "if(isnodate(shengri) or year(shengri) = 1900, '', string(shengri, 'mm月dd日'))";
 // Expiry: the placeholder 1900-01-01 reads "无".
 const char* kValidFormat = "if(year(valid) = 1900, '\"无\"', '[shortdate]')";
 
@@ -70,7 +69,7 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
   d.findObject("bz")->codeTable({{"正常", "0"}, {"冻结", "1"}, {"挂失", "2"}, {"销户", "3"}, {"卡状态错", "4"}});
   d.findObject("scye")->format("0.00");
   d.findObject("khrq")->format("[shortdate] [time]");
-  d.findObject("shengri")->format("yyyy-mm-dd");
+  d.findObject("shengri")->format("yyyy-mm-dd", "if(isnodate(shengri), '\"\"', 'yyyy-mm-dd')");
   d.findObject("valid")->format("[shortdate]", kValidFormat)
       .color(kBlack, "if(year(valid) > 1900 and date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
   d.compute("c_page", "detail", "'第 ' + string(page()) + ' 条    共 ' + string(pageCount()) + '条'")
@@ -96,13 +95,13 @@ RegisterDefinition d_allcardmsgnew("d_allcardmsgnew", [](Definition& d) {
     int width;
   };
   const H cols[] = {
-      {"id", "卡号", 200},          {"name", "姓名", 250},      {"xb", "性别", 120},
-      {"nl", "年龄", 120},          {"zjlx", "证件类型", 250},  {"zjhm", "证件号码", 500},
-      {"cphm", "车牌号码", 280},    {"gddh", "所在地区", 300},  {"jyklx", "加油卡类型", 300},
-      {"khlx", "客户类型", 280},    {"shouji", "手机", 330},    {"", "生日", 220},
-      {"jfcs", "积分次数", 220},    {"scye", "累计积分", 260},  {"ye", "当前积分", 260},
-      {"khrq", "开户日期", 480},    {"scfsrq", "上次发生日期", 480}, {"valid", "卡有效期", 300},
-      {"bz", "标志", 150},          {"yxyg", "营销员工", 260},
+      {"id", "卡号", 260},          {"name", "姓名", 270},      {"xb", "性别", 160},
+      {"nl", "年龄", 160},          {"zjlx", "证件类型", 270},  {"zjhm", "证件号码", 670},
+      {"cphm", "车牌号码", 280},    {"gddh", "所在地区", 300},  {"jyklx", "加油卡类型", 320},
+      {"khlx", "客户类型", 280},    {"shouji", "手机", 430},    {"", "生日", 290},
+      {"jfcs", "积分次数", 270},    {"scye", "累计积分", 400},  {"ye", "当前积分", 300},
+      {"khrq", "开户日期", 620},    {"scfsrq", "上次发生日期", 620}, {"valid", "卡有效期", 360},
+      {"bz", "标志", 160},          {"yxyg", "营销员工", 270},
   };
   const QString rowBg = "if(mod(getrow(), 2) = 0, rgb(246,246,246), rgb(255,255,255))";
   int x = 9;

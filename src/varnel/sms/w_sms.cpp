@@ -15,16 +15,12 @@
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/sms/sms_code.h"
+#include "varnel/sms/sms_platform.h"
 
 static rt::RegisterWindow reg("w_sms", [] { return new w_sms; });
 
 namespace {
 const char* kSection = "SMS Setup";
-// Deployment values of the platform.
-const char* kServers[] = {"sms1.example.com", "sms2.example.com", "sms3.example.com"};
-const char* kProxy = "192.168.0.1";
-const char* kSite = "http://www.example.com/sms/";
-const char* kContacts = "短信平台客服  QQ：00000000  电话：000-00000000";
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
@@ -120,7 +116,8 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   placeUnits(gb_3, 30, 560, 780, 300);
   ddlb_1 = new rt::DropDownList(this, "ddlb_1");
   ddlb_1->setEditable(true);
-  for (const char* s : kServers) ddlb_1->AddItem(u(s));
+  const sms_platform platform = sms_platform::read(ini_file);
+  for (const QString& s : platform.servers) ddlb_1->AddItem(s);
   placeUnits(ddlb_1, 70, 640, 690, 80);
   ddlb_2 = new rt::DropDownList(this, "ddlb_2");
   ddlb_2->setEditable(true);
@@ -141,7 +138,6 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   sle_port->SetText("80");
   st_prox_ip = text(this, "st_prox_ip", "代理地址", 70, 1090, 200, 70);
   sle_prox_ip = edit(this, "sle_prox_ip", 280, 1080, 500, 80);
-  sle_prox_ip->SetText(u(kProxy));
   st_prox_user = text(this, "st_prox_user", "代理用户", 70, 1190, 200, 70);
   sle_prox_user = edit(this, "sle_prox_user", 280, 1180, 500, 80);
   st_prox_pwd = text(this, "st_prox_pwd", "代理密码", 70, 1290, 200, 70);
@@ -157,7 +153,7 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   st_link = text(this, "st_link", "未连接", 530, 1520, 300, 70);
   st_10 = text(this, "st_10", "短信账户余额：", 900, 1520, 400, 70);
   st_ye = text(this, "st_ye", "未连接", 1300, 1520, 400, 70);
-  st_18 = new rt::StaticText(this, "st_18", u(kContacts));
+  st_18 = new rt::StaticText(this, "st_18", platform.contactsText());
   placeUnits(st_18, 1800, 1520, 1450, 70);
   for (QWidget* w : {(QWidget*)st_8, (QWidget*)st_link, (QWidget*)st_10, (QWidget*)st_18})
     colour(w, "background-color: white;");
@@ -284,7 +280,10 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   connect(cbx_1, &QCheckBox::clicked, this, &w_sms::cbx_1_clicked);
   connect(cb_1, &QPushButton::clicked, this, &w_sms::cb_1_clicked);
   for (sms_link* l : {shl_1, shl_2})
-    connect(l, &sms_link::clicked, this, [] { rt::ui().run("xdg-open", {u(kSite)}); });
+    connect(l, &sms_link::clicked, this, [site = platform.site] {
+      if (site.isEmpty()) rt::MessageBox(u("提示！"), sms_no_site_text(), rt::Icon::Exclamation);
+      else rt::ui().run("xdg-open", {site});
+    });
 
   // ---- pages ----
   connect(cb_8, &QPushButton::clicked, this, &w_sms::cb_8_clicked);
@@ -457,6 +456,10 @@ void w_sms::cb_1_clicked() {
   }
   if (sle_pwd->text().isEmpty()) {
     rt::MessageBox(u("错误！"), u("请输入短信用户密码！"));
+    return;
+  }
+  if (rt::Trim(ddlb_1->text()).isEmpty()) {
+    rt::MessageBox(u("错误！"), sms_no_server_text());
     return;
   }
   const std::int32_t ret = login(this);

@@ -1,0 +1,60 @@
+#include "varnel/catalogue/catalogue_keys.h"
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+
+namespace {
+struct Key {
+  const char* table;
+  const char* index;
+  const char* title;  // the editor that keeps the catalogue
+};
+// the same indexes as the delivered schema
+const Key kKeys[] = {
+    {"autopoints", "ux_autopoints_id", "自动换算积分设置"}, {"jfsp", "ux_jfsp_id", "油品设置"},
+    {"card_class", "ux_card_class_id", "加油卡类型"},       {"car_class", "ux_car_class_id", "客户类型设置"},
+    {"jfdhsp", "ux_jfdhsp_id", "积分兑换商品设置"},         {"yuangong", "ux_yuangong_id", "营销员工设置"},
+};
+}  // namespace
+
+QStringList check_catalogue_keys() {
+  rt::Transaction& t = rt::sqlca();
+  QStringList problems;
+  for (const Key& k : kKeys) {
+    if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
+    long long present = 0;
+    if (t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = ?", {QString(k.index)},
+                     {present}) != 0) {
+      problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
+      continue;
+    }
+    if (present > 0) continue;
+    // numbers already held by more than one row: reported, never removed here
+    rt::Cursor c(t, QString("select id, count(*) from %1 where id is not null group by id having count(*) > 1 "
+                            "order by id")
+                        .arg(k.table));
+    QStringList repeated;
+    if (c.Open() == 0) {
+      rt::Value id;
+      long long n = 0;
+      while (c.Fetch({id, n}) == 0) repeated << QString("编号%1有%2条").arg(id.toString()).arg(n);
+      c.Close();
+    }
+    if (!repeated.isEmpty()) {
+      problems << QString("%1(%2)：%3").arg(k.title, k.table, repeated.join("，"));
+      continue;
+    }
+    // each index is committed on its own: one that fails takes no other with it
+    if (t.Exec(QString("create unique index %1 on %2 (id)").arg(k.index, k.table)) != 0 || t.Commit() != 0) {
+      problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
+      t.Rollback();
+    }
+  }
+  t.Commit();  // the reads leave nothing open
+  if (!problems.isEmpty())
+    rt::MessageBox("提示信息",
+                   "下列设置中有编号相同的记录，保存时无法区分它们：\r\n" + problems.join("\r\n") +
+                       "\r\n请在相应的设置窗口中删除或改正重复的编号。",
+                   rt::Icon::Exclamation);
+  return problems;
+}
