@@ -8,6 +8,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "varnel/card/card.h"
+#include "varnel/customer/w_usermsg.h"
 
 using accrual_test::Accrual;
 
@@ -279,4 +280,66 @@ TEST_F(Accrual, TheSwipeRoadLoadsTheSwipedCard) {
   EXPECT_EQ(vg_cardno, "FFFFFF");
   EXPECT_EQ(boxes().last(), "错误!|划卡、划卡器错误或卡号有误!");
   EXPECT_EQ(rt::findWindow("w_addvalue"), nullptr);
+}
+
+// What another window leaves in the message object never names the card of a swipe: the
+// customer detail view (opened with its card, closed with its exit picture) and a catalogue
+// editor's reply that no open window took.
+TEST_F(Accrual, SwipeAfterOtherWindowsPostsToTheSwipedCard) {
+  addCard("000456", "汽油卡");
+  const struct {
+    const char* name;
+    std::function<void()> before;
+  } cases[] = {
+      {"detail view of 000456",
+       [] {
+         rt::setModalHandler([](rt::Window* w) {
+           if (auto* d = qobject_cast<w_usermsg*>(w)) d->p_1_clicked();
+         });
+         ASSERT_EQ(rt::OpenWithParm("w_usermsg", "000456"), 1);
+         rt::setModalHandler(nullptr);
+         ASSERT_EQ(rt::findWindow("w_usermsg"), nullptr);
+       }},
+      {"editor reply left", [] { rt::message().StringParm = "SET_OK"; }},
+  };
+  int posted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    vg_open_flag = "w_addvalue";
+    reader->cardText = creat_cardno("000123");
+    QString shown;
+    rt::setModalHandler([&](rt::Window* win) {
+      auto* w = qobject_cast<w_addvalue*>(win);
+      if (!w) return;
+      shown = w->sle_1->text();
+      sale(w, "300", "2.");
+      ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
+      EXPECT_EQ(w->p_2_clicked(), 1);
+    });
+    ASSERT_EQ(rt::Open("w_readcard"), 1);
+    rt::findWindow("w_readcard")->onTimer();
+    rt::setModalHandler(nullptr);
+    EXPECT_EQ(shown, "000123");
+    EXPECT_EQ(scalar("select count(*) from lsz where user_id = '000123'"), QString::number(++posted));
+    EXPECT_EQ(scalar("select count(*) from lsz where user_id <> '000123'"), "0");
+    EXPECT_EQ(scalar("select ye from sell_user where id = '000456'"), "1000");
+  }
+}
+
+// Closed and destroyed while the amount field has the focus: the focus leaves the field as
+// the window's controls go, and the window's own focus handling is gone by then.
+TEST_F(Accrual, DestroyedWithTheFocusInTheAmountField) {
+  QPointer<w_addvalue> gone;
+  open("000123", [&](w_addvalue* w) {
+    w->Timer(0);
+    QApplication::setActiveWindow(w);
+    w->sle_10->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->sle_10);
+    gone = w;
+  });
+  ASSERT_TRUE(gone);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_TRUE(ui->shown.empty());
 }
