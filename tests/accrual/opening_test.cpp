@@ -327,8 +327,8 @@ TEST_F(Accrual, SwipeAfterOtherWindowsPostsToTheSwipedCard) {
   }
 }
 
-// Closed and destroyed while the amount field has the focus: the focus leaves the field as
-// the window's controls go, and the window's own focus handling is gone by then.
+// Destroyed while the amount field has the focus: the focus leaves the field as the
+// window's controls go, and the window's own focus handling is gone by then.
 TEST_F(Accrual, DestroyedWithTheFocusInTheAmountField) {
   QPointer<w_addvalue> gone;
   open("000123", [&](w_addvalue* w) {
@@ -337,9 +337,8 @@ TEST_F(Accrual, DestroyedWithTheFocusInTheAmountField) {
     w->sle_10->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), w->sle_10);
     gone = w;
+    delete w;
   });
-  ASSERT_TRUE(gone);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(gone.isNull());
   EXPECT_TRUE(ui->shown.empty());
 }

@@ -169,6 +169,7 @@ TEST_F(App, UpgradeMakesCardNumbersUnique) {
       "('000003', '王五二', 2), (null, '无卡', 0), (null, '无卡二', 0)");
   ui->expect("提示", "客户资料中以下卡号有重复记录，请处理后重新登录：000002，000003");
   EXPECT_EQ(check_table(), 0);
+  ASSERT_EQ(ui->shown.size(), 1u);
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(hasIndex(), "0");
