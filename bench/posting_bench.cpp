@@ -12,8 +12,7 @@
 #include <map>
 #include <string>
 
-#include "../tools/gendata/gendata.h"
-#include "../tools/mkdb/mkdb.h"
+#include "bench_support.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -96,44 +95,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> ms;
 };
 
-// Boxes are answered with their first button (the confirmation's OK), never waited for.
-class AnswerUi : public rt::Ui {
- public:
-  int messageBox(const QString&, const QString&, rt::Icon, rt::Buttons, int) override { return 1; }
-  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  int folderName(const QString&, QString&) override { return 0; }
-  int run(const QString&, const QStringList&) override { return 1; }
-  int openDocument(const QString&) override { return 1; }
-  void beep(int) override {}
-  void wait(int) override {}
-};
-
 bool prepare(const QString& folder) {
-  std::string err;
-  g_db = (folder + "/data/points").toStdString();
-  QDir(folder).mkpath("data");
-  if (!mkdb::build(POINTS_SOURCE_DIR "/resources/schema", g_db, err)) {
-    std::fprintf(stderr, "posting_bench: %s\n", err.c_str());
-    return false;
-  }
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  bool ok = gendata::fill(db, kCustomers, kJournal, 7, err);
   // the card posted to: a petrol card in use that never expires, with its product
-  ok = ok && gendata::exec(db,
-                           "UPDATE sell_user SET bz = 0, valid = '1900-01-01 00:00:00', jyklx = '汽油卡', "
-                           "ye = 1000, scye = 1000 WHERE id = '000001'",
-                           err);
-  ok = ok && gendata::exec(db, "INSERT INTO jfsp (id, jfsp, petrolprice) VALUES (2, '93号汽油', 6.38)", err);
-  ok = ok && gendata::exec(db, "INSERT INTO card_class (id, card_class) VALUES (1, '汽油卡')", err);
-  sqlite3_close(db);
-  if (!ok) std::fprintf(stderr, "posting_bench: %s\n", err.c_str());
-  return ok;
+  return benchsupport::makeDatabase(
+      folder, kCustomers, kJournal,
+      {"UPDATE sell_user SET bz = 0, valid = '1900-01-01 00:00:00', jyklx = '汽油卡', ye = 1000, scye = 1000 "
+       "WHERE id = '000001'",
+       "INSERT INTO jfsp (id, jfsp, petrolprice) VALUES (2, '93号汽油', 6.38)",
+       "INSERT INTO card_class (id, card_class) VALUES (1, '汽油卡')"},
+      g_db, "posting_bench");
 }
 
 }  // namespace
@@ -141,7 +111,7 @@ bool prepare(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  rt::setUi(std::make_unique<AnswerUi>());
+  rt::setUi(std::make_unique<benchsupport::AnswerUi>(false));
   QTemporaryDir dir;
   if (!prepare(dir.path())) return 1;
   rt::setClock(QDateTime(QDate(2024, 12, 31), QTime(21, 0)));

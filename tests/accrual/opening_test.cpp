@@ -8,7 +8,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "varnel/card/card.h"
-#include "varnel/customer/w_usermsg.h"
+#include "support/fixture_helpers.h"
 
 using accrual_test::Accrual;
 
@@ -291,25 +291,15 @@ TEST_F(Accrual, SwipeAfterOtherWindowsPostsToTheSwipedCard) {
     const char* name;
     std::function<void()> before;
   } cases[] = {
-      {"detail view of 000456",
-       [] {
-         rt::setModalHandler([](rt::Window* w) {
-           if (auto* d = qobject_cast<w_usermsg*>(w)) d->p_1_clicked();
-         });
-         ASSERT_EQ(rt::OpenWithParm("w_usermsg", "000456"), 1);
-         rt::setModalHandler(nullptr);
-         ASSERT_EQ(rt::findWindow("w_usermsg"), nullptr);
-       }},
+      {"detail view of 000456", [] { testsupport::viewCustomerDetails("000456"); }},
       {"editor reply left", [] { rt::message().StringParm = "SET_OK"; }},
   };
   int posted = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.before();
-    vg_open_flag = "w_addvalue";
-    reader->cardText = creat_cardno("000123");
     QString shown;
-    rt::setModalHandler([&](rt::Window* win) {
+    testsupport::swipeCard(*reader, "w_addvalue", "000123", [&](rt::Window* win) {
       auto* w = qobject_cast<w_addvalue*>(win);
       if (!w) return;
       shown = w->sle_1->text();
@@ -317,9 +307,6 @@ TEST_F(Accrual, SwipeAfterOtherWindowsPostsToTheSwipedCard) {
       ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
       EXPECT_EQ(w->p_2_clicked(), 1);
     });
-    ASSERT_EQ(rt::Open("w_readcard"), 1);
-    rt::findWindow("w_readcard")->onTimer();
-    rt::setModalHandler(nullptr);
     EXPECT_EQ(shown, "000123");
     EXPECT_EQ(scalar("select count(*) from lsz where user_id = '000123'"), QString::number(++posted));
     EXPECT_EQ(scalar("select count(*) from lsz where user_id <> '000123'"), "0");

@@ -3,7 +3,7 @@
 
 #include "redeem_fixture.h"
 #include "varnel/card/card.h"
-#include "varnel/customer/w_usermsg.h"
+#include "support/fixture_helpers.h"
 #include "varnel/redeem/w_usepoint.h"
 
 using redeemtest::RedeemFolder;
@@ -228,24 +228,15 @@ TEST_F(UsepointOpen, SwipeAfterOtherWindowsDebitsTheSwipedCard) {
     const char* name;
     std::function<void()> before;
   } cases[] = {
-      {"detail view of 000456",
-       [] {
-         rt::setModalHandler([](rt::Window* w) {
-           if (auto* d = qobject_cast<w_usermsg*>(w)) d->p_1_clicked();
-         });
-         ASSERT_EQ(rt::OpenWithParm("w_usermsg", "000456"), 1);
-         rt::setModalHandler(nullptr);
-       }},
+      {"detail view of 000456", [] { testsupport::viewCustomerDetails("000456"); }},
       {"editor reply left", [] { rt::message().StringParm = "SET_OK"; }},
   };
   int balance = 300;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.before();
-    vg_open_flag = "w_post";
-    reader->cardText = creat_cardno("000123");
     QString shown;
-    rt::setModalHandler([&](rt::Window* win) {
+    testsupport::swipeCard(*reader, "w_post", "000123", [&](rt::Window* win) {
       auto* w = qobject_cast<w_usepoint*>(win);
       if (!w) return;
       shown = w->sle_1->text();
@@ -253,9 +244,6 @@ TEST_F(UsepointOpen, SwipeAfterOtherWindowsDebitsTheSwipedCard) {
       w->p_2_clicked();
       EXPECT_TRUE(w->isClosing());
     });
-    ASSERT_EQ(rt::Open("w_readcard"), 1);
-    rt::findWindow("w_readcard")->onTimer();
-    rt::setModalHandler(nullptr);
     EXPECT_EQ(shown, "000123");
     balance -= 50;
     EXPECT_EQ(scalar("SELECT ye FROM sell_user WHERE id = '000123'"), QString::number(balance));
