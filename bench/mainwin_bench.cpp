@@ -8,8 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "../tools/gendata/gendata.h"
-#include "../tools/mkdb/mkdb.h"
+#include "bench_support.h"
 #include "rt/dw/datawindow.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
@@ -129,42 +128,11 @@ void BM_bare_sqlite_today(benchmark::State& state) {
 }
 BENCHMARK(BM_bare_sqlite_today)->Unit(benchmark::kMillisecond);
 
-// Boxes are printed, never waited for.
-class PrintUi : public rt::Ui {
- public:
-  int messageBox(const QString& title, const QString& text, rt::Icon, rt::Buttons, int) override {
-    std::fprintf(stderr, "box %s: %s\n", qPrintable(title), qPrintable(text));
-    return 1;
-  }
-  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  int folderName(const QString&, QString&) override { return 0; }
-  int run(const QString&, const QStringList&) override { return 1; }
-  int openDocument(const QString&) override { return 1; }
-  void beep(int) override {}
-  void wait(int) override {}
-};
-
 bool prepare(const QString& folder) {
-  std::string err;
-  g_db = (folder + "/data/points").toStdString();
-  QDir(folder).mkpath("data");
-  if (!mkdb::build(POINTS_SOURCE_DIR "/resources/schema", g_db, err)) {
-    std::fprintf(stderr, "mainwin_bench: %s\n", err.c_str());
-    return false;
-  }
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  bool ok = gendata::fill(db, kCustomers, kJournal, 7, err);
   // this year's birthdays of the last journal year
-  ok = ok && gendata::exec(db, "UPDATE sell_user SET changshengri = '2024' || substr(shengri, 5)", err);
-  sqlite3_close(db);
-  if (!ok) std::fprintf(stderr, "mainwin_bench: %s\n", err.c_str());
-  return ok;
+  return benchsupport::makeDatabase(folder, kCustomers, kJournal,
+                                    {"UPDATE sell_user SET changshengri = '2024' || substr(shengri, 5)"}, g_db,
+                                    "mainwin_bench");
 }
 
 }  // namespace
@@ -172,7 +140,7 @@ bool prepare(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  rt::setUi(std::make_unique<PrintUi>());
+  rt::setUi(std::make_unique<benchsupport::AnswerUi>(true));
   QTemporaryDir dir;
   if (!prepare(dir.path())) return 1;
   // the last day of the generated journal

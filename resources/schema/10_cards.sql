@@ -38,6 +38,8 @@ CREATE TABLE sell_user (
   khjg         INTEGER,
   qtxx         TEXT COLLATE NOCASE
 );
+-- One row per card number.
+CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);
 
 -- The journal, column for column as the system initialisation creates it.
 CREATE TABLE lsz (

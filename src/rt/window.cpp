@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <utility>
 
 namespace rt {
 
@@ -183,8 +184,14 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
     w->setParent(owner, w->windowFlags());
   }
   openWindows()[name] = w;
+  // A plain Open hands nothing over: the opening window sees no parameter, whatever an
+  // earlier opening or reply left in the message object. A word still waiting there for
+  // another window's timer is put back unless the open event wrote a word of its own.
+  QString waiting;
+  if (!parm) waiting = std::exchange(message().StringParm, QString());
   w->inOpen_ = true;
   w->onOpen();
+  if (!parm && message().StringParm.isEmpty()) message().StringParm = waiting;
   if (!w) return -1;
   w->inOpen_ = false;
   if (w->closing_) {

@@ -76,6 +76,8 @@ bool isWindowRegistered(const QString& name);
 
 // Opens a window by name: 1 opened (or brought forward), -1 unknown name or the window
 // closed itself while opening. A response window returns after it has closed.
+// OpenWithParm puts the parameter into message().StringParm for the open event; during a
+// plain Open's open event StringParm is empty.
 int Open(const QString& name, QWidget* parent = nullptr);
 int OpenWithParm(const QString& name, const QString& parm, QWidget* parent = nullptr);
 int openWindow(const QString& name, const QString* parm, QWidget* parent);

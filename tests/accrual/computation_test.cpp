@@ -53,13 +53,14 @@ TEST(AccrualTexts, ConversionRules) {
       {"356.5", 3, 0, 5, 0, "17"},
       {"356.5", 9, 0, 5, 2, "17"},    // fraction rule 2 drops the fraction
       {"356.5", 0, 0, 0, 0, "0"},     // no rule row: all zero
-      {"356.5", 1, 0, 2, 1, "0"},     // a per-unit rule without a unit gives nothing
+      {"356.5", 1, 0, 2, 1, nullptr},  // a per-unit rule without a unit cannot count
       {"", 1, 10, 2, 1, "0"},
       // wide numbers: a big sale keeps its points
       {"400000", 1, 10, 1, 0, "40000"},
       {"700000", 2, 0, 5, 0, "35000"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(rule_points(rt::Dec(c.amount), c.kind, c.org, c.chang, c.weishu), c.want)
+    EXPECT_EQ(rule_points(rt::Dec(c.amount), c.kind, c.org, c.chang, c.weishu),
+              c.want ? std::optional<QString>(QString::fromUtf8(c.want)) : std::nullopt)
         << c.amount << " kind " << c.kind << " org " << c.org << " chang " << c.chang << " rule " << c.weishu;
 }

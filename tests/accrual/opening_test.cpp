@@ -8,6 +8,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "varnel/card/card.h"
+#include "support/fixture_helpers.h"
 
 using accrual_test::Accrual;
 
@@ -279,4 +280,52 @@ TEST_F(Accrual, TheSwipeRoadLoadsTheSwipedCard) {
   EXPECT_EQ(vg_cardno, "FFFFFF");
   EXPECT_EQ(boxes().last(), "错误!|划卡、划卡器错误或卡号有误!");
   EXPECT_EQ(rt::findWindow("w_addvalue"), nullptr);
+}
+
+// What another window leaves in the message object never names the card of a swipe: the
+// customer detail view (opened with its card, closed with its exit picture) and a catalogue
+// editor's reply that no open window took.
+TEST_F(Accrual, SwipeAfterOtherWindowsPostsToTheSwipedCard) {
+  addCard("000456", "汽油卡");
+  const struct {
+    const char* name;
+    std::function<void()> before;
+  } cases[] = {
+      {"detail view of 000456", [] { testsupport::viewCustomerDetails("000456"); }},
+      {"editor reply left", [] { rt::message().StringParm = "SET_OK"; }},
+  };
+  int posted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    QString shown;
+    testsupport::swipeCard(*reader, "w_addvalue", "000123", [&](rt::Window* win) {
+      auto* w = qobject_cast<w_addvalue*>(win);
+      if (!w) return;
+      shown = w->sle_1->text();
+      sale(w, "300", "2.");
+      ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
+      EXPECT_EQ(w->p_2_clicked(), 1);
+    });
+    EXPECT_EQ(shown, "000123");
+    EXPECT_EQ(scalar("select count(*) from lsz where user_id = '000123'"), QString::number(++posted));
+    EXPECT_EQ(scalar("select count(*) from lsz where user_id <> '000123'"), "0");
+    EXPECT_EQ(scalar("select ye from sell_user where id = '000456'"), "1000");
+  }
+}
+
+// Destroyed while the amount field has the focus: the focus leaves the field as the
+// window's controls go, and the window's own focus handling is gone by then.
+TEST_F(Accrual, DestroyedWithTheFocusInTheAmountField) {
+  QPointer<w_addvalue> gone;
+  open("000123", [&](w_addvalue* w) {
+    w->Timer(0);
+    QApplication::setActiveWindow(w);
+    w->sle_10->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->sle_10);
+    gone = w;
+    delete w;
+  });
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_TRUE(ui->shown.empty());
 }

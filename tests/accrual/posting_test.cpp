@@ -247,3 +247,65 @@ TEST_F(Accrual, EnterOnThePicturesActsAsAClick) {
     EXPECT_TRUE(w->isClosing());
   });
 }
+
+// OK posts what the screen shows at that moment: the product in the list and the amount in
+// the field, priced again; a product that cannot be priced is not posted.
+TEST_F(Accrual, OkPricesTheProductShownNow) {
+  sql("insert into jfsp (id, jfsp, petrolprice) values (5, '98号汽油', 0)");
+  open("000123", [&](w_addvalue* w) {
+    w->Timer(0);  // the test drives the ticks
+    sale(w, "300", "2.");
+    EXPECT_EQ(w->sle_jf->text(), "47.02");
+    // the product editor's reply rebuilds the list: the first product is chosen and shown,
+    // though the amount field was not left since
+    rt::message().StringParm = "SET_OK";
+    w->onTimer();
+    ASSERT_EQ(w->ddlb_2->text().left(3), "10.");
+    ui->expect("提示", "请再次确认积分充值额:[42.86]分?", 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    EXPECT_EQ(w->st_26->text(), "42.86");
+    // a product without a price: its boxes when it is picked and the field left, and OK
+    // refuses it
+    w->sle_9->SetText("1042.86");
+    ui->expect("错误", "读取油价时出错！");
+    ui->expect("错误", "读取油价时出错！");
+    sale(w, "300", "5.");
+    ui->expect("错误", "读取油价时出错！");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+    // a product deleted after it was picked
+    sale(w, "300", "2.");
+    sql("delete from jfsp where id = 2");
+    ui->expect("错误", "读取油价时出错！");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  });
+  EXPECT_EQ(scalar("select group_concat(jfsp || '|' || petrolPrice || '|' || petrolliters || '|' || fse, ';') from lsz"),
+            "97号汽油|7|42.8571|42.86");
+  EXPECT_EQ(scalar("select ye from sell_user"), "1042.86");
+}
+
+// Points by the conversion rule are worked out again at OK; a per-unit rule without a unit
+// amount cannot count and is refused with a message instead of posting 0.
+TEST_F(Accrual, OkAppliesTheRuleOrRefusesIt) {
+  sql("insert into autopoints (id, class, org, chang, weishu) values (1, '1', 10, 1, '1')");
+  open("000123", [&](w_addvalue* w) {
+    w->Timer(0);
+    sale(w, "356.5", "2.");
+    rt::message().StringParm = "CHG_AUTOPOINTS";
+    w->onTimer();
+    EXPECT_EQ(w->sle_jf->text(), "36");
+    // the amount changed without leaving the field: the rule counts the amount shown
+    w->sle_10->SetText("406.5");
+    ui->expect("提示", "请再次确认积分充值额:[41]分?", 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    w->sle_9->SetText("1041");
+    sql("update autopoints set org = 0");
+    rt::message().StringParm = "CHG_AUTOPOINTS";
+    ui->expect("错误", "积分换算方案的单位金额为0，无法计算积分！");
+    w->onTimer();
+    ui->expect("错误", "积分换算方案的单位金额为0，无法计算积分！");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  });
+  EXPECT_EQ(scalar("select group_concat(petrolfse || '|' || fse, ';') from lsz"), "406.5|41");
+}

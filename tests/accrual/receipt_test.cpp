@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include "accrual_fixture.h"
 #include "varnel/accrual/accrual.h"
@@ -110,9 +112,67 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
 
 TEST_F(Accrual, NoPrinterIsReported) {
   if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  sql("insert into lsz (rq, user_id, user_name, tsncode, fse) values ('2026-12-01 08:00:00', '000123', '王五', 2, 1)");
   rt::dw::DataWindow dw("d_printlsz");
   ui->expect("打印提示");
   ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
   print_receipt(dw, ReceiptKind::Accrual, std::nullopt, true);
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+}
+
+// A receipt query that finds no row prints no blank page: the operator is told that
+// nothing was printed, and a posting before it stands.
+TEST_F(Accrual, NothingToPrintIsReportedNotPrinted) {
+  const QString nothing = "错误：   没有找到要打印的交易记录，小票没有打印！";
+  const QString pdf = path("nothing.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  // no merchant row to join: the posting's own receipt
+  sql("delete from xtcs");
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
+    ui->expect("打印提示");
+    ui->expect("打   印   出   错", nothing);
+    EXPECT_EQ(w->p_2_clicked(), 1);
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  });
+  EXPECT_EQ(scalar("select count(*) from lsz"), "1");
+  EXPECT_EQ(g_message, "sell_ok");
+  // a journal number without a row, in either layout
+  sql("insert into xtcs (name) values ('石油一站')");
+  for (const char* layout : {"d_printlsz", "d_print1"}) {
+    SCOPED_TRACE(layout);
+    rt::dw::DataWindow dw(layout);
+    ui->expect("打印提示");
+    ui->expect("打   印   出   错", nothing);
+    print_receipt(dw, QString(layout) == "d_print1" ? ReceiptKind::Redemption : ReceiptKind::Accrual, 999, false);
+  }
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The receipt keeps the layout's margins (30 units left and right, 20 top and bottom), not
+// the print job's own.
+TEST_F(Accrual, ReceiptKeepsTheLayoutMargins) {
+  sql("update xtcs set name = '石油一站'");
+  sql("insert into lsz (rq, user_id, user_name, tsncode, fse) values ('2026-12-01 08:00:00', '000123', '王五', 2, 1)");
+  const QString pdf = path("margins.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  rt::dw::DataWindow dw("d_printlsz");
+  ui->expect("打印提示");
+  ui->expect("打   印   完   成");
+  print_receipt(dw, ReceiptKind::Accrual, 1, false);
+  QProcess p;
+  p.start("pdftotext", {"-bbox", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished(20000));
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  auto box = [&](const QString& text) {
+    QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>" + text + "</word>");
+    QRegularExpressionMatch m = word.match(html);
+    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+  };
+  // in points: "交易类型:" lies 5 units from the left edge, the title 8 units below the top;
+  // 30 units across are 4.9 points and 20 down 3.75, where the job's own 5 mm are 14.2
+  EXPECT_NEAR(box("交易类型:").x(), 4.9 + 0.8, 1.0) << html.toStdString();
+  EXPECT_NEAR(box("积分交易清单").y(), 3.75 + 1.5, 2.0) << html.toStdString();
 }

@@ -158,6 +158,33 @@ TEST_F(App, UpgradeRepairsAPartlyUpgradedFile) {
   EXPECT_EQ(scalar("select count(*) from sell_user where zjlx = '军官证' and srlx = '农历'"), "2");
 }
 
+// A file without the card numbers' unique index gets it; card numbers stored twice are
+// named to the operator and stay as they are until someone sorts them out.
+TEST_F(App, UpgradeMakesCardNumbersUnique) {
+  auto hasIndex = [&] {
+    return scalar("select count(*) from sqlite_master where type = 'index' and name = 'ux_sell_user_id'");
+  };
+  makeOldLayout();
+  sql("INSERT INTO sell_user (id, name, ye) VALUES ('000002', '李四二', 5), ('000003', '王五', 1), "
+      "('000003', '王五二', 2), (null, '无卡', 0), (null, '无卡二', 0)");
+  ui->expect("提示", "客户资料中以下卡号有重复记录，请处理后重新登录：000002，000003");
+  EXPECT_EQ(check_table(), 0);
+  ASSERT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(hasIndex(), "0");
+  EXPECT_EQ(scalar("select count(*) from sell_user"), "7");
+  // sorted out: the next start makes the index, and a second row is refused from then on
+  sql("DELETE FROM sell_user WHERE name IN ('李四二', '王五二')");
+  EXPECT_EQ(check_table(), 0);
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(hasIndex(), "1");
+  EXPECT_NE(rt::sqlca().Exec("INSERT INTO sell_user (id, name) VALUES ('000001', '又一个')"), 0);
+  rt::sqlca().Rollback();
+  EXPECT_EQ(check_table(), 0);
+  EXPECT_EQ(ui->shown.size(), 1u);
+}
+
 TEST_F(App, UpgradeLeavesTheDeliveredFileAlone) {
   QStringList before = rt::tableColumns(rt::sqlca(), "sell_user");
   check_table();

@@ -335,13 +335,14 @@ TEST_F(Rwrite, RealStripeWriteAndLeftOverResults) {
   sql("update sell_user set bz = 1 where id = '123456'");
   EXPECT_EQ(written, QStringList({"123456"}));
   EXPECT_FALSE(rt::sqlca().inTransaction());
-  // a result that no window reported is reported by the first tick, in either mode
+  // the result of a write this window did not ask for is not its own: no box, and the
+  // result stays for the window that asked, in either mode
   for (const char* mode : {"updcard", "rwrite"}) {
     vg_w_flag = 3;
-    expectBox("错误!", "磁卡重写磁失败!");
     drive(mode, [&](w_rwrite* w) { w->onTimer(); });
-    EXPECT_EQ(vg_w_flag, 0);
+    EXPECT_EQ(vg_w_flag, 3);
   }
+  vg_w_flag = 0;
 }
 
 TEST_F(Rwrite, KeysAndRequiredFields) {

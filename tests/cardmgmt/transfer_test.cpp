@@ -129,18 +129,20 @@ TEST_F(Transfer, SwipeModeWithAndWithoutStripe) {
   EXPECT_EQ(ui->shown[1].buttons, rt::Buttons::YesNo);
   EXPECT_EQ(journal().size(), 2);
   EXPECT_EQ(scalar("select count(*) from sell_user"), "2");
-  // Yes: the stripe-write dialog gets the new number, no success box, g_message untouched
+  // Yes: the stripe-write dialog gets the new number; closed without writing, the
+  // replacement says the stripe is still to be written
   addCard("345678", 0, "10");
   g_message.clear();
   expectBox("提示", QString(), 1);
   expectBox("提示！", "是否写卡信息？", 1);
+  expectBox("错误!", "换卡已完成，但磁条没有写入，请重写磁卡!");
   drive([&](w_transfer* w) {
     prepare(w, "345678", "456789");
     w->cb_1->click();
     EXPECT_FALSE(w->isClosing());
   });
   EXPECT_EQ(written, QStringList({"456789"}));
-  EXPECT_EQ(g_message, "");
+  EXPECT_EQ(g_message, "sell_ok");
   EXPECT_EQ(scalar("select ye from sell_user where id = '456789'"), "10");
 }
 
@@ -212,4 +214,56 @@ TEST_F(Transfer, NullsAndQuotesAreCarriedAsTheyAre) {
   EXPECT_EQ(scalar("select name||'|'||ifnull(cphm,'<null>')||'|'||ifnull(khrq,'<null>')||'|'||ye||'|'||bz "
                    "from sell_user where id = '888888'"),
             "O'Brien|<null>|<null>|5|0");
+}
+
+// The stripe written for the replacement card is the replacement's own result: reported
+// here and consumed, so the issuing window opened next acts on nothing it did not ask for.
+TEST_F(Transfer, StripeResultIsTakenByTheReplacement) {
+  g_hkbz = "0";
+  const struct {
+    const char* name;
+    short wcard;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"written", 1, "提示!", "磁卡换卡成功!"},
+      {"refused by the reader", 6, "错误!", "换卡已完成，但磁条没有写入，请重写磁卡!"},
+  };
+  const char* lost[] = {"345678", "567890"};
+  const char* fresh[] = {"456789", "678901"};
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    addCard(lost[i], 0, "10");
+    reader->wcardResult = c.wcard;
+    g_message.clear();
+    bool issuingOpen = false;
+    rt::setModalHandler([&](rt::Window* w) {
+      if (w->className() == "w_writecard") {
+        w->onTimer();  // its tick writes the stripe
+      } else if (w->className() == "w_transfer") {
+        auto* t = static_cast<w_transfer*>(w);
+        t->show();
+        QApplication::setActiveWindow(t);
+        prepare(t, lost[i], fresh[i]);
+        expectBox("提示", QString(), 1);
+        expectBox("提示！", "是否写卡信息？", 1);
+        expectBox(c.title, c.text);
+        t->cb_1->click();
+        EXPECT_FALSE(t->isClosing());
+        EXPECT_EQ(vg_w_flag, 0);
+        EXPECT_EQ(g_message, "sell_ok");  // the replacement stands either way
+        t->Close();
+      } else if (w->className() == "w_sellcard") {
+        w->onTimer();
+        issuingOpen = !w->isClosing();
+      }
+    });
+    rt::Open("w_transfer");
+    rt::Open("w_sellcard");
+    rt::setModalHandler(nullptr);
+    EXPECT_TRUE(issuingOpen) << "no card was sold";
+    EXPECT_EQ(scalar(QString("select ye from sell_user where id = '%1'").arg(fresh[i])), "10");
+    ++i;
+  }
 }

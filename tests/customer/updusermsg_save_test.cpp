@@ -251,6 +251,19 @@ TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
   }
 }
 
+TEST_F(EditorSave, ResultOfAWriteItDidNotAskForIsLeftAlone) {
+  open("rwrite", [&](w_updusermsg* w) {
+    typeInto(w->sle_1, "123");
+    ASSERT_EQ(w->loadedCard(), "000123");
+    vg_w_flag = 1;  // another window's stripe was written meanwhile
+    w->onTimer();
+    EXPECT_EQ(vg_w_flag, 1) << "left for the window that asked";
+    EXPECT_EQ(w->sle_1->text(), "000123");
+    EXPECT_TRUE(ui->shown.empty());
+  });
+  vg_w_flag = 0;
+}
+
 TEST_F(EditorSave, StripeRewriteRechecksTheCard) {
   open("rwrite", [&](w_updusermsg* w) {
     typeInto(w->sle_1, "123");

@@ -397,3 +397,20 @@ TEST_F(Issue, TicksDuringTheTimersBoxesDoNotReportTwice) {
   });
   EXPECT_EQ(ui->shown.size(), 2u);
 }
+
+TEST_F(Issue, ResultOfAWriteItDidNotAskForIsLeftAlone) {
+  g_hkbz = "0";
+  writer = [](rt::Window *d) { d->onTimer(); };
+  run([&](w_sellcard *w) {
+    fill(w, "100001");
+    // another window (a rewrite, a replacement) has a stripe written meanwhile
+    rt::OpenWithParm("w_writecard", "000777");
+    ASSERT_EQ(vg_w_flag, 1);
+    w->onTimer();
+    EXPECT_FALSE(w->isClosing());
+    EXPECT_EQ(w->sle_1->text(), "100001");
+    EXPECT_EQ(vg_w_flag, 1) << "left for the window that asked";
+    EXPECT_TRUE(ui->shown.empty());
+  });
+  EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+}

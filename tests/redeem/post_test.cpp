@@ -294,3 +294,30 @@ TEST_F(Post, ListTotalsItsLinesAndSavesOnlyPriceAndQuantity) {
     rt::sqlca().Rollback();
   });
 }
+
+// Closed without a posting, the window leaves no work open for the next window to commit:
+// the lines it emptied when it opened are there again.
+TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
+  const struct {
+    const char* name;
+    const char* card;
+    std::function<void(w_post*)> close;
+  } cases[] = {
+      {"Esc", "000001", [](w_post* w) { QTest::keyClick(w->dw_1, Qt::Key_Escape); }},
+      {"exit picture", "000001", [](w_post* w) { w->p_1->click(); }},
+      {"card refused", "000002", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM sell_temp");
+    sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (50, 1, 1)");
+    if (!c.close) ui->expect("提示!", "该卡已冻结!");
+    onCard([&](w_post* w) {
+      c.close(w);
+      EXPECT_TRUE(w->isClosing());
+    }, c.card);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "1");
+    rt::sqlca().Commit();
+  }
+}

@@ -150,3 +150,22 @@ TEST_F(Reprint, ExitClosesWithoutAReplyWord) {
   });
   EXPECT_EQ(rt::message().StringParm, "keep");
 }
+
+// Without the merchant row the receipt query finds no row: no blank page, and the operator
+// is told that nothing was printed, in both reprint windows.
+TEST_F(Reprint, NothingToPrintIsReportedNotPrinted) {
+  sql("DELETE FROM xtcs");
+  const struct {
+    const char* window;
+    const char* number;
+  } cases[] = {{"w_reprint", "11"}, {"w_reprint1", "10"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    ASSERT_TRUE(drive<w_reprint>(c.window, [&](w_reprint* w) {
+      ui->expect("打印提示");
+      ui->expect("打   印   出   错", "错误：   没有找到要打印的交易记录，小票没有打印！");
+      EXPECT_FALSE(reprint(w, c.number));
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    }));
+  }
+}

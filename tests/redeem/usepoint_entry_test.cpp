@@ -127,12 +127,12 @@ TEST_F(Entry, GoodsAndQuantityGiveThePointsToSpend) {
     EXPECT_EQ(w->sle_10->text(), "600");
     w->sle_num->SetText("");
     QTest::keyClick(w->sle_num, Qt::Key_Minus);
-    EXPECT_EQ(w->sle_10->text(), "600") << "a sign alone changes nothing";
+    EXPECT_EQ(w->sle_10->text(), "0") << "a sign alone is no whole number: it counts 0";
     QTest::keyClick(w->sle_num, Qt::Key_2);
     EXPECT_EQ(w->sle_10->text(), "-100");
     w->sle_num->SetText("a");
     QTest::keyClick(w->sle_num, Qt::Key_Left);
-    EXPECT_EQ(w->sle_10->text(), "-100");
+    EXPECT_EQ(w->sle_10->text(), "0");
     w->ddlb_1_modified();
     EXPECT_EQ(w->sle_10->text(), "0") << "a quantity that is no number counts 0";
   });

@@ -3,6 +3,7 @@
 
 #include "redeem_fixture.h"
 #include "varnel/card/card.h"
+#include "support/fixture_helpers.h"
 #include "varnel/redeem/w_usepoint.h"
 
 using redeemtest::RedeemFolder;
@@ -214,4 +215,39 @@ TEST_F(UsepointOpen, SwipeDialogHandsTheCardOver) {
   rt::setModalHandler(nullptr);
   EXPECT_EQ(shown, "004711|88");
   EXPECT_EQ(vg_cardno, "");
+}
+
+// The swipe's card is the card debited, whatever an earlier window left in the message
+// object: the customer detail view (opened with its card, closed with its exit picture) and
+// a goods editor's reply that no open window took.
+TEST_F(UsepointOpen, SwipeAfterOtherWindowsDebitsTheSwipedCard) {
+  addCard("000123", "300");
+  addCard("000456", "300");
+  addGoods("雨伞", "50");
+  const struct {
+    const char* name;
+    std::function<void()> before;
+  } cases[] = {
+      {"detail view of 000456", [] { testsupport::viewCustomerDetails("000456"); }},
+      {"editor reply left", [] { rt::message().StringParm = "SET_OK"; }},
+  };
+  int balance = 300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    QString shown;
+    testsupport::swipeCard(*reader, "w_post", "000123", [&](rt::Window* win) {
+      auto* w = qobject_cast<w_usepoint*>(win);
+      if (!w) return;
+      shown = w->sle_1->text();
+      ui->expect("提示", "请再次确认使用积分额:[50.00]分?", 1);
+      w->p_2_clicked();
+      EXPECT_TRUE(w->isClosing());
+    });
+    EXPECT_EQ(shown, "000123");
+    balance -= 50;
+    EXPECT_EQ(scalar("SELECT ye FROM sell_user WHERE id = '000123'"), QString::number(balance));
+    EXPECT_EQ(scalar("SELECT ye FROM sell_user WHERE id = '000456'"), "300");
+    EXPECT_EQ(rt::message().StringParm, "insert_ok");
+  }
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QTest>
 
 #include "redeem_fixture.h"
 #include "rt/dw/datawindow.h"
@@ -27,8 +28,20 @@ class Redemption : public RedeemFolder {
     vg_cardno = "000001";
     ASSERT_TRUE(drive<w_usepoint>("w_usepoint", f));
   }
-  // Puts the points to spend as the entry fields would.
-  static void points(w_usepoint* w, const QString& text) { w->sle_10->SetText(text); }
+  // Puts the points to spend as the entry fields give them: one of a goods of that price. A
+  // text that no goods can give is put into the field as it is.
+  void points(w_usepoint* w, const QString& text) {
+    if (!rt::IsNumber(text)) {
+      w->sle_10->SetText(text);
+      return;
+    }
+    const QString name = "积分" + text;
+    if (scalar("SELECT count(*) FROM jfdhsp WHERE jfdhsp = '" + name + "'") == "0") addGoods(name, text);
+    w->ddlb_1->setEditable(true);
+    w->ddlb_1->setEditText(name);
+    w->sle_num->SetText("1");
+    w->ddlb_1_modified();
+  }
   QString balance() { return scalar("SELECT ye FROM sell_user WHERE id = '000001'"); }
   QString journalCount() { return scalar("SELECT count(*) FROM lsz"); }
 };
@@ -92,11 +105,12 @@ TEST_F(Redemption, ChecksBeforeAnythingIsWritten) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.points);
       points(w, c.points);
+      const QString shown = w->sle_10->text();
       ui->expect(c.title, c.text);
       w->p_2_clicked();
       EXPECT_TRUE(ui->allShown());
       EXPECT_FALSE(w->isClosing());
-      EXPECT_EQ(w->sle_10->text(), c.points) << "nothing cleared";
+      EXPECT_EQ(w->sle_10->text(), shown) << "nothing cleared";
     }
   });
   EXPECT_EQ(balance(), "100");
@@ -126,7 +140,7 @@ TEST_F(Redemption, StockLimitOfTheGoods) {
     onCard([&](w_usepoint* w) {
       w->ddlb_1->setEditable(true);  // a goods text the list does not hold
       w->ddlb_1->setEditText(c.goods);
-      points(w, "1");
+      w->sle_10->SetText("1");  // one of a goods priced 1
       if (c.accepted) ui->expect("提示", "", 1);
       else ui->expect(" 错误", "积分商品已经兑换完 ");
       w->p_2_clicked();
@@ -174,7 +188,7 @@ TEST_F(Redemption, CardChangedSinceLoadingIsRefusedAndRolledBack) {
     });
     EXPECT_EQ(balance(), c.balanceAfter);
     EXPECT_EQ(journalCount(), "0");
-    EXPECT_EQ(scalar("SELECT userd FROM jfdhsp"), "0");
+    EXPECT_EQ(scalar("SELECT sum(userd) FROM jfdhsp"), "0");
   }
 }
 
@@ -271,4 +285,51 @@ TEST_F(Redemption, NoPrinterStillClosesWithTheRedemptionCommitted) {
   });
   EXPECT_EQ(balance(), "70");
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}
+
+// The quantity counts only as a whole number, and OK spends the goods' points times the
+// quantity shown at that moment, whatever the points field still shows.
+TEST_F(Redemption, OkSpendsTheGoodsTimesTheQuantityShown) {
+  for (const char* typed : {"abc", "2x", "1.5", ""}) {
+    SCOPED_TRACE(typed);
+    onCard([&](w_usepoint* w) {
+      w->sle_num->SetText("");
+      QTest::keyClicks(w->sle_num, "2");
+      EXPECT_EQ(w->sle_10->text(), "60");
+      w->sle_num->selectAll();
+      if (*typed) QTest::keyClicks(w->sle_num, typed);
+      else QTest::keyClick(w->sle_num, Qt::Key_Backspace);
+      EXPECT_EQ(w->sle_10->text(), "0");
+      ui->expect("错误！", "要使用的积分不能为零！");
+      w->p_2_clicked();
+      EXPECT_FALSE(w->isClosing());
+    });
+  }
+  // a quantity put in without a key (pasted with the mouse)
+  onCard([&](w_usepoint* w) {
+    w->sle_num->SetText("3");
+    EXPECT_EQ(w->sle_10->text(), "30.00");
+    ui->expect("提示", "请再次确认使用积分额:[90]分?", 1);
+    w->p_2_clicked();
+    EXPECT_TRUE(w->isClosing());
+  });
+  EXPECT_EQ(balance(), "10");
+  EXPECT_EQ(scalar("SELECT fse || '|' || jfsp FROM lsz"), "90|牙膏");
+}
+
+// A card that expires while the window is open (midnight passes) is refused inside the unit.
+TEST_F(Redemption, CardExpiredSinceLoadingIsRefused) {
+  sql("UPDATE sell_user SET valid = '2026-12-13 00:00:00' WHERE id = '000001'");
+  onCard([&](w_usepoint* w) {
+    ASSERT_TRUE(w->p_2->isEnabled());
+    rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 5)));
+    ui->expect("提示", "", 1);
+    ui->expect("错误!", "该VIP卡已过期!");
+    w->p_2_clicked();
+    EXPECT_FALSE(w->isClosing());
+    EXPECT_FALSE(w->p_2->isEnabled());
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  });
+  EXPECT_EQ(balance(), "100");
+  EXPECT_EQ(journalCount(), "0");
 }

@@ -301,6 +301,9 @@ TEST_F(DeliveredDb, StatementsOfTheProgramRunOnIt) {
   EXPECT_EQ(scalar(db, "SELECT id FROM sell_user WHERE id = '000123'"), "000123");
   EXPECT_EQ(scalar(db, "SELECT typeof(id) FROM sell_user"), "text");
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM sell_user WHERE name = 'a'"), "1");
+  // one row per card number: a second row for the card is refused
+  EXPECT_NE(exec(db, "INSERT INTO sell_user (id, name, ye, bz) VALUES ('000123', 'B', 0, 0)"), "");
+  EXPECT_EQ(scalar(db, "SELECT count(*) FROM sell_user WHERE id = '000123'"), "1");
 
   // The journal numbers its rows from 1; the archive copy takes every row,
   // also one whose redemption text fills the journal column.

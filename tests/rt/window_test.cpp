@@ -79,6 +79,36 @@ TEST(Window, OneInstancePerClassAndRunEndsWhenNoneLeft) {
   EXPECT_EQ(rt::openWindowCount(), 0);
 }
 
+namespace {
+class w_answers_in_open : public rt::Window {
+ public:
+  w_answers_in_open() : rt::Window("w_answers_in_open", rt::WindowKind::Popup) {}
+  void onOpen() override {
+    Log::get() << "parm " + rt::message().StringParm;
+    CloseWithReturn("insert_ok");
+  }
+};
+rt::RegisterWindow r5("w_answers_in_open", [] { return new w_answers_in_open; });
+}  // namespace
+
+// A plain Open hands the opening window no parameter, whatever an earlier window left in the
+// message object; a word left there for another window's timer is still there afterwards,
+// unless the open event answered with a word of its own.
+TEST(Window, PlainOpenHandsNoParameterOver) {
+  Log::get().clear();
+  rt::setModalHandler([](rt::Window* w) { w->Close(); });
+  rt::message().StringParm = "000456";
+  EXPECT_EQ(rt::Open("w_reply"), 1);
+  EXPECT_EQ(rt::message().StringParm, "000456");
+  EXPECT_EQ(rt::OpenWithParm("w_reply", "000123"), 1);
+  rt::message().StringParm = "SET_OK";
+  EXPECT_EQ(rt::Open("w_answers_in_open"), 1);
+  rt::setModalHandler(nullptr);
+  EXPECT_EQ(Log::get(), QStringList({"parm ", "parm 000123", "parm "}));
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+  rt::message() = rt::Message();
+}
+
 TEST(Functions, CalledByName) {
   EXPECT_EQ(rt::callFunction("f_not_there"), -9);
   rt::registerFunction("f_twice", [](void*, const QString& s) { return s.toInt() * 2; });

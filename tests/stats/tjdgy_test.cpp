@@ -4,6 +4,8 @@
 
 #include "rt/paths.h"
 #include "stats_fixture.h"
+#include "varnel/accrual/w_addvalue.h"
+#include "varnel/app/globals.h"
 #include "varnel/stats/w_tjdgy.h"
 
 using stats_test::Stats;
@@ -223,4 +225,36 @@ TEST_F(Tjdgy, ExportNeedsTheExportRight) {
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
     }
   }
+}
+
+// Rows as the accrual window writes them, a reversal stored with negative points: the
+// salesperson's accrued points net to what the card's own journal sums to.
+TEST_F(Tjdgy, ReversalsPostedByTheAccrualWindowNetOnce) {
+  sql("insert into jfsp (id, jfsp, petrolprice) values (2, '93号汽油', 10)");
+  sql("insert into yuangong (id, name) values ('00001', '张一')");
+  sql("insert into card_class (id, card_class) values (3, '金汽油卡')");
+  sql("insert into sell_user (id, name, cphm, jfcs, scye, ye, valid, bz, jyklx) "
+      "values ('000123', '王五', '冀A12345', 0, 0, 0, '2030-01-01 00:00:00', 0, '金汽油卡')");
+  g_hkbz = "0";
+  g_limt_qiyou = rt::Decimal(5000);
+  for (const char* amount : {"100", "100", "-50"}) {
+    vg_cardno = "000123";
+    rt::setModalHandler([&](rt::Window* win) {
+      auto* w = qobject_cast<w_addvalue*>(win);
+      if (!w) return;
+      w->sle_10->SetText(amount);
+      w->sle_10_losefocus();
+      w->ddlb_xyyg->SelectItem(1);
+      ui->expect("提示", "", 1);
+      EXPECT_EQ(w->p_2_clicked(), 1);
+    });
+    rt::Open("w_addvalue");
+    rt::setModalHandler(nullptr);
+  }
+  ASSERT_EQ(rows("select tsncode || ' ' || fse from lsz order by lsh"), (QStringList{"2 10", "2 10", "4 -5"}));
+  const QString perCard = rows("select sum(fse) from lsz where user_id = '000123' and tsncode in (2, 4)").value(0);
+  EXPECT_EQ(perCard, "15");
+  w_tjdgy* w = open();
+  w->cb_1->click();
+  EXPECT_EQ(list(w), QStringList{"00001 |0|1|15.00|0|0.00"});
 }

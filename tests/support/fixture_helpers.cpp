@@ -12,6 +12,8 @@
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
+#include "varnel/card/card.h"
+#include "varnel/customer/w_usermsg.h"
 
 namespace testsupport {
 
@@ -25,6 +27,25 @@ void loginOperator(const QString& lev, const rt::Value& prems, bool withName) {
   g_oprid = "0001";
   if (withName) g_name = "李四";
   g_lev = lev;
+}
+
+void viewCustomerDetails(const QString& id) {
+  rt::setModalHandler([](rt::Window* w) {
+    if (auto* d = qobject_cast<w_usermsg*>(w)) d->p_1_clicked();
+  });
+  EXPECT_EQ(rt::OpenWithParm("w_usermsg", id), 1);
+  rt::setModalHandler(nullptr);
+  EXPECT_EQ(rt::findWindow("w_usermsg"), nullptr);
+}
+
+void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
+               const std::function<void(rt::Window*)>& following) {
+  vg_open_flag = flag;
+  reader.cardText = creat_cardno(card);
+  rt::setModalHandler(following);
+  EXPECT_EQ(rt::Open("w_readcard"), 1);
+  if (rt::Window* dialog = rt::findWindow("w_readcard")) dialog->onTimer();
+  rt::setModalHandler(nullptr);
 }
 
 namespace {

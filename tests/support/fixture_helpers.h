@@ -1,10 +1,14 @@
 #pragma once
-// Small pieces the subsystem fixtures share: the logged-in operator and stand-in windows.
+// Small pieces the subsystem fixtures share: the logged-in operator, stand-in windows and
+// the roads a user takes between windows.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 
+#include "platform/cardreader/fake_reader.h"
 #include "rt/values.h"
+#include "rt/window.h"
 
 namespace rt::dw {
 class DataWindowControl;
@@ -15,6 +19,16 @@ namespace testsupport {
 // Operator 0001 (李四, password "1", flag "0") with this level and rights, committed, and
 // logged in: g_oprid and g_lev set, g_name too when withName.
 void loginOperator(const QString& lev, const rt::Value& prems, bool withName);
+
+// The customer detail view as the query window opens it: the card number as its
+// parameter, closed with its exit picture.
+void viewCustomerDetails(const QString& id);
+
+// A good swipe of `card` on the fake reader as the swipe dialog takes it: the dialog is
+// opened with vg_open_flag `flag` and given its tick; `following` runs in every response
+// window opened meanwhile (the window the swipe leads to).
+void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
+               const std::function<void(rt::Window*)>& following);
 
 // Registers a stand-in under each window name: opened, it adds its name to `log`
 // ("name|StringParm" when withParm) and closes.

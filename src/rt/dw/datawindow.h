@@ -44,12 +44,14 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -186,6 +188,8 @@ class Definition {
   long color = rgb(255, 255, 255);
   QString printer;                // set with Modify("DataWindow.printer=...")
   int rowsPerPage = 0;            // freeform: 1 shows one row per page (page()/pageCount())
+  // print margins in layout units (left, top, right, bottom); unset: the job's own
+  std::optional<QMargins> printMargins;
 
   // builder
   void arg(const QString& n, ColType t) { args.push_back({n, t}); }

@@ -175,6 +175,13 @@ bool render(Job& job, DataWindow& dw) {
   if (!d) return false;
   QPrinter& pr = *job.printer;
   if (!job.painter) {
+    // the layout's own margins, when it gives them, for the job's pages
+    if (d->printMargins) {
+      const QMargins& m = *d->printMargins;
+      const Scale mm{7.0 / 32.0 / 96.0 * 25.4, 0.25 / 96.0 * 25.4};  // millimetres per layout unit
+      pr.setPageMargins(QMarginsF(m.left() * mm.sx, m.top() * mm.sy, m.right() * mm.sx, m.bottom() * mm.sy),
+                        QPageLayout::Millimeter);
+    }
     job.painter = std::make_unique<QPainter>();
     if (!job.painter->begin(&pr)) return false;
   } else if (job.anyPage) {

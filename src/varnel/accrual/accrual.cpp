@@ -59,12 +59,12 @@ std::optional<QString> litres_text(const rt::Decimal& amount, const rt::Decimal&
   return rt::String(rt::Decimal::divide(amount, price), "0.00");
 }
 
-QString rule_points(const rt::Decimal& amount, long long kind, long long org, long long chang,
-                    long long weishu) {
+std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, long long org, long long chang,
+                                   long long weishu) {
   const bool round = weishu == 1;
   rt::Decimal x;
   if (kind == 1) {
-    if (org == 0) return "0";
+    if (org == 0) return std::nullopt;
     rt::Decimal units = rt::Decimal::divide(amount, rt::Decimal(org));
     x = (round ? units.round(0) : floorOf(units)) * rt::Decimal(chang);
   } else {
@@ -111,7 +111,11 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
                 QString::number(lsh_tmp) + ";";
   dw_1.SetTransObject(t);
   dw_1.SetSQLSelect(userselect);
-  dw_1.Retrieve();
+  // no row (no such journal number, or no merchant row to join): no blank receipt
+  if (dw_1.Retrieve() < 1) {
+    rt::MessageBox("打   印   出   错", "错误：   没有找到要打印的交易记录，小票没有打印！", rt::Icon::StopSign);
+    return;
+  }
 
   long n_job = rt::dw::PrintOpen("交易清单打印");
   if (n_job == -1) {

@@ -26,8 +26,8 @@ std::optional<QString> litres_text(const rt::Decimal& amount, const rt::Decimal&
 // The points a conversion rule gives for an amount, as plain digits: kind 1 per unit
 // amount `org` gives `chang` points, any other kind is a percentage `chang`; fraction rule
 // 1 rounds (half away from zero), any other drops the fraction (floor). A kind-1 rule with
-// `org` 0 gives 0.
-QString rule_points(const rt::Decimal& amount, long long kind, long long org, long long chang,
+// `org` 0 has no unit to count: nullopt.
+std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, long long org, long long chang,
                     long long weishu);
 
 // ---- receipts ----
@@ -37,6 +37,7 @@ enum class ReceiptKind { Accrual, Redemption };
 // accrual, d_print1 for redemption): binds [PRINT] PRINTER when applyPrinter, asks the
 // operator to get the printer ready, takes the journal number (the given one, or the
 // highest of the kind's two transaction codes), retrieves that row with the merchant name
-// and prints it as job "交易清单打印", reporting the outcome in a box.
+// and prints it as job "交易清单打印", reporting the outcome in a box. Without a row nothing
+// is printed and the box says so.
 void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh,
                    bool applyPrinter);

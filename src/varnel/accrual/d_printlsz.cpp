@@ -19,6 +19,7 @@ void common(Definition& d, int detailHeight) {
   d.band("detail", detailHeight);
   d.band("summary", 0);
   d.band("footer", 0);
+  d.printMargins = QMargins(30, 20, 30, 20);
 }
 
 ObjectDef& look(ObjectDef& o, bool white = false) {

@@ -224,7 +224,7 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_addvalue::sle_1_modified);
   // the amount field's losefocus: the focus went on to another control of this window
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  focusConn_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (old == sle_10 && now && now->window() == this && !isClosing()) sle_10_losefocus();
   });
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_addvalue::ddlb_2_selectionchanged);
@@ -243,6 +243,9 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   connect(cbx_2, &QCheckBox::clicked, this, &w_addvalue::cbx_2_clicked);
   connect(p_7, &rt::PictureButton::clicked, this, &w_addvalue::p_7_clicked);
 }
+
+// The focus moves while the children go: the handler must not see a half-destroyed window.
+w_addvalue::~w_addvalue() { disconnect(focusConn_); }
 
 bool w_addvalue::eventFilter(QObject* o, QEvent* e) {
   if (o == st_19 && e->type() == QEvent::MouseButtonRelease) st_19_clicked();
@@ -462,6 +465,7 @@ void w_addvalue::sle_1_modified() {
   sle_10->SetText("");
   sle_jf->SetText("");
   st_26->setText("0.00");
+  ruled_ = false;
   sle_1->SetText(chg_cardno(sle_1->text()));
   vg_cardno = sle_1->text();
   wf_load(true);
@@ -481,18 +485,20 @@ bool w_addvalue::wf_price(rt::Decimal& price) {
   return true;
 }
 
-void w_addvalue::wf_litres(bool commit) {
+bool w_addvalue::wf_litres(bool commit) {
   rt::Decimal price;
   bool ok = wf_price(price);
   if (commit) rt::sqlca().Commit();
   if (!ok) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
-    return;
+    return false;
   }
   id_petrolprice = price;
   QString l = litres_text(rt::Dec(sle_10->text()), id_petrolprice).value_or("0.00");
   sle_jf->SetText(l);
   st_26->setText(l);
+  ruled_ = false;
+  return true;
 }
 
 void w_addvalue::sle_10_losefocus() {
@@ -511,26 +517,46 @@ void w_addvalue::ddlb_2_selectionchanged(int) {
 }
 
 void w_addvalue::wf_rule_points() {
-  rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
   if (!wf_price(price)) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return;
   }
   id_petrolprice = price;
+  ruled_ = true;
+  if (std::optional<QString> points = wf_rule_value()) sle_jf->SetText(*points);
+}
+
+std::optional<QString> w_addvalue::wf_rule_value() {
+  rt::Transaction& t = rt::sqlca();
   long long v_classid = 0;
   long rc = t.SelectInto("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
   t.Commit();
   if (rc != 0) {
     rt::MessageBox("错误 ", "加油卡类型不存在！", rt::Icon::StopSign);
-    return;
+    return std::nullopt;
   }
   rt::Value cls, org, chang, weishu;
   t.SelectInto("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
                {cls, org, chang, weishu});
   t.Commit();
   auto whole = [](const rt::Value& v) { return rt::Dec(v.toString()).toLongLong(); };
-  sle_jf->SetText(rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu)));
+  std::optional<QString> points =
+      rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu));
+  if (!points) rt::MessageBox("错误", "积分换算方案的单位金额为0，无法计算积分！", rt::Icon::StopSign);
+  return points;
+}
+
+bool w_addvalue::wf_recompute() {
+  const QString text = ddlb_2->text();
+  iv_jfspid = rt::Integer(rt::Left(text, rt::Pos(text, ". ") - 1));
+  const bool ruled = ruled_;
+  if (!wf_litres(true)) return false;
+  if (!ruled) return true;
+  ruled_ = true;
+  std::optional<QString> points = wf_rule_value();
+  if (points) sle_jf->SetText(*points);
+  return points.has_value();
 }
 
 void w_addvalue::onTimer() {
@@ -609,6 +635,8 @@ int w_addvalue::p_2_clicked() {
     rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
     return 0;
   }
+  // what is posted is worked out now, from the product and the amount on screen
+  if (!wf_recompute()) return -1;
   if (rt::MessageBox("提示", "请再次确认积分充值额:[" + sle_jf->text() + "]分?", rt::Icon::Exclamation,
                      rt::Buttons::OKCancel, 1) != 1)
     return 0;

@@ -6,10 +6,13 @@
 #include "rt/dw/datawindow.h"
 #include "rt/window.h"
 
+#include <optional>
+
 class w_addvalue : public rt::Window {
   Q_OBJECT
  public:
   w_addvalue();
+  ~w_addvalue() override;
   void onOpen() override;
   void onTimer() override;
   bool onKey(int key, Qt::KeyboardModifiers mods) override;
@@ -72,9 +75,17 @@ class w_addvalue : public rt::Window {
   void wf_fill_dgy();
   void wf_sale_entry(bool on);
   void wf_discount_gate();
-  // price look-up and litres into sle_jf and st_26 (commit after the look-up when asked)
-  void wf_litres(bool commit);
+  // price look-up and litres into sle_jf and st_26 (commit after the look-up when asked);
+  // false after the message of a price that cannot be read
+  bool wf_litres(bool commit);
   void wf_rule_points();
+  // the points of the card type's conversion rule for the amount shown; nullopt after a message
+  std::optional<QString> wf_rule_value();
+  // OK's own price, litres and points from the product and amount shown; false after a message
+  bool wf_recompute();
   bool wf_price(rt::Decimal& price);
   void addSorted(rt::DropDownList* l, const QString& text, const QString& data = QString());
+  // the points field holds the rule's points (the last computation was the rule's)
+  bool ruled_ = false;
+  QMetaObject::Connection focusConn_;
 };

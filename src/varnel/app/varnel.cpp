@@ -62,6 +62,38 @@ int on_udownarrow() { return tabIfDown(40); }
 int on_rleftarrow() { return tabIfDown(39); }
 int on_enterdown() { return tabIfDown(13); }
 
+namespace {
+// One customer row per card number: the unique index, made when the file lacks it. Card
+// numbers that are stored twice already are named to the operator; the index waits for them.
+void check_unique_cards(rt::Transaction& t) {
+  if (rt::tableColumns(t, "sell_user").isEmpty()) return;
+  long long present = 0;
+  t.SelectInto("select count ( * ) from sqlite_master where type = 'index' and name = 'ux_sell_user_id'", {},
+               {present});
+  if (present > 0) {
+    t.Commit();
+    return;
+  }
+  QStringList twice;
+  {
+    rt::Cursor c(t, "select id from sell_user where id is not null group by id having count ( * ) > 1 order by id");
+    c.Open();
+    QString id;
+    while (c.Fetch({id}) == 0) twice << id;
+    c.Close();
+  }
+  if (twice.isEmpty() && t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0) {
+    t.Commit();
+    return;
+  }
+  t.Rollback();
+  if (!twice.isEmpty())
+    rt::MessageBox("提示", "客户资料中以下卡号有重复记录，请处理后重新登录：" + twice.join("，"), rt::Icon::StopSign);
+  else
+    rt::MessageBox("错误", "无法建立客户卡号的唯一索引，请检查数据库文件！", rt::Icon::StopSign);
+}
+}  // namespace
+
 int check_table() {
   rt::Transaction& t = rt::sqlca();
   struct Add {
@@ -101,6 +133,7 @@ int check_table() {
     if (failed) t.Rollback();
     else t.Commit();
   }
+  check_unique_cards(t);
   check_catalogue_keys();
   return 0;
 }

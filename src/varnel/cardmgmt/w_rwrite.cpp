@@ -194,7 +194,8 @@ void w_rwrite::p_1_clicked() { Close(); }
 void w_rwrite::end_write(bool written) { hold_.end(written); }
 
 void w_rwrite::onTimer() {
-  if (vg_w_flag == 0) return;
+  // only the result of the write this window holds its work for
+  if (vg_w_flag == 0 || !hold_.held()) return;
   // cleared before anything else, so a tick during the box finds nothing
   const int flag = vg_w_flag;
   vg_w_flag = 0;

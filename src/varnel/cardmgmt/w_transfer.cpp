@@ -184,7 +184,16 @@ void w_transfer::cb_1_clicked() {
 
   if (g_hkbz == "0") {
     if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) == 1) {
+      // the write's result is this window's: taken here, so no other window acts on it
+      vg_w_flag = 0;
       rt::OpenWithParm("w_writecard", fresh);
+      const int written = vg_w_flag;
+      vg_w_flag = 0;
+      // the replacement is committed either way; only the stripe may still be missing
+      if (written == 1) rt::MessageBox("提示!", "磁卡换卡成功!");
+      else rt::MessageBox("错误!", "换卡已完成，但磁条没有写入，请重写磁卡!", rt::Icon::StopSign);
+      sle_1->setFocus();
+      g_message = "sell_ok";
       return;
     }
     rt::MessageBox("提示!", "磁卡换卡成功!");

@@ -579,7 +579,8 @@ void w_updusermsg::p_2_clicked() {
 void w_updusermsg::end_write(bool written) { hold_.end(written); }
 
 void w_updusermsg::onTimer() {
-  if (vg_w_flag == 0) return;
+  // only the result of the write this window holds its work for
+  if (vg_w_flag == 0 || !hold_.held()) return;
   // cleared first, so that a tick during the box finds nothing
   const int flag = vg_w_flag;
   vg_w_flag = 0;

@@ -304,7 +304,9 @@ void w_sellcard::onTimer() {
   if (inTick_)
     return;
   inTick_ = true;
-  if (vg_w_flag != 0) {
+  // only the result of a write this window asked for: another window's stays its own
+  if (writeAsked_ && vg_w_flag != 0) {
+    writeAsked_ = false;
     const int flag = vg_w_flag;
     // the outcome decides the held issue, unless the issue event has already
     // done so

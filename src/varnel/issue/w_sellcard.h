@@ -100,6 +100,7 @@ private:
   long long heldLsz_ = 0;  // journal number of the held opening row
   QString heldId_;
   Settled settled_ = Settled::None;
+  bool writeAsked_ = false; // a stripe write this window asked for is still to report
   bool inTick_ = false;
   bool issuing_ = false;
 };

@@ -238,16 +238,21 @@ void w_sellcard::issue(bool byEnter) {
     return;
   }
   vg_w_flag = 0;
+  writeAsked_ = true;
   rt::OpenWithParm("w_writecard", sle_1->text());
   // The dialog has closed. Its outcome decides the unit at once, before any
   // other window's work can commit or roll it back; the timer reports it.
-  if (!held_)
+  if (!held_) {
+    if (vg_w_flag == 0)
+      writeAsked_ = false;
     return;
+  }
   if (vg_w_flag != 0) {
     settled_ = settle(vg_w_flag == 1);
     return;
   }
   // closed without writing
+  writeAsked_ = false;
   settle(false);
   rt::MessageBox("错误!", "磁卡发售失败!", rt::Icon::StopSign);
 }

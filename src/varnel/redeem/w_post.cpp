@@ -107,6 +107,7 @@ void w_post::onOpen() {
   rt::Transaction& t = rt::sqlca();
   // emptied inside the open unit of work: the posting commits or undoes it
   t.Exec("delete from sell_temp");
+  emptied_ = t.SQLCode == 0;
   if (t.SQLCode != 0) {
     rt::MessageBox("错误!", "打开数据表错误!");
     Close();
@@ -125,6 +126,12 @@ void w_post::onOpen() {
     rt::MessageBox("错误!", "读卡器或划卡错误!");
     Close();
   }
+}
+
+void w_post::onClose() {
+  // closed without a posting (Esc, the exit picture, a refusal): nothing is left pending
+  if (emptied_) rt::sqlca().Rollback();
+  emptied_ = false;
 }
 
 void w_post::get_user_msg() {
@@ -326,6 +333,7 @@ int w_post::insert_sell_temp() {
   t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp1});
   if (t.SQLCode != 0 || !v_userye_tmp1 || !(*v_userye_tmp1 == newBalance)) return failure();
   if (t.Commit() != 0) return failure();
+  emptied_ = false;
   CloseWithReturn("insert_ok");
   return 0;
 }

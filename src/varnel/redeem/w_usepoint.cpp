@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <optional>
 
 #include "platform/winapi/winapi.h"
@@ -33,6 +34,14 @@ const QColor kWindowColour(73, 155, 228);
 QString decimalText(const std::optional<rt::Decimal>& d) { return d ? rt::String(*d) : QString(); }
 QString longText(const std::optional<long long>& n) { return n ? QString::number(*n) : QString(); }
 QString dateText(const rt::DateTime& d) { return d.isValid() ? rt::String(d, "yyyy-mm-dd") : QString(); }
+bool expired(const rt::DateTime& valid) {
+  return valid.isValid() && !rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) <= 0;
+}
+// The quantity typed: a whole number; any other text, the empty one included, counts as 0.
+rt::Decimal quantityOf(const QString& text) {
+  static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d{1,9}\\s*$"));
+  return rt::Decimal(whole.match(text).hasMatch() ? text.trimmed().toLongLong() : 0);
+}
 }  // namespace
 
 w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
@@ -232,8 +241,8 @@ void w_usepoint::loadGoods(bool reload) {
 }
 
 void w_usepoint::onOpen() {
-  // A plain Open leaves whatever word was in the message object; the goods editor's
-  // reply "SET_OK" has six characters too but is no card number.
+  // A card handed over by the opener for this opening (a plain Open hands over nothing);
+  // the goods editor's reply "SET_OK" has six characters too but is no card number.
   const QString parm = rt::message().StringParm == "SET_OK" ? QString() : rt::message().StringParm;
   const bool flag = rt::ProfileString(ini_file, "PRINT", "PRINT_FLAG", "") == "1";
   cbx_1->setChecked(flag);
@@ -318,7 +327,7 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
   if (!typed) t.Commit();
 
   const bool noExpiry = !valid.isValid() || rt::isNoDate(valid.date());
-  if (!noExpiry && rt::DaysAfter(rt::Today(), valid.date()) <= 0) {
+  if (expired(valid)) {
     rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
     setEntryEnabled(false);
     return Lookup::Expired;
@@ -377,16 +386,13 @@ void w_usepoint::ddlb_1_modified() {
   t.Commit();
   vs_points = price;
   if (code == 0) {
-    sle_10->SetText(rt::String(price * rt::Decimal(rt::Long(sle_num->text()))));
+    sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));
   } else {
     rt::MessageBox("错误", "积分商品设置错误！", rt::Icon::StopSign);
   }
 }
 
-void w_usepoint::sle_num_input_num() {
-  if (!rt::IsNumber(sle_num->text())) return;
-  sle_10->SetText(rt::String(vs_points * rt::Decimal(rt::Long(sle_num->text()))));
-}
+void w_usepoint::sle_num_input_num() { sle_10->SetText(rt::String(vs_points * quantityOf(sle_num->text()))); }
 
 void w_usepoint::sle_num_getfocus() { sle_num->setSelection(0, sle_num->text().size()); }
 
@@ -488,6 +494,20 @@ void w_usepoint::redeem(bool byEnter) {
     if (!byEnter) sle_10->setFocus();
     return;
   }
+  // the points are those of the goods and the quantity shown now (goods that cannot be
+  // read are refused by the stock check)
+  {
+    const bool ownRead = !t.inTransaction();
+    rt::Decimal price;
+    t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
+    const long code = t.SQLCode;
+    if (ownRead) t.Commit();
+    if (code == 0) {
+      vs_points = price;
+      const rt::Decimal points = price * quantityOf(sle_num->text());
+      if (!(rt::Dec(sle_10->text()) == points)) sle_10->SetText(rt::String(points));
+    }
+  }
   const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
   const rt::Decimal v_yye = rt::Dec(sle_9->text());
   const rt::Decimal v_jfce = v_cz_ye - v_yye;
@@ -525,6 +545,14 @@ void w_usepoint::redeem(bool byEnter) {
   };
   const bool use = v_cz_ye >= rt::Decimal(0);
   const QString cardno = sle_1->text();
+  // a card that expired while the window was open is refused inside the unit
+  rt::DateTime valid;
+  if (t.SelectInto("SELECT valid FROM sell_user WHERE id = ?", {cardno}, {valid}) == 0 && expired(valid)) {
+    t.Rollback();
+    rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
+    setEntryEnabled(false);
+    return;
+  }
   // only a card that still exists in the normal state is changed
   if (use)
     t.Exec("UPDATE sell_user SET ye = ye - ?, scfsrq = ? WHERE sell_user.id = ? AND sell_user.bz = 0",

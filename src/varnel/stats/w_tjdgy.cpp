@@ -198,17 +198,20 @@ void w_tjdgy::cb_1_clicked() {
                             "GROUP BY tsncode",
                         {name, code, start, endBound}, {out});
   };
+  // A reversal row stores its points negative, as the accrual and redemption windows write
+  // it: its size is taken off, so a reversal nets out once whatever its stored sign.
   struct Stat {
     const char* column;
     const char* what;
+    const char* whatSecond;
     int first, second;  // second 0: none
     bool count;
   };
-  const Stat stats[] = {{"khs", "COUNT ( tsncode )", 6, 0, true},
-                        {"ffjfcs", "COUNT ( tsncode )", 2, 4, true},
-                        {"ffjfe", "SUM ( fse )", 2, 4, false},
-                        {"syjfcs", "COUNT ( tsncode )", 1, 3, true},
-                        {"syjfe", "SUM ( fse )", 1, 3, false}};
+  const Stat stats[] = {{"khs", "COUNT ( tsncode )", "", 6, 0, true},
+                        {"ffjfcs", "COUNT ( tsncode )", "COUNT ( tsncode )", 2, 4, true},
+                        {"ffjfe", "SUM ( fse )", "SUM ( ABS ( fse ) )", 2, 4, false},
+                        {"syjfcs", "COUNT ( tsncode )", "COUNT ( tsncode )", 1, 3, true},
+                        {"syjfe", "SUM ( fse )", "SUM ( ABS ( fse ) )", 1, 3, false}};
 
   for (const QString& name : names) {
     if (t.Exec("INSERT INTO dgtj ( dgy ) values ( ? )", {name}) != 0) return fail();
@@ -219,7 +222,7 @@ void w_tjdgy::cb_1_clicked() {
       if (rc != 0) return fail();
       rt::Value value = first;
       if (s.second) {
-        rc = query(s.what, name, s.second, second);
+        rc = query(s.whatSecond, name, s.second, second);
         if (rc != 0 && rc != 100) return fail();
         if (rc == 0) {
           if (first.isNull() || second.isNull()) value = rt::Value();

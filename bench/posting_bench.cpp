@@ -1,0 +1,155 @@
+// One complete accrual posting of the accrual window (day total, card re-check, balance
+// update, read-back, journal insert, commit) with 10^6 journal rows and 10^5 customers,
+// beside a bare SQLite insert + update + commit of the same rows. Both figures and their
+// ratio are printed at the end. The database is built from the delivered schema and filled
+// by gendata.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench_support.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "rt/window.h"
+#include "varnel/accrual/w_addvalue.h"
+#include "varnel/app/globals.h"
+
+namespace {
+
+constexpr long kCustomers = 100000;
+constexpr long kJournal = 1000000;
+const char* const kCard = "000001";
+std::string g_db;
+w_addvalue* g_window = nullptr;
+rt::Decimal g_balance;
+
+// The window's posting, as the OK picture runs it: 300 yuan of 93号汽油 at 6.38.
+void BM_posting_accrual_window(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    g_window->sle_10->SetText("300");
+    g_window->sle_9->SetText(g_balance.toString());
+    state.ResumeTiming();
+    if (g_window->p_2_clicked() != 1) {
+      state.SkipWithError("the posting was refused");
+      break;
+    }
+    g_balance = g_balance + rt::Dec("47.02");
+  }
+}
+BENCHMARK(BM_posting_accrual_window)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same rows written by hand: one journal insert, one balance update, one commit.
+void BM_posting_bare_sqlite(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_stmt *ins = nullptr, *upd = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO lsz (rq, user_id, tsncode, user_name, user_cphm, petrolfse, petrolliters, "
+                     "petrolPrice, fse, ye, bz, jfsp, dgy, yhje, beiyong1, beiyong2) "
+                     "VALUES (?, ?, '2', '王伟', '浙A12345', 300, 47.0219, 6.38, 47.02, 0, 0, '93号汽油', '无', 0, "
+                     "'管理员', '')",
+                     -1, &ins, nullptr);
+  sqlite3_prepare_v2(db,
+                     "UPDATE sell_user SET scye = scye + 47.02, ye = ye + 47.02, jfcs = jfcs + 1, scfsrq = ? "
+                     "WHERE id = ?",
+                     -1, &upd, nullptr);
+  const std::string stamp = "2024-12-31 21:00:00";
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    gendata::bindText(ins, 1, stamp);
+    gendata::bindText(ins, 2, kCard);
+    bool ok = sqlite3_step(ins) == SQLITE_DONE;
+    sqlite3_reset(ins);
+    gendata::bindText(upd, 1, stamp);
+    gendata::bindText(upd, 2, kCard);
+    ok = ok && sqlite3_step(upd) == SQLITE_DONE;
+    sqlite3_reset(upd);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+  }
+  sqlite3_finalize(ins);
+  sqlite3_finalize(upd);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_posting_bare_sqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps the time per posting of each run for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration) ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> ms;
+};
+
+bool prepare(const QString& folder) {
+  // the card posted to: a petrol card in use that never expires, with its product
+  return benchsupport::makeDatabase(
+      folder, kCustomers, kJournal,
+      {"UPDATE sell_user SET bz = 0, valid = '1900-01-01 00:00:00', jyklx = '汽油卡', ye = 1000, scye = 1000 "
+       "WHERE id = '000001'",
+       "INSERT INTO jfsp (id, jfsp, petrolprice) VALUES (2, '93号汽油', 6.38)",
+       "INSERT INTO card_class (id, card_class) VALUES (1, '汽油卡')"},
+      g_db, "posting_bench");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  rt::setUi(std::make_unique<benchsupport::AnswerUi>(false));
+  QTemporaryDir dir;
+  if (!prepare(dir.path())) return 1;
+  rt::setClock(QDateTime(QDate(2024, 12, 31), QTime(21, 0)));
+  QDir::setCurrent(dir.path());
+  current_dir = dir.path();
+  ini_file = current_dir + "\\toll.ini";
+  g_dbname = current_dir + "\\data\\points";
+  rt::sqlca().AutoCommit = false;
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
+  if (rt::sqlca().Connect() != 0) {
+    std::fprintf(stderr, "posting_bench: %s\n", qPrintable(rt::sqlca().SQLErrText));
+    return 1;
+  }
+  g_oprid = "9999";
+  g_name = "管理员";
+  g_lev = "9";
+  g_hkbz = "0";
+  g_limt_qiyou = std::nullopt;  // no daily limit: the day's postings pile up
+  vg_cardno = kCard;
+  g_window = new w_addvalue;
+  g_window->onOpen();
+  g_window->Timer(0);
+  if (g_window->sle_1->text() != kCard || g_window->ddlb_2->count() == 0) {
+    std::fprintf(stderr, "posting_bench: the card did not load\n");
+    return 1;
+  }
+  g_balance = rt::Dec(g_window->sle_9->text());
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double window = reporter.ms["BM_posting_accrual_window"];
+  const double bare = reporter.ms["BM_posting_bare_sqlite"];
+  if (window > 0 && bare > 0)
+    std::printf("complete posting %.3f ms, bare insert+update+commit %.3f ms, ratio %.2f (target within 2)\n",
+                window, bare, window / bare);
+  delete g_window;
+  rt::sqlca().Disconnect();
+  return 0;
+}
