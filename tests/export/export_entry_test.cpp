@@ -68,7 +68,7 @@ class ExportEntry : public testsupport::StartFolder {
     });
   }
   void TearDown() override {
-    rt::registerFunction("f_dw2excel", nullptr);
+    rt::registerFunction(rt::fn::f_dw2excel, nullptr);
     StartFolder::TearDown();
   }
   void existing(const QString& file) {
@@ -77,7 +77,7 @@ class ExportEntry : public testsupport::StartFolder {
     f.write("the operator's old file");
   }
   // Runs the export the way the main window does: by name with its control.
-  void runByName(DataWindowControl& dw) { rt::callFunction("f_dw2excel", &dw); }
+  void runByName(DataWindowControl& dw) { rt::callFunction(rt::fn::f_dw2excel, &dw); }
 
   std::function<void(rt::Window*)> onModal;
   std::function<void()> afterModal;
