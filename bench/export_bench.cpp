@@ -21,6 +21,7 @@
 #include "points/xls/n_xls_worksheet.h"
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
+#include "print_ui.h"
 #include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
@@ -125,29 +126,9 @@ void BM_ExportJournal(benchmark::State& state) {
 void BM_ExportJournalWithProgress(benchmark::State& state) {
   timed(state, 2, [](const QString& p) { exportList(p, true); });
 }
-BENCHMARK(BM_BareWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ExportJournalWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// Message boxes of the export would wait for a click: they are printed.
-class PrintUi : public rt::Ui {
- public:
-  int messageBox(const QString& title, const QString& text, rt::Icon, rt::Buttons, int) override {
-    std::fprintf(stderr, "box %s: %s\n", qPrintable(title), qPrintable(text));
-    return 1;
-  }
-  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  int folderName(const QString&, QString&) override { return 0; }
-  int run(const QString&, const QStringList&) override { return 1; }
-  int openDocument(const QString&) override { return 1; }
-  void beep(int) override {}
-  void wait(int) override {}
-};
+BENCHMARK(BM_BareWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportJournalWithProgress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 bool prepare(const QString& folder) {
   std::string err;

@@ -13,6 +13,7 @@
 #include "rt/dw/datawindow.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
+#include "print_ui.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "rt/window.h"
@@ -128,26 +129,6 @@ void BM_bare_sqlite_today(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_bare_sqlite_today)->Unit(benchmark::kMillisecond);
-
-// Boxes are printed, never waited for.
-class PrintUi : public rt::Ui {
- public:
-  int messageBox(const QString& title, const QString& text, rt::Icon, rt::Buttons, int) override {
-    std::fprintf(stderr, "box %s: %s\n", qPrintable(title), qPrintable(text));
-    return 1;
-  }
-  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  int folderName(const QString&, QString&) override { return 0; }
-  int run(const QString&, const QStringList&) override { return 1; }
-  int openDocument(const QString&) override { return 1; }
-  void beep(int) override {}
-  void wait(int) override {}
-};
 
 bool prepare(const QString& folder) {
   std::string err;

@@ -231,27 +231,23 @@ double text_em(QStringView line) {
 // The text a reader shows for a value in the format: the width of a number follows the
 // decimals of the format's first section, a date or time the length of its format.
 QString shown_text(const rt::Value& v, const n_xls_format* fmt) {
-  const QString f = fmt ? fmt->is_num_format.section(';', 0, 0) : QString();
   if (v.isNull()) return QString();
   const auto& raw = v.raw();
   if (std::holds_alternative<QString>(raw)) return std::get<QString>(raw);
+  const QString f = fmt ? fmt->is_num_format.section(';', 0, 0) : QString();
   if (std::holds_alternative<QDate>(raw) || std::holds_alternative<QTime>(raw) ||
       std::holds_alternative<QDateTime>(raw))
     return f.isEmpty() ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : f;
+  const bool general = f.isEmpty() || f == QLatin1String("@") ||
+                       f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+  if (general && std::holds_alternative<rt::Decimal>(raw)) return std::get<rt::Decimal>(raw).toString();
   const double d = v.toDouble();
-  const qsizetype point = f.indexOf('.');
-  if (f.isEmpty() || f == QLatin1String("@") || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ||
-      point < 0) {
-    if (std::holds_alternative<rt::Decimal>(raw)) return std::get<rt::Decimal>(raw).toString();
-    if (point < 0 && !f.isEmpty() && f != QLatin1String("@") &&
-        f.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0)
-      return QString::number(d, 'f', 0) + QString(f.count(',') ? 4 : 0, QChar(','));
-    return QString::number(d, 'g', QLocale::FloatingPointShortest);
-  }
+  if (general) return QString::number(d, 'g', QLocale::FloatingPointShortest);
   int places = 0;
-  for (qsizetype i = point + 1; i < f.size() && (f[i] == '0' || f[i] == '#'); ++i) ++places;
+  if (const qsizetype point = f.indexOf('.'); point >= 0)
+    for (qsizetype i = point + 1; i < f.size() && (f[i] == '0' || f[i] == '#'); ++i) ++places;
   QString s = QString::number(d, 'f', places);
-  if (f.contains(',')) s += QString(int(s.size() / 3), QChar(','));
+  if (f.contains(',')) s += QString(s.size() / 3, QChar(','));  // thousands separators
   return s;
 }
 
@@ -260,7 +256,10 @@ double points_of(const n_xls_format* fmt) { return fmt && fmt->ii_size > 0 ? fmt
 
 double n_dwr_band::of_text_width(const QString& as_text, double ad_points) {
   double em = 0;
-  for (QStringView line : QStringView(as_text).split(u'\n')) em = std::max(em, text_em(line));
+  qsizetype start = 0;
+  for (qsizetype end; (end = as_text.indexOf(u'\n', start)) >= 0; start = end + 1)
+    em = std::max(em, text_em(QStringView(as_text).mid(start, end - start)));
+  em = std::max(em, text_em(QStringView(as_text).mid(start)));
   if (em == 0) return 0;
   return (em * ad_points * 96.0 / 72.0 + 5.0) / 7.0 + 1.0;  // one character of slack
 }

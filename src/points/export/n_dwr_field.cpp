@@ -476,32 +476,39 @@ int n_dwr_field::of_eval_numformat(n_xls_format* anvo_format, long al_row) const
 
 // ---- geometry and visibility ----
 
-long n_dwr_field::of_get_x1() const { return of_describe_expr(is_dwo_name + ".x", 1); }
-
-long n_dwr_field::of_get_x2() const {
-  return of_describe_expr(is_dwo_name + ".x", 1) + of_describe_expr(is_dwo_name + ".width", 1);
+long n_dwr_field::geometry(int which, long r) const {
+  static const char* const names[] = {".x", ".width", ".y", ".height", ".visible"};
+  std::optional<long>& known = il_static_geometry[size_t(which)];
+  if (known) return *known;
+  const QString request = is_dwo_name + QLatin1String(names[which]);
+  const long v = of_describe_expr(request, r);
+  // a property that is no expression gives the same for every row
+  if (im_static_describe.contains(request)) known = v;
+  return v;
 }
 
-long n_dwr_field::of_get_y1() const { return of_describe_expr(is_dwo_name + ".y", 1); }
+long n_dwr_field::of_get_x1() const { return geometry(0, 1); }
 
-long n_dwr_field::of_get_y2() const {
-  return of_describe_expr(is_dwo_name + ".y", 1) + of_describe_expr(is_dwo_name + ".height", 1);
-}
+long n_dwr_field::of_get_x2() const { return geometry(0, 1) + geometry(1, 1); }
+
+long n_dwr_field::of_get_y1() const { return geometry(2, 1); }
+
+long n_dwr_field::of_get_y2() const { return geometry(2, 1) + geometry(3, 1); }
 
 long n_dwr_field::of_get_y1(long al_row) const {
   long r = 0;
   if (!dataRow(al_row, r)) return 0;
-  return of_describe_expr(is_dwo_name + ".y", r);
+  return geometry(2, r);
 }
 
 long n_dwr_field::of_get_y2(long al_row) const {
   long r = 0;
   if (!dataRow(al_row, r)) return 0;
-  return of_describe_expr(is_dwo_name + ".y", r) + of_describe_expr(is_dwo_name + ".height", r);
+  return geometry(2, r) + geometry(3, r);
 }
 
 int n_dwr_field::of_get_visible(long al_row) const {
   long r = 0;
   if (!dataRow(al_row, r)) return 0;
-  return int(qint16(quint16(quint64(of_describe_expr(is_dwo_name + ".visible", r)) & 0xFFFFu)));
+  return int(qint16(quint16(quint64(geometry(4, r)) & 0xFFFFu)));
 }

@@ -15,6 +15,7 @@
 // The field owns none of its references; cell formats belong to the writer.
 #include <QHash>
 #include <QString>
+#include <array>
 #include <optional>
 
 #include "rt/values.h"
@@ -136,6 +137,9 @@ class n_dwr_field {
   // same for every row.
   mutable QHash<QString, QString> im_static_describe;
   mutable int ii_column_id = 0;  // the column's number, -1 none; 0 until first asked
+  // x, width, y, height and visible of the object, once known to be the same for every row.
+  mutable std::array<std::optional<long>, 5> il_static_geometry;
+  long geometry(int which, long r) const;
   // The DataWindow row shown in a band row; false when it lies beyond the row count.
   bool dataRow(long al_row, long& row) const;
 };
