@@ -1,12 +1,13 @@
 # make run  - install what is missing, build, start the program in run/
 # make test - install what is missing, build with sanitizers, run every test
 # make bench - build the benchmarks (Release) and run them
+# make check-readers - the exported files converted by LibreOffice (optional, needs libreoffice-calc)
 
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: run test deps build-debug build-release bench clean
+.PHONY: run test deps build-debug build-release bench check-readers clean
 
 deps:
 	bash scripts/install-deps
@@ -32,6 +33,9 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOINTS_TESTS=OFF -DPOINTS_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	bash scripts/run-bench build/bench
+
+check-readers: build-debug
+	bash scripts/check-readers $(DEBUG_DIR)
 
 clean:
 	rm -rf build

@@ -12,6 +12,7 @@
 #include "rt/dw/datawindow.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
+#include "print_ui.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "rt/window.h"

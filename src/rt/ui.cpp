@@ -1,6 +1,9 @@
 #include "rt/ui.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,6 +30,23 @@ QString qtFilter(const QString& filter) {
   if (out.isEmpty() && !filter.isEmpty()) out << filter;
   return out.join(";;");
 }
+
+}  // namespace
+
+QString dialogStartPath(const QString& initialPath) {
+  static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+  if (!drive.match(initialPath).hasMatch()) return initialPath;
+  QStringList parts = initialPath.mid(3).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
+  QString base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QFileInfo(base).isDir()) base = QDir::homePath();
+  if (!parts.isEmpty() && parts.first().compare(QStringLiteral("My Documents"), Qt::CaseInsensitive) == 0)
+    parts.removeFirst();
+  else  // another Windows folder has no place here: the documents folder, the file name kept
+    parts = parts.isEmpty() || !parts.last().contains('.') ? QStringList() : QStringList{parts.last()};
+  return parts.isEmpty() ? base : base + '/' + parts.join('/');
+}
+
+namespace {
 
 class QtUi : public Ui {
  public:
@@ -67,10 +87,9 @@ class QtUi : public Ui {
   FileDialogResult saveFileName(const QString& title, const QString& initialPath, const QString& ext,
                                 const QString& filter) override {
     FileDialogResult r;
-    QFileDialog d(QApplication::activeWindow(), title, initialPath, qtFilter(filter));
+    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath), qtFilter(filter));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(ext);
-    d.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
     r.rc = 1;
     r.path = d.selectedFiles().first();
@@ -80,7 +99,7 @@ class QtUi : public Ui {
   FileDialogResult openFileName(const QString& title, const QString& initialPath, const QString& ext,
                                 const QString& filter) override {
     FileDialogResult r;
-    QFileDialog d(QApplication::activeWindow(), title, initialPath, qtFilter(filter));
+    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath), qtFilter(filter));
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setDefaultSuffix(ext);

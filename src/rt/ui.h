@@ -39,6 +39,12 @@ class Ui {
 };
 
 Ui& ui();
+
+// The folder (and file name) a file dialog starts at for a path in the original's form: the
+// Windows documents folder "C:\My Documents" is the user's documents folder here, so
+// "C:\My Documents\a.xls" starts there with the name a.xls. Another Windows folder starts
+// at the documents folder too; a path without a drive is used as it is.
+QString dialogStartPath(const QString& initialPath);
 // Installs another implementation (tests); returns the previous one.
 std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next);
 

@@ -23,10 +23,6 @@ QMap<QString, WindowFactory>& factories() {
   static QMap<QString, WindowFactory> f;
   return f;
 }
-QMap<QString, GlobalFunction>& functions() {
-  static QMap<QString, GlobalFunction> f;
-  return f;
-}
 QMap<QString, QPointer<Window>>& openWindows() {
   static QMap<QString, QPointer<Window>> w;
   return w;
@@ -234,14 +230,6 @@ int runUntilNoWindow() {
   int rc = loop.exec();
   g_runLoop = nullptr;
   return rc;
-}
-
-void registerFunction(const QString& name, GlobalFunction f) { functions()[name.toLower()] = std::move(f); }
-bool isFunctionRegistered(const QString& name) { return functions().contains(name.toLower()); }
-int callFunction(const QString& name, void* arg, const QString& text) {
-  auto it = functions().find(name.toLower());
-  if (it == functions().end()) return -9;
-  return it.value()(arg, text);
 }
 
 }  // namespace rt

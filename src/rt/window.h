@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "rt/functions.h"
+
 class QTimer;
 
 namespace rt {
@@ -91,13 +93,6 @@ void setModalHandler(std::function<void(Window*)> handler);
 
 // Runs the event loop until no window is left; returns at once when none is open.
 int runUntilNoWindow();
-
-// Global functions called by name across the deliverables (f_dw2excel).
-using GlobalFunction = std::function<int(void* arg, const QString& text)>;
-void registerFunction(const QString& name, GlobalFunction f);
-bool isFunctionRegistered(const QString& name);
-// Returns the function's result, or -9 when no function has that name.
-int callFunction(const QString& name, void* arg = nullptr, const QString& text = QString());
 
 }  // namespace rt
 

@@ -322,9 +322,9 @@ TEST_F(Editors, TypedNumberHeldByAnotherRowIsRefused) {
 }
 
 TEST_F(Editors, ExportNeedsRightFiveAndRestoresTheFolder) {
-  void* got = nullptr;
+  rt::dw::DataWindow* got = nullptr;
   int calls = 0;
-  rt::registerFunction("f_dw2excel", [&](void* arg, const QString&) {
+  rt::registerFunction(rt::fn::f_dw2excel, [&](rt::dw::DataWindow* arg, const QString&) {
     got = arg;
     ++calls;
     QDir::setCurrent(QDir::tempPath());  // the file dialog moved the folder (or was cancelled)
@@ -347,7 +347,7 @@ TEST_F(Editors, ExportNeedsRightFiveAndRestoresTheFolder) {
         w->p_7->click();
         EXPECT_EQ(calls, c.allowed ? 1 : 0);
         if (c.allowed) {
-          EXPECT_EQ(got, static_cast<void*>(static_cast<DataWindowControl*>(w->dw_1)));
+          EXPECT_EQ(got, static_cast<rt::dw::DataWindow*>(w->dw_1));
           EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
           EXPECT_EQ(w->p_7->pictureName(), "image\\toExcel1.gif");
         }
@@ -356,7 +356,7 @@ TEST_F(Editors, ExportNeedsRightFiveAndRestoresTheFolder) {
       EXPECT_TRUE(ui->allShown());
     }
   }
-  rt::registerFunction("f_dw2excel", nullptr);
+  rt::registerFunction(rt::fn::f_dw2excel, nullptr);
 }
 
 TEST_F(Editors, GridsShowCodesFormatsAndOrder) {

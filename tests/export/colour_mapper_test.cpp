@@ -2,9 +2,11 @@
 // from 63 downwards, a full palette.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <vector>
 
-#include "export/string_test_util.h"
+#include "export/export_test_util.h"
 #include "platform/winapi/winapi.h"
 #include "points/export/n_dwr_colors.h"
 #include "points/xls/n_xls_workbook.h"
@@ -88,44 +90,68 @@ TEST(ColourMapper, CustomColoursFromSixtyThreeDownOncePerColour) {
   EXPECT_EQ(m.colors.of_get_keys_count(), 2u);
 }
 
-TEST(ColourMapper, FullPaletteRefusesTheFiftySeventh) {
+TEST(ColourMapper, FullPaletteKeepsTheFixedEntriesAndUsesTheNearestColour) {
   Mapper m;
+  // 60 distinct row colours, as a colour expression over a long list gives them
   std::vector<qint32> colours;
-  for (int i = 0; i < 56; ++i) colours.push_back(0x010203 + i * 0x000100);
-  for (int i = 0; i < 56; ++i) EXPECT_EQ(m.colors.of_get_custom_color_index(colours[size_t(i)]), 63 - i);
-  // the 52nd to 56th take the entries the fixed colours point at
-  EXPECT_EQ(m.colors.of_get_custom_color_index(colours[51]), 12);
-  EXPECT_EQ(m.colors.of_get_custom_color_index(colours[55]), 8);
-  EXPECT_EQ(m.book.calls.size(), 56u);
-  EXPECT_EQ(m.book.calls.back().index, 8);
-  // a new colour: -1, nothing added, the writer not asked
-  EXPECT_EQ(m.colors.of_get_custom_color_index(0x123456), -1);
-  EXPECT_EQ(m.colors.of_get_keys_count(), 56u);
-  EXPECT_EQ(m.book.calls.size(), 56u);
+  for (int i = 0; i < 60; ++i) colours.push_back(0x102030 + i * 0x000300);
+  for (int i = 0; i < 51; ++i) EXPECT_EQ(m.colors.of_get_custom_color_index(colours[size_t(i)]), 63 - i);
+  EXPECT_EQ(m.book.calls.size(), 51u);
+  EXPECT_EQ(m.book.calls.back().index, 13);
+  // the palette is full: no entry of a fixed colour is touched, the nearest held colour is used
+  EXPECT_EQ(m.colors.of_get_custom_color_index(colours[51]), 13);
+  EXPECT_EQ(m.colors.of_get_custom_color_index(colours[59]), 13);
+  EXPECT_EQ(m.colors.of_get_custom_color_index(colours[0] + 1), 63);
+  EXPECT_EQ(m.colors.of_get_custom_color_index(254), 10);        // nearly red
+  EXPECT_EQ(m.colors.of_get_custom_color_index(0xFEFFFF), 9);    // nearly white
+  EXPECT_EQ(m.colors.of_get_custom_color_index(0x010000), 8);    // nearly black
+  EXPECT_EQ(m.book.calls.size(), 51u);
+  for (const RecordingWorkbook::Call& c : m.book.calls) EXPECT_GE(c.index, 13);
+  EXPECT_EQ(m.colors.of_get_keys_count(), 51u);
   // every known colour keeps its index; fixed colours keep theirs
-  for (int i = 0; i < 56; ++i) EXPECT_EQ(m.colors.of_get_custom_color_index(colours[size_t(i)]), 63 - i);
-  EXPECT_EQ(m.colors.of_get_custom_color_index(0), 8);
+  for (int i = 0; i < 51; ++i) EXPECT_EQ(m.colors.of_get_custom_color_index(colours[size_t(i)]), 63 - i);
+  EXPECT_EQ(m.colors.of_get_custom_color_index(255), 10);
   EXPECT_EQ(m.colors.of_get_custom_color_index(16711680), 12);
 }
 
-TEST(ColourMapper, NegativeColourIsRecordedAndRefusedByTheWriter) {
+TEST(ColourMapper, FixedColoursKeepTheirPaletteInTheWrittenFile) {
+  // red text after 60 custom colours is still red in the workbook's palette
+  QTemporaryDir dir;
+  const QString path = dir.filePath("palette.xls");
+  n_xls_workbook_v97 book;
+  ASSERT_EQ(book.of_create(path), 1);
+  n_dwr_colors colors;
+  colors.invo_writer = &book;
+  n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("s"));
+  for (int i = 0; i < 60; ++i) {
+    n_xls_format* f = book.of_addformat();
+    f->of_set_color(long(colors.of_get_custom_color_index(0x102030 + i * 0x000300)));
+    sheet->of_write(i + 1, 0, QStringLiteral("x"), f);
+  }
+  n_xls_format* red = book.of_addformat();
+  red->of_set_color(long(colors.of_get_custom_color_index(255)));
+  sheet->of_write(0, 0, QStringLiteral("red"), red);
+  ASSERT_EQ(book.of_close(), 1);
+  const QJsonObject sh = exporttest::sheet(exporttest::readXls(path));
+  EXPECT_EQ(exporttest::cell(sh, 0, 0).value("colour").toArray(), (QJsonArray{255, 0, 0}));
+  EXPECT_EQ(exporttest::cell(sh, 1, 0).value("colour").toArray(), (QJsonArray{0x30, 0x20, 0x10}));
+}
+
+TEST(ColourMapper, NegativeColourIsNoColour) {
   Mapper m;
   EXPECT_EQ(m.colors.of_get_color(-5), -5);
-  EXPECT_EQ(m.colors.of_get_custom_color_index(-5), 63);
-  ASSERT_EQ(m.book.calls.size(), 1u);
-  EXPECT_EQ(m.book.calls[0], (RecordingWorkbook::Call{63, -5, 0, 0}));
-  EXPECT_EQ(m.colors.of_get_custom_color_index(-5), 63);
-  EXPECT_EQ(m.book.calls.size(), 1u);
+  EXPECT_EQ(m.colors.of_get_custom_color_index(-5), -1);
+  EXPECT_EQ(m.colors.of_get_custom_color_index(-1), -1);
+  EXPECT_TRUE(m.book.calls.empty());
+  EXPECT_EQ(m.colors.of_get_keys_count(), 0u);
 
-  // the BIFF8 writer refuses the components with its own message; the index stands
+  // with the BIFF8 writer no message comes up and the next colour still gets the first entry
   testsupport::ScriptedUi* ui = testsupport::installScriptedUi();
-  ui->expect(QString::fromUtf8("错误"), QString::fromUtf8("颜色组成超出范围: 0 <= color <= 255"));
   n_xls_workbook_v97 book;
   n_dwr_colors colors;
   colors.invo_writer = &book;
-  EXPECT_EQ(colors.of_get_custom_color_index(-1), 63);
-  EXPECT_EQ(colors.of_get_custom_color_index(0x00FF80), 62);  // a valid one is accepted silently
-  EXPECT_TRUE(ui->allShown());
-  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(colors.of_get_custom_color_index(-1), -1);
+  EXPECT_EQ(colors.of_get_custom_color_index(0x00FF80), 63);
+  EXPECT_TRUE(ui->shown.empty());
   testsupport::restoreQtUi();
 }

@@ -68,7 +68,7 @@ class ExportEntry : public testsupport::StartFolder {
     });
   }
   void TearDown() override {
-    rt::registerFunction("f_dw2excel", nullptr);
+    rt::registerFunction(rt::fn::f_dw2excel, nullptr);
     StartFolder::TearDown();
   }
   void existing(const QString& file) {
@@ -77,7 +77,7 @@ class ExportEntry : public testsupport::StartFolder {
     f.write("the operator's old file");
   }
   // Runs the export the way the main window does: by name with its control.
-  void runByName(DataWindowControl& dw) { rt::callFunction("f_dw2excel", &dw); }
+  void runByName(DataWindowControl& dw) { rt::callFunction(rt::fn::f_dw2excel, &dw); }
 
   std::function<void(rt::Window*)> onModal;
   std::function<void()> afterModal;
@@ -375,3 +375,31 @@ TEST_F(ExportEntry, ProgressWindowShowsTwoDigitsAndCancelsOnEnter) {
 }
 
 }  // namespace
+
+TEST_F(ExportEntry, Biff5TextsTooLongOrOutsideTheCodePageAreCutAndToldOnce) {
+  auto d = newDefinition(Style::Grid);
+  d->column("name", ColType::Char, 400);
+  d->band("header", 72);
+  d->band("detail", 72);
+  d->text("name_t", "header", "备注").at(10, 4, 300, 64);
+  d->field("name").at(10, 4, 300, 64);
+  DataWindowControl dw;
+  dw.setDefinition(d);
+  const QString texts[] = {QString(300, QChar(0x79EF)), QStringLiteral("泰文กข"), QStringLiteral("正常"),
+                           QString(260, QChar('a'))};
+  for (const QString& t : texts) dw.SetItem(dw.InsertRow(0), "name", rt::Value(t));
+  auto parm = std::make_shared<n_dwr_service_parm>();
+  parm->is_version = QString("95");
+  // no box per cell: one at the end, with the count
+  ui->expect("提示", "有 3 个单元格的文本已截短:超过255个字符的部分被截去,文件代码页不能表示的字符以 ? 代替。");
+  EXPECT_EQ(uf_dw_as_excel_parm(&dw, path("cut.xls"), parm), 1);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  const QJsonObject book = readXlsAnyVersion(path("cut.xls"));
+  const QJsonArray rows = book.value("rows").toArray();
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows.at(1).toArray().at(0).toString(), QString(255, QChar(0x79EF)));
+  EXPECT_EQ(rows.at(2).toArray().at(0).toString(), QStringLiteral("泰文??"));
+  EXPECT_EQ(rows.at(3).toArray().at(0).toString(), QStringLiteral("正常"));
+  EXPECT_EQ(rows.at(4).toArray().at(0).toString(), QString(255, QChar('a')));
+}

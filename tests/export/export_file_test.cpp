@@ -116,9 +116,13 @@ TEST_F(ExportFile, GridListBecomesTypedCellsUnderItsHeader) {
     // Column widths: the gaps between the object edges 10, 310, 720, 930 and 1240 over 32
     // layout units per character (the sheet stores them padded by 0.72 in 256ths).
     QJsonObject widths = sh.value("colwidths").toObject();
+    // A column is widened where its values need more room than the layout gives (the
+    // dates here); the amounts keep the layout's width.
     const int gaps[] = {300, 410, 210, 310};
     for (int c = 0; c < 4; ++c)
-      EXPECT_EQ(widths.value(QString::number(c)).toInt(), excelWidth(gaps[c] / 32.0)) << c;
+      EXPECT_GE(widths.value(QString::number(c)).toInt(), excelWidth(gaps[c] / 32.0)) << c;
+    EXPECT_EQ(widths.value("2").toInt(), excelWidth(gaps[2] / 32.0));
+    EXPECT_GT(widths.value("3").toInt(), excelWidth(gaps[3] / 32.0));
     // Row heights: 76 and 72 layout units over 5.1 per point.
     QJsonObject heights = sh.value("rowheights").toObject();
     EXPECT_EQ(heights.value("0").toInt(), excelHeight(76 / 5.1));
@@ -194,14 +198,15 @@ TEST_F(ExportFile, GroupsWriteHeadersDetailsTrailersAndSummaryInOrder) {
   EXPECT_DOUBLE_EQ(num(2, 1), 10);
   EXPECT_DOUBLE_EQ(num(2, 2), 20);  // computed field
   EXPECT_DOUBLE_EQ(num(3, 1), 5.5);
-  EXPECT_DOUBLE_EQ(num(4, 1), 15.5);  // trailer with the group's sum
+  // sums without a display format: fractions as the list shows them, in the text format
+  EXPECT_EQ(text(4, 1), "15.5");  // trailer with the group's sum
   EXPECT_EQ(text(5, 0), "非油");
   EXPECT_DOUBLE_EQ(num(6, 1), 2);
   EXPECT_DOUBLE_EQ(num(7, 1), 1);
   EXPECT_DOUBLE_EQ(num(8, 1), 0.25);
-  EXPECT_DOUBLE_EQ(num(9, 1), 3.25);
+  EXPECT_EQ(text(9, 1), "3.25");
   EXPECT_EQ(text(10, 0), "合计");
-  EXPECT_DOUBLE_EQ(num(10, 1), 18.75);
+  EXPECT_EQ(text(10, 1), "18.75");
   EXPECT_EQ(sh.value("nrows").toInt(), 11);
 }
 
@@ -322,3 +327,33 @@ TEST_F(ExportFile, TwoRowsPerDetailLine) {
 }
 
 }  // namespace
+
+TEST_F(ExportFile, ThinFieldsKeepTheirValues) {
+  // A note 12 units high beside the title: both its edges round onto one split, so it covers
+  // no row of its own; it keeps the cell where it starts. A field just as narrow keeps the
+  // column where it starts.
+  auto d = newDefinition(Style::Grid);
+  d->column("name", ColType::Char, 10);
+  d->band("header", 76);
+  d->band("detail", 72);
+  d->text("title_t", "header", "会员").at(10, 4, 300, 64);
+  d->text("note_t", "header", "截至今日").at(320, 30, 200, 12);
+  d->text("mark_t", "header", "*").at(560, 4, 12, 64);
+  d->field("name").at(10, 4, 300, 64);
+  DataWindow dw;
+  dw.setDefinition(d);
+  dw.SetItem(dw.InsertRow(0), "name", rt::Value("甲"));
+  ASSERT_EQ(exportTo(dw, "thin.xls"), 1);
+  QJsonObject sh = sheet(readXls(path("thin.xls")));
+  auto text = [&](int r, int c) { return cell(sh, r, c).value("value").toString(); };
+  // header rows 4..30 and 30..68; the mark on the last column split, 560
+  EXPECT_EQ(text(0, 0), "会员");
+  bool note = false, mark = false;
+  for (const QJsonValue& v : sh.value("cells").toArray()) {
+    note = note || v.toObject().value("value").toString() == "截至今日";
+    mark = mark || v.toObject().value("value").toString() == "*";
+  }
+  EXPECT_TRUE(note);
+  EXPECT_TRUE(mark);
+  EXPECT_EQ(text(sh.value("nrows").toInt() - 1, 0), "甲");
+}

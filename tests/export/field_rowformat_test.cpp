@@ -79,7 +79,7 @@ TEST(FieldRowFormat, EveryExpressionEvaluatedForTheShownRow) {
     n_xls_format* b = f.of_get_format(c.row);
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a, f.invo_format);
-    EXPECT_NE(a, b);  // a new object per call, equal attributes
+    EXPECT_EQ(a, b);  // rows whose expressions give the same format share it
     EXPECT_EQ(a->of_get_format_key(), b->of_get_format_key());
     EXPECT_EQ(attrs(a), c.expected);
     EXPECT_EQ(FieldEnv::v97(a).ii_text_v_align, 0);  // copied from the base
@@ -188,8 +188,9 @@ TEST(FieldRowFormat, ColourEvaluatorsAndTheUncalledSetters) {
   EXPECT_EQ(FieldEnv::v97(h).ii_color, 0x7FFF);
   EXPECT_EQ(FieldEnv::v97(h).ii_bg_color, 65);
   const quint32 before = env.colors.of_get_keys_count();
-  EXPECT_EQ(f.of_set_bg_color(h, 5), 1);  // not resolved: the code itself becomes a custom colour
-  EXPECT_EQ(env.colors.of_get_keys_count(), before + 1);
+  EXPECT_EQ(f.of_set_bg_color(h, 5), 1);  // not resolved: a system colour's code is no colour
+  EXPECT_EQ(env.colors.of_get_keys_count(), before);
+  EXPECT_EQ(FieldEnv::v97(h).ii_bg_color, 65);
 }
 
 namespace {

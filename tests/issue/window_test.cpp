@@ -339,7 +339,7 @@ TEST_F(Issue, TypeListValidityBoxAndPictures) {
 
     // clearing the addresses leaves the one item 无, whatever the answer
     int calls = 0;
-    rt::registerFunction("clear_zz", [&](void *, const QString &) {
+    rt::registerFunction("clear_zz", [&](const QString &) {
       ++calls;
       return 0;
     });

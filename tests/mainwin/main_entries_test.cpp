@@ -170,16 +170,16 @@ TEST_F(MainWin, HelpOpensTheHelpPageBelowTheStartFolder) {
 
 TEST_F(MainWin, ExportHandsTheListAndRestoresTheFolder) {
   class main* w = openMain();
-  void* got = nullptr;
-  rt::registerFunction("f_dw2excel", [&](void* arg, const QString&) {
+  rt::dw::DataWindow* got = nullptr;
+  rt::registerFunction(rt::fn::f_dw2excel, [&](rt::dw::DataWindow* arg, const QString&) {
     got = arg;
     QDir::setCurrent(QDir::tempPath());
     return 1;
   });
   w->phl_4->click();
-  EXPECT_EQ(got, static_cast<void*>(w->dw_1));
+  EXPECT_EQ(got, static_cast<rt::dw::DataWindow*>(w->dw_1));
   EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
-  rt::registerFunction("f_dw2excel", nullptr);
+  rt::registerFunction(rt::fn::f_dw2excel, nullptr);
 }
 
 TEST_F(MainWin, ExitPromptFollowsTheSevenDayRule) {

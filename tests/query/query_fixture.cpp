@@ -7,7 +7,7 @@
 namespace query_test {
 
 QStringList Query::opened;
-std::vector<void*> Query::exported;
+std::vector<rt::dw::DataWindow*> Query::exported;
 
 
 void Query::SetUp() {
@@ -15,7 +15,7 @@ void Query::SetUp() {
   opened.clear();
   exported.clear();
   testsupport::registerStandIns({"w_usermsg", "w_readcard", "w_tjdgy"}, opened, true);
-  rt::registerFunction("f_dw2excel", [](void* arg, const QString&) {
+  rt::registerFunction(rt::fn::f_dw2excel, [](rt::dw::DataWindow* arg, const QString&) {
     exported.push_back(arg);
     return 1;
   });

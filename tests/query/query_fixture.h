@@ -27,7 +27,7 @@ class Query : public testsupport::StartFolder {
   // "name|StringParm" of every stand-in window opened
   static QStringList opened;
   // arguments of the export entry calls
-  static std::vector<void*> exported;
+  static std::vector<rt::dw::DataWindow*> exported;
 };
 
 // The values of one column of the list, in list order.

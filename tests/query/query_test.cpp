@@ -496,7 +496,7 @@ TEST_F(Query, ExportNeedsTheRightAndRestoresTheWorkingFolder) {
     QDir::setCurrent(QDir::tempPath());
     q->p_7->click();
     ASSERT_EQ(exported.size(), 1u);
-    EXPECT_EQ(exported[0], static_cast<void*>(static_cast<rt::dw::DataWindowControl*>(q->dw_1)));
+    EXPECT_EQ(exported[0], static_cast<rt::dw::DataWindow*>(q->dw_1));
     EXPECT_EQ(QDir::current().absolutePath(), QDir(current_dir).absolutePath());
     EXPECT_EQ(q->p_7->pictureName(), "image\\toExcel1.gif");
   });

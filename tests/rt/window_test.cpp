@@ -111,8 +111,27 @@ TEST(Window, PlainOpenHandsNoParameterOver) {
 
 TEST(Functions, CalledByName) {
   EXPECT_EQ(rt::callFunction("f_not_there"), -9);
-  rt::registerFunction("f_twice", [](void*, const QString& s) { return s.toInt() * 2; });
-  EXPECT_EQ(rt::callFunction("F_TWICE", nullptr, "21"), 42);
+  rt::registerFunction("f_twice", [](const QString& s) { return s.toInt() * 2; });
+  EXPECT_EQ(rt::callFunction("F_TWICE", "21"), 42);
+  rt::registerFunction("f_twice", nullptr);
+  EXPECT_FALSE(rt::isFunctionRegistered("f_twice"));
+}
+
+TEST(Functions, TypedByWhatTheyTake) {
+  // a typed name hands its object over as the registered body's type; a text-only function of
+  // that name is not what a typed caller gets
+  static constexpr rt::FunctionName<QObject> f_name{"f_objectname"};
+  rt::registerFunction(f_name, [](QObject* o, const QString& suffix) {
+    return (o->objectName() + suffix).size();
+  });
+  QObject o;
+  o.setObjectName("abc");
+  EXPECT_EQ(rt::callFunction(f_name, &o, "de"), 5);
+  EXPECT_EQ(rt::callFunction("f_objectname"), -9);
+  rt::registerFunction("f_objectname", [](const QString&) { return 7; });
+  EXPECT_EQ(rt::callFunction(f_name, &o), -9);
+  EXPECT_EQ(rt::callFunction("F_OBJECTNAME"), 7);
+  rt::registerFunction("f_objectname", nullptr);
 }
 
 namespace {

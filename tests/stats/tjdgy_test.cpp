@@ -211,8 +211,8 @@ TEST_F(Tjdgy, ExportNeedsTheExportRight) {
     login(c.lev, c.prems);
     ui->shown.clear();
     ui->setLenient(true);
-    void* exported = nullptr;
-    rt::registerFunction("f_dw2excel", [&](void* arg, const QString&) {
+    rt::dw::DataWindow* exported = nullptr;
+    rt::registerFunction(rt::fn::f_dw2excel, [&](rt::dw::DataWindow* arg, const QString&) {
       exported = arg;
       QDir::setCurrent(QDir::tempPath());  // a save dialog may leave another folder
       return 1;

@@ -42,7 +42,9 @@ rt::FileDialogResult take(std::deque<QString>& q) {
 }
 }  // namespace
 
-rt::FileDialogResult ScriptedUi::saveFileName(const QString&, const QString&, const QString&, const QString&) {
+rt::FileDialogResult ScriptedUi::saveFileName(const QString&, const QString& initialPath, const QString&,
+                                              const QString&) {
+  saveStarts.push_back(initialPath);
   return take(saveFiles);
 }
 rt::FileDialogResult ScriptedUi::openFileName(const QString&, const QString&, const QString&, const QString&) {

@@ -25,6 +25,7 @@ class ScriptedUi : public rt::Ui {
   std::vector<Box> shown;
   // File dialogs: the next answers (empty path = cancel).
   std::deque<QString> saveFiles, openFiles, folders;
+  std::vector<QString> saveStarts;  // the initial path each save dialog was given
   std::vector<QString> opened;  // documents and programs started
   int beeps = 0;
 

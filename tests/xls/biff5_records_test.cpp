@@ -113,7 +113,8 @@ TEST(Biff5Records, WorkbookGlobalsOfAPlainFile) {
       {0x0017, "06 03 53 68 65 65 74 31"},
       {0x003D, "00 00 00 00 BC 25 72 15 38 00 00 00 00 00 01 00 58 02"},
       {0x0022, "00 00"},
-      {0x0031, "C8 00 00 00 FF 7F 90 01 00 00 00 00 00 00 05 41 72 69 61 6C"},
+      // character set 134: the text is in code page 936
+      {0x0031, "C8 00 00 00 FF 7F 90 01 00 00 00 00 86 00 05 41 72 69 61 6C"},
       {0x00E0, "00 00 00 00 F5 FF 20 00 C0 20 00 00 00 00 00 00"},
       {0x0293, "00 80 00 FF"},
   };
@@ -124,7 +125,7 @@ TEST(Biff5Records, WorkbookGlobalsOfAPlainFile) {
   EXPECT_EQ(dump(xfs[15].body), dump(hex("00 00 00 00 01 00 20 00 C0 20 00 00 00 00 00 00")));
   EXPECT_EQ(dump(xfs[16].body), dump(hex("06 00 00 00 01 00 20 08 C0 20 00 00 00 00 00 00")));
   EXPECT_EQ(dump(w.global(0x0031)[5].body),
-            dump(hex("C8 00 00 00 0C 00 90 01 00 00 01 00 00 00 05 41 72 69 61 6C")));
+            dump(hex("C8 00 00 00 0C 00 90 01 00 00 01 00 86 00 05 41 72 69 61 6C")));
   const QByteArray palette = w.global(0x0092).front().body;
   EXPECT_EQ(palette.size(), 226);
   EXPECT_EQ(dump(palette.left(14)), dump(hex("38 00 00 00 00 00 FF FF FF 00 FF 00 00 00")));
@@ -162,7 +163,8 @@ TEST(Biff5Records, SheetOffsetsNamesCodePageAndWindow) {
   EXPECT_EQ(w.globalBody(0x003D),
             dump(hex("00 00 00 00 BC 25 72 15 38 00 01 00 02 00 01 00 58 02")));
   EXPECT_EQ(w.sheetBody(0x023E, 1), dump(hex("B6 06 00 00 00 00 00 00 00 00")));
-  EXPECT_EQ(w.sheetBody(0x023E, 0), dump(hex("B6 04 00 00 00 00 00 00 00 00")));
+  // only the active sheet is the displayed one
+  EXPECT_EQ(w.sheetBody(0x023E, 0), dump(hex("B6 00 00 00 00 00 00 00 00 00")));
 
   // Print area first, then the print titles, in sheet order.
   const auto names = w.global(0x0018);

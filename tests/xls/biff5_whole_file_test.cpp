@@ -182,9 +182,9 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(book.of_set_codepage(936), -1);  // texts are already being written
     EXPECT_EQ(sheet->of_write(0, 0, QStringLiteral("Größe €5")), 1);
-    ui->expect(QStringLiteral("错误"),
-               QStringLiteral("单元格文本含有文件代码页不能表示的字符: 积分"));
-    EXPECT_EQ(sheet->of_write(0, 1, QStringLiteral("积分")), -1);
+    // a cell's characters the code page cannot hold become "?", counted, without a box
+    EXPECT_EQ(sheet->of_write(0, 1, QStringLiteral("积分")), 1);
+    EXPECT_EQ(book.of_cells_shortened(), 1);
     ui->expect(QStringLiteral("错误"),
                QStringLiteral("页眉页脚含有文件代码页不能表示的字符: 积分"));
     EXPECT_EQ(sheet->of_set_header(QStringLiteral("积分"), 0.3), -1);
@@ -202,14 +202,14 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
   QJsonObject s = o[QStringLiteral("sheets")].toArray()[0].toObject();
   EXPECT_EQ(s[QStringLiteral("name")].toString(), QStringLiteral("Café"));
   EXPECT_EQ(cellAt(s, 0, 0)[QStringLiteral("value")].toString(), QStringLiteral("Größe €5"));
-  EXPECT_EQ(cellAt(s, 0, 1)[QStringLiteral("type")].toInt(), 0);  // nothing written there
+  EXPECT_EQ(cellAt(s, 0, 1)[QStringLiteral("value")].toString(), QStringLiteral("??"));
   EXPECT_EQ(s[QStringLiteral("header")].toString(), QString());
   EXPECT_EQ(cellAt(s, 1, 0)[QStringLiteral("value")].toDouble(), 2.5);
   EXPECT_EQ(cellAt(s, 1, 0)[QStringLiteral("font")].toString(), QStringLiteral("Arial"));
   EXPECT_EQ(cellAt(s, 1, 0)[QStringLiteral("format")].toString(), QStringLiteral("General"));
 
-  // The system's code page (the default): CJK text reaches the file; a
-  // character outside it is refused whole.
+  // The system's code page (the default): CJK text reaches the file; a character outside
+  // it is replaced.
   const QString cjk = path("cjk.xls");
   {
     n_xls_workbook_v5 book;
@@ -219,9 +219,7 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
     ASSERT_EQ(book.of_create(cjk), 1);
     n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("会员"));
     EXPECT_EQ(sheet->of_write(0, 0, QStringLiteral("张三 100元")), 1);
-    ui->expect(QStringLiteral("错误"),
-               QStringLiteral("单元格文本含有文件代码页不能表示的字符: กข"));
-    EXPECT_EQ(sheet->of_write(0, 1, QStringLiteral("กข")), -1);
+    EXPECT_EQ(sheet->of_write(0, 1, QStringLiteral("泰文กข")), 1);
     EXPECT_EQ(book.of_close(), 1);
   }
   o = readBack(cjk);
@@ -229,7 +227,7 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
   s = o[QStringLiteral("sheets")].toArray()[0].toObject();
   EXPECT_EQ(s[QStringLiteral("name")].toString(), QStringLiteral("会员"));
   EXPECT_EQ(cellAt(s, 0, 0)[QStringLiteral("value")].toString(), QStringLiteral("张三 100元"));
-  EXPECT_EQ(s[QStringLiteral("ncols")].toInt(), 1);
+  EXPECT_EQ(cellAt(s, 0, 1)[QStringLiteral("value")].toString(), QStringLiteral("泰文??"));
 }
 
 TEST_F(Biff5File, UtfSixteenFormsKeepEveryCharacterOnTheirWayToTheCodePage) {
@@ -255,11 +253,10 @@ TEST_F(Biff5File, UtfSixteenFormsKeepEveryCharacterOnTheirWayToTheCodePage) {
     EXPECT_EQ(sheet->of_merge_write(2, 0, 2, 1, sub.to_unicode(QStringLiteral("合计")), f), 1);
     EXPECT_EQ(sheet->of_set_header(sub.to_unicode(QStringLiteral("页眉")), 0.4), 1);
     EXPECT_EQ(sheet->of_set_footer(sub.to_unicode(QStringLiteral("页脚")), 0.4), 1);
-    // Thai is outside the system code page: it arrives as itself and is refused, not
-    // turned into question marks on the way.
-    ui->expect(QStringLiteral("错误"),
-               QStringLiteral("单元格文本含有文件代码页不能表示的字符: ก"));
-    EXPECT_EQ(sheet->of_write(3, 0, sub.to_unicode(QStringLiteral("ก"))), -1);
+    // Thai is outside the system code page: it arrives as itself and only the code page
+    // turns it into a question mark.
+    EXPECT_EQ(sheet->of_write(3, 0, sub.to_unicode(QStringLiteral("ก"))), 1);
+    EXPECT_EQ(book.of_cells_shortened(), 1);
     EXPECT_EQ(sheet->of_write(3, 1, QByteArray()), 1);  // null: an empty text
     EXPECT_EQ(book.of_close(), 1);
   }
@@ -274,7 +271,7 @@ TEST_F(Biff5File, UtfSixteenFormsKeepEveryCharacterOnTheirWayToTheCodePage) {
   EXPECT_EQ(s[QStringLiteral("merged")].toArray(), (QJsonArray{QJsonArray{2, 3, 0, 2}}));
   EXPECT_EQ(s[QStringLiteral("header")].toString(), QStringLiteral("页眉"));
   EXPECT_EQ(s[QStringLiteral("footer")].toString(), QStringLiteral("页脚"));
-  EXPECT_EQ(cellAt(s, 3, 0)[QStringLiteral("type")].toInt(), 0);
+  EXPECT_EQ(cellAt(s, 3, 0)[QStringLiteral("value")].toString(), QStringLiteral("?"));
   EXPECT_EQ(cellAt(s, 3, 1)[QStringLiteral("value")].toString(), QString());
 }
 
@@ -353,8 +350,10 @@ TEST_F(Biff5File, LongTextsAndManyRecordsReadBack) {
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_worksheet* sheet = book.of_addworksheet();
     EXPECT_EQ(sheet->of_write(0, 0, QString(255, QChar(0x79EF))), 1);  // 510 bytes
-    ui->expect(QStringLiteral("错误"), QStringLiteral("单元格文本不能超过255个字符!"));
-    EXPECT_EQ(sheet->of_write(0, 1, QString(256, QChar('a'))), -1);
+    EXPECT_EQ(sheet->of_write(0, 1, QString(256, QChar('a'))), 1);  // cut to 255
+    // a pair of surrogates at the cut goes whole: "?" in this code page
+    EXPECT_EQ(sheet->of_write(1, 1, QString(254, QChar('b')) + QString::fromUtf8("𠀀c")), 1);
+    EXPECT_EQ(book.of_cells_shortened(), 2);
     EXPECT_EQ(sheet->of_set_header(QString(127, QChar(0x79EF)), 0.5), 1);  // 254 bytes
     ui->expect(QStringLiteral("错误"), QStringLiteral("头注字符必须少于255个字符"));
     EXPECT_EQ(sheet->of_set_header(QString(128, QChar(0x79EF)), 0.5), -1);  // 256 bytes
@@ -369,7 +368,8 @@ TEST_F(Biff5File, LongTextsAndManyRecordsReadBack) {
   EXPECT_GT(o[QStringLiteral("stream_size")].toInt(), 4096);
   const QJsonObject s = o[QStringLiteral("sheets")].toArray()[0].toObject();
   EXPECT_EQ(cellAt(s, 0, 0)[QStringLiteral("value")].toString(), QString(255, QChar(0x79EF)));
-  EXPECT_EQ(cellAt(s, 0, 1)[QStringLiteral("type")].toInt(), 0);
+  EXPECT_EQ(cellAt(s, 0, 1)[QStringLiteral("value")].toString(), QString(255, QChar('a')));
+  EXPECT_EQ(cellAt(s, 1, 1)[QStringLiteral("value")].toString(), QString(254, QChar('b')) + "?");
   EXPECT_EQ(s[QStringLiteral("header")].toString(), QString(127, QChar(0x79EF)));
   EXPECT_EQ(s[QStringLiteral("nrows")].toInt(), 3003);
   EXPECT_EQ(cellAt(s, 3002, 1)[QStringLiteral("value")].toString(), QStringLiteral("卡3002"));

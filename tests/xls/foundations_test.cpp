@@ -361,6 +361,42 @@ TEST(SharedStrings, StringsSplitAtRecordEnds) {
     EXPECT_EQ(chars.left(20000), q);
     EXPECT_TRUE(chars.endsWith(hex("05 00 01 61 00 66 00 74 00 65 00 72 00")));
   }
+  {
+    // A surrogate pair is never cut in two: where its second half would open the CONTINUE
+    // record, both halves go there; 5 bytes left then take only the entry head.
+    const QString pair = QString::fromUtf8("𠀀");  // D840 DC00
+    struct Case {
+      int rel;
+      QString last;
+      int firstBytesOfLast;  // character bytes of `last` in the first record
+    } cases[] = {{8000, QString(109, QChar('z')) + pair + QStringLiteral("end"), 218},
+                 {8000, QString(110, QChar('z')) + pair + QStringLiteral("end"), 220},
+                 {8219, pair + QStringLiteral("e"), -1},
+                 {8217, pair + QStringLiteral("e"), 4}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.rel);
+      n_cst_sst s;
+      auto recs = sstWithFiller(c.rel, c.last, s);
+      ASSERT_EQ(recs.size(), 2u);
+      const QByteArray want = QByteArray(reinterpret_cast<const char*>(c.last.utf16()), c.last.size() * 2);
+      QByteArray got;
+      if (c.firstBytesOfLast < 0) {
+        // the whole entry moved on
+        EXPECT_EQ(dump(recs[1].body.left(3)), dump(hex("03 00 01")));
+        got = recs[1].body.mid(3);
+      } else {
+        got = recs[0].body.right(c.firstBytesOfLast);
+        EXPECT_EQ(quint8(recs[1].body[0]), 0x01);
+        got += recs[1].body.mid(1);
+      }
+      EXPECT_EQ(dump(got), dump(want));
+      // no piece ends in the first half of a pair
+      if (c.firstBytesOfLast > 0) {
+        const quint16 lastUnit = quint8(recs[0].body.back()) << 8 | quint8(recs[0].body[recs[0].body.size() - 2]);
+        EXPECT_FALSE(QChar::isHighSurrogate(lastUnit));
+      }
+    }
+  }
 }
 
 TEST(CompoundFile, StorageAndStreamReportMisuse) {

@@ -178,7 +178,7 @@ TEST(Records, CellsAndSharedStrings) {
   EXPECT_EQ(value(numbers[1]), 39814.0);
   EXPECT_DOUBLE_EQ(value(numbers[2]), 39814.0 + (18 * 3600 + 30 * 60 + 15) / 24.0 / 3600.0);
   EXPECT_EQ(value(numbers[3]), 0.25);
-  EXPECT_EQ(value(numbers[4]), -1.0);
+  EXPECT_EQ(value(numbers[4]), -2.0);  // before March 1900: one lower, as readers count
   auto labels = w.sheet(0x00FD);
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(dump(labels[0].body), dump(hex("02 00 01 00 0F 00 00 00 00 00")));
@@ -326,12 +326,12 @@ TEST(Records, ColumnsAndTheirWidths) {
   EXPECT_EQ(w.sheets[0][1].id, 0x0055);
   EXPECT_EQ(dump(w.sheets[0][1].body), dump(hex("08 00")));
   auto cols = w.sheet(0x007D);
-  ASSERT_EQ(cols.size(), 5u);
+  // column 3 set twice is described once, as set last
+  ASSERT_EQ(cols.size(), 4u);
   EXPECT_EQ(dump(cols[0].body), dump(hex("07 00 07 00 26 09 0F 00 01 00 00")));
   EXPECT_EQ(dump(cols[1].body), dump(hex("04 00 02 00 B8 0A 11 00 01 00 00")));
   EXPECT_EQ(dump(cols[2].body), dump(hex("03 00 03 00 B8 0C 0F 00 01 00 00")));
-  EXPECT_EQ(dump(cols[3].body), dump(hex("03 00 03 00 38 0D 0F 00 00 00 00")));
-  EXPECT_EQ(dump(cols[4].body), dump(hex("00 00 00 00 26 09 0F 00 00 00 00")));
+  EXPECT_EQ(dump(cols[3].body), dump(hex("00 00 00 00 26 09 0F 00 00 00 00")));
 }
 
 TEST(Records, WindowPanesAndZoom) {

@@ -108,9 +108,10 @@ TEST_F(Workbook, ActivationIsStoredZeroBased) {
   EXPECT_EQ(dump(window1[0].body.mid(10, 6)), dump(hex("01 00 01 00 02 00")));
   auto window2 = xlstest::only(recs, 0x023E);
   ASSERT_EQ(window2.size(), 3u);
-  EXPECT_EQ(dump(window2[0].body.left(2)), dump(hex("B6 04")));  // first sheet not selected
+  // only the active sheet is displayed; the selected ones carry their own bit
+  EXPECT_EQ(dump(window2[0].body.left(2)), dump(hex("B6 00")));  // first sheet not selected
   EXPECT_EQ(dump(window2[1].body.left(2)), dump(hex("B6 06")));
-  EXPECT_EQ(dump(window2[2].body.left(2)), dump(hex("B6 06")));
+  EXPECT_EQ(dump(window2[2].body.left(2)), dump(hex("B6 02")));
 }
 
 TEST_F(Workbook, CustomColours) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/winapi/winapi.h"
 #include "points/export/n_dwr_service.h"
@@ -12,10 +13,25 @@
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 
+namespace {
+// The file name the dialog offers: the title of the list's window without its decoration
+// and without characters a file name cannot hold; the DataWindow's name when there is none.
+QString suggested_name(rt::dw::DataWindow* adw_data) {
+  QString title;
+  if (!adw_data) return title;
+  if (auto* control = dynamic_cast<rt::dw::DataWindowControl*>(adw_data))
+    title = control->window()->windowTitle();
+  title.remove(QRegularExpression(QStringLiteral("[:/\\\\*?\"<>|]")));
+  title = title.simplified();
+  if (title.isEmpty() && adw_data->definition()) title = adw_data->definition()->name;
+  return title.isEmpty() ? QString() : title + QStringLiteral(".XLS");
+}
+}  // namespace
+
 void f_dw2excel(rt::dw::DataWindow* adw_data) {
   const rt::FileDialogResult fd = rt::ui().saveFileName(
-      QStringLiteral("Select File"), QStringLiteral("C:\\My Documents"), QStringLiteral("XLS"),
-      QStringLiteral("XLS Files (*.XLS),*.XLS"));
+      QStringLiteral("Select File"), QStringLiteral("C:\\My Documents\\") + suggested_name(adw_data),
+      QStringLiteral("XLS"), QStringLiteral("XLS Files (*.XLS),*.XLS"));
   winapi::SetCurrentDirectoryA(current_dir);
   if (fd.rc != 1) return;
   const QString ls_path = fd.path;
@@ -78,6 +94,15 @@ int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
     // A failed run leaves no partial file; a cancelled one keeps the rows written so far.
     lnvo_writer->of_close();
     remove_file(as_filename);
+  }
+  if (li_ret == 1) {
+    // Texts the file version could not hold whole, told once for the whole export.
+    if (const long shortened = lnvo_writer->of_cells_shortened(); shortened > 0)
+      rt::MessageBox(QStringLiteral("提示"),
+                     QStringLiteral("有 %1 个单元格的文本已截短:超过255个字符的部分被截去,"
+                                    "文件代码页不能表示的字符以 ? 代替。")
+                         .arg(shortened),
+                     rt::Icon::Information, rt::Buttons::OK);
   }
   lnvo_writer.reset();
   lnvo_dwr.reset();

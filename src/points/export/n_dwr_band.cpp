@@ -1,7 +1,9 @@
 #include "points/export/n_dwr_band.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "points/export/n_dwr_service_parm.h"
@@ -210,6 +212,64 @@ int n_dwr_band::of_check_process_row(long al_row, long al_writer_row, bool ab_ne
 }
 
 namespace {
+// How readers draw a cell, with the CJK fonts of a desktop: a full-width character one em
+// wide, a digit 0.55 em, punctuation narrower, any other at most 0.6 em; lines 1.45 em high;
+// a column character 7 pixels at 96 dpi with 5 pixels of padding.
+double text_em(QStringView line) {
+  double em = 0;
+  for (QChar ch : line) {
+    const char16_t u = ch.unicode();
+    if (u >= 0x1100) em += 1.0;
+    else if (u >= '0' && u <= '9') em += 0.55;
+    else if (u == '.' || u == ',' || u == ':' || u == ' ' || u == '\'' || u == '|') em += 0.3;
+    else if (u == '-' || u == '/' || u == '(' || u == ')') em += 0.4;
+    else em += 0.6;
+  }
+  return em;
+}
+
+// The text a reader shows for a value in the format: the width of a number follows the
+// decimals of the format's first section, a date or time the length of its format.
+QString shown_text(const rt::Value& v, const n_xls_format* fmt) {
+  if (v.isNull()) return QString();
+  const auto& raw = v.raw();
+  if (std::holds_alternative<QString>(raw)) return std::get<QString>(raw);
+  const QString f = fmt ? fmt->is_num_format.section(';', 0, 0) : QString();
+  if (std::holds_alternative<QDate>(raw) || std::holds_alternative<QTime>(raw) ||
+      std::holds_alternative<QDateTime>(raw))
+    return f.isEmpty() ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : f;
+  const bool general = f.isEmpty() || f == QLatin1String("@") ||
+                       f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+  if (general && std::holds_alternative<rt::Decimal>(raw)) return std::get<rt::Decimal>(raw).toString();
+  const double d = v.toDouble();
+  if (general) return QString::number(d, 'g', QLocale::FloatingPointShortest);
+  int places = 0;
+  if (const qsizetype point = f.indexOf('.'); point >= 0)
+    for (qsizetype i = point + 1; i < f.size() && (f[i] == '0' || f[i] == '#'); ++i) ++places;
+  QString s = QString::number(d, 'f', places);
+  if (f.contains(',')) s += QString(s.size() / 3, QChar(','));  // thousands separators
+  return s;
+}
+
+double points_of(const n_xls_format* fmt) { return fmt && fmt->ii_size > 0 ? fmt->ii_size : 10.0; }
+}  // namespace
+
+double n_dwr_band::of_text_width(const QString& as_text, double ad_points) {
+  double em = 0;
+  qsizetype start = 0;
+  for (qsizetype end; (end = as_text.indexOf(u'\n', start)) >= 0; start = end + 1)
+    em = std::max(em, text_em(QStringView(as_text).mid(start, end - start)));
+  em = std::max(em, text_em(QStringView(as_text).mid(start)));
+  if (em == 0) return 0;
+  return (em * ad_points * 96.0 / 72.0 + 5.0) / 7.0 + 1.0;  // one character of slack
+}
+
+double n_dwr_band::of_text_height(const QString& as_text, double ad_points) {
+  const qsizetype lines = as_text.count(u'\n') + 1;
+  return double(lines) * ad_points * 1.45 + 3.0;
+}
+
+namespace {
 // Writes one value into a cell or a merged range by the value's type; nothing but the
 // numbers, texts, dates and times of the field reaches the sheet as a value.
 struct CellWriter {
@@ -231,10 +291,27 @@ struct CellWriter {
     else
       sheet->of_write(r1, c1, fmt);
   }
+  // A number with a fraction in a cell of the text format "@" is written as the text the list
+  // shows: readers show such a number with all the binary digits of the double. Whole
+  // numbers show alike either way and stay numbers.
+  bool as_text(double v) const {
+    return fmt && fmt->is_num_format == QLatin1String("@") && v != std::trunc(v) && std::isfinite(v);
+  }
   void operator()(const rt::Null&) const { blank(); }
   void operator()(long long v) const { put(double(v)); }
-  void operator()(const rt::Decimal& v) const { put(rt::Value(v).toDouble()); }
-  void operator()(double v) const { put(v); }
+  void operator()(const rt::Decimal& v) const {
+    const double d = v.toDouble();
+    if (as_text(d))
+      put(v.toString());
+    else
+      put(d);
+  }
+  void operator()(double v) const {
+    if (as_text(v))
+      put(QString::number(v, 'g', QLocale::FloatingPointShortest));
+    else
+      put(v);
+  }
   void operator()(const QString& v) const { put(v); }
   void operator()(const QDate& v) const { put(v); }
   void operator()(const QTime& v) const { put(v); }
@@ -245,6 +322,7 @@ struct CellWriter {
 int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
   int li_ret = 1;
   if (ib_variable_band_height) li_ret = of_dynamic_horisontal_layout(al_row);
+  id_row_need.assign(size_t(std::max(0L, il_row_cnt)), 0.0);
   if (il_row_cnt > 0 && al_writer_row + il_row_cnt > il_max_rows) {
     ib_overflow = true;  // the band's rows would pass the sheet's last row
     return int(il_row_cnt);
@@ -259,8 +337,17 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
       continue;
     if (invo_hgrid->of_get_pos(f->il_ysplit_ind_from, f->il_ysplit_ind_to, band_row, merge_row) != 1)
       continue;
-    // An object thinner than the rounding ratio covers no cell of the grid.
-    if (merge_col < 0 || merge_row < 0) continue;
+    // An object thinner than the rounding ratio has both edges on one split: it keeps the
+    // cell that starts there (the last one when that split closes the grid).
+    if (merge_col < 0) {
+      merge_col = 0;
+      band_col = std::min(band_col, invo_vgrid->of_get_split_count() - 1);
+    }
+    if (merge_row < 0) {
+      merge_row = 0;
+      band_row = std::min(band_row, il_row_cnt);
+    }
+    if (band_col < 1 || band_row < 1) continue;  // a grid without a cell
     const rt::Value val = f->of_getvalue(al_row);
     const long first_row = al_writer_row + band_row - 1;
     const long first_col = band_col - 1;
@@ -271,7 +358,22 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged,
                  f->of_get_format(al_row)};
     std::visit(w, val.raw());
-    if (ib_yield_enable) QCoreApplication::processEvents();
+    if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
+      const QString shown = shown_text(val, w.fmt);
+      if (!shown.isEmpty()) {
+        double& need = (*ip_col_need)[size_t(first_col)];
+        need = std::max(need, of_text_width(shown, points_of(w.fmt)));
+        if ((!merged || merge_row == 0) && shown.contains(u'\n') && band_row <= long(id_row_need.size())) {
+          double& h = id_row_need[size_t(band_row - 1)];
+          h = std::max(h, of_text_height(shown, points_of(w.fmt)));
+        }
+      }
+    }
+    // The progress window and its cancel button get the events now and then, not per cell.
+    if (ib_yield_enable && (!it_yield.isValid() || it_yield.elapsed() >= kYieldEveryMs)) {
+      QCoreApplication::processEvents();
+      it_yield.start();
+    }
     if (ib_cancel) {
       li_ret = -1;
       break;
@@ -283,7 +385,9 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
 
 int n_dwr_band::of_set_row_height(long al_writer_row) {
   for (long i = 1; i <= il_row_cnt; ++i) {
-    const double height = double(invo_hgrid->of_get_col_width(i)) / id_y_coef;
+    double height = double(invo_hgrid->of_get_col_width(i)) / id_y_coef;
+    // a text of several lines gets the height its lines need
+    if (size_t(i) <= id_row_need.size()) height = std::max(height, id_row_need[size_t(i - 1)]);
     invo_cur_sheet->of_set_row_height(al_writer_row + i - 1, height);
   }
   return 1;

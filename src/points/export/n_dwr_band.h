@@ -6,6 +6,7 @@
 //
 // Calling order: create; set id_x_coef, id_y_coef, id_conv; of_register; of_init;
 // of_add_field per object of the band; then of_check_process_row per step of the row loop.
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -52,6 +53,10 @@ class n_dwr_band {
   long il_dw_row_count = 0;
   long ii_band_height = 0;
   bool ib_yield_enable = false;
+  // When the band last let the event loop run; it runs at the first cell, then every
+  // kYieldEveryMs milliseconds.
+  QElapsedTimer it_yield;
+  static constexpr qint64 kYieldEveryMs = 40;
   bool ib_cancel = false;
   double id_x_coef = 0;
   double id_y_coef = 0;
@@ -71,6 +76,11 @@ class n_dwr_band {
   long il_max_rows = 65536;
   long il_max_cols = 256;
   bool ib_overflow = false;  // the band would have written beyond the sheet's last row
+  // What the values need to show whole: column widths in characters by worksheet column
+  // (the controller's, shared by the bands; none: not measured) and the heights in points of
+  // the band rows being written.
+  std::vector<double>* ip_col_need = nullptr;
+  std::vector<double> id_row_need;
 
   int of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer,
                   n_xls_worksheet* anvo_sheet, const n_dwr_service_parm* anvo_parm,
@@ -86,6 +96,10 @@ class n_dwr_band {
   int of_check_process_row(long al_row, long al_writer_row, bool ab_newpage);
   int of_process_row(long al_row, long al_writer_row);
   int of_set_row_height(long al_writer_row);
+  // The column width in characters and the row height in points that show a text whole in
+  // a font of that size (lines split at line feeds).
+  static double of_text_width(const QString& as_text, double ad_points);
+  static double of_text_height(const QString& as_text, double ad_points);
 
  private:
   std::unique_ptr<n_dwr_grid> new_grid() const;

@@ -23,25 +23,53 @@ qint32 n_dwr_colors::of_get_color(qint32 al_color) const {
   return c < 0 ? 0 : c;
 }
 
+namespace {
+// The fixed colours and the palette entries they own; custom colours never take these.
+struct FixedColour {
+  qint32 rgb;
+  qint16 index;
+};
+constexpr FixedColour kFixed[] = {{0, 8}, {16777215, 9}, {255, 10}, {65280, 11}, {16711680, 12}};
+// Custom entries run from 63 down to the first entry above the fixed ones.
+constexpr int kFirstCustomIndex = 63;
+constexpr int kLastCustomIndex = 13;
+
+int distance(qint32 a, qint32 b) {
+  const int dr = (a & 0xFF) - (b & 0xFF);
+  const int dg = ((a >> 8) & 0xFF) - ((b >> 8) & 0xFF);
+  const int db = ((a >> 16) & 0xFF) - ((b >> 16) & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+}  // namespace
+
 qint16 n_dwr_colors::of_get_custom_color_index(qint32 al_color) {
-  switch (al_color) {
-    case 536870912: return 65;
-    case 0: return 8;
-    case 16777215: return 9;
-    case 255: return 10;
-    case 16711680: return 12;
-    case 65280: return 11;
-    default: break;
-  }
+  if (al_color == 536870912) return 65;
+  // A negative value (an expression answering -1) is no colour: the format keeps its own.
+  if (al_color < 0 || al_color > 16777215) return -1;
+  for (const FixedColour& f : kFixed)
+    if (f.rgb == al_color) return f.index;
   quint32 p = of_find_key(quint32(al_color));
-  if (p >= 1) return qint16(64 - qint32(p));
-  if (of_get_keys_count() > 55) return -1;
+  if (p >= 1) return qint16(kFirstCustomIndex + 1 - qint32(p));
+  const quint32 capacity = kFirstCustomIndex - kLastCustomIndex + 1;
+  if (of_get_keys_count() >= capacity) {
+    // Palette full: the nearest colour it already holds.
+    qint16 best = kFixed[0].index;
+    int best_distance = distance(al_color, kFixed[0].rgb);
+    for (const FixedColour& f : kFixed)
+      if (const int d = distance(al_color, f.rgb); d < best_distance) {
+        best = f.index;
+        best_distance = d;
+      }
+    for (quint32 i = 1; i <= capacity; ++i)
+      if (const int d = distance(al_color, qint32(*of_get_key(i))); d < best_distance) {
+        best = qint16(kFirstCustomIndex + 1 - qint32(i));
+        best_distance = d;
+      }
+    return best;
+  }
   p = of_add_key(quint32(al_color));
-  // Remainders take the dividend's sign, as the writer is told (it refuses negatives).
-  int red = al_color % 256;
-  int green = (al_color / 256) % 256;
-  int blue = (al_color / 65536) % 256;
-  const int index = 64 - int(p);
-  if (invo_writer) invo_writer->of_set_custom_color(index, red, green, blue);
+  const int index = kFirstCustomIndex + 1 - int(p);
+  if (invo_writer)
+    invo_writer->of_set_custom_color(index, al_color & 0xFF, (al_color >> 8) & 0xFF, (al_color >> 16) & 0xFF);
   return qint16(index);
 }

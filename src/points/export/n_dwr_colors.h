@@ -2,7 +2,8 @@
 // The export's colour mapper: DataWindow colour values (system colours included) become
 // palette indexes of the workbook being written. One mapper serves a whole export, so one
 // colour gets one index throughout the workbook. Custom colours take palette entries from
-// 63 downwards, at most 56 of them.
+// 63 down to 13, never the entries of the fixed colours; beyond that the nearest colour the
+// palette holds is used.
 #include <QtGlobal>
 
 #include "points/xls/n_associated_ulong_srv.h"
@@ -19,7 +20,8 @@ class n_dwr_colors : public n_associated_ulong_srv {
   // (RGB, negative, transparent 536870912) unchanged.
   qint32 of_get_color(qint32 al_color) const;
   // The palette index of an RGB value: 65 for transparent, 8 black, 9 white, 10 red, 11 green,
-  // 12 blue, else a custom entry (63 down to 8); -1 when the palette is full.
+  // 12 blue, else a custom entry (63 down to 13), or the nearest held colour once those are
+  // taken; -1 for a value that is no colour (negative, or beyond 0x00FFFFFF).
   qint16 of_get_custom_color_index(qint32 al_color);
 
   // The platform's system colour table (0 for an index it has no entry for).

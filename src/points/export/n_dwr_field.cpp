@@ -54,7 +54,28 @@ QString n_dwr_field::describe(const QString& request) const {
 }
 
 QString n_dwr_field::evaluate(const QString& expr, long dw_row) const {
-  return describe("evaluate(\"" + expr + "\", " + QString::number(dw_row) + ")");
+  if (!idw_dw) return QString();
+  auto it = im_eval_expr.find(expr);
+  if (it == im_eval_expr.end()) {
+    // The request's quoted text ends at the first plain double quote; "~x" stands for x
+    // (t, r, n: tab, carriage return, line feed).
+    QString text;
+    for (qsizetype i = 0; i < expr.size() && expr[i] != u'"'; ++i) {
+      if (expr[i] == u'~' && i + 1 < expr.size()) {
+        const QChar e = expr[++i];
+        text += e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e == u'n' ? QChar(u'\n') : e;
+      } else {
+        text += expr[i];
+      }
+    }
+    // One request tells whether it compiles; the text decides that for every row.
+    const QString first = describe("evaluate(\"" + expr + "\", " + QString::number(dw_row) + ")");
+    it = im_eval_expr.insert(expr, first == QLatin1String("!") ? std::nullopt : std::optional<QString>(text));
+    return first;
+  }
+  if (!*it) return QStringLiteral("!");
+  const rt::Value v = idw_dw->Evaluate(**it, dw_row);
+  return v.isNull() ? QString() : rt::String(v);
 }
 
 bool n_dwr_field::dataRow(long al_row, long& row) const {
@@ -111,28 +132,35 @@ int n_dwr_field::of_init(const QString& as_dwo_name, int ai_dwo_type) {
 rt::Value n_dwr_field::of_getvalue(long al_row) const {
   long r = 0;
   if (!idw_dw || !dataRow(al_row, r)) return rt::Value();
-  const QString row = QString::number(r);
   if (ii_dwo_type == kText) return rt::Value(is_text);
   if (ii_dwo_type != kColumn && ii_dwo_type != kCompute) return rt::Value();
-  if (ii_column_display_type != 1)
-    return rt::Value(describe("Evaluate('LookUpDisplay(" + is_dwo_name + ")', " + row + ")"));
-  if (is_coltype == "s") {
-    const int id = rt::Integer(describe(is_dwo_name + ".id"));
-    if (id > 0) {
-      rt::Value v = idw_dw->GetItem(r, id);
+  if (ii_column_display_type != 1) return rt::Value(evaluate("LookUpDisplay(" + is_dwo_name + ")", r));
+  if (is_coltype == QLatin1String("s")) {
+    if (ii_column_id == 0) {
+      const int id = int(rt::Integer(describe(is_dwo_name + ".id")));
+      ii_column_id = id > 0 ? id : -1;
+    }
+    if (ii_column_id > 0) {
+      rt::Value v = idw_dw->GetItem(r, ii_column_id);
       return v.isNull() ? rt::Value() : rt::Value(rt::String(v));
     }
-    return rt::Value(describe("Evaluate('" + is_dwo_name + "', " + row + ")"));
+    return rt::Value(evaluate(is_dwo_name, r));
   }
-  if (is_coltype == "n") return rt::Value(idw_dw->GetItemDecimal(r, is_dwo_name));
-  if (is_coltype == "d") return rt::Value(idw_dw->GetItemDate(r, is_dwo_name));
-  if (is_coltype == "dt") return rt::Value(idw_dw->GetItemDateTime(r, is_dwo_name));
-  if (is_coltype == "t") return rt::Value(idw_dw->GetItemTime(r, is_dwo_name));
+  if (is_coltype == QLatin1String("n")) return rt::Value(idw_dw->GetItemDecimal(r, is_dwo_name));
+  if (is_coltype == QLatin1String("d")) return rt::Value(idw_dw->GetItemDate(r, is_dwo_name));
+  if (is_coltype == QLatin1String("dt")) return rt::Value(idw_dw->GetItemDateTime(r, is_dwo_name));
+  if (is_coltype == QLatin1String("t")) return rt::Value(idw_dw->GetItemTime(r, is_dwo_name));
   return rt::Value();
 }
 
 long n_dwr_field::of_describe_expr(const QString& as_expr, long al_row) const {
-  QString v = describe(as_expr);
+  QString v;
+  if (auto known = im_static_describe.constFind(as_expr); known != im_static_describe.cend()) {
+    v = *known;
+  } else {
+    v = describe(as_expr);
+    if (!v.contains(u'\t')) im_static_describe.insert(as_expr, v);
+  }
   const qsizetype tab = v.indexOf(u'\t');
   if (tab < 0) return v.isEmpty() ? -1 : long(rt::Long(v));
   // default<TAB>expression in quotes: the last character is the closing quote
@@ -209,7 +237,8 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
   if (!ib_custom_format) return invo_format;
   long r = 0;
   if (!dataRow(al_row, r)) return invo_format;
-  n_xls_format* f = invo_writer ? invo_writer->of_addformat() : nullptr;
+  if (!invo_row_scratch && invo_writer) invo_row_scratch = invo_writer->of_addformat();
+  n_xls_format* f = invo_row_scratch;
   if (!f) return invo_format;  // no new format: the row keeps the base format
   f->of_copy(invo_format);
   if (ib_bg_color_expr) of_eval_bg_color(f, al_row);
@@ -221,7 +250,13 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
   if (ib_font_weight_expr) of_eval_font_weight(f, al_row);
   if (ib_alignment_expr) of_eval_alignment(f, al_row);
   if (ib_font_height_expr) of_eval_font_height(f, al_row);
-  return f;
+  const QString key = f->of_get_format_key();
+  if (n_xls_format* known = im_row_formats.value(key)) return known;
+  n_xls_format* made = invo_writer->of_addformat();
+  if (!made) return invo_format;
+  made->of_copy(f);
+  im_row_formats.insert(key, made);
+  return made;
 }
 
 // ---- colours ----
@@ -441,32 +476,39 @@ int n_dwr_field::of_eval_numformat(n_xls_format* anvo_format, long al_row) const
 
 // ---- geometry and visibility ----
 
-long n_dwr_field::of_get_x1() const { return of_describe_expr(is_dwo_name + ".x", 1); }
-
-long n_dwr_field::of_get_x2() const {
-  return of_describe_expr(is_dwo_name + ".x", 1) + of_describe_expr(is_dwo_name + ".width", 1);
+long n_dwr_field::geometry(int which, long r) const {
+  static const char* const names[] = {".x", ".width", ".y", ".height", ".visible"};
+  std::optional<long>& known = il_static_geometry[size_t(which)];
+  if (known) return *known;
+  const QString request = is_dwo_name + QLatin1String(names[which]);
+  const long v = of_describe_expr(request, r);
+  // a property that is no expression gives the same for every row
+  if (im_static_describe.contains(request)) known = v;
+  return v;
 }
 
-long n_dwr_field::of_get_y1() const { return of_describe_expr(is_dwo_name + ".y", 1); }
+long n_dwr_field::of_get_x1() const { return geometry(0, 1); }
 
-long n_dwr_field::of_get_y2() const {
-  return of_describe_expr(is_dwo_name + ".y", 1) + of_describe_expr(is_dwo_name + ".height", 1);
-}
+long n_dwr_field::of_get_x2() const { return geometry(0, 1) + geometry(1, 1); }
+
+long n_dwr_field::of_get_y1() const { return geometry(2, 1); }
+
+long n_dwr_field::of_get_y2() const { return geometry(2, 1) + geometry(3, 1); }
 
 long n_dwr_field::of_get_y1(long al_row) const {
   long r = 0;
   if (!dataRow(al_row, r)) return 0;
-  return of_describe_expr(is_dwo_name + ".y", r);
+  return geometry(2, r);
 }
 
 long n_dwr_field::of_get_y2(long al_row) const {
   long r = 0;
   if (!dataRow(al_row, r)) return 0;
-  return of_describe_expr(is_dwo_name + ".y", r) + of_describe_expr(is_dwo_name + ".height", r);
+  return geometry(2, r) + geometry(3, r);
 }
 
 int n_dwr_field::of_get_visible(long al_row) const {
   long r = 0;
   if (!dataRow(al_row, r)) return 0;
-  return int(qint16(quint16(quint64(of_describe_expr(is_dwo_name + ".visible", r)) & 0xFFFFu)));
+  return int(qint16(quint16(quint64(geometry(4, r)) & 0xFFFFu)));
 }

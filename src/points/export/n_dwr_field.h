@@ -13,7 +13,10 @@
 // Row arguments are band rows; each per-row operation reads DataWindow row
 // al_row + ii_row_in_detail - 1 and reads nothing beyond the row count taken at of_init.
 // The field owns none of its references; cell formats belong to the writer.
+#include <QHash>
 #include <QString>
+#include <array>
+#include <optional>
 
 #include "rt/values.h"
 
@@ -44,6 +47,10 @@ class n_dwr_field {
   rt::dw::DataWindow* idw_dw = nullptr;
   int ii_column_display_type = 0;  // 1 data, 2 check box, 3 drop-down DW, 4 drop-down list, 5 code table
   n_xls_format* invo_format = nullptr;  // base format, made by the writer
+  // Rows whose expressions give the same format share one: the formats made so far by their
+  // key, and the format the expressions are evaluated into (never written itself).
+  QHash<QString, n_xls_format*> im_row_formats;
+  n_xls_format* invo_row_scratch = nullptr;
   n_xls_workbook* invo_writer = nullptr;
   n_dwr_colors* invo_colors = nullptr;
   bool ib_color_expr = false;
@@ -121,8 +128,18 @@ class n_dwr_field {
 
  private:
   QString describe(const QString& request) const;
-  // Describe of evaluate("<expr>", <row>).
+  // Describe of evaluate("<expr>", <row>), answered without building and parsing the
+  // request for every row: the expression as the request would read it, kept per text
+  // (empty optional: it does not compile, the answer is "!").
   QString evaluate(const QString& expr, long dw_row) const;
+  mutable QHash<QString, std::optional<QString>> im_eval_expr;
+  // What Describe gives for a property: kept for one that is no expression, which gives the
+  // same for every row.
+  mutable QHash<QString, QString> im_static_describe;
+  mutable int ii_column_id = 0;  // the column's number, -1 none; 0 until first asked
+  // x, width, y, height and visible of the object, once known to be the same for every row.
+  mutable std::array<std::optional<long>, 5> il_static_geometry;
+  long geometry(int which, long r) const;
   // The DataWindow row shown in a band row; false when it lies beyond the row count.
   bool dataRow(long al_row, long& row) const;
 };

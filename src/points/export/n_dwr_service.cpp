@@ -197,10 +197,23 @@ int n_dwr_service::of_set_col_width() {
     stop(QStringLiteral("导出的数据超过了工作表的最大列数(%1列),导出已停止!").arg(il_max_cols));
     return -1;
   }
+  id_col_width.assign(size_t(ll_col_count), 0.0);
+  id_col_need.assign(size_t(ll_col_count), 0.0);
   for (long i = 1; i <= ll_col_count; ++i) {
     const double w = double(invo_global_vgrid->of_get_col_width(i)) / invo_sub->of_get_cur_coef_x();
     invo_cur_sheet->of_set_column_width(i - 1, w);
+    id_col_width[size_t(i - 1)] = w;
   }
+  for (n_dwr_band* b : invo_bands) b->ip_col_need = &id_col_need;
+  return 1;
+}
+
+int n_dwr_service::of_fit_col_width() {
+  for (size_t i = 0; i < id_col_need.size() && i < id_col_width.size(); ++i)
+    if (id_col_need[i] > id_col_width[i]) {
+      invo_cur_sheet->of_set_column_width(long(i), id_col_need[i]);
+      id_col_width[i] = id_col_need[i];
+    }
   return 1;
 }
 
@@ -255,6 +268,7 @@ int n_dwr_service::of_process_work() {
         ll_dw_row - ii_rows_per_detail < ll_dw_row_cnt)
       ll_dw_row = ll_dw_row_cnt;
   }
+  of_fit_col_width();
   if (invo_parm->ib_hide_grid) invo_cur_sheet->of_hide_gridlines(3);
   if (ib_show_progress) {
     of_show_progress(100);

@@ -38,6 +38,8 @@ class n_dwr_service : public QObject {
   n_dwr_grid* invo_global_vgrid = nullptr;  // owned
   std::vector<bool> ib_group_newpage;       // level n at index n-1
   std::vector<n_dwr_band*> invo_bands;      // owned
+  std::vector<double> id_col_width;         // column widths set from the layout, in characters
+  std::vector<double> id_col_need;          // what the written values need (bands fill it)
   n_xls_workbook* invo_writer = nullptr;
   n_xls_worksheet* invo_cur_sheet = nullptr;
   n_dwr_service_parm* invo_parm = nullptr;
@@ -64,6 +66,8 @@ class n_dwr_service : public QObject {
   int of_close();
   int of_cancel();
   int of_set_col_width();
+  // Widens the columns whose values need more room than the layout gave them.
+  int of_fit_col_width();
   int of_set_yield(bool ab_yield_status);
   int of_show_progress(int ai_progress);
   int of_getband(const QString& as_bandname, n_dwr_band*& anvo_band) const;

@@ -1,8 +1,8 @@
 #include "points/xls/n_cst_sst.h"
 
-n_cst_sst::n_cst_sst()
-    : invo_hash(std::make_unique<n_cst_unicode_hash_long>()),
-      invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
+#include <QHashFunctions>
+
+n_cst_sst::n_cst_sst() : invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
 
 n_cst_sst::~n_cst_sst() = default;
 
@@ -12,10 +12,26 @@ quint32 n_cst_sst::of_add_string(const QString& as_value) {
 
 quint32 n_cst_sst::of_add_string(const QByteArray& ab_value) {
   ++il_total_in_doc;
-  if (auto v = invo_hash->of_get_value(ab_value)) return *v - 1;
+  const size_t mask = il_slots.size() - 1;
+  size_t i = qHashBits(ab_value.constData(), size_t(ab_value.size())) & mask;
+  for (; il_slots[i] != 0; i = (i + 1) & mask)
+    if (of_string(il_slots[i]) == QByteArrayView(ab_value)) return il_slots[i] - 1;
   ++il_total_unique;
-  ib_st.push_back(ab_value);
-  invo_hash->of_set_value(ab_value, il_total_unique);
+  ib_bytes.append(ab_value);
+  il_start.push_back(quint32(ib_bytes.size()));
+  il_slots[i] = il_total_unique;
+  if (size_t(il_total_unique) * 2 > il_slots.size()) {
+    // Half full: twice the slots, every string placed again.
+    std::vector<quint32> grown(il_slots.size() * 2, 0);
+    const size_t m = grown.size() - 1;
+    for (quint32 n = 1; n <= il_total_unique; ++n) {
+      const QByteArrayView v = of_string(n);
+      size_t k = qHashBits(v.data(), size_t(v.size())) & m;
+      while (grown[k] != 0) k = (k + 1) & m;
+      grown[k] = n;
+    }
+    il_slots.swap(grown);
+  }
   return il_total_unique - 1;
 }
 
@@ -31,7 +47,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
 
   QByteArray out;
   qint64 approx = 12;
-  for (const QByteArray& s : ib_st) approx += s.size() + 3;
+  approx += ib_bytes.size() + 3 * qint64(il_total_unique);
   out.reserve(approx + approx / 8000 * 5 + 16);
 
   QByteArray rec;  // content of the open record
@@ -59,7 +75,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
   };
 
   for (quint32 n = 1; n <= il_total_unique; ++n) {
-    const QByteArray& str = ib_st[n - 1];
+    const QByteArrayView str = of_string(n);
     const quint32 L = quint32(str.size() & ~qsizetype(1));
     const quint32 units = L / 2;
     const bool bucket = (n - 1) % quint32(ii_string_per_extsst) == 0;
@@ -73,7 +89,19 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
       S::put_C(rec, 0x01);
     };
 
-    if (rel + L + 3 > il_limit && il_limit - rel < 5) {
+    // How much of the rest from byte `done` goes into `room` bytes: whole characters, and never
+    // the first half of a surrogate pair without its second.
+    auto piece = [&](quint32 done, quint32 room) {
+      room &= ~1u;
+      quint32 n = L - done < room ? L - done : room;
+      if (n < L - done && n >= 2) {
+        const quint32 unit = quint8(str[done + n - 2]) | quint32(quint8(str[done + n - 1])) << 8;
+        if (unit >= 0xD800 && unit <= 0xDBFF) n -= 2;
+      }
+      return n;
+    };
+
+    if (rel + L + 3 > il_limit && (il_limit - rel < 5 || piece(0, il_limit - rel - 3) == 0)) {
       // Not even the entry head and one character fit: start the entry in a new record.
       open_continue();
     }
@@ -87,8 +115,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
     }
     // Split between characters, over as many CONTINUE records as it takes; each continuation
     // begins with the option flags again.
-    quint32 split = il_limit - rel - 3;
-    if (split % 2) --split;
+    const quint32 split = piece(0, il_limit - rel - 3);
     mark_bucket();
     put_head();
     rec.append(str.constData(), split);
@@ -97,10 +124,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
     quint32 done = split;
     while (done < L) {
       open_continue();
-      quint32 rest = L - done;
-      quint32 room = il_limit - rel - 1;
-      if (room % 2) --room;
-      quint32 part = rest <= room ? rest : room;
+      const quint32 part = piece(done, il_limit - rel - 1);
       S::put_C(rec, 0x01);
       rec.append(str.constData() + done, part);
       rel += part + 1;

@@ -35,13 +35,20 @@ class n_cst_sst {
   static constexpr quint32 max_extsst_buckets = (8224 - 4 - 2) / 8;
 
  private:
-  std::unique_ptr<n_cst_unicode_hash_long> invo_hash;
+  // The distinct strings, their bytes one after the other: string n (from 1) runs from
+  // il_start[n - 1] to il_start[n]. Looked up through an open-addressed table of string
+  // numbers (0: free slot), so a big table costs little beyond its bytes.
+  QByteArray ib_bytes;
+  std::vector<quint32> il_start{0};
+  std::vector<quint32> il_slots = std::vector<quint32>(1024, 0);
+  QByteArrayView of_string(quint32 n) const {
+    return QByteArrayView(ib_bytes.constData() + il_start[n - 1], il_start[n] - il_start[n - 1]);
+  }
   n_cst_unicode invo_unicode;
   std::unique_ptr<n_xls_subroutines_v97> invo_sub;
   quint32 il_total_in_doc = 0;
   quint32 il_total_unique = 0;
   quint32 il_limit = 8224;
-  std::vector<QByteArray> ib_st;
   QByteArray ib_extsst;
   qint32 ii_string_per_extsst = 8;
   std::vector<st_extsst_item> i_extsst_items;

@@ -297,6 +297,27 @@ std::optional<QByteArray> n_xls_workbook::of_encode_text(const QString& as_text)
   return out;
 }
 
+QString n_xls_workbook::of_fit_codepage(const QString& as_text) const {
+  QString out;
+  out.reserve(as_text.size());
+  for (qsizetype i = 0; i < as_text.size(); ++i) {
+    const qsizetype n = as_text[i].isHighSurrogate() && i + 1 < as_text.size() &&
+                                as_text[i + 1].isLowSurrogate()
+                            ? 2
+                            : 1;
+    const QString ch = as_text.mid(i, n);
+    out += of_encode_text(ch) ? ch : QStringLiteral("?");
+    i += n - 1;
+  }
+  return out;
+}
+
+long n_xls_workbook::of_cells_shortened() const {
+  long n = 0;
+  for (const n_xls_worksheet* w : invo_worksheets) n += w->il_cells_shortened;
+  return n;
+}
+
 std::pair<n_xls_format*, n_xls_format*> n_xls_workbook::of_add_default_formats() {
   n_xls_format* cell = of_add_format();
   of_reg_format(cell);

@@ -97,6 +97,10 @@ class n_xls_workbook {
   // The text in the declared code page (iui_codepage), or none when a character has no form
   // there or the code page is unknown.
   std::optional<QByteArray> of_encode_text(const QString& as_text) const;
+  // The text with every character the declared code page has no form for replaced by "?".
+  QString of_fit_codepage(const QString& as_text) const;
+  // Cells of all sheets whose text was cut or had characters replaced.
+  long of_cells_shortened() const;
 
  protected:
   // The default format and the FONT and XF records of a format, in the file version's layout.

@@ -236,12 +236,39 @@ int n_xls_workbook_v5::of_store_num_format(const QByteArray& ab_format, quint16 
   return of_append(h, d, ab_format);
 }
 
+namespace {
+// The font character set that goes with an 8-bit code page.
+quint8 charset_of_codepage(quint16 codepage) {
+  switch (codepage) {
+    case 874: return 222;
+    case 932: return 128;
+    case 936: return 134;
+    case 949: return 129;
+    case 950: return 136;
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    case 1258: return 163;
+    default: return 0;
+  }
+}
+}  // namespace
+
 QByteArray n_xls_workbook_v5::of_font_record(n_xls_format& f) const {
   // A font name the code page cannot hold, or too long for the record, is written as the
   // default font's.
   std::optional<QByteArray> name = of_encode_text(f.is_font);
   if (!name || name->size() > 255) name = QByteArray("Arial");
-  return static_cast<n_xls_format_v5&>(f).of_get_font(*name);
+  QByteArray record = static_cast<n_xls_format_v5&>(f).of_get_font(*name);
+  // The texts are in the file's code page: a font without a character set of its own declares
+  // that code page's, or readers take the text for Western.
+  constexpr int kCharsetOffset = 4 + 12;
+  if (f.ii_font_charset == 0) record[kCharsetOffset] = char(charset_of_codepage(iui_codepage));
+  return record;
 }
 
 QByteArray n_xls_workbook_v5::of_xf_record(n_xls_format& f, const QString& as_style) const {

@@ -1,6 +1,7 @@
 #include "points/xls/n_xls_worksheet.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 #include "points/xls/n_xls_workbook.h"
@@ -44,8 +45,12 @@ int n_xls_worksheet::of_write_data(rt::OleStream& astr_book) {
 }
 
 double n_xls_worksheet::of_date_serial(const QDate& d) {
+  // Readers count 1900 as a leap year: serial 60 is the 29th of February 1900, so days before
+  // the 1st of March are one lower (1900-01-01 is serial 1).
   static const qint64 base = QDate(1899, 12, 30).toJulianDay();
-  return double(d.toJulianDay() - base);
+  static const qint64 march_1900 = QDate(1900, 3, 1).toJulianDay();
+  const qint64 jd = d.toJulianDay();
+  return double(jd - base - (jd < march_1900 ? 1 : 0));
 }
 
 double n_xls_worksheet::of_time_serial(const QTime& t) {
@@ -344,7 +349,14 @@ int n_xls_worksheet::of_set_column(long first, long last, std::optional<double> 
     entry->invo_format = std::move(copy);
   }
   entry->ib_hidden = ab_hidden;
-  invo_colinfo.push_back(std::move(entry));
+  // The same columns set again: the entry is replaced, so one record describes them.
+  auto same = std::find_if(invo_colinfo.begin(), invo_colinfo.end(), [&](const auto& e) {
+    return e->ii_firstcol == entry->ii_firstcol && e->ii_lastcol == entry->ii_lastcol;
+  });
+  if (same != invo_colinfo.end())
+    *same = std::move(entry);
+  else
+    invo_colinfo.push_back(std::move(entry));
   const std::optional<double> recorded =
       ib_hidden_width_zero && ab_hidden.value_or(false) ? std::optional<double>(0.0) : ad_width;
   for (long c = first; c <= last; ++c) {
@@ -976,7 +988,9 @@ int n_xls_worksheet::of_insert_bitmap(long r, long c, const QString& file, int x
   return of_insert_bitmap(r, c, file, x, y, 1.0, 1.0);
 }
 quint32 n_xls_worksheet::of_window2_flags() const {
-  quint32 grbit = 0x04B4;
+  quint32 grbit = 0x00B4;
+  // Only the active sheet is the one displayed, or readers open the workbook on another.
+  if (invo_workbook && invo_workbook->ii_activesheet == qint32(ii_index) - 1) grbit |= 0x0400;
   if (ib_screen_gridlines) grbit |= 0x0002;
   if (ib_frozen) grbit |= 0x0008;
   if (ib_selected) grbit |= 0x0200;

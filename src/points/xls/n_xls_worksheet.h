@@ -199,6 +199,8 @@ class n_xls_worksheet {
   n_xls_workbook* invo_workbook = nullptr;
   n_xls_format* invo_url_format = nullptr;
   bool ib_selected = false;
+  // Cells whose text was cut or had characters replaced to fit the file version.
+  long il_cells_shortened = 0;
   quint32 il_offset = 0;
   quint32 il_datasize = 0;
   std::optional<quint16> ii_print_rowmin, ii_print_rowmax, ii_title_rowmin, ii_title_rowmax;

@@ -38,14 +38,26 @@ std::unique_ptr<n_xls_format> n_xls_worksheet_v5::of_new_format() const {
 // ---- cells ----
 
 int n_xls_worksheet_v5::of_write(long r, long c, const QString& as_str, n_xls_format* f) {
-  const QString text = invo_sub->of_str2xls(as_str.isNull() ? QStringLiteral("") : as_str);
+  QString text = invo_sub->of_str2xls(as_str.isNull() ? QStringLiteral("") : as_str);
   const qint32 xf = of_xf(r, c, f);
   if (!row_in_sheet(r) || !col_in_sheet(c)) return -2;
-  // The text reaches the file whole or not at all.
-  if (text.size() > il_xls_strmax) return refuse(QStringLiteral("单元格文本不能超过255个字符!"));
-  const std::optional<QByteArray> bytes = invo_workbook->of_encode_text(text);
+  // A character the code page cannot hold becomes "?", a text over 255 characters is cut;
+  // the sheet counts such cells for the one report at the end.
+  std::optional<QByteArray> bytes = invo_workbook->of_encode_text(text);
+  bool shortened = false;
+  if (!bytes) {
+    text = invo_workbook->of_fit_codepage(text);
+    shortened = true;
+  }
+  if (text.size() > il_xls_strmax) {
+    text.truncate(il_xls_strmax);
+    if (text.back().isHighSurrogate()) text.chop(1);
+    shortened = true;
+  }
+  if (shortened) bytes = invo_workbook->of_encode_text(text);
   if (!bytes)
     return refuse(QStringLiteral("单元格文本含有文件代码页不能表示的字符: ") + text);
+  if (shortened) ++il_cells_shortened;
   of_check_dimensions(r, c);
   QByteArray b;
   b.reserve(12 + bytes->size());

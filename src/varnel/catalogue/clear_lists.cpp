@@ -44,7 +44,7 @@ struct RegisterClearing {
                                                       {"clear_jfdhsp", clear_jfdhsp},
                                                       {"clear_dgy", clear_dgy}};
     for (const auto& [name, fn] : all)
-      rt::registerFunction(QString::fromUtf8(name), [fn](void*, const QString&) {
+      rt::registerFunction(QString::fromUtf8(name), [fn](const QString&) {
         fn();
         return 0;
       });

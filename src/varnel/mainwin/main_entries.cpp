@@ -91,7 +91,7 @@ void main::phl_4_clicked() {
     rt::MessageBox(kTitle, "该柜员没有导出交易数据的权限！", rt::Icon::StopSign);
     return;
   }
-  rt::callFunction("f_dw2excel", static_cast<rt::dw::DataWindowControl*>(dw_1));
+  rt::callFunction(rt::fn::f_dw2excel, dw_1);
   winapi::SetCurrentDirectoryA(current_dir);
 }
 

@@ -417,7 +417,7 @@ int w_query::p_7_clicked() {
     rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
     return -1;
   }
-  rt::callFunction("f_dw2excel", static_cast<rt::dw::DataWindowControl*>(dw_1));
+  rt::callFunction(rt::fn::f_dw2excel, dw_1);
   winapi::SetCurrentDirectoryA(current_dir);
   p_7->setPictureName("image\\toExcel1.gif");
   return 0;

@@ -1,0 +1,179 @@
+// The export of the journal list d_lsz with 65,535 rows from gendata (the sheet's 65,536 rows
+// with the header) beside the bare writer writing the same cells with the same formats, and
+// the export with its progress window. Prints the three side by side with their ratios: the
+// export is to stay within 2x of the bare writer, the progress window to cost under 5%.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "../tools/gendata/gendata.h"
+#include "../tools/mkdb/mkdb.h"
+#include "points/export/f_dw2excel.h"
+#include "points/xls/n_xls_format.h"
+#include "points/xls/n_xls_workbook_v97.h"
+#include "points/xls/n_xls_worksheet.h"
+#include "rt/dw/datawindow.h"
+#include "rt/sql.h"
+#include "print_ui.h"
+#include "rt/ui.h"
+#include "rt/window.h"
+#include "varnel/app/globals.h"
+
+namespace {
+
+constexpr long kJournal = 65535;
+rt::dw::DataWindow* g_dw = nullptr;
+QString g_folder;
+
+// The cells of the list as the export writes them: the header texts, then per row the
+// values of the columns left to right (texts, numbers, code-table display texts).
+struct Cells {
+  std::vector<QString> header;
+  std::vector<int> columns;     // DataWindow column (from 1) per sheet column
+  std::vector<bool> display;    // code-table column: its display text is written
+  std::vector<bool> numeric;
+};
+Cells g_cells;
+
+void collectCells() {
+  const rt::dw::Definition* d = g_dw->definition();
+  std::vector<std::pair<int, const rt::dw::ObjectDef*>> fields;
+  for (const rt::dw::ObjectDef& o : d->objects)
+    if (o.band == "detail" && o.type == rt::dw::ObjType::Column) fields.push_back({o.getInt("x"), &o});
+  std::sort(fields.begin(), fields.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [x, o] : fields) {
+    const int col = d->columnIndex(o->column) + 1;
+    g_cells.columns.push_back(col);
+    const rt::dw::ObjectDef* t = d->findObject(o->name + "_t");
+    g_cells.header.push_back(t ? t->get("text") : o->name);
+    g_cells.display.push_back(o->hasCodeTable());
+    const rt::dw::ColType type = d->columns[size_t(col - 1)].type;
+    g_cells.numeric.push_back(type == rt::dw::ColType::Decimal || type == rt::dw::ColType::Long);
+  }
+}
+
+// The bare writer: the same cells, one format per column, a row height per row.
+void writeBare(const QString& path) {
+  n_xls_workbook_v97 book;
+  book.of_create(path);
+  n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("Sheet1"));
+  const size_t cols = g_cells.columns.size();
+  std::vector<n_xls_format*> formats;
+  n_xls_format* head = book.of_addformat();
+  head->of_set_font(QStringLiteral("宋体"));
+  head->of_set_bold(true);
+  for (size_t c = 0; c < cols; ++c) {
+    n_xls_format* f = book.of_addformat();
+    f->of_set_font(QStringLiteral("宋体"));
+    f->of_set_size(9);
+    formats.push_back(f);
+    sheet->of_set_column_width(long(c), 10.0);
+    sheet->of_write(0, long(c), g_cells.header[c], head);
+  }
+  const long rows = g_dw->RowCount();
+  for (long r = 1; r <= rows; ++r) {
+    for (size_t c = 0; c < cols; ++c) {
+      const int col = g_cells.columns[c];
+      if (g_cells.display[c])
+        sheet->of_write(r, long(c), g_dw->LookUpDisplay(col, r), formats[c]);
+      else if (g_cells.numeric[c])
+        sheet->of_write(r, long(c), g_dw->GetItem(r, col).toDouble(), formats[c]);
+      else
+        sheet->of_write(r, long(c), g_dw->GetItem(r, col).toString(), formats[c]);
+    }
+    sheet->of_set_row_height(r, 13.5);
+  }
+  if (book.of_close() != 1) std::abort();
+}
+
+void exportList(const QString& path, bool progress) {
+  auto parm = std::make_shared<n_dwr_service_parm>();
+  parm->ib_show_progress = progress;
+  if (uf_dw_as_excel_parm(g_dw, path, parm, true) != 1) std::abort();
+}
+
+double g_seconds[3] = {0, 0, 0};
+
+template <class F>
+void timed(benchmark::State& state, int slot, F f) {
+  const QString path = g_folder + QString("/out%1.xls").arg(slot);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    f(path);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  g_seconds[slot] = seconds / double(state.iterations());
+  const double cells = double(g_dw->RowCount() + 1) * double(g_cells.columns.size());
+  state.counters["cells"] = cells;
+  state.counters["us_per_cell"] = g_seconds[slot] * 1e6 / cells;
+  if (slot > 0 && g_seconds[0] > 0) state.counters["x_bare_writer"] = g_seconds[slot] / g_seconds[0];
+  if (slot == 2 && g_seconds[1] > 0)
+    state.counters["progress_cost_pct"] = (g_seconds[2] / g_seconds[1] - 1.0) * 100.0;
+}
+
+void BM_BareWriterSameCells(benchmark::State& state) { timed(state, 0, writeBare); }
+void BM_ExportJournal(benchmark::State& state) {
+  timed(state, 1, [](const QString& p) { exportList(p, false); });
+}
+void BM_ExportJournalWithProgress(benchmark::State& state) {
+  timed(state, 2, [](const QString& p) { exportList(p, true); });
+}
+BENCHMARK(BM_BareWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportJournalWithProgress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+bool prepare(const QString& folder) {
+  std::string err;
+  const std::string db = (folder + "/points").toStdString();
+  if (!mkdb::build(POINTS_SOURCE_DIR "/resources/schema", db, err)) {
+    std::fprintf(stderr, "export_bench: %s\n", err.c_str());
+    return false;
+  }
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  const bool ok = gendata::fill(h, 1000, kJournal, 7, err);
+  sqlite3_close(h);
+  if (!ok) {
+    std::fprintf(stderr, "export_bench: %s\n", err.c_str());
+    return false;
+  }
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(db) + "'";
+  return rt::sqlca().Connect() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  rt::setUi(std::make_unique<PrintUi>());
+  QTemporaryDir dir;
+  g_folder = dir.path();
+  if (!prepare(dir.path())) return 1;
+  current_dir = dir.path();
+  rt::dw::DataWindow dw;
+  dw.setDefinition(rt::dw::createDefinition("d_lsz"));
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve();
+  g_dw = &dw;
+  collectCells();
+  std::fprintf(stderr, "d_lsz: %ld rows x %zu columns\n", dw.RowCount(), g_cells.columns.size());
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("\nside by side: bare writer %.2f s, export %.2f s (%.2fx the writer), with progress "
+              "window %.2f s (%+.1f%%)\n",
+              g_seconds[0], g_seconds[1], g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0,
+              g_seconds[2], g_seconds[1] > 0 ? (g_seconds[2] / g_seconds[1] - 1.0) * 100.0 : 0.0);
+  rt::sqlca().Disconnect();
+  return 0;
+}

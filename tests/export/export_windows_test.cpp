@@ -1,0 +1,151 @@
+// Every list window of the program exports through the real registered f_dw2excel: the
+// window opened the way the program opens it, its export button clicked, the save dialog
+// answered, and the file read back holding the list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPointer>
+#include <functional>
+
+#include "export/export_test_util.h"
+#include "points/register.h"
+#include "rt/controls.h"
+#include "rt/sql.h"
+#include "rt/window.h"
+#include "support/start_folder.h"
+#include "varnel/app/globals.h"
+#include "varnel/catalogue/catalogue_editor.h"
+#include "varnel/mainwin/main.h"
+#include "varnel/query/w_query.h"
+#include "varnel/stats/w_tjdgy.h"
+
+using namespace exporttest;
+
+namespace {
+
+class ExportWindows : public testsupport::StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    points_register();
+    g_oprid = "9999";
+    g_name = "管理员";
+    g_lev = "9";
+    const QString now = rt::Now().toString("yyyy-MM-dd hh:mm:ss");
+    for (int i = 1; i <= 3; ++i)
+      sql(QString("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, dgy, beiyong1) "
+                  "VALUES ('%1', 2, '00000%2', '张三', 260.46, 1260.46, 0, '导购甲', '管理员')")
+              .arg(now)
+              .arg(i));
+    sql("INSERT INTO sell_user (id, name, cphm, dw, scye, ye, khrq, scfsrq, bz) VALUES "
+        "('000001', '张三', '京A12345', '单位', 0, 1260.46, '2011-01-02 08:00:00', "
+        "'2011-01-07 09:15:00', 0)");
+    sql("INSERT INTO jfsp (id, jfsp, petrolprice, frist, jfspsl) VALUES (1, '92#', 7.5, NULL, 4)");
+    sql("INSERT INTO jfdhsp (id, jfdhsp, limter, userd, points, dhspsl) VALUES "
+        "(1, '毛巾', 10, 2, 100, 7)");
+    sql("INSERT INTO yuangong (id, name) VALUES ('00001', '李四')");
+    // Response windows: the one under test is driven, the export's progress window runs.
+    rt::setModalHandler([this](rt::Window* w) {
+      QPointer<rt::Window> p(w);
+      if (w->className() != "w_dwr_service_progress" && drive) {
+        w->show();
+        drive(w);
+        return;
+      }
+      QElapsedTimer t;
+      t.start();
+      while (p && !p->isHidden() && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    });
+  }
+  void TearDown() override {
+    rt::setModalHandler(nullptr);
+    rt::registerFunction(rt::fn::f_dw2excel, nullptr);
+    testsupport::closeAllWindows();
+    StartFolder::TearDown();
+  }
+
+  // Clicks the export button with the save dialog answering `file` and No to opening it;
+  // answers the first sheet of the file.
+  QJsonObject exportBy(const std::function<void()>& click, const QString& file) {
+    ui->saveFiles.push_back(path(file));
+    ui->expect("提示", "\r\n报表已成功导出到< " + path(file) + " >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n",
+               2);
+    click();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_TRUE(QFileInfo::exists(path(file)));
+    return sheet(readXls(path(file)));
+  }
+  static bool holds(const QJsonObject& sh, const QString& text) {
+    for (const QJsonValue& c : sh.value("cells").toArray())
+      if (c.toObject().value("value").toString() == text) return true;
+    return false;
+  }
+
+  std::function<void(rt::Window*)> drive;
+};
+
+}  // namespace
+
+TEST_F(ExportWindows, MainWindowJournal) {
+  ASSERT_EQ(rt::Open("main"), 1);
+  auto* w = qobject_cast<class main*>(rt::findWindow("main"));
+  ASSERT_NE(w, nullptr);
+  w->Timer(0);
+  ASSERT_EQ(w->dw_1->RowCount(), 3);
+  const QJsonObject sh = exportBy([w] { w->phl_4->click(); }, "main.xls");
+  EXPECT_EQ(sh.value("nrows").toInt(), 4);
+  EXPECT_TRUE(holds(sh, "张三"));
+  EXPECT_TRUE(holds(sh, "1260.46"));
+}
+
+TEST_F(ExportWindows, SalespersonStatistics) {
+  rt::Open("w_tjdgy");
+  auto* w = static_cast<w_tjdgy*>(rt::findWindow("w_tjdgy"));
+  ASSERT_NE(w, nullptr);
+  w->show();
+  w->cb_1->click();
+  ASSERT_EQ(w->dw_1->RowCount(), 1);
+  const QJsonObject sh = exportBy([w] { w->p_1->click(); }, "tjdgy.xls");
+  EXPECT_GE(sh.value("nrows").toInt(), 2);
+  EXPECT_TRUE(holds(sh, "导购甲"));
+  // the dialog offered the window's title as the file name, in the documents folder
+  ASSERT_FALSE(ui->saveStarts.empty());
+  EXPECT_EQ(ui->saveStarts.back(), "C:\\My Documents\\统计导购员销售情况.XLS");
+}
+
+TEST_F(ExportWindows, QueryWindowCards) {
+  QJsonObject sh;
+  drive = [&](rt::Window* w) {
+    auto* q = static_cast<w_query*>(w);
+    q->Timer(0);
+    q->rb_3->click();
+    ASSERT_GE(q->dw_1->RowCount(), 1);
+    sh = exportBy([q] { q->p_7->click(); }, "query.xls");
+  };
+  rt::Open("w_query");
+  EXPECT_GE(sh.value("nrows").toInt(), 2);
+  EXPECT_TRUE(holds(sh, "张三"));
+}
+
+TEST_F(ExportWindows, CatalogueEditors) {
+  struct Case {
+    const char* window;
+    const char* value;
+  } cases[] = {{"w_setjfsp", "92#"}, {"w_setjfdhsp", "毛巾"}, {"w_setyuangong", "李四"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    QJsonObject sh;
+    drive = [&](rt::Window* w) {
+      auto* e = static_cast<catalogue_editor*>(w);
+      ASSERT_GE(e->dw_1->RowCount(), 1);
+      sh = exportBy([e] { e->p_7->click(); }, QString(c.window) + ".xls");
+    };
+    rt::Open(c.window);
+    EXPECT_GE(sh.value("nrows").toInt(), 2);
+    EXPECT_TRUE(holds(sh, c.value));
+  }
+}

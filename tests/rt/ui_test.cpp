@@ -1,0 +1,64 @@
+// The desktop's save dialog: where it starts for the original's folders, the file name it
+// offers, and the question before an existing file is replaced.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "rt/ui.h"
+#include "support/scripted_ui.h"
+
+namespace {
+QString documents() {
+  const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QFileInfo(d).isDir() ? d : QDir::homePath();
+}
+}  // namespace
+
+TEST(SaveDialog, StartsInTheDocumentsFolderForTheOriginalsFolders) {
+  struct Case {
+    const char* given;
+    QString start;
+  } cases[] = {
+      {"C:\\My Documents", documents()},
+      {"C:\\My Documents\\", documents()},
+      {"c:\\my documents\\统计导购员销售情况.XLS", documents() + "/统计导购员销售情况.XLS"},
+      {"D:\\报表\\月报.xls", documents() + "/月报.xls"},
+      {"D:\\报表", documents()},
+      {"/tmp/a.xls", "/tmp/a.xls"},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rt::dialogStartPath(QString::fromUtf8(c.given)), c.start) << c.given;
+}
+
+TEST(SaveDialog, AsksBeforeReplacingAndOffersTheName) {
+  // the real dialog: inspected as it opens, then cancelled
+  testsupport::restoreQtUi();
+  QTemporaryDir dir;
+  const QString file = dir.filePath("报表.XLS");
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    ASSERT_FALSE(d->selectedFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(d->selectedFiles().first()).fileName(), "报表.XLS");
+    d->reject();
+  });
+  const rt::FileDialogResult r =
+      rt::ui().saveFileName("Select File", file, "XLS", "XLS Files (*.XLS),*.XLS");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(r.rc, 0);
+}
