@@ -144,6 +144,10 @@ bool operator==(const Value& a, const Value& b) {
 
 // ---- conversion and string functions ----
 bool IsNumber(const QString& s) { return Decimal::parse(s).has_value(); }
+bool IsAmount(const QString& s) {
+  auto d = Decimal::parse(s);
+  return d && fitsAmount(*d);
+}
 bool IsDigits(const QString& s) {
   if (s.isEmpty()) return false;
   for (QChar c : s)

@@ -88,6 +88,8 @@ bool isNoDate(const Date& d);
 
 // ---- the original's conversion and string functions ----
 bool IsNumber(const QString& s);
+// A number a currency column holds exactly (see fitsAmount); typed amounts are checked with it.
+bool IsAmount(const QString& s);
 // Only the digits 0-9, at least one.
 bool IsDigits(const QString& s);
 bool IsDate(const QString& s);

@@ -151,6 +151,11 @@ TEST_F(Accrual, DiscountSalespersonAndAmountChecks) {
         {"5元", "300", 1, "提示！", "优惠金额必须为数字！"},
         {"", "", -1, "错误", "输入必须是数字!"},
         {"", "3o0", -1, "错误", "输入必须是数字!"},
+        // numbers too long to hold, once read as other values, and amounts beyond the column
+        {"", "99999999999999999999", -1, "错误", "输入必须是数字!"},
+        {"", "15043347303473030374", -1, "错误", "输入必须是数字!"},
+        {"", "100000000000", -1, "错误", "输入必须是数字!"},
+        {"1e12", "300", 1, "提示！", "优惠金额必须为数字！"},
     };
     for (const Case& c : cases) {
       w->sle_youhui->SetText(c.discount);
