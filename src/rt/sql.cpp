@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "rt/amounts.h"
 #include "rt/paths.h"
 
 namespace rt {
@@ -123,6 +124,12 @@ long Transaction::Connect() {
   sqlite3_busy_timeout(db, 2000);
   sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
   registerFunctions(db);
+  registerExactSums(db);
+  if (QString err; !installAmountScale(db, QString(), &err)) {
+    sqlite3_close_v2(db);
+    setError(QString("无法打开数据库文件 '%1': %2").arg(path, err));
+    return SQLCode;
+  }
   db_ = db;
   path_ = path;
   setOk();
@@ -209,6 +216,10 @@ bool Transaction::bind(sqlite3_stmt* st, const Args& args, QString* error) {
   for (int i = 0; i < n; ++i) {
     const Value& v = args[i];
     int idx = i + 1;
+    if (auto d = std::get_if<Decimal>(&v.raw()); d && d->overflowed()) {
+      if (error) *error = QString("第 %1 个参数的数值超出范围").arg(idx);
+      return false;
+    }
     std::visit(
         [&](const auto& x) {
           using T = std::decay_t<decltype(x)>;
@@ -368,6 +379,7 @@ long Transaction::ExecuteImmediate(const QString& ddl) {
     }
     if (Exec(s) != 0) return SQLCode;
     if (!dropped.isEmpty() && !indexes.isEmpty()) droppedIndexes_[dropped] = indexes;
+    if (!amountScaleAfter(s)) return SQLCode;
     if (auto m = create.match(s); m.hasMatch()) {
       QString table = m.captured(1).toLower();
       auto it = droppedIndexes_.find(table);
@@ -381,6 +393,18 @@ long Transaction::ExecuteImmediate(const QString& ddl) {
   }
   setOk();
   return 0;
+}
+
+// A table made or widened gets the rounding of its amount columns.
+bool Transaction::amountScaleAfter(const QString& stmt) {
+  static const QRegularExpression made(R"(^(?:create|alter)\s+table\s+\[?(\w+)\]?)", QRegularExpression::CaseInsensitiveOption);
+  auto m = made.match(stmt.trimmed());
+  if (!m.hasMatch()) return true;
+  if (QString err; !installAmountScale(db_, m.captured(1), &err)) {
+    setError(err);
+    return false;
+  }
+  return true;
 }
 
 long Transaction::Savepoint(const QString& name) { return Exec("SAVEPOINT " + name); }

@@ -102,6 +102,7 @@ class Transaction {
   static Value column(sqlite3_stmt* st, int i);
 
  private:
+  bool amountScaleAfter(const QString& stmt);
   sqlite3* db_ = nullptr;
   QString path_;
   // index statements of tables dropped by ExecuteImmediate, put back when they are made again

@@ -144,6 +144,10 @@ bool operator==(const Value& a, const Value& b) {
 
 // ---- conversion and string functions ----
 bool IsNumber(const QString& s) { return Decimal::parse(s).has_value(); }
+bool IsAmount(const QString& s) {
+  auto d = Decimal::parse(s);
+  return d && fitsAmount(*d);
+}
 bool IsDigits(const QString& s) {
   if (s.isEmpty()) return false;
   for (QChar c : s)
@@ -192,9 +196,9 @@ long long Pos(const QString& s, const QString& find, long long start) {
 long long Len(const QString& s) { return s.size(); }
 QString Upper(const QString& s) { return s.toUpper(); }
 QString Lower(const QString& s) { return s.toLower(); }
-QString Space(long long n) { return n <= 0 ? QString() : QString((int)n, ' '); }
+QString Space(long long n) { return n <= 0 || n > kMaxText ? QString() : QString((int)n, ' '); }
 QString Fill(const QString& chars, long long n) {
-  if (n <= 0 || chars.isEmpty()) return QString();
+  if (n <= 0 || n > kMaxText || chars.isEmpty()) return QString();
   QString r;
   while (r.size() < n) r += chars;
   return r.left((int)n);
@@ -321,6 +325,7 @@ QString formatSection(Decimal d, const QString& fmt) {
   literal(post);
   if (pat.isEmpty()) return pre + post;  // a section of literals alone
   if (percent) d = d * Decimal(100);
+  if (d.overflowed()) return d.toString();
   int dot = pat.indexOf('.');
   QString intPat = dot < 0 ? pat : pat.left(dot);
   QString fracPat = dot < 0 ? QString() : pat.mid(dot + 1);
@@ -354,7 +359,7 @@ QString formatSection(Decimal d, const QString& fmt) {
 QString formatNumber(const Decimal& d, const QString& formatIn) {
   QString format = formatIn.trimmed();
   QString low = format.toLower();
-  if (format.isEmpty() || low == "[general]") return d.toString();
+  if (format.isEmpty() || low == "[general]" || d.overflowed()) return d.toString();
   if (low == "[currency]") format = "¥#,##0.00";
   QStringList sections = format.split(';');
   if (d < Decimal(0) && sections.size() >= 2) {

@@ -88,6 +88,8 @@ bool isNoDate(const Date& d);
 
 // ---- the original's conversion and string functions ----
 bool IsNumber(const QString& s);
+// A number a currency column holds exactly (see fitsAmount); typed amounts are checked with it.
+bool IsAmount(const QString& s);
 // Only the digits 0-9, at least one.
 bool IsDigits(const QString& s);
 bool IsDate(const QString& s);
@@ -107,6 +109,8 @@ long long Pos(const QString& s, const QString& find, long long start = 1);  // 0
 long long Len(const QString& s);
 QString Upper(const QString& s);
 QString Lower(const QString& s);
+// Longest text Space and Fill make; a longer request gives the empty text.
+constexpr long long kMaxText = 1 << 20;
 QString Space(long long n);
 QString Fill(const QString& chars, long long n);
 QString Replace(const QString& s, long long start, long long n, const QString& with);

@@ -19,10 +19,12 @@ TEST_F(Accrual, LitresBecomeThePoints) {
     w->sle_10_losefocus();
     EXPECT_EQ(w->sle_jf->text(), "47.02");
     // not a number: a box, nothing changes
-    ui->expect("错误", "数入加油金额必须为数字！");
-    w->sle_10->SetText("12a");
-    w->sle_10_losefocus();
-    EXPECT_EQ(w->sle_jf->text(), "47.02");
+    for (const char* typed : {"12a", "99999999999999999999", "100000000000"}) {
+      ui->expect("错误", "数入加油金额必须为数字！");
+      w->sle_10->SetText(typed);
+      w->sle_10_losefocus();
+      EXPECT_EQ(w->sle_jf->text(), "47.02") << typed;
+    }
     // empty or blank passes as 0
     w->sle_10->SetText("  ");
     w->sle_10_losefocus();

@@ -151,6 +151,11 @@ TEST_F(Accrual, DiscountSalespersonAndAmountChecks) {
         {"5元", "300", 1, "提示！", "优惠金额必须为数字！"},
         {"", "", -1, "错误", "输入必须是数字!"},
         {"", "3o0", -1, "错误", "输入必须是数字!"},
+        // numbers too long to hold, once read as other values, and amounts beyond the column
+        {"", "99999999999999999999", -1, "错误", "输入必须是数字!"},
+        {"", "15043347303473030374", -1, "错误", "输入必须是数字!"},
+        {"1e12", "300", 1, "提示！", "优惠金额必须为数字！"},
+        {"", "100000000000", -1, "错误", "当日加油金额超过5000元！"},
     };
     for (const Case& c : cases) {
       w->sle_youhui->SetText(c.discount);
@@ -159,6 +164,13 @@ TEST_F(Accrual, DiscountSalespersonAndAmountChecks) {
       ui->expect(c.title, c.text);
       w->p_2_clicked();
     }
+    // without a daily limit, an amount beyond what the column holds is refused all the same
+    g_limt_qiyou.reset();
+    w->sle_youhui->SetText("");
+    w->sle_10->SetText("100000000000");
+    ui->expect("错误", "输入必须是数字!");
+    w->p_2_clicked();
+    g_limt_qiyou = rt::Decimal(5000);
     // cancelling the confirmation writes nothing
     w->sle_youhui->SetText("12.5");
     w->sle_10->SetText("300");

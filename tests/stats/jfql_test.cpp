@@ -197,6 +197,45 @@ TEST_F(Jfql, CurrentPointsByNumberRangeAndByLastTransaction) {
   EXPECT_EQ(g_message, "sell_ok");
 }
 
+TEST_F(Jfql, BalancesBuiltBySalesClearToExactlyZeroOnce) {
+  // balances made the way the windows make them: each sale added to the stored balance in SQL
+  const std::vector<std::pair<QString, QStringList>> sales = {
+      {"000001", {"120.5", "0.1", "0.2"}}, {"000002", {"1.1", "2.2"}}, {"000003", {"0.7", "0.1"}},
+      {"000004", {"0.1", "0.2", "0.3", "-0.6", "0.01"}}};
+  rt::Transaction& t = rt::sqlca();
+  for (const auto& [id, amounts] : sales) {
+    addCard(id, "0");
+    for (const QString& a : amounts)
+      ASSERT_EQ(t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? WHERE sell_user.id = ?",
+                       {*rt::Decimal::parse(a), *rt::Decimal::parse(a), id}), 0);
+  }
+  ASSERT_EQ(t.Commit(), 0);
+  EXPECT_EQ(rows("select id, ye from sell_user order by id"),
+            (QStringList{"000001|120.8", "000002|3.3", "000003|0.8", "000004|0.01"}));
+
+  auto clearRange = [&] {
+    EXPECT_FALSE(run([&](w_jfql* w) {
+      w->rb_2->click();
+      w->sle_3->SetText("000001");
+      w->sle_4->SetText("000004");
+      w->cb_1->click();
+    }));
+  };
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("提示！", "积分清理完成，共清理【4】户");
+  clearRange();
+  EXPECT_EQ(rows("select user_id, fse from lsz where tsncode = 7 order by user_id"),
+            (QStringList{"000001|120.8", "000002|3.3", "000003|0.8", "000004|0.01"}));
+  EXPECT_EQ(scalar("select count(*) from sell_user where ye = 0 and typeof(ye) = 'integer'"), "4");
+
+  // the second clearing over the same cards finds nothing and writes nothing
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("提示！", kNone);
+  clearRange();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(scalar("select count(*) from lsz where tsncode = 7"), "4");
+}
+
 TEST_F(Jfql, NoWritesNothingButSignalsInLastTransactionMode) {
   addCard("000001", "5", "5", "2011-05-03 08:00:00");
   struct Case {

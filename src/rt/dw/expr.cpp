@@ -1,6 +1,7 @@
 #include "rt/dw/expr.h"
 
 #include <QHash>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -30,6 +31,7 @@ struct Node {
   AggFn agg = AggFn::Sum;
   int groupLevel = 0;  // 0: for all
   bool hasElse = false;  // case() with an else branch
+  int height = 1;        // levels of the tree below and including this node
   QString name;
   std::vector<std::unique_ptr<Node>> kids;
   // aggregate cache: per row values for the generation it was built for
@@ -67,6 +69,11 @@ bool truthy(const Value& v) {
 // ---------------------------------------------------------------------------
 namespace {
 
+// Bounds that keep parsing and evaluation off the end of the stack: nesting of the text
+// (parentheses, calls, unary signs) and the height of the tree (a long chain a + b + ...).
+constexpr int kMaxNesting = 400;
+constexpr int kMaxHeight = 1000;
+
 struct Tok {
   enum K { End, Num, Str, Id, Sym } k = End;
   QString s;
@@ -75,7 +82,8 @@ struct Tok {
 
 class Parser {
  public:
-  Parser(const QString& t, const Definition& d, std::set<QString>& stack) : src_(t), def_(d), stack_(stack) {}
+  Parser(const QString& t, const Definition& d, std::set<QString>& stack, int depth = 0)
+      : src_(t), def_(d), stack_(stack), depth_(depth) {}
   std::unique_ptr<Node> run(QString* err) {
     try {
       next();
@@ -90,6 +98,23 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const QString& m) { throw QString("expression error: " + m + " in \"" + src_ + "\""); }
+
+  // One level of nesting for as long as it lives.
+  struct Nest {
+    explicit Nest(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) p_.fail("nested too deeply");
+    }
+    ~Nest() { --p_.depth_; }
+    Parser& p_;
+  };
+  // Works out a node's height from its children; a tree too high is refused.
+  std::unique_ptr<Node> sealed(std::unique_ptr<Node> n) {
+    int h = 0;
+    for (const auto& k : n->kids) h = std::max(h, k->height);
+    n->height = h + 1;
+    if (n->height > kMaxHeight) fail("too long");
+    return n;
+  }
 
   void next() {
     while (i_ < src_.size() && src_[i_].isSpace()) ++i_;
@@ -177,14 +202,15 @@ class Parser {
     n->op = op;
     return n;
   }
-  static std::unique_ptr<Node> bin(Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b) {
+  std::unique_ptr<Node> bin(Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b) {
     auto n = make(op);
     n->kids.push_back(std::move(a));
     n->kids.push_back(std::move(b));
-    return n;
+    return sealed(std::move(n));
   }
 
   std::unique_ptr<Node> orExpr() {
+    Nest nest(*this);
     auto a = andExpr();
     while (isWord("or")) { next(); a = bin(Op::Or, std::move(a), andExpr()); }
     return a;
@@ -196,10 +222,11 @@ class Parser {
   }
   std::unique_ptr<Node> notExpr() {
     if (isWord("not")) {
+      Nest nest(*this);
       next();
       auto n = make(Op::Not);
       n->kids.push_back(notExpr());
-      return n;
+      return sealed(std::move(n));
     }
     return cmpExpr();
   }
@@ -229,6 +256,7 @@ class Parser {
         break;
       }
       expect(")");
+      r = sealed(std::move(r));
     } else if (isWord("between")) {
       next();
       r = make(Op::Between);
@@ -237,6 +265,7 @@ class Parser {
       if (!isWord("and")) fail("expected and in between");
       next();
       r->kids.push_back(addExpr());
+      r = sealed(std::move(r));
     } else if (isWord("like")) {
       next();
       r = bin(Op::Like, std::move(a), addExpr());
@@ -247,7 +276,7 @@ class Parser {
     if (negate) {
       auto n = make(Op::Not);
       n->kids.push_back(std::move(r));
-      return n;
+      return sealed(std::move(n));
     }
     return r;
   }
@@ -271,17 +300,23 @@ class Parser {
   }
   std::unique_ptr<Node> powExpr() {
     auto a = unary();
-    if (isSym("^")) { next(); return bin(Op::Pow, std::move(a), powExpr()); }
+    if (isSym("^")) {
+      Nest nest(*this);
+      next();
+      return bin(Op::Pow, std::move(a), powExpr());
+    }
     return a;
   }
   std::unique_ptr<Node> unary() {
-    if (isSym("-")) {
+    if (isSym("-") || isSym("+")) {
+      Nest nest(*this);
+      const bool minus = isSym("-");
       next();
+      if (!minus) return unary();
       auto n = make(Op::Neg);
       n->kids.push_back(unary());
-      return n;
+      return sealed(std::move(n));
     }
-    if (isSym("+")) { next(); return unary(); }
     return primary();
   }
 
@@ -341,7 +376,7 @@ class Parser {
     if (o && o->type == ObjType::Compute) {
       if (stack_.count(low)) fail("computed field " + id + " refers to itself");
       stack_.insert(low);
-      Parser sub(o->get("expression"), def_, stack_);
+      Parser sub(o->get("expression"), def_, stack_, depth_);
       QString err;
       auto body = sub.run(&err);
       stack_.erase(low);
@@ -349,7 +384,7 @@ class Parser {
       auto n = make(Op::Compute);
       n->name = o->name;
       n->kids.push_back(std::move(body));
-      return n;
+      return sealed(std::move(n));
     }
     fail("unknown name " + id);
   }
@@ -397,7 +432,7 @@ class Parser {
       n->groupLevel = level;
       n->kids = std::move(args);
       (void)hadFor;
-      return n;
+      return sealed(std::move(n));
     }
     static const QHash<QString, std::pair<Fn, std::pair<int, int>>> fns = {
         {"if", {Fn::If, {3, 3}}}, {"mod", {Fn::Mod, {2, 2}}}, {"abs", {Fn::Abs, {1, 1}}},
@@ -432,7 +467,7 @@ class Parser {
     node->name = f;
     node->kids = std::move(args);
     if (node->fn == Fn::LookUpDisplay && node->kids[0]->op != Op::Col) fail("LookUpDisplay needs a column");
-    return node;
+    return sealed(std::move(node));
   }
 
   // case( x when a then r [when b, c then s] [else t] )
@@ -451,7 +486,7 @@ class Parser {
       }
       if (!isWord("then")) fail("expected then");
       next();
-      n->kids.push_back(std::move(list));
+      n->kids.push_back(sealed(std::move(list)));
       n->kids.push_back(orExpr());
     }
     if (isWord("else")) {
@@ -460,12 +495,13 @@ class Parser {
       n->kids.push_back(orExpr());
     }
     expect(")");
-    return n;
+    return sealed(std::move(n));
   }
 
   QString src_;
   const Definition& def_;
   std::set<QString>& stack_;
+  int depth_ = 0;
   int i_ = 0;
   Tok tok_;
 };
@@ -528,10 +564,13 @@ bool textView(const Node& n, const EvalContext& c, QStringView* out, bool* isNul
 Value arith(Op op, const Value& a, const Value& b) {
   if (a.isNull() || b.isNull()) return Value();
   if (op == Op::Add && (isText(a) || isText(b))) {
-    if (isText(a) && isText(b)) return Value(a.toString() + b.toString());
-    // text + number: concatenation when the text is no number
+    // text + text, or text + number when the text is no number: concatenation, bounded
     const Value& t = isText(a) ? a : b;
-    if (!Decimal::parse(t.toString())) return Value(String(a) + String(b));
+    if ((isText(a) && isText(b)) || !Decimal::parse(t.toString())) {
+      QString x = isText(a) ? a.toString() : String(a), y = isText(b) ? b.toString() : String(b);
+      if (x.size() + y.size() > kMaxText) return Value();
+      return Value(x + y);
+    }
   }
   if (a.isDateLike() || b.isDateLike()) return Value();
   auto num = [](const Value& v) -> std::optional<Value> {
@@ -566,17 +605,22 @@ Value arith(Op op, const Value& a, const Value& b) {
     if (!of) return Value(r);
   }
   Decimal p = x->toDecimal(), q = y->toDecimal();
+  Decimal r;
   switch (op) {
-    case Op::Add: return Value(p + q);
-    case Op::Sub: return Value(p - q);
-    case Op::Mul: return Value(p * q);
+    case Op::Add: r = p + q; break;
+    case Op::Sub: r = p - q; break;
+    case Op::Mul: r = p * q; break;
     case Op::Div: {
       bool ok = true;
-      Decimal r = Decimal::divide(p, q, &ok);
-      return ok ? Value(r) : Value();
+      r = Decimal::divide(p, q, &ok);
+      if (!ok) return Value();
+      break;
     }
     default: return Value();
   }
+  // beyond what a decimal holds the result is the nearest double
+  if (r.overflowed()) return arith(op, Value(x->toDouble()), Value(y->toDouble()));
+  return Value(r);
 }
 
 bool likeMatch(QStringView s, QStringView p) {
@@ -709,6 +753,7 @@ Value func(const Node& n, EvalContext& c) {
       if (a.isNull() || b.isNull()) return Value();
       if (std::holds_alternative<long long>(a.raw()) && std::holds_alternative<long long>(b.raw())) {
         if (b.toLong() == 0) return Value();
+        if (b.toLong() == -1) return Value(0);  // also for the most negative value, whose quotient overflows
         return Value(a.toLong() % b.toLong());
       }
       double q = b.toDouble();
@@ -718,7 +763,8 @@ Value func(const Node& n, EvalContext& c) {
     case Fn::Abs: {
       Value a = arg(0);
       if (a.isNull()) return a;
-      if (std::holds_alternative<long long>(a.raw())) return Value(std::llabs(a.toLong()));
+      if (std::holds_alternative<long long>(a.raw()))
+        return a.toLong() == LLONG_MIN ? Value(-double(LLONG_MIN)) : Value(std::llabs(a.toLong()));
       if (std::holds_alternative<double>(a.raw())) return Value(std::fabs(a.toDouble()));
       Decimal d = a.toDecimal();
       return Value(d < Decimal(0) ? -d : d);
@@ -733,8 +779,19 @@ Value func(const Node& n, EvalContext& c) {
     case Fn::Int: case Fn::Ceiling: {
       Value a = arg(0);
       if (a.isNull()) return a;
-      double v = a.toDouble();
-      return Value((long long)(n.fn == Fn::Int ? std::floor(v) : std::ceil(v)));
+      if (std::holds_alternative<long long>(a.raw())) return a;
+      if (std::holds_alternative<Decimal>(a.raw())) {
+        // exact for every decimal: the whole part, one step down (int) or up (ceiling) when a
+        // fraction was dropped
+        const Decimal d = std::get<Decimal>(a.raw()), w = d.truncate(0);
+        if (w == d) return Value(w.toLongLong());
+        return Value(w.toLongLong() + (n.fn == Fn::Int ? (d < Decimal(0) ? -1 : 0) : (d > Decimal(0) ? 1 : 0)));
+      }
+      const double v = n.fn == Fn::Int ? std::floor(a.toDouble()) : std::ceil(a.toDouble());
+      if (std::isnan(v)) return Value();
+      // a whole number beyond 64 bits stays a double
+      if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return Value(v);
+      return Value((long long)v);
     }
     case Fn::GetRow: return Value((long long)c.row);
     case Fn::CurrentRow: return Value((long long)(c.dw ? c.dw->GetRow() : 0));

@@ -155,6 +155,7 @@ bool Store::set(unsigned r, int c, const Value& v) {
   switch (k.kind) {
     case Kind::Int: {
       if (v.isNumber()) {
+        if (v.toDecimal().overflowed()) return false;
         k.iv[r] = v.toDecimal().round(0).toLongLong();
       } else {
         auto d = Decimal::parse(v.toString());
@@ -167,7 +168,7 @@ bool Store::set(unsigned r, int c, const Value& v) {
       std::optional<Decimal> d;
       if (v.isNumber()) d = v.toDecimal();
       else d = Decimal::parse(v.toString());
-      if (!d) return false;
+      if (!d || d->overflowed()) return false;
       Decimal x = d->round(kDecScale);
       int64_t m = 0;
       if (x.scale() > kDecScale || __builtin_mul_overflow(int64_t(x.mantissa()), pow10(kDecScale - x.scale()), &m))

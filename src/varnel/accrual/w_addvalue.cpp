@@ -503,7 +503,7 @@ bool w_addvalue::wf_litres(bool commit) {
 
 void w_addvalue::sle_10_losefocus() {
   const QString a = sle_10->text();
-  if (!rt::IsNumber(a) && !rt::Trim(a).isEmpty()) {
+  if (!rt::IsAmount(a) && !rt::Trim(a).isEmpty()) {
     rt::MessageBox("错误", "数入加油金额必须为数字！", rt::Icon::StopSign);
     return;
   }
@@ -617,7 +617,7 @@ int w_addvalue::p_2_clicked() {
 
   rt::Decimal vd_yhje(0);
   if (!sle_youhui->text().isEmpty()) {
-    if (rt::IsNumber(sle_youhui->text())) {
+    if (rt::IsAmount(sle_youhui->text())) {
       vd_yhje = rt::Dec(sle_youhui->text());
       if (rt::Trim(ddlb_xyyg->text()).isEmpty()) {
         rt::MessageBox("提示！", "有优惠金额的交易必须要有对应的营销员工！", rt::Icon::StopSign);
@@ -631,7 +631,7 @@ int w_addvalue::p_2_clicked() {
   }
   const QString vs_dgy = rt::Trim(ddlb_xyyg->text()).isEmpty() ? QString("无") : ansi_left(ddlb_xyyg->text(), 6);
 
-  if (!rt::IsNumber(sle_10->text())) {
+  if (!rt::IsAmount(sle_10->text())) {
     rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
     return 0;
   }

@@ -489,7 +489,7 @@ void w_usepoint::redeem(bool byEnter) {
   rt::Transaction& t = rt::sqlca();
   const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
 
-  if (!rt::IsNumber(sle_10->text())) {
+  if (!rt::IsAmount(sle_10->text())) {
     rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
     if (!byEnter) sle_10->setFocus();
     return;
