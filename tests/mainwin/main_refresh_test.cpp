@@ -102,7 +102,9 @@ TEST_F(MainWin, RefreshDoesNotRunInsideItsOwnPause) {
   class main* w = openMain();
   long long lsh = addLsz("2026-12-12 10:00:00", 2, "系统管理员");
   bool nestedRan = false;
-  QTimer::singleShot(20, w, [&] {
+  // posted now, delivered by the first event processing inside the pause: no race with the
+  // pause's length on a busy machine
+  QTimer::singleShot(0, w, [&] {
     EXPECT_TRUE(w->refreshing());
     EXPECT_EQ(w->st_6->font().weight(), QFont::Weight(700));
     w->onTimer();  // a tick that arrives during the pause

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
@@ -18,6 +20,15 @@ void loginOperator(const QString& lev, const rt::Value& prems, bool withName) {
   g_oprid = "0001";
   if (withName) g_name = "李四";
   g_lev = lev;
+}
+
+void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit) {
+  SCOPED_TRACE(edit->objectName().toStdString());
+  edit->SetText("");
+  edit->setFocus();
+  QTest::keyClicks(edit, QString(limit + 4, QLatin1Char('x')));
+  EXPECT_EQ(edit->text().size(), limit);
+  edit->SetText("");
 }
 
 namespace {

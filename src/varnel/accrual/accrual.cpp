@@ -88,6 +88,8 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
   }
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
 
+  // what the receipt reads is read and ended before the print boxes
+  rt::ReadScope read(t);
   long long lsh_tmp = 0;
   if (lsh) {
     lsh_tmp = *lsh;
@@ -112,6 +114,7 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
   dw_1.SetTransObject(t);
   dw_1.SetSQLSelect(userselect);
   dw_1.Retrieve();
+  read.end();
 
   long n_job = rt::dw::PrintOpen("交易清单打印");
   if (n_job == -1) {
