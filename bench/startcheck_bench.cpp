@@ -2,6 +2,9 @@
 // check (what the start runs), the full integrity check beside it, and a bare connect for
 // scale. The database is built from the delivered schema and filled by gendata; the file
 // is read once before timing, so the numbers are those of a warm start.
+// Measured on a busy 8-core machine: 229 MB file, quick check about 1.2 s, full integrity
+// check about 7 s, bare connect 3 ms. A station starts once a shift, so the start runs the
+// quick check every time; the full check stays with restores.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
