@@ -78,8 +78,18 @@ int ProfileInt(const QString& file, const QString& section, const QString& key, 
   return ok ? n : defaultValue;
 }
 
+bool isProfileValue(const QString& value) {
+  for (QChar c : value)
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) return false;
+  return true;
+}
+
 int SetProfileString(const QString& file, const QString& section, const QString& key,
                      const QString& value) {
+  // a line break would end the line early and start new keys or sections of its own
+  if (!isProfileValue(value) || !isProfileValue(key) || !isProfileValue(section) || key.contains('=') ||
+      section.contains(']'))
+    return -1;
   QString path = nativePath(file);
   QStringList lines;
   QString eol = "\r\n";

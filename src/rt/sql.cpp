@@ -62,6 +62,39 @@ void Transaction::setOk(long long rows) {
 }
 
 namespace {
+// The failure of the last call on `db` as the operator reads it: conditions the operator
+// can act on in the system's words, never the engine's text for them.
+QString errorText(sqlite3* db) {
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Transaction::busyText();
+    case SQLITE_READONLY: return "数据库文件只读，不能写入！请与管理员联系。";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "数据库文件已损坏！请与管理员联系。";
+    case SQLITE_FULL: return "磁盘已满，数据不能写入！";
+    case SQLITE_IOERR: return "读写数据库文件出错！请与管理员联系。";
+    default: break;
+  }
+  if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK) return "输入的内容超过了允许的长度！";
+  return QString::fromUtf8(sqlite3_errmsg(db));
+}
+}  // namespace
+
+void Transaction::setStatementError() {
+  if (db_) setError(errorText(db_), sqlite3_extended_errcode(db_));
+  else setError("数据库没有连接");
+}
+
+QString Transaction::busyText() { return "数据库正被另一个工作站使用，请稍后再试！"; }
+
+bool Transaction::busy() const {
+  const int primary = (int)(SQLDBCode & 0xff);
+  return SQLCode < 0 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
+bool Transaction::readOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+
+namespace {
 QString parmPath(const QString& dbparm) {
   static const QRegularExpression re(R"(DBQ\s*=\s*([^;']*))", QRegularExpression::CaseInsensitiveOption);
   auto m = re.match(dbparm);
@@ -116,12 +149,18 @@ long Transaction::Connect() {
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
-    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("out of memory");
+    QString msg = db ? errorText(db) : QString("out of memory");
     if (db) sqlite3_close_v2(db);
     setError(QString("无法打开数据库文件 '%1': %2").arg(path, msg), rc);
     return SQLCode;
   }
-  sqlite3_busy_timeout(db, 2000);
+  // Every station writes: a file it may only read is no connection.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    sqlite3_close_v2(db);
+    setError(QString("数据库文件 '%1' 只读，不能写入！").arg(path), SQLITE_READONLY);
+    return SQLCode;
+  }
+  sqlite3_busy_timeout(db, busyTimeoutMs_);
   sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
   registerFunctions(db);
   registerExactSums(db);
@@ -154,10 +193,8 @@ bool Transaction::ensureTransaction() {
     return false;
   }
   if (AutoCommit || inTransaction()) return true;
-  char* err = nullptr;
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, &err) != SQLITE_OK) {
-    setError(QString::fromUtf8(err ? err : "BEGIN failed"));
-    sqlite3_free(err);
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    setError(errorText(db_), sqlite3_extended_errcode(db_));
     return false;
   }
   return true;
@@ -172,10 +209,8 @@ long Transaction::Commit() {
     setOk();
     return 0;
   }
-  char* err = nullptr;
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
-    setError(QString::fromUtf8(err ? err : "COMMIT failed"), sqlite3_extended_errcode(db_));
-    sqlite3_free(err);
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    setError(errorText(db_), sqlite3_extended_errcode(db_));
     return SQLCode;
   }
   setOk();
@@ -200,7 +235,7 @@ sqlite3_stmt* Transaction::prepare(const QString& sql) {
   sqlite3_stmt* st = nullptr;
   QByteArray u = sql.toUtf8();
   if (sqlite3_prepare_v2(db_, u.constData(), u.size(), &st, nullptr) != SQLITE_OK) {
-    setError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    setError(errorText(db_), sqlite3_extended_errcode(db_));
     if (st) sqlite3_finalize(st);
     return nullptr;
   }
@@ -294,6 +329,7 @@ QString normaliseEscapes(const QString& sql) {
 }  // namespace
 
 sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
+  if (db_ && !inTransaction()) opener_ = sql;
   if (!ensureTransaction()) return nullptr;
   sqlite3_stmt* st = prepare(normaliseEscapes(sql));
   if (!st) return nullptr;
@@ -313,7 +349,7 @@ long Transaction::Exec(const QString& sqlIn, const Args& args) {
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) {
-    setError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    setError(errorText(db_), sqlite3_extended_errcode(db_));
     sqlite3_finalize(st);
     return SQLCode;
   }
@@ -337,7 +373,7 @@ long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& 
     return 100;
   }
   if (rc != SQLITE_ROW) {
-    setError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    setError(errorText(db_), sqlite3_extended_errcode(db_));
     sqlite3_finalize(st);
     return SQLCode;
   }
@@ -471,6 +507,21 @@ long Transaction::BackupTo(const QString& path) {
   return 0;
 }
 
+// ---- ReadScope ----
+void ReadScope::end() {
+  if (!began_) return;
+  began_ = false;
+  if (!t_.inTransaction()) return;
+  const long code = t_.SQLCode, dbcode = t_.SQLDBCode;
+  const QString text = t_.SQLErrText;
+  const long long rows = t_.SQLNRows;
+  if (t_.Commit() != 0) return;
+  t_.SQLCode = code;
+  t_.SQLDBCode = dbcode;
+  t_.SQLErrText = text;
+  t_.SQLNRows = rows;
+}
+
 // ---- Cursor ----
 Cursor::~Cursor() {
   if (st_) sqlite3_finalize(st_);
@@ -496,7 +547,7 @@ long Cursor::Fetch(const Intos& into) {
     return 100;
   }
   if (rc != SQLITE_ROW) {
-    t_.setError(QString::fromUtf8(sqlite3_errmsg(t_.handle())), rc);
+    t_.setError(errorText(t_.handle()), sqlite3_extended_errcode(t_.handle()));
     return t_.SQLCode;
   }
   int n = sqlite3_column_count(st_);

@@ -90,8 +90,21 @@ class Transaction {
   // Starts the implicit transaction when none is open (AutoCommit off).
   bool ensureTransaction();
   bool inTransaction() const;
+  // The statement that began the open transaction (empty when none is open).
+  QString transactionOpener() const { return inTransaction() ? opener_ : QString(); }
+
+  // How long a statement waits for another station that holds the database (from the next
+  // Connect on); after that it fails with busyText() in SQLErrText.
+  void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+  // The last statement failed because another station held the database.
+  bool busy() const;
+  static QString busyText();
+  // The open database file cannot be written.
+  bool readOnly() const;
   // Reports an error in the SQLCode/SQLErrText fields.
   void setError(const QString& text, long dbcode = -1);
+  // Reports the failure of the last call on the connection (a statement stepped directly).
+  void setStatementError();
   void setOk(long long rows = 0);
 
   // Helpers for the DataWindow layer and cursors.
@@ -105,12 +118,33 @@ class Transaction {
   bool amountScaleAfter(const QString& stmt);
   sqlite3* db_ = nullptr;
   QString path_;
+  QString opener_;
+  int busyTimeoutMs_ = 5000;
   // index statements of tables dropped by ExecuteImmediate, put back when they are made again
   std::map<QString, QStringList> droppedIndexes_;
 };
 
 // The one transaction object of the run.
 Transaction& sqlca();
+
+// Reads that end what they begin: when no transaction was open at construction, the one the
+// reads opened is committed at end() (or scope exit), so no read lock is held while the
+// station waits for the operator. A transaction open before is its owner's to end. The
+// outcome of the last statement (SQLCode, SQLErrText, ...) is kept unless the COMMIT fails.
+class ReadScope {
+ public:
+  explicit ReadScope(Transaction& t) : t_(t), began_(!t.inTransaction()) {}
+  ~ReadScope() { end(); }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+  void end();
+  // The transaction goes on as a unit of work of the caller's, who ends it.
+  void keep() { began_ = false; }
+
+ private:
+  Transaction& t_;
+  bool began_;
+};
 
 // A declared cursor: DECLARE c CURSOR FOR <select>; OPEN; FETCH INTO; CLOSE.
 class Cursor {

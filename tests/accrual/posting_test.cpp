@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <sqlite3.h>
 
+#include "support/fixture_helpers.h"
 #include "accrual_fixture.h"
 
 using accrual_test::Accrual;
@@ -320,4 +323,45 @@ TEST_F(Accrual, OkAppliesTheRuleOrRefusesIt) {
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   });
   EXPECT_EQ(scalar("select group_concat(petrolfse || '|' || fse, ';') from lsz"), "406.5|41");
+}
+
+TEST_F(Accrual, TypedRemarkAndNameStopAtTheirJournalColumns) {
+  open("000123", [&](w_addvalue* w) {
+    const struct {
+      rt::SingleLineEdit* edit;
+      int limit;
+    } fields[] = {{w->sle_beizhu, 40}, {w->sle_2, 10}, {w->sle_cphm, 40}};
+    for (const auto& f : fields) testsupport::expectTypingStopsAt(f.edit, f.limit);
+    // the whole length goes into the journal
+    w->sle_beizhu->SetText(QString(40, QChar(0x6D17)));
+    w->sle_2->SetText(QString(10, QChar(0x738B)));
+    w->sle_cphm->SetText("冀A12345");
+    sale(w, "300", "2.");
+    ui->expect("提示", kConfirm, 1);
+    EXPECT_EQ(w->p_2_clicked(), 1);  // the posting goes through
+  });
+  EXPECT_EQ(scalar("select length(beiyong2) || '|' || length(user_name) from lsz"), "40|10");
+}
+
+TEST_F(Accrual, AnotherStationHoldingTheDatabaseIsSaidInOneBox) {
+  rt::sqlca().setBusyTimeout(200);
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    // the other station starts writing while the operator confirms
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE xtcs SET name = name", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ui->expect("提示", kConfirm, 1);
+    ui->expect("错误", rt::Transaction::busyText());
+    w->p_2_clicked();
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  sqlite3_close(other);
+  EXPECT_EQ(boxes().size(), 2);
+  EXPECT_EQ(scalar("select count(*) from lsz"), "0");
+  EXPECT_EQ(scalar("select ye from sell_user where id = '000123'"), "1000");
 }

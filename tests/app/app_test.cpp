@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <functional>
+#include <sqlite3.h>
 
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
@@ -81,6 +83,70 @@ TEST_F(StartUp, UnreadableDatabaseFailsTheSameWay) {
   EXPECT_EQ(fake_login::opened, 0);
 }
 
+TEST_F(StartUp, AFileThatIsNoSoundDatabaseOfThisSystemIsNoConnection) {
+  const QString db = path("data/points");
+  // the first page of the customer table, in the middle of the file
+  long long page = 0;
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "select rootpage from sqlite_master where name = 'sell_user'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    page = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  const QByteArray delivered = [&] {
+    QFile f(db);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }();
+  const struct {
+    const char* what;
+    std::function<void(QFile&)> damage;
+    const char* why;
+  } cases[] = {
+      {"4 KiB of garbage in the middle",
+       [&](QFile& f) {
+         f.seek((page - 1) * 4096);
+         f.write(QByteArray(4096, '\x5a'));
+       },
+       "数据库文件已损坏，不能使用！请用备份恢复。"},
+      {"zero length", [](QFile& f) { f.resize(0); }, "数据库文件中没有本系统的数据表，不是本系统的数据库！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      QFile f(db);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(delivered);
+      c.damage(f);
+    }
+    ui->shown.clear();
+    ui->expect("数据库连接失败", QString("请与管理员联系。错误号:-1\r\n错误原因:") + c.why);
+    varnel app;
+    app.create();
+    EXPECT_FALSE(app.open(""));
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_FALSE(rt::sqlca().isConnected());
+    EXPECT_EQ(fake_login::opened, 0);
+  }
+  // a database without the system's tables
+  {
+    QFile::remove(db);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_exec(h, "create table lsz (lsh integer)", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  ui->expect("数据库连接失败", "请与管理员联系。错误号:-1\r\n错误原因:数据库文件中没有本系统的数据表，不是本系统的数据库！");
+  varnel app;
+  app.create();
+  EXPECT_FALSE(app.open(""));
+  EXPECT_EQ(fake_login::opened, 0);
+}
+
 class App : public StartFolder {};
 
 TEST_F(App, SqlErrorShowsNegativeCodesOnly) {
@@ -96,6 +162,7 @@ TEST_F(App, SqlErrorShowsNegativeCodesOnly) {
   ui->expect("数据库错误", text);
   EXPECT_EQ(sql_error(), 0);
   EXPECT_EQ(sql_error(), 0);  // the same box again
+  rt::sqlca().Rollback();
 }
 
 TEST_F(App, FocusMovesOnlyWhenTheirKeyIsDown) {

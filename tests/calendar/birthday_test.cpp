@@ -14,6 +14,7 @@ class BirthdayTable : public StartFolder {
  protected:
   // id -> syts of the rows of shengri_tmp, "id:syts" joined in id order
   QString rows() {
+    rt::ReadScope read(rt::sqlca());
     rt::Cursor c(rt::sqlca(), "select id, syts from shengri_tmp order by id");
     c.Open();
     QStringList out;
@@ -136,10 +137,10 @@ TEST_F(BirthdayTable, FailuresAreShown) {
   addCustomers({{"000001", "1980-12-12 00:00:00", "2026-12-12 00:00:00"},
                 {"000002", "1980-12-13 00:00:00", "2026-12-13 00:00:00"}});
   sql("drop table shengri_tmp");
-  // the delete fails, then the insert, once
-  ui->expect("数据库错误");
+  // the delete fails: one box, and the refill stops there
   ui->expect("数据库错误");
   ins_shengritmp(7);
+  EXPECT_EQ(ui->shown.size(), 1u);
   EXPECT_FALSE(rt::sqlca().inTransaction());
   // both counts fail: the count stays 0
   ui->expect("数据库错误");

@@ -10,7 +10,7 @@ namespace {
 class Stripe : public CardFolder {};
 }  // namespace
 
-TEST_F(Stripe, BuiltStripesAreAcceptedWithAndWithoutTheEndSentinel) {
+TEST_F(Stripe, BuiltStripesAreAccepted) {
   // delivered settings: shop 1000001, batch 001, validity 3012
   for (const char* no : {"000000", "000001", "000123", "123456", "509999", "999999"}) {
     SCOPED_TRACE(no);
@@ -21,9 +21,7 @@ TEST_F(Stripe, BuiltStripesAreAcceptedWithAndWithoutTheEndSentinel) {
     EXPECT_EQ(rt::Mid(s, 20, 5), "=3012");
     EXPECT_EQ(rt::Mid(s, 25, 10), "1000001001");
     EXPECT_EQ(check_card(s), 0);
-    EXPECT_EQ(check_card(s.left(36)), 0);
     EXPECT_EQ(check_card(s + "  "), 0);  // blanks after what the reader gave
-    EXPECT_EQ(check_card(s.left(36) + " "), 0);
     EXPECT_EQ(rt::Trim(rt::Mid(s, 14, 6)), no);
   }
   EXPECT_TRUE(ui->shown.empty());
@@ -59,6 +57,8 @@ TEST_F(Stripe, RefusalsShowTheirBoxAndResult) {
   QString badMac = good;
   badMac[35] = badMac[35] == '0' ? '1' : '0';
   QString fullWidthEnd = good.left(36) + QStringLiteral("？");
+  // the good stripe with the text from position `pos` (1-based) replaced
+  auto shaped = [&](QString t, int pos, const QString& with) { return t.replace(pos - 1, with.size(), with); };
   QString expired = good;
   expired.replace(20, 4, "1001");
 
@@ -78,8 +78,29 @@ TEST_F(Stripe, RefusalsShowTheirBoxAndResult) {
       // blanks in front: the fields are taken from the text as read, never shifted
       {"blanks in front, with end sentinel", "  " + good + " ", -9, "错误!", "划卡、划卡器错误或卡号有误!",
        rt::Icon::StopSign},
-      {"blank in front, without end sentinel", " " + good.left(36), -1, "错误！", "非本公司卡，不得使用！",
-       rt::Icon::Information},
+      {"blank in front, without end sentinel", " " + good.left(36), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      // the stripe's exact shape: sentinels, the fixed 00 and digits in every field
+      {"no end sentinel", good.left(36), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
+      {"no end sentinel, a blank after", good.left(36) + " ", -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"letters in the card number", shaped(good, 15, "AB"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"blank in the card number", shaped(good, 17, " "), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"another start sentinel", shaped(good, 1, "%"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"another separator", shaped(good, 20, "D"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"another end sentinel", shaped(good, 37, "!"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"no fixed 00", shaped(good, 12, "12"), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
+      {"letter in the validity", shaped(good, 22, "X"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"letter in the check value", shaped(good, 36, "x"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
+      {"full-width digit", shaped(good, 16, QStringLiteral("４")), -9, "错误!", "划卡、划卡器错误或卡号有误!",
+       rt::Icon::StopSign},
       {"repeated fields", badRepeat, -1, "错误！", "卡校验错！", rt::Icon::Information},
       {"repeated fields before the check value", badRepeatAndMac, -1, "错误！", "卡校验错！",
        rt::Icon::Information},
@@ -145,12 +166,32 @@ TEST_F(Stripe, NoStripeFromBadSettingsOrNumbers) {
 }
 
 TEST_F(Stripe, SettingsAreReadAtEveryCall) {
-  setCard("SHOP_CODE", "ABCDEFG");
+  setCard("SHOP_CODE", "7654321");
   setCard("BATCH_NO", "777");
   setCard("VAL_DATE", "2706");
   const QString s = creat_cardno("123456");
-  EXPECT_EQ(s.left(24), ";ABCDEFG77700123456=2706");
+  EXPECT_EQ(s.left(24), ";765432177700123456=2706");
   EXPECT_EQ(check_card(s), 0);
+}
+
+TEST_F(Stripe, NoStripeThatNoSwipeWouldAccept) {
+  // letters or blanks in a setting or the number give a stripe refused at every swipe
+  const struct {
+    const char* key;
+    const char* value;
+    const char* cardno;
+  } cases[] = {{"SHOP_CODE", "ABCDEFG", "123456"}, {"BATCH_NO", "0 1", "123456"},
+               {"VAL_DATE", "30AB", "123456"},     {nullptr, nullptr, "12A456"},
+               {nullptr, nullptr, "12 456"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cardno);
+    setCard("SHOP_CODE", "1000001");
+    setCard("BATCH_NO", "001");
+    setCard("VAL_DATE", "3012");
+    if (c.key) setCard(c.key, c.value);
+    ui->expect("错误!", "生成磁条信息时出错!请仔细检查系统配置文件");
+    EXPECT_EQ(creat_cardno(c.cardno), "FFFFFF");
+  }
 }
 
 TEST(CardNumber, TypedNumbersAreNormalised) {

@@ -77,8 +77,7 @@ TEST_F(Swipe, ItsOwnTimerActsAfterAboutASecond) {
   ASSERT_EQ(rt::Open("w_readcard"), 1);
   ASSERT_NE(rt::findWindow("w_readcard"), nullptr);
   EXPECT_TRUE(rt::findWindow("w_readcard")->timerActive());
-  testsupport::pump(2000);
-  EXPECT_EQ(rt::findWindow("w_readcard"), nullptr);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_readcard") == nullptr; }));
   EXPECT_EQ(Follower::opened(), QStringList({"w_addvalue:004711"}));
   EXPECT_EQ(fake->ops().count("Init_com"), 1);
 }
@@ -137,7 +136,7 @@ TEST_F(Swipe, TextWithBlanksInFrontIsNeverHandedOverShifted) {
     const char* box;
   } cases[] = {
       {"  " + stripe, "错误!", "划卡、划卡器错误或卡号有误!"},
-      {" " + stripe.left(36), "错误！", "非本公司卡，不得使用！"},
+      {" " + stripe.left(36), "错误!", "划卡、划卡器错误或卡号有误!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.read.toStdString());

@@ -122,7 +122,10 @@ TEST_F(WriteCard, WritesOnceWhenTicksArriveDuringItsBox) {
 }
 
 TEST_F(WriteCard, ItsOwnTimerWritesAndCloses) {
-  rt::setModalHandler([](rt::Window*) { testsupport::pump(1200); });
+  rt::setModalHandler([](rt::Window* w) {
+    QPointer<rt::Window> p(w);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return !p || p->isClosing(); }));
+  });
   rt::OpenWithParm("w_writecard", "000123");
   EXPECT_EQ(vg_w_flag, 1);
   EXPECT_EQ(fake->ops(), QStringList({"Init_com", "Wcard", "close_com"}));

@@ -44,6 +44,7 @@ class Transfer : public CardMgmt {
   }
   QStringList journal() {
     QStringList out;
+    rt::ReadScope read(rt::sqlca());
     rt::Cursor c(rt::sqlca(), "select rq||'|'||user_id||'|'||tsncode||'|'||user_name||'|'||user_dw||'|'||fse||'|'||"
                               "ye||'|'||bz||'|'||dgy||'|'||beiyong1 from lsz order by lsh");
     c.Open();

@@ -192,15 +192,14 @@ TEST_F(Deletes, EditorReadsItsGridAgainAfterTheDialog) {
     w->cb_2->click();  // unsaved, dropped by the re-read
     w->cb_4->click();
     EXPECT_EQ(rt::message().StringParm, "DEL_END");
-    testsupport::pump(700);
-    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_TRUE(testsupport::pumpUntil([] { return rt::message().StringParm.isEmpty(); }));
     EXPECT_EQ(w->dw_1->RowCount(), 2);
     EXPECT_EQ(w->dw_1->GetItemString(1, "id"), "2");
     // a cancel is read again the same way
     on<catalogue_delete>("w_deljfsp", [](catalogue_delete* d) { d->p_1->click(); });
     w->cb_2->click();
     w->cb_4->click();
-    testsupport::pump(700);
+    EXPECT_TRUE(testsupport::pumpUntil([] { return rt::message().StringParm.isEmpty(); }));
     EXPECT_EQ(w->dw_1->RowCount(), 2);
   });
   open("w_setjfsp");

@@ -272,13 +272,12 @@ TEST_F(Editors, DelEndReadsTheGridAgainAndOtherWordsStay) {
       }
       rt::message().StringParm = "SET_OK";  // left where it is
       w->cb_2->click();
-      testsupport::pump(700);
+      w->onTimer();  // a tick of its own timer
       EXPECT_EQ(rt::message().StringParm, "SET_OK");
       EXPECT_EQ(w->dw_1->RowCount(), 4);
       sql("DELETE FROM " + table + " WHERE id = 1");
       rt::message().StringParm = "DEL_END";
-      testsupport::pump(700);
-      EXPECT_EQ(rt::message().StringParm, "");
+      EXPECT_TRUE(testsupport::pumpUntil([] { return rt::message().StringParm.isEmpty(); }));
       EXPECT_EQ(w->dw_1->RowCount(), 2);  // the unsaved row is dropped
       EXPECT_EQ(w->dw_1->GetItemString(1, "id"), "2");
       // the goods editor commits after every read
@@ -433,4 +432,42 @@ TEST_F(Editors, TypingIntoTheGridCellRunsTheCheck) {
     EXPECT_EQ(table->model()->data(cell, Qt::DisplayRole).toString(), "1");
   });
   open("w_setjfsp");
+}
+
+TEST_F(Editors, OverLongCellsAndEmptiedNumbersAreRefusedAtTheCell) {
+  const struct {
+    QString window, column;
+    int length;
+  } tooLong[] = {{"w_setjfsp", "jfsp", 50},          {"w_setcardclass", "card_class", 10},
+                 {"w_setcarclass", "car_class", 10}, {"w_setjfdhsp", "jfdhsp", 20},
+                 {"w_setyuangong", "name", 20}};
+  for (const auto& c : tooLong) {
+    SCOPED_TRACE((c.window + " " + c.column).toStdString());
+    ui->expect("错误信息", "输入的内容不能超过" + QString::number(c.length) + "个字");
+    on<catalogue_editor>(c.window, [&](catalogue_editor* w) {
+      DataWindowControl* dw = w->dw_1;
+      const QString before = dw->GetItemString(1, c.column);
+      const int col = dw->definition()->columnIndex(c.column) + 1;
+      EXPECT_NE(dw->userEdit(1, col, QString(c.length + 1, QChar(0x6CB9))), 0);
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      EXPECT_EQ(dw->GetItemString(1, c.column), before);
+      EXPECT_EQ(dw->userEdit(1, col, QString(c.length, QChar(0x6CB9))), 1);  // the whole length is fine
+    });
+    open(c.window);
+    EXPECT_TRUE(ui->allShown());
+  }
+  const QString numeric[] = {"w_setautopoints", "w_setjfsp", "w_setcardclass", "w_setcarclass", "w_setjfdhsp"};
+  for (const QString& name : numeric) {
+    SCOPED_TRACE(name.toStdString());
+    ui->expect("错误信息", "ID号不能为空");
+    on<catalogue_editor>(name, [&](catalogue_editor* w) {
+      DataWindowControl* dw = w->dw_1;
+      const int idCol = dw->definition()->columnIndex("id") + 1;
+      EXPECT_NE(dw->userEdit(1, idCol, ""), 0);
+      EXPECT_EQ(dw->GetItemString(1, "id"), "1");
+    });
+    open(name);
+    EXPECT_TRUE(ui->allShown());
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM jfsp WHERE id IS NULL"), "0");
 }

@@ -26,7 +26,7 @@ TEST_F(Employees, ProposalsCountTableRowsAndRowsAdded) {
     // a re-read drops the unsaved rows but not the count
     sql("DELETE FROM yuangong WHERE id = '00003'");
     rt::message().StringParm = "DEL_END";
-    testsupport::pump(700);
+    EXPECT_TRUE(testsupport::pumpUntil([] { return rt::message().StringParm.isEmpty(); }));
     EXPECT_EQ(w->dw_1->RowCount(), 2);
     w->cb_2->click();
     EXPECT_EQ(w->dw_1->GetItemString(3, "id"), "00006");  // 2 rows + 3 added + 1

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "support/fixture_helpers.h"
 #include "customer_fixture.h"
 #include "rt/controls.h"
 #include "varnel/calendar/lunar.h"
@@ -162,7 +163,6 @@ TEST_F(EditorSave, FailuresAreReportedRolledBackAndClose) {
       {"card removed meanwhile", [this](w_updusermsg*) { sql("DELETE FROM sell_user WHERE id = '000123'"); }, false},
       {"card frozen meanwhile", [this](w_updusermsg*) { sql("UPDATE sell_user SET bz = 1 WHERE id = '000123'"); },
        false},
-      {"age no number", [](w_updusermsg* w) { w->sle_4->SetText("abc"); }, true},
       {"name too long", [](w_updusermsg* w) { w->sle_2->SetText("一二三四五六七八九十十一"); }, true},
   };
   for (const auto& c : cases) {
@@ -180,6 +180,27 @@ TEST_F(EditorSave, FailuresAreReportedRolledBackAndClose) {
     EXPECT_EQ(g_message, "updusermsg_ok");
     EXPECT_NE(col("shouji"), "新号码");
   }
+}
+
+TEST_F(EditorSave, AnAgeThatIsNoWholeNumberIsAFieldMessage) {
+  ui->expect("错误!", "年龄必须为整数!");
+  EXPECT_FALSE(save([&](w_updusermsg* w) {
+    w->sle_4->SetText("abc");
+    w->sle_13->SetText("新号码");
+  }));  // the window stays for the correction
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  EXPECT_NE(col("shouji"), "新号码");
+}
+
+TEST_F(EditorSave, TypedTextStopsAtItsColumnsLength) {
+  open("000123", [&](w_updusermsg* w) {
+    const struct {
+      rt::SingleLineEdit* edit;
+      int limit;
+    } fields[] = {{w->sle_2, 10}, {w->sle_cphm, 40}, {w->sle_zjhm, 25}, {w->sle_5, 50}, {w->sle_12, 20}, {w->sle_13, 50}};
+    for (const auto& f : fields) testsupport::expectTypingStopsAt(f.edit, f.limit);
+  });
 }
 
 TEST_F(EditorSave, IdNumberCheck) {

@@ -447,6 +447,7 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   dw2.SetItem(3, "name", QString("gone"));
   EXPECT_EQ(dw2.Update(), -1);
   EXPECT_EQ(dw2.GetItemStatus(3, 0), ItemStatus::DataModified);
+  rt::sqlca().Rollback();  // a failed update leaves its work to the caller
 }
 
 TEST_F(Dw, ItemChangedOutcomesAndValidation) {

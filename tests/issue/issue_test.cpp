@@ -2,6 +2,9 @@
 // failures, and the unit of work held open until the stripe write has reported.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+
+#include "support/fixture_helpers.h"
 #include "issue/issue_fixture.h"
 #include "rt/values.h"
 #include "varnel/calendar/lunar.h"
@@ -200,13 +203,6 @@ TEST_F(Issue, FailedInsertsRollBackBothRows) {
        "35",
        true,
        {generic}},
-      {"age not a number, click",
-       "张三",
-       "管理员",
-       "3x",
-       false,
-       {"数据库错误|", generic}},
-      {"age not a number, Enter", "张三", "管理员", "3x", true, {generic}},
       {"journal row",
        "张三",
        QString(41, 'o'),
@@ -238,6 +234,57 @@ TEST_F(Issue, FailedInsertsRollBackBothRows) {
     EXPECT_EQ(committed("select count(*) from sell_user"), "0");
     EXPECT_EQ(committed("select count(*) from lsz"), "0");
   }
+}
+
+TEST_F(Issue, AnAgeThatIsNoWholeNumberIsAFieldMessage) {
+  for (bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "click");
+    ui->shown.clear();
+    run([&](w_sellcard *w) {
+      fill(w, "100001");
+      w->sle_4->SetText("3x");
+      ui->expect("错误!", "年龄必须为整数!");
+      if (byEnter) {
+        w->p_2->setFocus();
+        press(w->p_2, Qt::Key_Return);
+      } else {
+        w->p_2->click();
+      }
+      EXPECT_EQ(focused(), w->sle_4);
+      EXPECT_FALSE(rt::sqlca().inTransaction());
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    });
+    EXPECT_EQ(ui->shown.size(), 1u);  // no database box
+    EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+  }
+}
+
+TEST_F(Issue, TypedTextStopsAtItsColumnsLength) {
+  run([&](w_sellcard *w) {
+    const struct {
+      rt::SingleLineEdit *edit;
+      int limit;
+    } fields[] = {{w->sle_2, 10}, {w->sle_3, 25}, {w->sle_cphm, 40}, {w->sle_dwdh, 20}, {w->sle_shouji, 50}};
+    for (const auto &f : fields) {
+      testsupport::expectTypingStopsAt(f.edit, f.limit);
+      // a paste that would pass the limit is refused whole
+      f.edit->SetText("");
+      QApplication::clipboard()->setText(QString(f.limit + 1, 'x'));
+      f.edit->paste();
+      EXPECT_EQ(f.edit->text(), "");
+    }
+    QTest::keyClicks(w->ddlb_zz->lineEdit(), QString(60, 'z'));
+    EXPECT_EQ(w->ddlb_zz->currentText().size(), 50);
+    // the plate with its province: the field's limit leaves room for nothing more
+    fill(w, "100001");
+    w->ddlb_cphm->setEditText("京");
+    w->sle_cphm->SetText(QString(40, 'A'));
+    ui->expect("错误!", "车牌号码不能超过40个字!");
+    w->p_2->click();
+    EXPECT_EQ(focused(), w->sle_cphm);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  });
+  EXPECT_EQ(committed("select count(*) from sell_user"), "0");
 }
 
 TEST_F(Issue, SwipedCardsDeclinedStripeIsCommittedAndKeepsTheForm) {

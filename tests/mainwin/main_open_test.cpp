@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <sqlite3.h>
 
 #include "mainwin/mainwin_fixture.h"
 #include "rt/environment.h"
@@ -321,4 +322,30 @@ TEST(NowWeek, NamesEachDay) {
     EXPECT_EQ(now_week(), QString::fromUtf8(names[i]));
   }
   rt::setClock(std::nullopt);
+}
+
+TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
+  addCustomer("000001", 0, "1", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
+  class main* first = openMain();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->st_12->text(), "1人 今日 1人");
+  testsupport::closeAllWindows();
+  rt::sqlca().setBusyTimeout(200);
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  // another station is in the middle of a posting: it holds the write lock
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // the day's stamp says once that another station holds the database; the birthday
+  // table is not rebuilt now and keeps what it held, without a box of its own
+  ui->expect("数据库错误", rt::Transaction::busyText());
+  class main* w = openMain();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
+  EXPECT_EQ(ui->shown.size(), 1u);
+  testsupport::expectNoOpenTransaction("with the main window open");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "1");
 }

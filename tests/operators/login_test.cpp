@@ -203,7 +203,7 @@ TEST_F(Login, ThreeFailuresThenSuccess) {
   EXPECT_EQ(g_passwd, "9999");
 }
 
-TEST_F(Login, DefaultRightsAtFirstLoginLeftUncommitted) {
+TEST_F(Login, DefaultRightsAtFirstLoginAreCommittedBeforeTheNextWindow) {
   const std::pair<QString, QString> cases[] = {
       {"9", "1111111"}, {"1", "0000000"}, {"0", "1111000"}, {"8", "1010000"}, {"5", "<null>"}};
   for (const auto& [lev, expected] : cases) {
@@ -211,11 +211,10 @@ TEST_F(Login, DefaultRightsAtFirstLoginLeftUncommitted) {
     sql("DELETE FROM oper WHERE id = '0001'");
     addOper("0001", "张三", "pw", lev);
     attempt(open(), "0001", "pw");
-    EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), expected);
-    // the main window's COMMIT makes it permanent; until then it is open work
-    EXPECT_TRUE(rt::sqlca().inTransaction());
+    // the login ends its own work: nothing is left open for another window to decide
+    EXPECT_FALSE(rt::sqlca().inTransaction());
     rt::sqlca().Rollback();
-    EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), "<null>");
+    EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), expected);
     testsupport::closeAllWindows();
   }
 }

@@ -12,6 +12,8 @@ namespace {
 class Post : public RedeemFolder {
  protected:
   void SetUp() override {
+    // the window empties its work table inside a unit of work held open until the posting
+    workHeldOpen = true;
     RedeemFolder::SetUp();
     addCard("000001", "100");
     sql("UPDATE sell_user SET dw = '运输公司' WHERE id = '000001'");

@@ -235,8 +235,7 @@ TEST_F(Entry, TimerPicksUpSetOkWithinHalfASecond) {
   manual([&](w_usepoint* w) {
     addGoods("机油", "1");
     rt::message().StringParm = "SET_OK";
-    testsupport::pump(800);
-    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_TRUE(testsupport::pumpUntil([] { return rt::message().StringParm.isEmpty(); }));
     EXPECT_EQ(w->ddlb_1->count(), 3);
   });
 }

@@ -60,3 +60,32 @@ TEST(Profile, UnwritableFileReportsFailure) {
   QTemporaryDir d;
   EXPECT_EQ(rt::SetProfileString(d.path() + "/no/such/folder/toll.ini", "A", "b", "c"), -1);
 }
+
+TEST(Profile, NothingThatWouldChangeTheFileStructureIsWritten) {
+  QTemporaryDir d;
+  QString p = d.path() + "/toll.ini";
+  write(p, "[FTP Setup]\r\nFTP ServerName=ftp.host\r\n[CARD]\r\nSHOP_CODE=1000001\r\n");
+  const QString before = read(p);
+  const struct {
+    const char* what;
+    QString section, key, value;
+  } cases[] = {
+      {"CR LF in a value", "FTP Setup", "FTP ServerName", "ftp.host\r\nUserName=intruder\r\n[CARD]\r\nSHOP_CODE=9999999"},
+      {"LF in a value", "FTP Setup", "FTP ServerName", "a\nb"},
+      {"CR in a value", "FTP Setup", "FTP ServerName", "a\rb"},
+      {"NUL in a value", "FTP Setup", "FTP ServerName", QString("a") + QChar(0) + "b"},
+      {"line break in a key", "FTP Setup", "User\nName", "x"},
+      {"= in a key", "FTP Setup", "User=Name", "x"},
+      {"line break in a section", "FTP\r\nSetup", "UserName", "x"},
+      {"] in a section", "FTP]Setup", "UserName", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(rt::SetProfileString(p, c.section, c.key, c.value), -1);
+    EXPECT_EQ(read(p), before);
+  }
+  EXPECT_EQ(rt::ProfileString(p, "CARD", "SHOP_CODE", ""), "1000001");
+  EXPECT_TRUE(rt::isProfileValue("ftp.host 上海 = ; [x]"));
+  EXPECT_EQ(rt::SetProfileString(p, "FTP Setup", "FTP ServerName", "ftp.other"), 1);
+  EXPECT_EQ(rt::ProfileString(p, "FTP Setup", "FTP ServerName", ""), "ftp.other");
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -168,4 +171,103 @@ TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
   t.Rollback();
   ASSERT_EQ(t.BackupTo(dir.path() + "/copy2"), 0);
   EXPECT_NE(t.BackupTo(dir.path() + "/no/such/folder/copy"), 0);
+}
+
+TEST_F(Sql, ABusyDatabaseWaitsThenSaysAnotherStationHoldsIt) {
+  t.setBusyTimeout(300);
+  ASSERT_EQ(t.Connect(), 0);
+  // another station writing: it holds the write lock
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() + "/db").toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO acc (id) VALUES ('x')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('000001', 1)"), -1);
+  EXPECT_GE(waited.elapsed(), 250);  // it waited before giving up
+  EXPECT_TRUE(t.busy());
+  EXPECT_EQ(t.SQLErrText, rt::Transaction::busyText());
+  EXPECT_FALSE(t.SQLErrText.contains("locked"));
+  t.Rollback();
+  // reads go on meanwhile and end what they began
+  {
+    rt::ReadScope read(t);
+    long long n = -1;
+    EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
+    EXPECT_EQ(n, 0);
+  }
+  EXPECT_FALSE(t.inTransaction());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('000001', 1)"), 0);
+  EXPECT_FALSE(t.busy());
+  EXPECT_EQ(t.Commit(), 0);
+}
+
+TEST_F(Sql, AReadScopeEndsOnlyTheTransactionItBegan) {
+  // a read of its own: committed at the end, its outcome kept
+  {
+    rt::ReadScope read(t);
+    QString id;
+    EXPECT_EQ(t.SelectInto("SELECT id FROM acc WHERE id = 'none'", {}, {id}), 100);
+    EXPECT_TRUE(t.inTransaction());
+    EXPECT_EQ(t.transactionOpener(), "SELECT id FROM acc WHERE id = 'none'");
+    read.end();
+    EXPECT_FALSE(t.inTransaction());
+    EXPECT_EQ(t.SQLCode, 100);
+    EXPECT_EQ(t.transactionOpener(), "");
+  }
+  // a read inside work begun before: the work stays open and undecided
+  ASSERT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('000001', 1)"), 0);
+  {
+    rt::ReadScope read(t);
+    long long n = 0;
+    EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
+    EXPECT_EQ(n, 1);
+  }
+  EXPECT_TRUE(t.inTransaction());
+  t.Rollback();
+  // kept: the caller's unit of work goes on
+  {
+    rt::ReadScope read(t);
+    long long n = 0;
+    t.SelectInto("SELECT count(*) FROM acc", {}, {n});
+    read.keep();
+  }
+  EXPECT_TRUE(t.inTransaction());
+  t.Rollback();
+}
+
+TEST_F(Sql, OperatorsNeverReadTheEnginesTextForWhatTheyCanActOn) {
+  EXPECT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('1234567')"), -1);
+  EXPECT_EQ(t.SQLDBCode, SQLITE_CONSTRAINT_CHECK);
+  EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
+  t.Rollback();
+}
+
+TEST(SqlConnect, AReadOnlyFileIsNoConnection) {
+  QTemporaryDir d;
+  const QString path = d.path() + "/points";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE x (a)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  // the owner's rights do not stop root: the file is made immutable as well
+  const bool immutable = QProcess::execute("chattr", {"+i", path}) == 0;
+  struct Undo {
+    QString path;
+    bool on;
+    ~Undo() {
+      if (on) QProcess::execute("chattr", {"-i", path});
+    }
+  } undo{path, immutable};
+  if (!immutable && ::geteuid() == 0) GTEST_SKIP() << "no way to make a file read-only for root here";
+  rt::Transaction t;
+  t.DBParm = "ConnectString='driver=x;DBQ=" + path + "'";
+  EXPECT_EQ(t.Connect(), -1);
+  EXPECT_FALSE(t.isConnected());
+  EXPECT_EQ(t.SQLErrText, QString("数据库文件 '%1' 只读，不能写入！").arg(path));
 }

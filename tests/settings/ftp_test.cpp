@@ -61,6 +61,29 @@ TEST_F(Ftp, SettingsOpenEmptyAndSaveAllFourKeys) {
   EXPECT_EQ(key("FTP Setup", "DestDir"), "");
 }
 
+TEST_F(Ftp, ALineBreakInAFieldIsRefusedByName) {
+  settingsFor("ftp.host");
+  const QString before = [&] {
+    QFile f(path("toll.ini"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+  }();
+  auto* w = openPlain<w_setftp>("w_setftp");
+  w->sle_1->setText("ftp.host\r\nUserName=intruder\r\n[CARD]\r\nSHOP_CODE=9999999");
+  ui->expect("错误", "主机IP地址中不能有换行!");
+  w->p_2->click();
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  EXPECT_FALSE(w->isClosing());  // the operator corrects the field
+  w->sle_1->setText("ftp.host");
+  w->sle_4->setText("a\nb");
+  ui->expect("错误", "目标路径中不能有换行!");
+  w->p_2->click();
+  QFile f(path("toll.ini"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), before);  // nothing written
+  EXPECT_EQ(rt::ProfileString(ini_file, "CARD", "SHOP_CODE", ""), "1000001");
+}
+
 TEST_F(Ftp, SettingsWriteFailureIsReported) {
   breakSettingsFile();
   auto* w = openPlain<w_setftp>("w_setftp");

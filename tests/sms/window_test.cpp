@@ -192,6 +192,24 @@ TEST_F(SmsWindow, SettingEditsWriteTheirKeys) {
   EXPECT_EQ(w->sle_user->text(), " station 1 ");
 }
 
+TEST_F(SmsWindow, ALineBreakInASettingIsRefusedByName) {
+  w_sms* w = open();
+  ASSERT_TRUE(w);
+  const QByteArray before = file("toll.ini");
+  struct Case {
+    rt::SingleLineEdit* field;
+    const char* text;
+  } cases[] = {{w->sle_prox_ip, "代理地址中不能有换行!"}, {w->sle_user, "用户名中不能有换行!"},
+               {w->sle_prox_user, "代理用户中不能有换行!"}};
+  for (const Case& c : cases) {
+    ui->expect("错误", c.text);
+    c.field->setText("host\r\n[CARD]\r\nSHOP_CODE=9999999");
+    c.field->setFocus();
+    emit c.field->modified();
+  }
+  EXPECT_EQ(file("toll.ini"), before);
+}
+
 TEST_F(SmsWindow, LoginArguments) {
   struct Case {
     bool proxy;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
@@ -46,6 +48,15 @@ void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QStrin
   EXPECT_EQ(rt::Open("w_readcard"), 1);
   if (rt::Window* dialog = rt::findWindow("w_readcard")) dialog->onTimer();
   rt::setModalHandler(nullptr);
+}
+
+void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit) {
+  SCOPED_TRACE(edit->objectName().toStdString());
+  edit->SetText("");
+  edit->setFocus();
+  QTest::keyClicks(edit, QString(limit + 4, QLatin1Char('x')));
+  EXPECT_EQ(edit->text().size(), limit);
+  edit->SetText("");
 }
 
 namespace {

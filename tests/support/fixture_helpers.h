@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/cardreader/fake_reader.h"
+#include "rt/controls.h"
 #include "rt/values.h"
 #include "rt/window.h"
 
@@ -29,6 +30,9 @@ void viewCustomerDetails(const QString& id);
 // window opened meanwhile (the window the swipe leads to).
 void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
                const std::function<void(rt::Window*)>& following);
+// Types more than `limit` characters into the edit as the operator does: the text stops
+// at `limit`. The edit is left empty and unchanged, so leaving it runs no check.
+void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit);
 
 // Registers a stand-in under each window name: opened, it adds its name to `log`
 // ("name|StringParm" when withParm) and closes.

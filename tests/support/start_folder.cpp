@@ -51,6 +51,8 @@ void StartFolder::SetUp() {
 }
 
 void StartFolder::TearDown() {
+  // the windows under test are idle now: whatever they read or wrote is ended
+  if (!workHeldOpen) expectNoOpenTransaction("after the test");
   closeAllWindows();
   if (ui) {
     EXPECT_TRUE(ui->allShown()) << "expected boxes were not shown";
@@ -72,13 +74,23 @@ void StartFolder::sql(const QString& statement) {
 
 QString StartFolder::scalar(const QString& query) {
   rt::Value v;
+  // a look from the test ends its own read, and only that
+  const bool open = rt::sqlca().inTransaction();
   long rc = rt::sqlca().SelectInto(query, {}, {v});
+  const QString error = rt::sqlca().SQLErrText;
+  if (!open) rt::sqlca().Commit();
   if (rc == 100) return QString();
-  if (rc != 0) return "<error: " + rt::sqlca().SQLErrText + ">";
+  if (rc != 0) return "<error: " + error + ">";
   return v.isNull() ? QString("<null>") : v.toString();
 }
 
 QString StartFolder::path(const QString& relative) const { return dir.path() + "/" + relative; }
+
+void expectNoOpenTransaction(const char* when) {
+  rt::Transaction& t = rt::sqlca();
+  EXPECT_FALSE(t.inTransaction()) << "a transaction is left open " << when << ", begun by: "
+                                  << t.transactionOpener().simplified().toStdString();
+}
 
 void closeAllWindows() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -101,6 +113,21 @@ void pump(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+bool pumpUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
 }
 
 }  // namespace testsupport

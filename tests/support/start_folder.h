@@ -4,6 +4,7 @@
 // sqlca connected, the clock fixed and a scripted rt::ui() installed.
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/cardreader/fake_reader.h"
@@ -32,11 +33,21 @@ class StartFolder : public ::testing::Test {
   // The card reader: a fake that records calls and returns scripted results.
   cardreader::FakeReader* reader = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
+  // After every test no transaction may be open on sqlca while the windows wait for the
+  // operator. A test that ends with a window holding its work open on purpose (a stripe
+  // write still to come) sets this.
+  bool workHeldOpen = false;
 };
 
+// Fails the test when sqlca has a transaction open, naming the statement that began it.
+void expectNoOpenTransaction(const char* when);
 // Closes every window left open and lets deferred deletes run.
 void closeAllWindows();
 // Runs the event loop for a while (timers fire).
 void pump(int milliseconds);
+// Runs the event loop until `done` holds (a window's timer has acted), at most `limitMs`;
+// true when it holds. Waits for the event, not for a guessed time, so a busy machine only
+// makes it slower.
+bool pumpUntil(const std::function<bool()>& done, int limitMs = 30000);
 
 }  // namespace testsupport

@@ -171,7 +171,7 @@ long DataWindow::Retrieve(const Args& args) {
     store_->status[r] = uint8_t(ItemStatus::NotModified);
   }
   if (rc != SQLITE_DONE) {
-    trans_->setError(QString::fromUtf8(sqlite3_errmsg(trans_->handle())), sqlite3_extended_errcode(trans_->handle()));
+    trans_->setStatementError();
     sqlite3_finalize(st);
     store_->clear();
     ++gen_;

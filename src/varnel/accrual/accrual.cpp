@@ -88,6 +88,8 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
   }
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
 
+  // what the receipt reads is read and ended before the print boxes
+  rt::ReadScope read(t);
   long long lsh_tmp = 0;
   if (lsh) {
     lsh_tmp = *lsh;
@@ -111,8 +113,10 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
                 QString::number(lsh_tmp) + ";";
   dw_1.SetTransObject(t);
   dw_1.SetSQLSelect(userselect);
+  const long rows = dw_1.Retrieve();
+  read.end();
   // no row (no such journal number, or no merchant row to join): no blank receipt
-  if (dw_1.Retrieve() < 1) {
+  if (rows < 1) {
     rt::MessageBox("打   印   出   错", "错误：   没有找到要打印的交易记录，小票没有打印！", rt::Icon::StopSign);
     return;
   }

@@ -11,6 +11,7 @@
 #include "rt/values.h"
 #include "varnel/accrual/accrual.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/operators/check_prems.h"
@@ -210,6 +211,10 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   cbx_2->setFocusPolicy(Qt::NoFocus);
   cbx_2->setVisible(false);
 
+  // typed text stops at the length of the journal column it goes to
+  limit_to_column(sle_2, "lsz", "user_name");
+  limit_to_column(sle_cphm, "lsz", "user_cphm");
+  limit_to_column(sle_beizhu, "lsz", "beiyong2");
   // tab sequence: sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1
   for (QWidget* w : std::initializer_list<QWidget*>{sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf,
                                                     p_2, p_1})
@@ -644,6 +649,7 @@ int w_addvalue::p_2_clicked() {
   const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
   const rt::Decimal v_jffse = rt::Dec(sle_jf->text());
   auto fail = [&] {
+    if (busy_rollback()) return 0;
     t.Rollback();
     rt::MessageBox("错误", "积分充值失败!", rt::Icon::StopSign);
     return 0;

@@ -1,6 +1,13 @@
 #include "varnel/app/ui_helpers.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+#include "rt/controls.h"
+#include "rt/sql.h"
 
 #include "rt/dw/datawindow.h"
 #include "rt/values.h"
@@ -62,4 +69,33 @@ void toggle_calendar(QCalendarWidget* mc) {
 QString picked_date_text(const QDate& d) {
   return QString::number(d.year()) + "-" + QString("%1").arg(d.month(), 2, 10, QChar('0')) + "-" +
          QString("%1").arg(d.day(), 2, 10, QChar('0'));
+}
+
+int column_length(const QString& table, const QString& column) {
+  sqlite3* db = rt::sqlca().handle();
+  if (!db) return 0;
+  // the table's own definition, read outside any transaction
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "select sql from sqlite_master where type = 'table' and lower(name) = lower(?)", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return 0;
+  const QByteArray name = table.toUtf8();
+  sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+  QString sql;
+  if (sqlite3_step(st) == SQLITE_ROW) sql = QString::fromUtf8((const char*)sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  const QRegularExpression check("check\\s*\\(\\s*length\\s*\\(\\s*" + QRegularExpression::escape(column) +
+                                     "\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)",
+                                 QRegularExpression::CaseInsensitiveOption);
+  const auto m = check.match(sql);
+  return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QString& column) {
+  if (int n = column_length(table, column)) edit->setLimit(n);
+}
+
+void limit_to_column(QComboBox* list, const QString& table, const QString& column) {
+  int n = column_length(table, column);
+  if (n && list->lineEdit()) list->lineEdit()->setMaxLength(n);
 }

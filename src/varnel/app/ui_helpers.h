@@ -3,7 +3,11 @@
 #include <QString>
 
 class QCalendarWidget;
+class QComboBox;
 class QDate;
+namespace rt {
+class SingleLineEdit;
+}
 namespace rt::dw {
 class DataWindow;
 }
@@ -16,3 +20,10 @@ void f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo);
 void toggle_calendar(QCalendarWidget* mc);
 // A picked date as "yyyy-mm-dd".
 QString picked_date_text(const QDate& d);
+
+// The length a text column of the database holds (its CHECK(length(col) <= n)); 0 when
+// the column has no such limit.
+int column_length(const QString& table, const QString& column);
+// Typing and pasting into the edit stop at the column's length.
+void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QString& column);
+void limit_to_column(QComboBox* list, const QString& table, const QString& column);

@@ -11,6 +11,27 @@
 #include "rt/window.h"
 #include "varnel/app/globals.h"
 #include "varnel/catalogue/catalogue_keys.h"
+#include "varnel/settings/dbfile.h"
+
+namespace {
+// A connected file that is damaged or no database of this system is no connection: the
+// station would write into it or meet missing tables at every step. The quick check reads
+// the whole file once (see bench/startcheck_bench.cpp for its cost).
+void check_database(rt::Transaction& t) {
+  QString why;
+  switch (settings::databaseFault(t.handle(), true, &why)) {
+    case settings::DbFault::None: return;
+    case settings::DbFault::Damaged:
+      t.Disconnect();
+      t.setError("数据库文件已损坏，不能使用！请用备份恢复。");
+      return;
+    case settings::DbFault::NotOurs:
+      t.Disconnect();
+      t.setError("数据库文件中没有本系统的数据表，不是本系统的数据库！");
+      return;
+  }
+}
+}  // namespace
 
 void varnel::create() {
   appName = "varnel";
@@ -27,6 +48,7 @@ bool varnel::open(const QString&) {
   t.AutoCommit = false;
   t.DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
   t.Connect();
+  if (t.SQLCode == 0) check_database(t);
   if (t.SQLCode != 0) {
     rt::MessageBox("数据库连接失败",
                    "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
@@ -47,6 +69,13 @@ void varnel::destroy() {
 int sql_error() {
   if (rt::sqlca().SQLCode < 0) rt::MessageBox("数据库错误", rt::sqlca().SQLErrText);
   return 0;
+}
+
+bool busy_rollback() {
+  if (!rt::sqlca().busy()) return false;
+  rt::sqlca().Rollback();
+  rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  return true;
 }
 
 namespace {

@@ -14,6 +14,9 @@ class varnel {
 
 // Shows the last database error of sqlca (negative SQLCode only); returns 0.
 int sql_error();
+// When the last statement of sqlca failed because another station holds the database:
+// its work is rolled back, one box says so and the result is true. Otherwise nothing.
+bool busy_rollback();
 
 // Focus moves: when the key is down, one synthesised Tab stroke; 1 when sent.
 int on_udownarrow();

@@ -48,69 +48,70 @@ rt::Date stored_date(const rt::Value& v) {
 }
 
 namespace {
-// The statement failed: its text into sqlca, then the error box.
-void report(sqlite3* db) {
-  rt::sqlca().setError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
-  sql_error();
+// The refill stops at its first failure: the work is undone and one box says why. When
+// another station holds the database the list keeps what it held, without a box.
+void give_up(rt::Transaction& t) {
+  const bool busy = t.busy();
+  if (!busy) sql_error();
+  t.Rollback();
 }
 }  // namespace
 
 void ins_shengritmp(int bt_day) {
   rt::Transaction& t = rt::sqlca();
-  t.Exec("delete from shengri_tmp");
-  sql_error();
+  if (t.Exec("delete from shengri_tmp") != 0) return give_up(t);
 
   const rt::Date today = rt::Today();
   // One pass over the dates decides who is listed; the listed rows are copied by rowid.
   rt::Cursor c(t,
                "select rowid, shengri, changshengri, srlx from sell_user "
                "where shengri is not null and (bz is null or bz <> 3)");
-  c.Open();
-  sql_error();
-  sqlite3_stmt* ins = nullptr;
-  if (t.SQLCode == 0) {
-    ins = t.prepare(
-        "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
-        "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
-    sql_error();
-  }
-  if (ins) {
-    rt::Value rowid, shengri, changshengri, srlx;
-    while (true) {
-      srlx = rt::Value();
-      c.Fetch({rowid, shengri, changshengri, srlx});
-      sql_error();
-      if (t.SQLCode != 0) break;
-      const rt::Date birth = stored_date(shengri);
-      if (birth_date_absent(birth)) continue;
-      // A stored "no date" is no birthday to count to.
-      const rt::Date target = stored_date(changshengri);
-      if (rt::isNoDate(target)) continue;
-      const long long syts = today.daysTo(target);
-      // Ahead within the period, or passed this year and back within the period 365 days on.
-      if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
-      QString err;
-      rt::Transaction::bind(ins, {listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid},
-                            &err);
-      if (sqlite3_step(ins) != SQLITE_DONE) report(t.handle());
-      sqlite3_reset(ins);
+  if (c.Open() != 0) return give_up(t);
+  sqlite3_stmt* ins = t.prepare(
+      "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
+      "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
+  if (!ins) return give_up(t);
+  rt::Value rowid, shengri, changshengri, srlx;
+  bool failed = false;
+  while (!failed) {
+    srlx = rt::Value();
+    if (c.Fetch({rowid, shengri, changshengri, srlx}) != 0) {
+      failed = t.SQLCode < 0;
+      break;
     }
-    sqlite3_finalize(ins);
+    const rt::Date birth = stored_date(shengri);
+    if (birth_date_absent(birth)) continue;
+    // A stored "no date" is no birthday to count to.
+    const rt::Date target = stored_date(changshengri);
+    if (rt::isNoDate(target)) continue;
+    const long long syts = today.daysTo(target);
+    // Ahead within the period, or passed this year and back within the period 365 days on.
+    if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
+    QString err;
+    rt::Transaction::bind(ins, {listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid},
+                          &err);
+    if (sqlite3_step(ins) != SQLITE_DONE) {
+      t.setStatementError();
+      failed = true;
+    }
+    sqlite3_reset(ins);
   }
+  sqlite3_finalize(ins);
+  if (failed) return give_up(t);
   c.Close();
-  if (t.Commit() != 0) {
-    sql_error();
-    t.Rollback();
-  }
+  if (t.Commit() != 0) give_up(t);
 }
 
 QString birthdaycount(int bt_day) {
   rt::Transaction& t = rt::sqlca();
+  // the counts are read and the read ended: the main window waits with no lock held
+  rt::ReadScope read(t);
   long long total = 0, today = 0;
   t.SelectInto("select count(*) from shengri_tmp", {}, {total});
   sql_error();
   t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
   sql_error();
+  read.end();
   if (total < 1) return QString::number(bt_day) + "日内无人过生日";
   if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
   return QString::number(total) + "人 今日无";

@@ -111,7 +111,7 @@ void w_start::recompute() {
         rt::Transaction::bind(upd, {rt::dbText(value), r.id}, &err);
         if (sqlite3_step(upd) != SQLITE_DONE && !reported) {
           // the customer keeps its date; the first such failure is shown
-          t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())), sqlite3_extended_errcode(t.handle()));
+          t.setStatementError();
           sql_error();
           reported = true;
         }

@@ -19,8 +19,12 @@ QString card_mac(const QString& four);
 // The stripe of a 6-character card number from [CARD] SHOP_CODE, BATCH_NO, VAL_DATE;
 // "FFFFFF" after an error box when no stripe can be built.
 QString creat_cardno(const QString& in_cardno);
+// Whether a text has the stripe's exact shape: the sentinels ";" "=" "?", the fixed "00"
+// and digits in every field.
+bool is_stripe(const QString& text);
 // Validates a text read from a card: 0 valid, -1 another shop or a failed check,
-// -9 not a stripe; every refusal shows its box. The card number is positions 14-19.
+// -9 not a stripe (see is_stripe; blanks after it are allowed); every refusal shows its
+// box. The card number is positions 14-19.
 short check_card(const QString& in_cardno);
 // A typed card number without its sentinels, padded with "0" in front to 6 characters.
 QString chg_cardno(const QString& in_sletext);

@@ -1,3 +1,5 @@
+#include <QRegularExpression>
+
 #include "rt/profile.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -7,6 +9,11 @@
 using rt::Len;
 using rt::Mid;
 using rt::Trim;
+
+bool is_stripe(const QString& text) {
+  static const QRegularExpression shape(QStringLiteral("^;[0-9]{10}00[0-9]{6}=[0-9]{16}\\?$"));
+  return shape.match(text).hasMatch();
+}
 
 QString card_mac(const QString& four) {
   const short x = (short)rt::Integer(four);
@@ -22,7 +29,8 @@ QString creat_cardno(const QString& in_cardno) {
   QString out = ";" + shop + batch + "00" + in_cardno + "=" + valDate + shop + batch + mac + "?";
   // Each field must have its width: a stripe of the right total length with shifted
   // fields would be written and then refused at every swipe.
-  const bool fieldsFit = Len(shop) == 7 && Len(batch) == 3 && Len(valDate) == 4 && Len(in_cardno) == 6;
+  const bool fieldsFit = Len(shop) == 7 && Len(batch) == 3 && Len(valDate) == 4 && Len(in_cardno) == 6 &&
+                         is_stripe(out);
   if (Len(Trim(out)) != 37 || !fieldsFit) {
     out = "FFFFFF";
     rt::MessageBox("错误!", "生成磁条信息时出错!请仔细检查系统配置文件", rt::Icon::StopSign);
@@ -32,11 +40,11 @@ QString creat_cardno(const QString& in_cardno) {
 
 short check_card(const QString& in_cardno) {
   // The fields are taken by position from the text as read, so a text with blanks in
-  // front is refused rather than read with shifted fields (a wrong card number).
+  // front is refused rather than read with shifted fields (a wrong card number). Blanks
+  // after it are what is left of the reader's buffer.
   QString text = in_cardno;
-  const QString trimmed = Trim(in_cardno);
-  if (trimmed.endsWith(QLatin1Char('?'))) text = rt::Left(in_cardno, Len(trimmed) - 1);
-  if (Len(Trim(text)) != 36) {
+  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  if (!is_stripe(text)) {
     rt::MessageBox("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign);
     return -9;
   }

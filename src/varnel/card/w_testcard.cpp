@@ -98,10 +98,12 @@ void w_testcard::onOpen() {
   }
   rt::Value name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, scfsrq, bz;
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   t.SelectInto(
       "SELECT name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, scfsrq, bz "
       "FROM sell_user WHERE id = ?",
       {vg_cardno}, {name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, scfsrq, bz});
+  read.end();
   const long code = t.SQLCode;
   sql_error();
   if (code == 100) {

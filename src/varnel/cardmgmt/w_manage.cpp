@@ -120,11 +120,13 @@ bool w_manage::count_cards() {
   rt::Transaction& t = rt::sqlca();
   // wide counters: a station may hold more cards than a 16-bit count
   long long v_count_card = 0, v_zc_card = 0, v_dj_card = 0, v_gs_card = 0, v_xh_card = 0;
+  rt::ReadScope read(t);
   t.SelectInto("select count ( *) from sell_user ", {}, {v_count_card});
   t.SelectInto("select count ( *) from sell_user where bz =0 ", {}, {v_zc_card});
   t.SelectInto("select count ( *) from sell_user where bz =1 ", {}, {v_dj_card});
   t.SelectInto("select count ( *) from sell_user where bz =2 ", {}, {v_gs_card});
   t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_xh_card});
+  read.end();
   if (t.SQLCode != 0) return false;
   sle_1->SetText(" " + QString::number(v_zc_card));
   sle_2->SetText(" " + QString::number(v_dj_card));
@@ -171,8 +173,10 @@ void w_manage::pb_4_clicked() {
   if (net1 != 1) return;
   rt::Transaction& t = rt::sqlca();
   long long v_num = 0;
+  rt::ReadScope read(t);
   t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_num});
   if (v_num > 0) {
+    read.keep();  // the count and the delete are one unit of work
     // The deletion is this command's own unit of work: committed before success is shown,
     // rolled back and reported when it fails.
     long long removed = 0;
@@ -188,6 +192,7 @@ void w_manage::pb_4_clicked() {
     rt::MessageBox("提示", "操作成功！您可以重新使用已销户的积分卡号了！");
     rt::message().StringParm = "reflash";
   } else {
+    read.end();
     rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
   }
 }

@@ -234,14 +234,21 @@ void w_rwrite::sle_1_modified() {
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
   rt::Transaction& t = rt::sqlca();
   rt::Value found, bz;
+  rt::ReadScope read(t);
   const long rc = t.SelectInto("select id , bz from sell_user where id =? ", {id}, {found, bz});
+  if (rc != 0) read.end();
   if (rc == 100) return refuse("该卡号不存在!", true);
   if (rc != 0) return;
-  if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
+  if (!bz.isNull() && bz.toLong() == 3) {
+    read.end();
+    return refuse("该卡已销户!", false);
+  }
   rt::Value name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid;
-  if (t.SelectInto("select name , xb , nl , dw , zz , gddh , shouji , shengri , qtxx , zjlx , zjhm , srlx , "
-                   "valid from sell_user where id =? ",
-                   {id}, {name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid}) != 0) {
+  const long rc2 = t.SelectInto("select name , xb , nl , dw , zz , gddh , shouji , shengri , qtxx , zjlx , zjhm , "
+                                "srlx , valid from sell_user where id =? ",
+                                {id}, {name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid});
+  read.end();
+  if (rc2 != 0) {
     p_2->setFocus(Qt::OtherFocusReason);
     return;
   }

@@ -69,7 +69,9 @@ long w_transfer::read_lost(const QString& id) {
 void w_transfer::sle_1_modified() {
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString id = sle_1->text();
+  rt::ReadScope read(rt::sqlca());
   const long rc = read_lost(id);
+  read.end();
   sql_error();
   if (rc == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -90,9 +92,11 @@ void w_transfer::sle_1_modified() {
 
 void w_transfer::sle_2_modified() {
   sle_2->SetText(chg_cardno(sle_2->text()));
+  rt::ReadScope read(rt::sqlca());
   const long rc = rt::sqlca().SelectInto(
       "SELECT sell_user.name , sell_user.cphm FROM sell_user WHERE sell_user.id =?", {sle_2->text()},
       {v_user_name1, v_user_cphm1});
+  read.end();
   sql_error();
   if (rc == 100) {
     cb_1->setFocus();
@@ -124,9 +128,14 @@ void w_transfer::cb_1_clicked() {
   }
   rt::Transaction& t = rt::sqlca();
   // The new number must be free (it is taken after a replacement that left the window open).
-  auto numberTaken = [&] {
+  // A refusal ends the read before its box (nothing is written yet); a free number keeps
+  // the read open only inside the unit of work.
+  auto numberTaken = [&](bool inWork) {
     QString existsName, existsCphm;
+    rt::ReadScope read(t);
     const long rc = t.SelectInto("SELECT name , cphm FROM sell_user WHERE id =?", {fresh}, {existsName, existsCphm});
+    if (rc == 100 && inWork) read.keep();
+    read.end();
     if (rc == 0) {
       rt::MessageBox("提示", "卡号已经存在!");
       sle_2->SetText("");
@@ -136,12 +145,12 @@ void w_transfer::cb_1_clicked() {
     }
     return rc != 100;
   };
-  if (numberTaken()) return;
+  if (numberTaken(false)) return;
   if (rt::MessageBox("提示", "请再次确认挂失换卡?", rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
 
   // Inside the unit of work, again: the new number still free and the lost card still there;
   // its stored row, not an older copy, is what moves to the new number.
-  if (numberTaken()) return;
+  if (numberTaken(true)) return;
   const long lostRc = read_lost(lost);
   if (lostRc == 100) {
     t.Rollback();

@@ -100,12 +100,17 @@ void w_updcard::sle_1_modified() {
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!");
   rt::Transaction& t = rt::sqlca();
   QString found;
-  if (t.SelectInto("select id from sell_user where id =?", {id}, {found}) == 100) return refuse("该卡号不存在!");
+  rt::ReadScope read(t);
+  if (t.SelectInto("select id from sell_user where id =?", {id}, {found}) == 100) {
+    read.end();
+    return refuse("该卡号不存在!");
+  }
   rt::Value name, cphm, shouji, scye, ye, scfsrq, bz;
   t.SelectInto(
       "SELECT sell_user.name , sell_user.cphm , sell_user.shouji , sell_user.scye , sell_user.ye , "
       "sell_user.scfsrq , sell_user.bz FROM sell_user WHERE sell_user.id =?",
       {id}, {name, cphm, shouji, scye, ye, scfsrq, bz});
+  read.end();
   sql_error();
   if (t.SQLCode != 0) {
     p_2->setFocus();

@@ -11,6 +11,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/operators/check_prems.h"
 
 catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::WindowKind::Response), m_(m) {
@@ -54,8 +55,11 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
   connect(cb_4, &QPushButton::clicked, this, &catalogue_editor::cb_4_clicked);
   connect(cb_1, &QPushButton::clicked, this, &catalogue_editor::cb_1_clicked);
   connect(cb_3, &QPushButton::clicked, this, &catalogue_editor::cb_3_clicked);
-  dw_1->setItemChangedHandler(
-      [this](long row, const QString& column, const QString& data) { return dw_1_itemchanged(row, column, data); });
+  dw_1->setItemChangedHandler([this](long row, const QString& column, const QString& data) {
+    // the member's own checks first, then the column's length
+    if (int rc = dw_1_itemchanged(row, column, data)) return rc;
+    return refuseTooLong(column, data);
+  });
 }
 
 void catalogue_editor::layout(int width, int height, QRect gb, QRect dw, int buttonY, QSize button,
@@ -189,8 +193,26 @@ int catalogue_editor::refuseDuplicate(long row, const QString& column, const std
   return rt::dw::AcceptValue;
 }
 
+int catalogue_editor::refuseTooLong(const QString& column, const QString& data) {
+  const rt::dw::Definition* d = dw_1->definition();
+  if (!d || d->updateTable.isEmpty()) return rt::dw::AcceptValue;
+  // the cell holds what its column of the table holds
+  QString dbColumn = column;
+  for (const rt::dw::ColumnDef& c : d->columns)
+    if (c.name.compare(column, Qt::CaseInsensitive) == 0 && !c.dbName.isEmpty()) dbColumn = c.dbName.section('.', -1);
+  const int n = column_length(d->updateTable, dbColumn);
+  if (n <= 0 || rt::Len(data) <= n) return rt::dw::AcceptValue;
+  rt::MessageBox("错误信息", "输入的内容不能超过" + QString::number(n) + "个字", rt::Icon::StopSign);
+  return rt::dw::RejectKeepFocus;
+}
+
 int catalogue_editor::dw_1_itemchanged(long row, const QString& column, const QString& data) {
   if (column.compare("id", Qt::CaseInsensitive) != 0) return rt::dw::AcceptValue;
+  // a row without a number could never be named for deletion
+  if (rt::Trim(data).isEmpty()) {
+    rt::MessageBox("错误信息", "ID号不能为空", rt::Icon::StopSign);
+    return rt::dw::RejectKeepFocus;
+  }
   // the typed number, read whole (no 16-bit wrap); no number, nothing to compare
   std::optional<rt::Decimal> typed = rt::Decimal::parse(rt::Trim(data));
   if (!typed) return rt::dw::AcceptValue;

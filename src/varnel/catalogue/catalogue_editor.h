@@ -61,6 +61,8 @@ class catalogue_editor : public rt::Window {
   int refuseDuplicate(long row, const QString& column, const std::function<bool(long k)>& same);
   // Runs before the first read (the unit condition of some members).
   virtual void beforeFirstRead() {}
+  // A typed text longer than its table column holds is refused at the cell: 0 accepted.
+  int refuseTooLong(const QString& column, const QString& data);
 
  private:
   // The reason shown when the table refuses a number that another row holds.

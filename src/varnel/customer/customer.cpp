@@ -30,6 +30,7 @@ rt::Date birthDate(const rt::Value& v) {
 }
 
 void selectRow(const QString& id, Row& r) {
+  rt::ReadScope read(rt::sqlca());
   rt::sqlca().SelectInto(
       "SELECT name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
       "zjlx, zjhm, srlx, jyklx, khlx FROM sell_user WHERE id = ?",

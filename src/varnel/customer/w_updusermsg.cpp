@@ -7,6 +7,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/card/card.h"
@@ -171,6 +172,13 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
 
+  // typed text stops at the length of the column it goes to
+  limit_to_column(sle_2, "sell_user", "name");
+  limit_to_column(sle_cphm, "sell_user", "cphm");
+  limit_to_column(sle_zjhm, "sell_user", "zjhm");
+  limit_to_column(sle_5, "sell_user", "zz");
+  limit_to_column(sle_12, "sell_user", "gddh");
+  limit_to_column(sle_13, "sell_user", "shouji");
   for (rt::DropDownList* l : {sle_3, sle_zjlx, sle_15, sle_14, ddlb_xyyg, ddlb_klx, ddlb_cllx}) l->setCurrentIndex(-1);
   // outside the tab sequence
   for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_8, sle_9, sle_4, sle_11, sle_7, sle_16, cbx_1, p_5,
@@ -500,6 +508,15 @@ void w_updusermsg::p_2_clicked() {
     thisYear = kNoBirthday;
   }
   if (sle_4->text().isEmpty()) sle_4->SetText("0");
+  // the age is a whole number, as the column takes it: a field message, nothing written
+  const QString age = rt::Trim(sle_4->text());
+  bool ageOk = false;
+  const long long nl = age.toLongLong(&ageOk);
+  if (!ageOk) {
+    rt::MessageBox("错误!", "年龄必须为整数!", rt::Icon::StopSign);
+    moveFocus(sle_4);
+    return;
+  }
   if (!rt::IsDate(birthText)) {
     rt::MessageBox("错误!", "出生日期输入有误!", rt::Icon::StopSign);
     moveFocus(sle_15);
@@ -547,15 +564,6 @@ void w_updusermsg::p_2_clicked() {
     g_message = "updusermsg_ok";
     Close();
   };
-  // the age is a whole number, as the column takes it
-  const QString age = rt::Trim(sle_4->text());
-  bool ageOk = false;
-  const long long nl = age.toLongLong(&ageOk);
-  if (!ageOk) {
-    t.setError("年龄 '" + sle_4->text() + "' 不是整数");
-    sql_error();
-    return finish(false);
-  }
   if (!solar.isValid()) {
     t.setError("本年生日 '" + thisYear + "' 不是日期");
     sql_error();

@@ -9,6 +9,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 
 static rt::RegisterWindow reg("w_sellcard", [] { return new w_sellcard; });
@@ -174,6 +175,15 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   for (QWidget *w : std::initializer_list<QWidget *>{p_4, p_5, p_6, p_7})
     w->setFocusPolicy(Qt::NoFocus);
 
+  // typed text stops at the length of the column it goes to
+  limit_to_column(sle_1, "sell_user", "id");
+  limit_to_column(sle_2, "sell_user", "name");
+  limit_to_column(sle_3, "sell_user", "zjhm");
+  limit_to_column(sle_cphm, "sell_user", "cphm");
+  limit_to_column(sle_dwdh, "sell_user", "gddh");
+  limit_to_column(sle_shouji, "sell_user", "shouji");
+  limit_to_column(ddlb_zz, "sell_user", "zz");
+  limit_to_column(ddlb_cllx, "sell_user", "khlx");
   for (QWidget *w : std::initializer_list<QWidget *>{
            sle_1, sle_2, sle_3, sle_4, sle_cphm, sle_dwdh, sle_shouji, dp_1})
     w->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/issue/check_sfzh.h"
@@ -149,8 +150,27 @@ void w_sellcard::issue(bool byEnter) {
   const QString yxyg = salesperson(ddlb_xyyg->text());
   const QString cphm = ddlb_cphm->text() + sle_cphm->text();
 
+  // Field checks, before any work begins: the age stands as a whole number, as the
+  // database takes it; the plate with its province fits its column.
+  static const QRegularExpression wholeNumber("^\\s*[+-]?\\d{1,9}\\s*$");
+  if (!wholeNumber.match(sle_4->text()).hasMatch()) {
+    rt::MessageBox("错误!", "年龄必须为整数!", rt::Icon::StopSign);
+    sle_4->setFocus();
+    sle_4->selectAll();
+    return;
+  }
+  if (const int n = column_length("sell_user", "cphm"); n > 0 && rt::Len(cphm) > n) {
+    rt::MessageBox("错误!", "车牌号码不能超过" + QString::number(n) + "个字!", rt::Icon::StopSign);
+    sle_cphm->setFocus();
+    return;
+  }
+
   rt::Transaction &t = rt::sqlca();
   auto failInsert = [&] {
+    if (busy_rollback()) {
+      p_1->setFocus();
+      return;
+    }
     if (!byEnter)
       sql_error();
     t.Rollback();
@@ -159,6 +179,10 @@ void w_sellcard::issue(bool byEnter) {
     p_1->setFocus();
   };
   auto failJournal = [&] {
+    if (busy_rollback()) {
+      p_1->setFocus();
+      return;
+    }
     t.Rollback();
     rt::MessageBox("错误!", "磁卡发售错误!", rt::Icon::StopSign);
     p_1->setFocus();
@@ -177,12 +201,6 @@ void w_sellcard::issue(bool byEnter) {
     sle_1->setSelection(0, 10);
     sle_1->setFocus();
     return;
-  }
-  // The age stands as a whole number, as the database takes it.
-  static const QRegularExpression wholeNumber("^\\s*[+-]?\\d{1,9}\\s*$");
-  if (!wholeNumber.match(sle_4->text()).hasMatch()) {
-    t.setError("年龄 '" + sle_4->text() + "' 不是整数");
-    return failInsert();
   }
   const long long nl = sle_4->text().trimmed().toLongLong();
   t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, "

@@ -342,7 +342,11 @@ void main::onOpen() {
 
 void main::rebuild_shengri_tmp() {
   rt::Transaction& t = rt::sqlca();
-  t.ExecuteImmediate("drop table shengri_tmp;");
+  if (t.ExecuteImmediate("drop table shengri_tmp;") != 0 && t.busy()) {
+    // another station holds the database: the table stays as it was
+    t.Rollback();
+    return;
+  }
   t.ExecuteImmediate(
       " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji char(50), "
       "shengri datetime, scye currency,ye currency, srlx char(4), syts int );");
@@ -495,8 +499,11 @@ void main::timer_refresh() {
   QString name, jdbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  if (t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
-                   {name, xtrq, jdbz, qiyou, chaiyou}) == 0) {
+  rt::ReadScope read(t);  // ended before the pause
+  const long rc = t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
+                               {name, xtrq, jdbz, qiyou, chaiyou});
+  read.end();
+  if (rc == 0) {
     xt_name = name;
     g_xtrq = xtrq;
     g_srtx = jdbz;

@@ -240,6 +240,11 @@ void main::phl_3_clicked() {
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {zero(scye), zero(ye), jffse, petrolfse, jfsye, a2 - a4, a1 - a3, jffsbs, jfsybs, cards, closed, n6, n5,
        zero(all57), zero(fse57), bound(dt_start), bound(dt_end_db), yhje, oper});
+  // the statistics row is committed before the window that shows it waits for the operator
+  if (t.SQLCode != 0 || t.Commit() != 0) {
+    sql_error();
+    t.Rollback();
+  }
   QApplication::restoreOverrideCursor();
   rt::Open("w_jytongji");
 }

@@ -75,7 +75,12 @@ void w_addczy::sle_1_modified() {
     return refocus(sle_1, true);
   }
   long long n = 0;
-  if (rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+  long rc = 0;
+  {
+    rt::ReadScope read(rt::sqlca());
+    rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
+  }
+  if (rc == 0 && n > 0) {
     rt::MessageBox("提示：", "操作员已存在，重新增加");
     return refocus(sle_1, true);
   }
@@ -126,10 +131,13 @@ void w_addczy::p_2_clicked() {
   if (!checkLevel(true)) return;
   rt::Transaction& t = rt::sqlca();
   long long n = 0;
+  rt::ReadScope read(t);
   if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {o_operno}, {n}) == 0 && n > 0) {
+    read.end();
     rt::MessageBox("提示：", "操作员" + o_operno + "已存在，重新增加!");
     return refocus(sle_1, false);
   }
+  read.keep();  // the check and the insert are one unit of work
   if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag) VALUES (?, ?, ?, ?, ?, ?)",
              {o_operno, o_opername, o_passwd, o_today, o_lev, o_flag}) == 0 &&
       t.Commit() == 0) {

@@ -90,8 +90,12 @@ int w_login::function_login() {
   }
   rt::Transaction& t = rt::sqlca();
   QString flag = "";
-  t.SelectInto("SELECT name, passwd, lev, flag FROM oper WHERE id = ?", {sle_1->text()},
-               {g_name, g_passwd, g_lev, flag});
+  {
+    // the read ends before any box waits for the operator
+    rt::ReadScope read(t);
+    t.SelectInto("SELECT name, passwd, lev, flag FROM oper WHERE id = ?", {sle_1->text()},
+                 {g_name, g_passwd, g_lev, flag});
+  }
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "用户号不存在!");
     sle_1->setFocus();
@@ -117,8 +121,8 @@ int w_login::function_login() {
   }
   g_oprid = sle_1->text();
 
-  // First login: the level's default rights. Left in the open transaction; the next
-  // COMMIT of the run (recompute window or main window) makes it permanent.
+  // First login: the level's default rights, committed with the reads below before the
+  // next window opens.
   std::optional<QString> prems;
   if (t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
     for (const QString& lev : {operator_level::administrator, operator_level::query_clerk,
@@ -129,6 +133,7 @@ int w_login::function_login() {
   }
 
   t.SelectInto("SELECT current_data FROM xtcs", {}, {g_xtrq});
+  if (t.Commit() != 0) t.Rollback();
   if (!g_xtrq.isValid() || g_xtrq.date().year() == rt::Today().year()) {
     rt::Open("main");
     Close();

@@ -126,7 +126,12 @@ void w_prems::sle_1_modified() {
       return refuseCode();
     }
     long long n = 0;
-    if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+    long rc = 0;
+    {
+      rt::ReadScope read(t);
+      rc = t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
+    }
+    if (rc == 0 && n > 0) {
       rt::MessageBox("提示：", "操作员已存在，重新增加");
       return refuseCode();
     }
@@ -135,8 +140,13 @@ void w_prems::sle_1_modified() {
   } else if (mode_ == kUpd) {
     QString id, name, passwd, lev;
     std::optional<QString> prems;
-    if (t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
-                     {id, name, passwd, lev, prems}) != 0) {
+    long rc = 0;
+    {
+      rt::ReadScope read(t);
+      rc = t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
+                        {id, name, passwd, lev, prems});
+    }
+    if (rc != 0) {
       rt::MessageBox("提示：", "操作员不存在，重新输入");
       return refuseCode();
     }
@@ -186,11 +196,14 @@ void w_prems::cb_1_clicked() {
       return refuseCode();
     }
     long long n = 0;
+    rt::ReadScope read(t);
     if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+      read.end();
       rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
       sle_1->setFocus();
       return;
     }
+    read.keep();  // the check and the insert are one unit of work
     if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
                {code, name, passwd, today, lev, flag, prems}) == 0 &&
         t.Commit() == 0) {

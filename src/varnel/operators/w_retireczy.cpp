@@ -37,7 +37,10 @@ bool w_retireczy::checkCode(const QString& code) {
     rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
   } else {
     QString name;
-    if (rt::sqlca().SelectInto("SELECT name FROM oper WHERE id = ?", {code}, {name}) == 0) return true;
+    rt::ReadScope read(rt::sqlca());
+    const long rc = rt::sqlca().SelectInto("SELECT name FROM oper WHERE id = ?", {code}, {name});
+    read.end();
+    if (rc == 0) return true;
     rt::MessageBox("提示：", "操作员不存在!");
   }
   sle_1->setFocus();

@@ -73,8 +73,10 @@ void w_reprint::p_2_clicked() {
   long long scratch = 0;
   long code = 100;
   if (valid) {
+    rt::ReadScope read(t);
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
+    read.end();
     code = t.SQLCode;
     if (kind_.reportSqlError) sql_error();
   }

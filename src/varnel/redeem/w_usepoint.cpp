@@ -324,7 +324,7 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
     Close();
     return Lookup::ReadFailed;
   }
-  if (!typed) t.Commit();
+  t.Commit();  // the card is read: nothing stays open while the operator works
 
   const bool noExpiry = !valid.isValid() || rt::isNoDate(valid.date());
   if (expired(valid)) {
@@ -528,7 +528,7 @@ void w_usepoint::redeem(bool byEnter) {
   const QString goods = ddlb_1->text();
   std::optional<long long> vi_limter = 0, vi_used = 0;
   t.SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {goods}, {vi_limter, vi_used});
-  if (byEnter) t.Commit();
+  t.Commit();  // the read ends before the question waits for the operator
   if (vi_limter && vi_used && *vi_used >= *vi_limter) {
     rt::MessageBox(" 错误", "积分商品已经兑换完 ", rt::Icon::StopSign);
     return;

@@ -33,29 +33,23 @@ bool sameFile(const QString& a, const QString& b) {
   return std::filesystem::equivalent(a.toStdString(), b.toStdString(), ec) && !ec;
 }
 
-bool isSystemDatabase(const QString& path, QString* why) {
-  if (!QFileInfo(path).isFile()) {
-    if (why) *why = "no such file";
-    return false;
-  }
-  sqlite3* db = openReadOnly(path, why);
-  if (!db) return false;
-  bool ok = true;
-  QString reason;
+DbFault databaseFault(sqlite3* db, bool quick, QString* why) {
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
-    ok = false;
+  DbFault fault = DbFault::None;
+  QString reason;
+  if (sqlite3_prepare_v2(db, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+    fault = DbFault::Damaged;
     reason = QString::fromUtf8(sqlite3_errmsg(db));
   } else {
     int rc = sqlite3_step(st);
     QString first = rc == SQLITE_ROW ? QString::fromUtf8((const char*)sqlite3_column_text(st, 0)) : QString();
     if (rc != SQLITE_ROW || first != "ok") {
-      ok = false;
+      fault = DbFault::Damaged;
       reason = rc == SQLITE_ROW ? first : QString::fromUtf8(sqlite3_errmsg(db));
     }
   }
   sqlite3_finalize(st);
-  if (ok) {
+  if (fault == DbFault::None) {
     QSet<QString> tables;
     st = nullptr;
     if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
@@ -64,14 +58,25 @@ bool isSystemDatabase(const QString& path, QString* why) {
     sqlite3_finalize(st);
     for (const char* t : kCore) {
       if (!tables.contains(QString::fromLatin1(t))) {
-        ok = false;
+        fault = DbFault::NotOurs;
         reason = QString("table %1 missing").arg(t);
         break;
       }
     }
   }
+  if (fault != DbFault::None && why) *why = reason;
+  return fault;
+}
+
+bool isSystemDatabase(const QString& path, QString* why) {
+  if (!QFileInfo(path).isFile()) {
+    if (why) *why = "no such file";
+    return false;
+  }
+  sqlite3* db = openReadOnly(path, why);
+  if (!db) return false;
+  const bool ok = databaseFault(db, false, why) == DbFault::None;
   sqlite3_close_v2(db);
-  if (!ok && why) *why = reason;
   return ok;
 }
 

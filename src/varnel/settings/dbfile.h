@@ -3,7 +3,14 @@
 // and replacing a file in one step.
 #include <QString>
 
+struct sqlite3;
+
 namespace settings {
+
+enum class DbFault { None, Damaged, NotOurs };
+// What is wrong with an open database: damaged (SQLite's quick check, or the full integrity
+// check when not `quick`) or not one of this system (a core table missing). `why` says what.
+DbFault databaseFault(sqlite3* db, bool quick, QString* why = nullptr);
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);

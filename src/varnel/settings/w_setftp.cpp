@@ -1,6 +1,7 @@
 #include "varnel/settings/w_setftp.h"
 
 #include <QIcon>
+#include <utility>
 
 #include "rt/paths.h"
 #include "rt/profile.h"
@@ -58,6 +59,15 @@ void w_setftp::onOpen() {
 }
 
 void w_setftp::p_2_clicked() {
+  // a line break would write lines of its own into the settings file
+  const std::pair<rt::SingleLineEdit*, rt::StaticText*> fields[] = {{sle_1, st_1}, {sle_2, st_2}, {sle_3, st_3}, {sle_4, st_4}};
+  for (const auto& [edit, label] : fields) {
+    if (!rt::isProfileValue(edit->text())) {
+      rt::MessageBox("错误", label->text() + "中不能有换行!", rt::Icon::StopSign);
+      edit->setFocus();
+      return;
+    }
+  }
   int ok = 0;
   ok += rt::SetProfileString(ini_file, kSection, "FTP ServerName", sle_1->text()) == 1;
   ok += rt::SetProfileString(ini_file, kSection, "UserName", sle_2->text()) == 1;

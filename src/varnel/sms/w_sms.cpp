@@ -407,6 +407,16 @@ void w_sms::onOpen() {
 // ---- settings ----
 
 void w_sms::setting_changed(const QString& key, const QString& value) {
+  // a line break would write lines of its own into the settings file: the field says so
+  if (!rt::isProfileValue(value)) {
+    const std::pair<const char*, rt::StaticText*> labels[] = {
+        {"SMS_USER", st_2}, {"IPADDR", st_prox_ip}, {"PORT", st_port}, {"UserName", st_prox_user}, {"PassWord", st_prox_pwd}};
+    QString field = key;
+    for (const auto& [k, label] : labels)
+      if (key == QLatin1String(k)) field = label->text();
+    rt::MessageBox("错误", field + "中不能有换行!", rt::Icon::StopSign);
+    return;
+  }
   // a settings file that cannot be written leaves the stored value as it was
   rt::SetProfileString(ini_file, kSection, key, value);
 }

@@ -100,8 +100,10 @@ int w_js::cb_1_clicked() {
 
   // A failed statement undoes the whole run; the state in memory follows the table again.
   auto fail = [&]() -> int {
-    rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
-    sql_error();
+    if (!busy_rollback()) {
+      rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
+      sql_error();
+    }
     t.Rollback();
     t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
     t.Rollback();
@@ -204,9 +206,10 @@ int w_js::cb_2_clicked() {
   }
   const QString before = g_srtx;
   auto fail = [&]() -> int {
+    const bool busy = busy_rollback();
     t.Rollback();
     g_srtx = before;  // the state in memory follows the rolled-back table
-    rt::MessageBox("错误", "入账时发生错误", rt::Icon::StopSign);
+    if (!busy) rt::MessageBox("错误", "入账时发生错误", rt::Icon::StopSign);
     return -1;
   };
   auto tested = [&](long rc) {
