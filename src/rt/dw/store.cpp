@@ -28,6 +28,40 @@ int64_t pow10(int n) {
   while (n-- > 0) p *= 10;
   return p;
 }
+// Well-formed UTF-8 into UTF-16 (never more units than bytes); -1 for anything else.
+size_t decodeUtf8(const unsigned char* s, int n, char16_t* out) {
+  size_t len = 0;
+  int j = 0;
+  auto cont = [&](int i) { return i < n && (s[i] & 0xC0) == 0x80; };
+  while (j < n) {
+    const unsigned b = s[j];
+    if (b < 0x80) {
+      out[len++] = char16_t(b);
+      ++j;
+    } else if ((b & 0xE0) == 0xC0 && cont(j + 1)) {
+      const unsigned cp = ((b & 0x1F) << 6) | (s[j + 1] & 0x3F);
+      if (cp < 0x80) return size_t(-1);
+      out[len++] = char16_t(cp);
+      j += 2;
+    } else if ((b & 0xF0) == 0xE0 && cont(j + 1) && cont(j + 2)) {
+      const unsigned cp = ((b & 0x0F) << 12) | ((s[j + 1] & 0x3F) << 6) | (s[j + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return size_t(-1);
+      out[len++] = char16_t(cp);
+      j += 3;
+    } else if ((b & 0xF8) == 0xF0 && cont(j + 1) && cont(j + 2) && cont(j + 3)) {
+      unsigned cp = ((b & 0x07) << 18) | ((s[j + 1] & 0x3F) << 12) | ((s[j + 2] & 0x3F) << 6) | (s[j + 3] & 0x3F);
+      if (cp < 0x10000 || cp > 0x10FFFF) return size_t(-1);
+      cp -= 0x10000;
+      out[len++] = char16_t(0xD800 + (cp >> 10));
+      out[len++] = char16_t(0xDC00 + (cp & 0x3FF));
+      j += 4;
+    } else {
+      return size_t(-1);
+    }
+  }
+  return len;
+}
+
 int digits(const char* s, int n) {
   int v = 0;
   for (int i = 0; i < n; ++i) {
@@ -259,12 +293,10 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
       size_t at = k.arena.size();
       k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
       char16_t* out = k.arena.data() + at;
-      int j = 0;
-      while (j < n && (unsigned char)s[j] < 0x80) { out[j] = char16_t(s[j]); ++j; }
-      size_t len = size_t(j);
-      if (j < n) {
+      size_t len = decodeUtf8(reinterpret_cast<const unsigned char*>(s), n, out);
+      if (len == size_t(-1)) {  // not well-formed: the decoder's replacement characters
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out + j), QByteArrayView(s + j, n - j));
+        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(s, n));
         len = size_t(reinterpret_cast<char16_t*>(end) - out);
       }
       k.arena.resize(at + len);
