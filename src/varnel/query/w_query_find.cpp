@@ -1,6 +1,9 @@
 // The query engine of the find button, its Enter-key twin and the per-card statistic.
 #include <QApplication>
 #include <QCalendarWidget>
+#include <sqlite3.h>
+
+#include <unordered_map>
 
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
@@ -145,7 +148,46 @@ bool w_query::tj_cardmsg_byrq() {
   // rows from the start date up to, not including, the day after the end date
   const QString vt_start = ymd(start), vt_end = ymd(rt::RelativeDate(end, 1));
 
-  // the customers first, then the journal of each
+  // One pass over the period's journal rows (by the date index) gathers every card's
+  // figures; then one row per customer. Card numbers compare as the journal's column does
+  // (ASCII letters without case).
+  struct Figures {
+    long long count = 0, reversals = 0;  // accruals and their reversals
+    rt::Decimal points;                  // their points, summed exactly
+    QString lastRq;                      // the card's last row of the period (of any code)
+    long long lastLsh = 0;
+    rt::Value ye;
+  };
+  std::unordered_map<QString, Figures> figures;
+  auto key = [](QString id) {
+    for (QChar& ch : id)
+      if (ch.unicode() < 0x80) ch = ch.toLower();
+    return id;
+  };
+  {
+    rt::Cursor rows(t, "SELECT user_id, tsncode = 2 OR tsncode = 4, tsncode = 4, fse, rq, lsh, ye FROM lsz "
+                       "WHERE rq >= ? AND rq < ?");
+    if (rows.Open({vt_start, vt_end}) != 0) return fail();
+    QString user, rq;
+    long long accrual = 0, reversal = 0, lsh = 0;
+    rt::Value fse, ye;
+    while (rows.Fetch({user, accrual, reversal, fse, rq, lsh, ye}) == 0) {
+      Figures& f = figures[key(user)];
+      if (accrual) {
+        if (reversal) ++f.reversals;
+        else ++f.count;
+        f.points = f.points + fse.toDecimal();
+      }
+      if (f.lastRq.isNull() || rq > f.lastRq || (rq == f.lastRq && lsh > f.lastLsh)) {
+        f.lastRq = rq.isNull() ? QString("") : rq;
+        f.lastLsh = lsh;
+        f.ye = ye;
+      }
+    }
+    if (t.SQLCode != 100) return fail();
+    rows.Close();
+  }
+
   struct Card {
     rt::Value id, name, gddh, shouji, khrq, bz;
   };
@@ -158,40 +200,35 @@ bool w_query::tj_cardmsg_byrq() {
     if (t.SQLCode != 100) return fail();
     find_cur1.Close();
   }
+  if (!t.ensureTransaction()) return fail();
+  sqlite3_stmt* ins = t.prepare(
+      "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
+      "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  if (!ins) return fail();
+  const Figures none;
   for (const Card& c : cards) {
     const QString card = c.id.toString();
-    // accruals less reversals, and their points summed exactly
-    long long vi_count = 0, vi_count_cz = 0;
-    rt::Decimal vd_fse;
-    {
-      rt::Cursor rows(t, "SELECT tsncode, fse FROM lsz WHERE user_id = ? AND rq >= ? AND rq < ? "
-                         "AND ( tsncode = 2 OR tsncode = 4 )");
-      if (rows.Open({card, vt_start, vt_end}) != 0) return fail();
-      long long code = 0;
-      rt::Value fse;
-      while (rows.Fetch({code, fse}) == 0) {
-        if (code == 4) ++vi_count_cz;
-        else ++vi_count;
-        vd_fse = vd_fse + fse.toDecimal();
-      }
-      if (t.SQLCode != 100) return fail();
-      rows.Close();
-    }
-    vi_count -= vi_count_cz;
-    // the balance after the card's last row of the period (of any code)
-    rt::Value ye;
-    t.SelectInto("SELECT ye FROM lsz WHERE user_id = ? AND rq >= ? AND rq < ? ORDER BY rq DESC, lsh DESC LIMIT 1",
-                 {card, vt_start, vt_end}, {ye});
-    if (t.SQLCode < 0) return fail();
-    const rt::Decimal vd_ye = ye.isNull() ? rt::Decimal() : ye.toDecimal();
+    auto it = figures.find(key(card));
+    const Figures& f = it == figures.end() ? none : it->second;
+    const long long vi_count = f.count - f.reversals;
+    const rt::Decimal vd_ye = f.ye.isNull() ? rt::Decimal() : f.ye.toDecimal();
     // a card without a name or with a long mobile number still gets its row
     const QString name = c.name.isNull() ? QString() : c.name.toString();
     const rt::Value shouji = c.shouji.isNull() ? rt::Value() : rt::Value(rt::Left(c.shouji.toString(), 20));
-    t.Exec("INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
-           "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {card, name, c.gddh, shouji, vi_count, vd_fse, vd_ye, c.khrq, c.bz});
-    if (t.SQLCode != 0) return fail();
+    QString err;
+    if (!rt::Transaction::bind(ins, {card, name, c.gddh, shouji, vi_count, f.points, vd_ye, c.khrq, c.bz}, &err)) {
+      sqlite3_finalize(ins);
+      t.setError(err);
+      return fail();
+    }
+    if (sqlite3_step(ins) != SQLITE_DONE) {
+      t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())), sqlite3_extended_errcode(t.handle()));
+      sqlite3_finalize(ins);
+      return fail();
+    }
+    sqlite3_reset(ins);
   }
+  sqlite3_finalize(ins);
   if (t.Commit() != 0) return fail();
 
   dw_1->setDataObject("dw_tjcardmsgbyrq");

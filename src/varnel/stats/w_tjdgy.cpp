@@ -1,6 +1,8 @@
 #include "varnel/stats/w_tjdgy.h"
 
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/winapi/winapi.h"
@@ -188,15 +190,43 @@ void w_tjdgy::cb_1_clicked() {
     cur.Close();
   }
 
-  // One statistic: found when the journal holds a row of the code for the name.
+  // One statistic: found when the journal holds a row of the code for the name. Each
+  // aggregate is read for every name and code in one grouped pass (names compare as the
+  // journal's column does: ASCII letters without case).
+  auto nameKey = [](QString n) {
+    for (QChar& ch : n)
+      if (ch.unicode() < 0x80) ch = ch.toLower();
+    return n;
+  };
+  std::map<QString, std::map<std::pair<QString, long long>, rt::Value>> figures;  // by aggregate
+  auto grouped = [&](const QString& what) -> long {
+    if (figures.count(what)) return 0;
+    auto& byName = figures[what];
+    const QString sql = "SELECT dgy, tsncode, " + what +
+                        " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
+                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) + " GROUP BY dgy, tsncode";
+    rt::Cursor cur(t, sql);
+    if (cur.Open(whole ? rt::Args{} : rt::Args{start, endBound}) != 0) return -1;
+    QString name;
+    long long code = 0;
+    rt::Value value;
+    long rc;
+    while ((rc = cur.Fetch({name, code, value})) == 0) byName[{nameKey(name), code}] = value;
+    if (rc != 100) return -1;
+    cur.Close();
+    return 0;
+  };
   auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
-    if (whole)
-      return t.SelectInto("SELECT " + what + " FROM lsz WHERE ( dgy = ? AND tsncode = ? ) GROUP BY tsncode",
-                          {name, code}, {out});
-    return t.SelectInto("SELECT " + what +
-                            " FROM lsz WHERE ( dgy = ? ) AND ( tsncode = ? ) AND ( rq >= ? ) AND ( rq < ? ) "
-                            "GROUP BY tsncode",
-                        {name, code, start, endBound}, {out});
+    if (grouped(what) != 0) return -1;
+    const auto& byName = figures[what];
+    auto it = byName.find({nameKey(name), code});
+    if (it == byName.end()) {
+      t.SQLCode = 100;
+      return 100;
+    }
+    out = it->second;
+    t.SQLCode = 0;
+    return 0;
   };
   struct Stat {
     const char* column;
