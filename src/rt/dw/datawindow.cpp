@@ -172,7 +172,7 @@ long DataWindow::Retrieve(const Args& args) {
     trans_->setError(err);
     return -1;
   }
-  store_->clear();
+  store_->clear(true);  // a list read again reuses its room
   primary_.clear();
   filtered_.clear();
   deleted_.clear();
@@ -180,13 +180,7 @@ long DataWindow::Retrieve(const Args& args) {
   rowids_.clear();
   const int given = sqlite3_column_count(st);
   int ncols = std::min(narrow ? given - 1 : given, columnCount());
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    unsigned r = store_->addRow();
-    for (int i = 0; i < ncols; ++i) store_->readColumn(st, i, r, i);
-    store_->status[r] = uint8_t(ItemStatus::NotModified);
-    if (narrow) rowids_.push_back(sqlite3_column_int64(st, given - 1));
-  }
+  const int rc = store_->readRows(st, ncols, narrow ? &rowids_ : nullptr);
   if (rc != SQLITE_DONE) {
     trans_->setError(QString::fromUtf8(sqlite3_errmsg(trans_->handle())), sqlite3_extended_errcode(trans_->handle()));
     sqlite3_finalize(st);
@@ -197,6 +191,7 @@ long DataWindow::Retrieve(const Args& args) {
     return -1;
   }
   sqlite3_finalize(st);
+  store_->trim();
   if (narrow) {
     narrowed_ = true;
     wholeSelect_ = wholeSql;

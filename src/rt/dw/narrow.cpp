@@ -5,7 +5,9 @@
 // only when something asks for that buffer or filters again.
 #include <sqlite3.h>
 
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "rt/dw/datawindow.h"
 #include "rt/dw/expr.h"
@@ -116,12 +118,19 @@ bool textAffinity(const char* declared) {
   return t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT");
 }
 
-// Whether the plain SELECT reads its table in rowid order.
+// Whether the plain SELECT reads its table in rowid order. Known once per connection and
+// SELECT: only an index that covers every column it reads would change that.
 bool rowidOrder(sqlite3* db, const QString& select) {
+  static std::map<std::pair<sqlite3*, QString>, bool> known;
+  auto it = known.find({db, select});
+  if (it != known.end()) return it->second;
+  if (known.size() > 256) known.clear();
+  bool& answer = known[{db, select}];
   sqlite3_stmt* st = nullptr;
   const QByteArray u = ("EXPLAIN QUERY PLAN " + select).toUtf8();
   if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK || !st) {
     if (st) sqlite3_finalize(st);
+    known.erase({db, select});  // asked again next time
     return false;
   }
   int rows = 0;
@@ -133,7 +142,8 @@ bool rowidOrder(sqlite3* db, const QString& select) {
                                       : detail.startsWith("SEARCH ") && detail.contains("INTEGER PRIMARY KEY");
   }
   sqlite3_finalize(st);
-  return rows == 1 && scan;
+  answer = rows == 1 && scan;
+  return answer;
 }
 
 }  // namespace

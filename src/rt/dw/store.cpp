@@ -1,6 +1,7 @@
 #include "rt/dw/store.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -113,20 +114,37 @@ void Store::setup(const std::vector<Kind>& kinds) {
   clear();
 }
 
-void Store::clear() {
+void Store::clear(bool keepRoom) {
   for (auto& k : cols_) {
-    k.iv.clear(); k.iv.shrink_to_fit();
-    k.dv.clear(); k.dv.shrink_to_fit();
-    k.off.clear(); k.off.shrink_to_fit();
-    k.len.clear(); k.len.shrink_to_fit();
-    k.arena.clear(); k.arena.shrink_to_fit();
-    k.nul.clear(); k.nul.shrink_to_fit();
+    k.iv.clear();
+    k.dv.clear();
+    k.off.clear();
+    k.len.clear();
+    k.arena.clear();
+    k.nul.clear();
   }
   status.clear();
   selected.clear();
   modified_.clear();
   originals_.clear();
   n_ = 0;
+  if (!keepRoom) trim();
+}
+
+void Store::trim() {
+  auto fit = [](auto& v) {
+    if (v.capacity() > 2 * v.size() + 4096) v.shrink_to_fit();
+  };
+  for (auto& k : cols_) {
+    fit(k.iv);
+    fit(k.dv);
+    fit(k.off);
+    fit(k.len);
+    fit(k.arena);
+    fit(k.nul);
+  }
+  fit(status);
+  fit(selected);
 }
 
 void Store::reserve(size_t rows) {
@@ -154,6 +172,37 @@ unsigned Store::addRow() {
   status.push_back(uint8_t(ItemStatus::New));
   selected.push_back(0);
   return unsigned(n_++);
+}
+
+void Store::sizeTo(size_t rows) {
+  for (auto& k : cols_) {
+    k.nul.resize(rows, 1);
+    switch (k.kind) {
+      case Kind::Real: k.dv.resize(rows, 0); break;
+      case Kind::Text: k.off.resize(rows, 0); k.len.resize(rows, 0); break;
+      default: k.iv.resize(rows, 0);
+    }
+  }
+  status.resize(rows, uint8_t(ItemStatus::NotModified));
+  selected.resize(rows, 0);
+}
+
+int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
+  // the vectors grow a run of rows at a time, not item by item
+  const int rowidCol = sqlite3_column_count(st) - 1;
+  size_t room = n_;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (n_ == room) {
+      room = n_ + std::max<size_t>(1024, n_ / 2);
+      sizeTo(room);
+    }
+    const unsigned r = unsigned(n_++);
+    for (int i = 0; i < ncols; ++i) readColumn(st, i, r, i);
+    if (rowids) rowids->push_back(sqlite3_column_int64(st, rowidCol));
+  }
+  sizeTo(n_);
+  return rc;
 }
 
 void Store::putText(Col& k, unsigned r, QStringView s) {
@@ -290,7 +339,7 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
     case Kind::Text: {
       const char* s = (const char*)sqlite3_column_text(st, i);
       int n = sqlite3_column_bytes(st, i);
-      size_t at = k.arena.size();
+      const size_t at = k.arena.size();
       k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
       char16_t* out = k.arena.data() + at;
       size_t len = decodeUtf8(reinterpret_cast<const unsigned char*>(s), n, out);

@@ -188,46 +188,60 @@ bool w_query::tj_cardmsg_byrq() {
     rows.Close();
   }
 
-  struct Card {
-    rt::Value id, name, gddh, shouji, khrq, bz;
-  };
-  std::vector<Card> cards;
-  {
-    rt::Cursor find_cur1(t, "SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
-    if (find_cur1.Open() != 0) return fail();
-    Card c;
-    while (find_cur1.Fetch({c.id, c.name, c.gddh, c.shouji, c.khrq, c.bz}) == 0) cards.push_back(c);
-    if (t.SQLCode != 100) return fail();
-    find_cur1.Close();
-  }
+  // One row per customer, in the file's order: the customer's own values copied as stored.
   if (!t.ensureTransaction()) return fail();
+  sqlite3* db = t.handle();
+  auto dbFail = [&](std::initializer_list<sqlite3_stmt*> sts) {
+    t.setError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    for (sqlite3_stmt* st : sts) sqlite3_finalize(st);
+    return fail();
+  };
+  sqlite3_stmt* cur = t.prepare("SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
+  if (!cur) return fail();
   sqlite3_stmt* ins = t.prepare(
       "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
       "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  if (!ins) return fail();
+  if (!ins) {
+    sqlite3_finalize(cur);
+    return fail();
+  }
+  auto text = [](sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+  };
+  auto bindText = [ins](int i, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+  };
+  auto bindDecimal = [ins](int i, const rt::Decimal& d) {
+    if (d.scale() == 0) {
+      sqlite3_bind_int64(ins, i, d.mantissa());
+    } else {
+      const QByteArray u = d.toString().toUtf8();
+      sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+  };
   const Figures none;
-  for (const Card& c : cards) {
-    const QString card = c.id.toString();
+  int rc;
+  while ((rc = sqlite3_step(cur)) == SQLITE_ROW) {
+    const QString card = text(cur, 0);
     auto it = figures.find(key(card));
     const Figures& f = it == figures.end() ? none : it->second;
-    const long long vi_count = f.count - f.reversals;
-    const rt::Decimal vd_ye = f.ye.isNull() ? rt::Decimal() : f.ye.toDecimal();
     // a card without a name or with a long mobile number still gets its row
-    const QString name = c.name.isNull() ? QString() : c.name.toString();
-    const rt::Value shouji = c.shouji.isNull() ? rt::Value() : rt::Value(rt::Left(c.shouji.toString(), 20));
-    QString err;
-    if (!rt::Transaction::bind(ins, {card, name, c.gddh, shouji, vi_count, f.points, vd_ye, c.khrq, c.bz}, &err)) {
-      sqlite3_finalize(ins);
-      t.setError(err);
-      return fail();
-    }
-    if (sqlite3_step(ins) != SQLITE_DONE) {
-      t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())), sqlite3_extended_errcode(t.handle()));
-      sqlite3_finalize(ins);
-      return fail();
-    }
+    bindText(1, card);
+    bindText(2, text(cur, 1));
+    sqlite3_bind_value(ins, 3, sqlite3_column_value(cur, 2));
+    if (sqlite3_column_type(cur, 3) == SQLITE_NULL) sqlite3_bind_null(ins, 4);
+    else bindText(4, rt::Left(text(cur, 3), 20));
+    sqlite3_bind_int64(ins, 5, f.count - f.reversals);
+    bindDecimal(6, f.points);
+    bindDecimal(7, f.ye.isNull() ? rt::Decimal() : f.ye.toDecimal());
+    sqlite3_bind_value(ins, 8, sqlite3_column_value(cur, 4));
+    sqlite3_bind_value(ins, 9, sqlite3_column_value(cur, 5));
+    if (sqlite3_step(ins) != SQLITE_DONE) return dbFail({cur, ins});
     sqlite3_reset(ins);
   }
+  if (rc != SQLITE_DONE) return dbFail({cur, ins});
+  sqlite3_finalize(cur);
   sqlite3_finalize(ins);
   if (t.Commit() != 0) return fail();
 

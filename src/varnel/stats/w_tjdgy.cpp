@@ -1,6 +1,7 @@
 #include "varnel/stats/w_tjdgy.h"
 
 #include <map>
+#include <sqlite3.h>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -198,36 +199,6 @@ void w_tjdgy::cb_1_clicked() {
       if (ch.unicode() < 0x80) ch = ch.toLower();
     return n;
   };
-  std::map<QString, std::map<std::pair<QString, long long>, rt::Value>> figures;  // by aggregate
-  auto grouped = [&](const QString& what) -> long {
-    if (figures.count(what)) return 0;
-    auto& byName = figures[what];
-    const QString sql = "SELECT dgy, tsncode, " + what +
-                        " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
-                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) + " GROUP BY dgy, tsncode";
-    rt::Cursor cur(t, sql);
-    if (cur.Open(whole ? rt::Args{} : rt::Args{start, endBound}) != 0) return -1;
-    QString name;
-    long long code = 0;
-    rt::Value value;
-    long rc;
-    while ((rc = cur.Fetch({name, code, value})) == 0) byName[{nameKey(name), code}] = value;
-    if (rc != 100) return -1;
-    cur.Close();
-    return 0;
-  };
-  auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
-    if (grouped(what) != 0) return -1;
-    const auto& byName = figures[what];
-    auto it = byName.find({nameKey(name), code});
-    if (it == byName.end()) {
-      t.SQLCode = 100;
-      return 100;
-    }
-    out = it->second;
-    t.SQLCode = 0;
-    return 0;
-  };
   struct Stat {
     const char* column;
     const char* what;
@@ -239,6 +210,41 @@ void w_tjdgy::cb_1_clicked() {
                         {"ffjfe", "SUM ( fse )", 2, 4, false},
                         {"syjfcs", "COUNT ( tsncode )", 1, 3, true},
                         {"syjfe", "SUM ( fse )", 1, 3, false}};
+  // every aggregate at once, by name and code
+  QStringList whats;
+  for (const Stat& s : stats)
+    if (!whats.contains(s.what)) whats << s.what;
+  std::map<std::pair<QString, long long>, std::vector<rt::Value>> figures;
+  bool grouped = false;
+  auto group = [&]() -> long {
+    if (grouped) return 0;
+    grouped = true;
+    const QString sql = "SELECT dgy, tsncode, " + whats.join(", ") + " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
+                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) + " GROUP BY dgy, tsncode";
+    sqlite3_stmt* st = t.begin(sql, whole ? rt::Args{} : rt::Args{start, endBound});
+    if (!st) return -1;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<rt::Value> values;
+      for (int i = 0; i < whats.size(); ++i) values.push_back(rt::Transaction::column(st, 2 + i));
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      figures[{nameKey(name), sqlite3_column_int64(st, 1)}] = std::move(values);
+    }
+    if (rc != SQLITE_DONE) t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? 0 : -1;
+  };
+  auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
+    if (group() != 0) return -1;
+    auto it = figures.find({nameKey(name), code});
+    if (it == figures.end()) {
+      t.SQLCode = 100;
+      return 100;
+    }
+    out = it->second[size_t(whats.indexOf(what))];
+    t.SQLCode = 0;
+    return 0;
+  };
 
   for (const QString& name : names) {
     if (t.Exec("INSERT INTO dgtj ( dgy ) values ( ? )", {name}) != 0) return fail();
