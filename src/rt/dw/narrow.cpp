@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -150,8 +151,16 @@ bool rowidOrder(sqlite3* db, const QString& select) {
 
 bool DataWindow::narrowedSelect(const Args& args, QString* sql, Args* bound, QString* wholeSql) const {
   if (!filterExpr_ || !trans_ || !trans_->isConnected()) return false;
-  SimpleSelect s;
-  if (!parseSimple(sqlSelect_, &s) || s.columns.size() < columnCount()) return false;
+  // the shape of a SELECT is worked out once
+  static std::map<QString, std::optional<SimpleSelect>> shapes;
+  auto known = shapes.find(sqlSelect_);
+  if (known == shapes.end()) {
+    if (shapes.size() > 256) shapes.clear();
+    SimpleSelect parsed;
+    known = shapes.emplace(sqlSelect_, parseSimple(sqlSelect_, &parsed) ? std::optional(parsed) : std::nullopt).first;
+  }
+  if (!known->second || known->second->columns.size() < columnCount()) return false;
+  const SimpleSelect& s = *known->second;
   sqlite3* db = trans_->handle();
   const QByteArray table = s.table.toUtf8();
   // a table with rowids (not a view)
