@@ -102,14 +102,15 @@ TEST_F(MainWin, RefreshDoesNotRunInsideItsOwnPause) {
   class main* w = openMain();
   long long lsh = addLsz("2026-12-12 10:00:00", 2, "系统管理员");
   bool nestedRan = false;
-  QTimer::singleShot(20, w, [&] {
+  // delivered by the pause's own event processing, not by the clock
+  QMetaObject::invokeMethod(w, [&] {
     EXPECT_TRUE(w->refreshing());
     EXPECT_EQ(w->st_6->font().weight(), QFont::Weight(700));
     w->onTimer();  // a tick that arrives during the pause
     nestedRan = true;
     EXPECT_EQ(g_message, "sell_ok");  // still set: that tick did not refresh
     EXPECT_EQ(w->dw_1->Find("lsh = " + QString::number(lsh), 1, w->dw_1->RowCount()), 0);
-  });
+  }, Qt::QueuedConnection);
   g_message = "sell_ok";
   w->onTimer();
   EXPECT_TRUE(nestedRan);
