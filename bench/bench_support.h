@@ -1,8 +1,11 @@
+// Helpers the benchmark programs share: boxes that never wait and the bare SQLite work
+// the figures are set beside.
 #pragma once
-// What the benchmarks that drive the program's windows share: a form whose boxes are
-// answered at once, and a database of the delivered schema filled by gendata.
+
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <cstdio>
@@ -13,12 +16,12 @@
 #include "../tools/mkdb/mkdb.h"
 #include "rt/ui.h"
 
-namespace benchsupport {
+namespace bench {
 
-// Boxes are answered with their first button, never waited for; printed when asked.
-class AnswerUi : public rt::Ui {
+// Boxes are answered with their first button, never waited for; printed unless quiet.
+class PrintUi : public rt::Ui {
  public:
-  explicit AnswerUi(bool print) : print_(print) {}
+  explicit PrintUi(bool print = true) : print_(print) {}
   int messageBox(const QString& title, const QString& text, rt::Icon, rt::Buttons, int) override {
     if (print_) std::fprintf(stderr, "box %s: %s\n", qPrintable(title), qPrintable(text));
     return 1;
@@ -39,24 +42,63 @@ class AnswerUi : public rt::Ui {
   bool print_;
 };
 
-// Builds <folder>/data/points from the delivered schema, fills it with gendata and runs the
-// statements after; `db` gets the file's path. False, with a message naming `who`, on error.
-inline bool makeDatabase(const QString& folder, long customers, long journal,
-                         std::initializer_list<const char*> after, std::string& db, const char* who) {
-  std::string err;
-  db = (folder + "/data/points").toStdString();
-  QDir(folder).mkpath("data");
-  if (!mkdb::build(POINTS_SOURCE_DIR "/resources/schema", db, err)) {
-    std::fprintf(stderr, "%s: %s\n", who, err.c_str());
-    return false;
+// Steps a statement to its end reading every column as SQLite gives it; the rows.
+inline long stepAll(sqlite3_stmt* st) {
+  long rows = 0;
+  long long sink = 0;
+  const int cols = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int i = 0; i < cols; ++i) {
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+        case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+        case SQLITE_TEXT: sink += sqlite3_column_bytes(st, i) + *sqlite3_column_text(st, i); break;
+        default: break;
+      }
+    }
+    ++rows;
   }
-  sqlite3* h = nullptr;
-  sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr);
-  bool ok = gendata::fill(h, customers, journal, 7, err);
-  for (const char* s : after) ok = ok && gendata::exec(h, s, err);
-  sqlite3_close(h);
-  if (!ok) std::fprintf(stderr, "%s: %s\n", who, err.c_str());
-  return ok;
+  benchmark::DoNotOptimize(sink);
+  return rows;
 }
 
-}  // namespace benchsupport
+// One bare statement with text parameters: prepared, bound, stepped; its rows (-1 when it
+// does not prepare).
+inline long bare(sqlite3* db, const QString& sql, std::initializer_list<QString> params = {}) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray text = sql.toUtf8();
+  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "bare: %s: %s\n", text.constData(), sqlite3_errmsg(db));
+    return -1;
+  }
+  int i = 0;
+  for (const QString& p : params) {
+    const QByteArray u = p.toUtf8();
+    sqlite3_bind_text(st, ++i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+  }
+  const long rows = stepAll(st);
+  sqlite3_finalize(st);
+  return rows;
+}
+
+// A database of the delivered schema at <folder>/data/points filled by gendata, with the
+// statements `after` run on it; its path, or "" after a message.
+inline std::string journalDb(const QString& folder, long customers, long journal,
+                             std::initializer_list<const char*> after = {}) {
+  std::string err;
+  const std::string path = (folder + "/data/points").toStdString();
+  QDir(folder).mkpath("data");
+  bool ok = mkdb::build(POINTS_SOURCE_DIR "/resources/schema", path, err);
+  if (ok) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ok = gendata::fill(db, customers, journal, 7, err);
+    for (const char* s : after) ok = ok && gendata::exec(db, s, err);
+    sqlite3_close(db);
+  }
+  if (ok) return path;
+  std::fprintf(stderr, "%s\n", err.c_str());
+  return {};
+}
+
+}  // namespace bench

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "../tools/gendata/gendata.h"
+#include "bench_support.h"
 #include "../tools/mkdb/mkdb.h"
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
@@ -63,20 +64,8 @@ double bareLoopMs(long n) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
   sqlite3_bind_int64(st, 1, n);
-  long long sink = 0;
-  int cols = sqlite3_column_count(st);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int i = 0; i < cols; ++i) {
-      switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-        case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-        case SQLITE_TEXT: sink += sqlite3_column_bytes(st, i) + *sqlite3_column_text(st, i); break;
-        default: break;
-      }
-    }
-  }
+  bench::stepAll(st);
   sqlite3_finalize(st);
-  benchmark::DoNotOptimize(sink);
   return double(t.nsecsElapsed()) / 1e6;
 }
 

@@ -21,7 +21,7 @@
 #include "points/xls/n_xls_worksheet.h"
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
-#include "print_ui.h"
+#include "bench_support.h"
 #include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
@@ -154,7 +154,7 @@ bool prepare(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  rt::setUi(std::make_unique<PrintUi>());
+  rt::setUi(std::make_unique<bench::PrintUi>());
   QTemporaryDir dir;
   g_folder = dir.path();
   if (!prepare(dir.path())) return 1;

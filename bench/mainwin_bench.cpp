@@ -5,18 +5,20 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "../tools/gendata/gendata.h"
 #include "bench_support.h"
 #include "rt/dw/datawindow.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
-#include "print_ui.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
+#include "varnel/calendar/birthday_watch.h"
 #include "varnel/mainwin/functions.h"
 #include "varnel/mainwin/main.h"
 
@@ -41,20 +43,60 @@ void post() {
 
 QString todayText() { return rt::String(g_today, "yyyy-mm-dd"); }
 
-// The work of one refresh, without the emphasis pause.
+// One bare statement on the program's connection; its rows.
+long run(const char* sql, std::initializer_list<QString> params = {}) {
+  return bench::bare(rt::sqlca().handle(), QString::fromUtf8(sql), params);
+}
+
+// The bare statements that give the figures of one refresh: the list of today, the open
+// cards' count and balance, the scroll row's count and the birthday counts.
+long bareRefresh() {
+  const QString a = todayText(), b = day_after(g_today);
+  long shown = run("SELECT lsh, user_id, user_name, tsncode, rq, fse, ye, bz, jfsp, dgy, beiyong1, petrolfse, "
+                   "beiyong2, yhje FROM lsz WHERE rq >= ? AND rq < ? ORDER BY lsh",
+                   {a, b});
+  run("SELECT count(*), sum(ye) FROM sell_user WHERE bz <> 3");
+  run("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {QString::number(shown)});
+  run("SELECT count(*) FROM shengri_tmp");
+  run("SELECT count(*) FROM shengri_tmp WHERE syts = 0");
+  return shown;
+}
+
+// The work of one refresh, without the emphasis pause, beside the bare statements.
 void BM_refresh_after_posting(benchmark::State& state) {
+  double best = 1e18, bestBare = 1e18;
   for (auto _ : state) {
     state.PauseTiming();
     post();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     g_main->apply_filter(todayText(), day_after(g_today), lsz_period::all_operators);
     g_main->dw_1->ScrollToRow(get_ljrc(g_main->dw_1->RowCount()));
     g_main->set_totals();
     g_main->birthday_refill();
+    best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    state.PauseTiming();
+    t.restart();
+    bareRefresh();
+    bestBare = std::min(bestBare, double(t.nsecsElapsed()) / 1e6);
+    state.ResumeTiming();
   }
   state.counters["rows_shown"] = double(g_main->dw_1->RowCount());
+  state.counters["best_ms"] = best;
+  state.counters["bare_ms"] = bestBare;
+  state.counters["ratio"] = best / bestBare;
 }
 BENCHMARK(BM_refresh_after_posting)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A new day: the birthday table refilled in full, as every refresh did before.
+void BM_birthday_full_refill(benchmark::State& state) {
+  for (auto _ : state) {
+    forget_shengritmp();
+    g_main->birthday_refill();
+  }
+}
+BENCHMARK(BM_birthday_full_refill)->Unit(benchmark::kMillisecond);
 
 // The parts of it.
 void BM_list_today(benchmark::State& state) {
@@ -88,6 +130,59 @@ void BM_birthday_refill(benchmark::State& state) {
   for (auto _ : state) g_main->birthday_refill();
 }
 BENCHMARK(BM_birthday_refill)->Unit(benchmark::kMillisecond);
+
+// The period statistics of the list's period (the figures of w_jytongji), beside the bare
+// statements that give the same figures and the window's retrieve of them.
+long bareStatistics(const QString& from, const QString& to) {
+  run("DELETE FROM tongji_tmp");
+  run("SELECT sum(CASE WHEN tsncode = 2 THEN fse END), sum(CASE WHEN tsncode = 2 THEN petrolfse END), "
+      "sum(tsncode = 2), sum(CASE WHEN tsncode = 2 THEN yhje END), sum(CASE WHEN tsncode = 4 THEN fse END), "
+      "sum(CASE WHEN tsncode = 4 THEN petrolfse END), sum(tsncode = 4), sum(CASE WHEN tsncode = 4 THEN yhje END), "
+      "sum(CASE WHEN tsncode = 1 THEN fse END), sum(tsncode = 1), sum(CASE WHEN tsncode = 3 THEN fse END), "
+      "sum(tsncode = 3), sum(tsncode = 6), sum(CASE WHEN tsncode IN (5, 7) THEN fse END), sum(tsncode = 5) "
+      "FROM lsz WHERE rq >= ? AND rq < ?",
+      {from, to});
+  run("SELECT count(*), sum(scye), sum(ye) FROM sell_user WHERE bz <> 3");
+  run("SELECT count(*) FROM sell_user WHERE bz = 3");
+  run("SELECT tsncode, count(*) FROM lsz WHERE tsncode IN (1, 2, 3, 4) GROUP BY tsncode");
+  run("SELECT sum(fse) FROM lsz WHERE tsncode = 5 OR tsncode = 7");
+  run("INSERT INTO tongji_tmp (start_date, end_date) VALUES (?, ?)", {from, to});
+  long rows = run("SELECT * FROM tongji_tmp");
+  rt::sqlca().Commit();
+  return rows;
+}
+
+void periodStatistics(benchmark::State& state, const QString& period) {
+  g_main->ddlb_1->blockSignals(true);
+  g_main->ddlb_1->SelectItem(period, 0);
+  g_main->ddlb_1->blockSignals(false);
+  const QString from = period_start(period, g_today), to = day_after(g_today);
+  double best = 1e18, bestBare = 1e18;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    g_main->phl_3_clicked();
+    best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    state.PauseTiming();
+    if (rt::Window* w = rt::findWindow("w_jytongji")) w->Close();
+    rt::sqlca().Commit();
+    t.restart();
+    bareStatistics(from, to);
+    bestBare = std::min(bestBare, double(t.nsecsElapsed()) / 1e6);
+    state.ResumeTiming();
+  }
+  state.counters["best_ms"] = best;
+  state.counters["bare_ms"] = bestBare;
+  state.counters["ratio"] = best / bestBare;
+  g_main->ddlb_1->blockSignals(true);
+  g_main->ddlb_1->SelectItem(lsz_period::today, 0);
+  g_main->ddlb_1->blockSignals(false);
+}
+
+void BM_period_statistics_today(benchmark::State& state) { periodStatistics(state, lsz_period::today); }
+BENCHMARK(BM_period_statistics_today)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_period_statistics_month(benchmark::State& state) { periodStatistics(state, lsz_period::month); }
+BENCHMARK(BM_period_statistics_month)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The whole timer tick on "sell_ok", the emphasis pause included.
 void BM_timer_tick_after_posting(benchmark::State& state) {
@@ -131,9 +226,9 @@ BENCHMARK(BM_bare_sqlite_today)->Unit(benchmark::kMillisecond);
 
 bool prepare(const QString& folder) {
   // this year's birthdays of the last journal year
-  return benchsupport::makeDatabase(folder, kCustomers, kJournal,
-                                    {"UPDATE sell_user SET changshengri = '2024' || substr(shengri, 5)"}, g_db,
-                                    "mainwin_bench");
+  g_db = bench::journalDb(folder, kCustomers, kJournal,
+                          {"UPDATE sell_user SET changshengri = '2024' || substr(shengri, 5)"});
+  return !g_db.empty();
 }
 
 }  // namespace
@@ -141,7 +236,7 @@ bool prepare(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  rt::setUi(std::make_unique<benchsupport::AnswerUi>(true));
+  rt::setUi(std::make_unique<bench::PrintUi>());
   QTemporaryDir dir;
   if (!prepare(dir.path())) return 1;
   // the last day of the generated journal

@@ -97,13 +97,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 bool prepare(const QString& folder) {
   // the card posted to: a petrol card in use that never expires, with its product
-  return benchsupport::makeDatabase(
+  g_db = bench::journalDb(
       folder, kCustomers, kJournal,
       {"UPDATE sell_user SET bz = 0, valid = '1900-01-01 00:00:00', jyklx = '汽油卡', ye = 1000, scye = 1000 "
        "WHERE id = '000001'",
        "INSERT INTO jfsp (id, jfsp, petrolprice) VALUES (2, '93号汽油', 6.38)",
-       "INSERT INTO card_class (id, card_class) VALUES (1, '汽油卡')"},
-      g_db, "posting_bench");
+       "INSERT INTO card_class (id, card_class) VALUES (1, '汽油卡')"});
+  return !g_db.empty();
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ bool prepare(const QString& folder) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  rt::setUi(std::make_unique<benchsupport::AnswerUi>(false));
+  rt::setUi(std::make_unique<bench::PrintUi>(false));
   QTemporaryDir dir;
   if (!prepare(dir.path())) return 1;
   rt::setClock(QDateTime(QDate(2024, 12, 31), QTime(21, 0)));

@@ -296,13 +296,13 @@ Value Transaction::column(sqlite3_stmt* st, int i) {
       QString txt = QString::number(sqlite3_column_double(st, i), 'g', 15);
       auto d = Decimal::parse(txt);
       if (!d) return Value(sqlite3_column_double(st, i));
-      bool numeric = decl && QByteArray(decl).toUpper().startsWith("NUMERIC");
+      bool numeric = decl && sqlite3_strnicmp(decl, "NUMERIC", 7) == 0;
       return Value(d->round(numeric ? 4 : 8));
     }
     default: {
       const char* decl = sqlite3_column_decltype(st, i);
       QString t = QString::fromUtf8((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
-      if (decl && QByteArray(decl).toUpper().startsWith("NUMERIC")) {
+      if (decl && sqlite3_strnicmp(decl, "NUMERIC", 7) == 0) {
         if (auto d = Decimal::parse(t)) return Value(d->round(4));
       }
       return Value(t);

@@ -6,6 +6,7 @@
 
 #include "query_fixture.h"
 #include "rt/dw/datawindow.h"
+#include "rt/dw/store.h"
 #include "support/fixture_helpers.h"
 
 using query_test::column;
@@ -248,6 +249,36 @@ TEST_F(Query, JournalsListThePeriodByCardAndType) {
     period(q, "2026-05-01", "2026-05-31");
     q->p_2->click();
     EXPECT_EQ(q->dw_1->RowCount(), 0);
+  });
+}
+
+// The lists read only the rows they can show; the rows left in the database still count
+// as filtered, and a later filter sees them.
+TEST_F(Query, ListsReadOnlyTheRowsTheyShow) {
+  addCard("000001", "张三", "13900000001");
+  addCard("000002", "李四", "13900000002");
+  addCard("000003", "张三", "13900000003");
+  for (int day = 1; day <= 9; ++day)
+    addRow(day % 3 ? "000001" : "000002", QString("2026-05-0%1 10:00:00").arg(day), 2, "1", "1");
+  drive([&](w_query* q) {
+    q->rb_2->click();
+    q->sle_2->SetText("000001");
+    period(q, "2026-05-02", "2026-05-05");
+    q->p_2->click();
+    auto& dw = *q->dw_1;
+    EXPECT_EQ(column(dw, "rq").join(","), "2026-05-02 10:00:00,2026-05-04 10:00:00,2026-05-05 10:00:00");
+    EXPECT_EQ(dw.store().rows(), 3u);
+    EXPECT_EQ(dw.FilteredCount(), 6);
+    dw.SetFilter("user_id = '000002'");
+    dw.Filter();
+    EXPECT_EQ(column(dw, "rq").join(","), "2026-05-03 10:00:00,2026-05-06 10:00:00,2026-05-09 10:00:00");
+
+    q->rb_1->click();
+    q->sle_1->SetText("张三");
+    q->p_2->click();
+    EXPECT_EQ(dw.DataObject(), "d_cardmsg");
+    EXPECT_EQ(column(dw, "id").join(","), "000001,000003");
+    EXPECT_EQ(dw.store().rows(), 2u);
   });
 }
 

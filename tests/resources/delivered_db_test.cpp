@@ -338,11 +338,23 @@ TEST_F(DeliveredDb, JournalIndexesServeItsLookups) {
   EXPECT_EQ(ix["ix_lsz_rq"], "rq,");
   EXPECT_EQ(ix["ix_lsz_user_id_rq"], "user_id,rq,");
   EXPECT_EQ(ix["ix_lsz_tsncode_lsh"], "tsncode,lsh,");
-  EXPECT_EQ(indexes(db, "sell_user")["ix_sell_user_id"], "id,");
+  auto cards = indexes(db, "sell_user");
+  EXPECT_EQ(cards["ix_sell_user_id"], "id,");
+  EXPECT_EQ(cards["ix_sell_user_name"], "name,");
+  EXPECT_EQ(cards["ix_sell_user_shouji"], "shouji,");
+  EXPECT_EQ(cards["ix_sell_user_bz_ye"], "bz,ye,");
+  EXPECT_EQ(cards["ix_sell_user_khrq"], "khrq,");
+  EXPECT_EQ(cards["ix_sell_user_scfsrq"], "scfsrq,");
   auto p = rows(db, "EXPLAIN QUERY PLAN SELECT sum(petrolfse) FROM lsz WHERE user_id = '000123' "
                     "AND rq >= '2011-05-03' AND rq < '2011-05-04'");
   ASSERT_FALSE(p.empty());
   EXPECT_NE(p.back()[3]->find("ix_lsz_user_id_rq"), std::string::npos) << *p.back()[3];
+  // the card search reads no customer it does not find
+  std::string plan;
+  for (auto& r : rows(db, "EXPLAIN QUERY PLAN SELECT count(*) FROM sell_user WHERE id = '1' OR name = '1' "
+                          "OR shouji = '1'"))
+    plan += *r[3] + "\n";
+  EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
 }
 
 // Tables that the program drops and creates again come out as delivered.

@@ -62,6 +62,8 @@ long DataWindow::setDataObject(const QString& name) {
     primary_.clear();
     filtered_.clear();
     deleted_.clear();
+    narrowed_ = false;
+    rowids_.clear();
     curRow_ = 0;
     ++gen_;
     notifyDefinitionChanged();
@@ -82,6 +84,8 @@ long DataWindow::setDefinition(std::shared_ptr<Definition> def) {
   primary_.clear();
   filtered_.clear();
   deleted_.clear();
+  narrowed_ = false;
+  rowids_.clear();
   curRow_ = 0;
   topRow_ = 1;
   curCol_ = def_->columns.empty() ? 0 : 1;
@@ -129,6 +133,7 @@ int DataWindow::colIndex(const QString& name) const {
 }
 
 long DataWindow::physicalRow(long row, Buffer b) const {
+  if (b == Buffer::Filter && narrowed_) const_cast<DataWindow*>(this)->completeFilterBuffer();
   const auto& v = buf(b);
   if (row < 1 || row > long(v.size())) return -1;
   return long(v[size_t(row - 1)]);
@@ -151,41 +156,54 @@ std::shared_ptr<const Expr> DataWindow::compile(const QString& text, QString* er
 long DataWindow::Retrieve(const Args& args) {
   if (!def_ || !trans_) return -1;
   if (editPending_) editPending_ = false;
-  sqlite3_stmt* st = trans_->prepare(sqlSelect_);
+  // the filter's indexable conditions narrow what is read
+  QString narrowSql, wholeSql;
+  Args narrowArgs;
+  bool narrow = narrowedSelect(args, &narrowSql, &narrowArgs, &wholeSql);
+  sqlite3_stmt* st = narrow ? trans_->prepare(narrowSql) : nullptr;
+  if (!st) {
+    narrow = false;
+    st = trans_->prepare(sqlSelect_);
+  }
   if (!st) return -1;
   QString err;
-  if (!Transaction::bind(st, args, &err)) {
+  if (!Transaction::bind(st, narrow ? narrowArgs : args, &err)) {
     sqlite3_finalize(st);
     trans_->setError(err);
     return -1;
   }
-  store_->clear();
+  store_->clear(true);  // a list read again reuses its room
   primary_.clear();
   filtered_.clear();
   deleted_.clear();
-  int ncols = std::min(sqlite3_column_count(st), columnCount());
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    unsigned r = store_->addRow();
-    for (int i = 0; i < ncols; ++i) store_->readColumn(st, i, r, i);
-    store_->status[r] = uint8_t(ItemStatus::NotModified);
-  }
+  narrowed_ = false;
+  rowids_.clear();
+  const int given = sqlite3_column_count(st);
+  int ncols = std::min(narrow ? given - 1 : given, columnCount());
+  const int rc = store_->readRows(st, ncols, narrow ? &rowids_ : nullptr);
   if (rc != SQLITE_DONE) {
     trans_->setStatementError();
     sqlite3_finalize(st);
     store_->clear();
+    rowids_.clear();
     ++gen_;
     notifyRowsReset();
     return -1;
   }
   sqlite3_finalize(st);
+  store_->trim();
+  if (narrow) {
+    narrowed_ = true;
+    wholeSelect_ = wholeSql;
+    retrieveArgs_ = args;
+  }
   long total = long(store_->rows());
   trans_->setOk(0);
   primary_.resize(size_t(total));
   for (long i = 0; i < total; ++i) primary_[size_t(i)] = unsigned(i);
   ++gen_;
   // the filter and sort criteria stay across retrieves
-  if (filterExpr_) Filter();
+  if (filterExpr_) applyFilter();
   if (!sortKeys_.empty()) Sort();
   long old = curRow_;
   curRow_ = primary_.empty() ? 0 : 1;
@@ -200,6 +218,8 @@ long DataWindow::Reset() {
   primary_.clear();
   filtered_.clear();
   deleted_.clear();
+  narrowed_ = false;
+  rowids_.clear();
   curRow_ = 0;
   topRow_ = 1;
   editPending_ = false;
@@ -358,7 +378,10 @@ long DataWindow::ResetUpdate() {
 
 // ---- rows ----
 long DataWindow::RowCount() const { return long(primary_.size()); }
-long DataWindow::FilteredCount() const { return long(filtered_.size()); }
+long DataWindow::FilteredCount() const {
+  if (narrowed_) const_cast<DataWindow*>(this)->completeFilterBuffer();
+  return long(filtered_.size());
+}
 long DataWindow::DeletedCount() const { return long(deleted_.size()); }
 long DataWindow::ModifiedCount() const {
   long n = 0;
@@ -542,6 +565,12 @@ long DataWindow::SetFilter(const QString& expr) {
 long DataWindow::Filter() {
   if (!def_) return -1;
   if (editPending_) editPending_ = false;
+  completeFilterBuffer();
+  applyFilter();
+  return 1;
+}
+
+void DataWindow::applyFilter() {
   std::vector<unsigned> all;
   all.reserve(primary_.size() + filtered_.size());
   all.insert(all.end(), primary_.begin(), primary_.end());
@@ -563,7 +592,6 @@ long DataWindow::Filter() {
   if (curRow_ > RowCount()) curRow_ = RowCount();
   if (curRow_ == 0 && RowCount() > 0) curRow_ = 1;
   notifyRowsReset();
-  return 1;
 }
 
 long DataWindow::SetSort(const QString& criteria) {

@@ -398,6 +398,14 @@ class DataWindow {
   const std::vector<unsigned>& buf(Buffer b) const;
   int colIndex(const QString& name) const;
   long setValue(unsigned phys, int col, const Value& v, bool markModified);
+  // Filtering of the rows in the buffers (Filter without reading left-out rows first).
+  void applyFilter();
+  // A retrieve narrowed by the filter's indexable part: the SELECT to run (with the row's
+  // rowid as its last column) and its arguments; false when the filter cannot narrow it.
+  bool narrowedSelect(const Args& args, QString* sql, Args* bound, QString* fullSql) const;
+  // Reads the rows a narrowed retrieve left in the database into the filter buffer, in
+  // the order the whole retrieve gives them.
+  void completeFilterBuffer();
   QString describeOne(const QString& req) const;
   QString modifyOne(const QString& req);
 
@@ -409,6 +417,12 @@ class DataWindow {
   std::shared_ptr<const Expr> filterExpr_;
   std::vector<std::pair<std::shared_ptr<const Expr>, bool>> sortKeys_;  // expression, descending
   QString sqlSelect_;
+  // After a narrowed retrieve: the whole SELECT with rowids, its arguments and the rowid of
+  // each row read (by physical row).
+  bool narrowed_ = false;
+  QString wholeSelect_;
+  Args retrieveArgs_;
+  std::vector<int64_t> rowids_;
   long curRow_ = 0, topRow_ = 1;
   int curCol_ = 1;
   QString editText_;

@@ -1096,6 +1096,79 @@ QString Expr::coltype(const Definition& def) const {
 
 Value Expr::eval(EvalContext& ctx) const { return rt::dw::eval(*root_, ctx); }
 int Expr::plainColumn() const { return root_ && root_->op == Op::Col ? root_->col : -1; }
+
+namespace {
+// A text compares equal in the list (without regard to case) only to itself when no
+// character of it has another case form or is the folded form of another character.
+bool caseless(const QString& s) {
+  for (QChar c : s) {
+    if (c.isSurrogate() || c.unicode() == 0xDF) return false;  // 0xDF: the fold of U+1E9E
+    if (c.toUpper() != c || c.toLower() != c || c.toCaseFolded() != c) return false;
+  }
+  return true;
+}
+
+// Below 'A' no character has a case form or is the fold of one, so comparing without
+// regard to case orders a text against it as SQLite's BINARY and NOCASE do.
+bool belowLetters(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x41) return false;
+  return true;
+}
+
+QString narrowNode(const Node& n, const std::function<QString(int)>& textColumn, Args& args) {
+  switch (n.op) {
+    case Op::And: {
+      Args la, ra;
+      QString l = narrowNode(*n.kids[0], textColumn, la), r = narrowNode(*n.kids[1], textColumn, ra);
+      if (l.isEmpty() && r.isEmpty()) return QString();
+      args.insert(args.end(), la.begin(), la.end());
+      args.insert(args.end(), ra.begin(), ra.end());
+      if (l.isEmpty()) return r;
+      if (r.isEmpty()) return l;
+      return "(" + l + " AND " + r + ")";
+    }
+    case Op::Or: {
+      Args la, ra;
+      QString l = narrowNode(*n.kids[0], textColumn, la), r = narrowNode(*n.kids[1], textColumn, ra);
+      if (l.isEmpty() || r.isEmpty()) return QString();
+      args.insert(args.end(), la.begin(), la.end());
+      args.insert(args.end(), ra.begin(), ra.end());
+      return "(" + l + " OR " + r + ")";
+    }
+    case Op::Eq: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
+      const Node* col = n.kids[0].get();
+      const Node* lit = n.kids[1].get();
+      Op op = n.op;
+      if (col->op != Op::Col) {
+        std::swap(col, lit);
+        if (op == Op::Lt) op = Op::Gt;
+        else if (op == Op::Gt) op = Op::Lt;
+        else if (op == Op::Le) op = Op::Ge;
+        else if (op == Op::Ge) op = Op::Le;
+      }
+      if (col->op != Op::Col || lit->op != Op::Lit || !lit->lit.isString()) return QString();
+      const QString text = lit->lit.toString();
+      if (op == Op::Eq ? !caseless(text) : !belowLetters(text)) return QString();
+      const QString sql = textColumn(col->col);
+      if (sql.isEmpty()) return QString();
+      const char* sym = op == Op::Eq ? " = ?" : op == Op::Lt ? " < ?" : op == Op::Le ? " <= ?"
+                      : op == Op::Gt ? " > ?" : " >= ?";
+      args.push_back(Value(text));
+      return sql + sym;
+    }
+    default: return QString();
+  }
+}
+}  // namespace
+
+QString Expr::narrowingSql(const std::function<QString(int)>& textColumn, Args& args) const {
+  if (!root_) return QString();
+  Args out;
+  QString sql = narrowNode(*root_, textColumn, out);
+  if (!sql.isEmpty()) args.insert(args.end(), out.begin(), out.end());
+  return sql;
+}
 bool Expr::evalBool(EvalContext& ctx) const { return truthy(rt::dw::eval(*root_, ctx)); }
 
 }  // namespace rt::dw

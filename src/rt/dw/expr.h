@@ -1,6 +1,7 @@
 #pragma once
 // The DataWindow expression language: parsed once into a tree, evaluated per row.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,11 @@ class Expr {
   bool evalBool(EvalContext& ctx) const;
   const QString& text() const { return text_; }
   int plainColumn() const;  // 0-based column when the expression is a bare column, else -1
+  // A condition for SQLite that every row for which this expression is true meets; it may
+  // let more rows through. textColumn gives the SQL text of a text column (0-based) whose
+  // stored text SQLite compares as the list does, or "" for any other column. Literals go
+  // into args as bound parameters. "" when nothing can be said.
+  QString narrowingSql(const std::function<QString(int)>& textColumn, Args& args) const;
   // The type of the result as a column type text ("char(255)", "long", "number", "date",
   // "datetime", "time"), worked out from the expression alone; "" when it cannot be told.
   QString coltype(const Definition& def) const;

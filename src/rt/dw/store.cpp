@@ -1,6 +1,7 @@
 #include "rt/dw/store.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -28,6 +29,40 @@ int64_t pow10(int n) {
   while (n-- > 0) p *= 10;
   return p;
 }
+// Well-formed UTF-8 into UTF-16 (never more units than bytes); -1 for anything else.
+size_t decodeUtf8(const unsigned char* s, int n, char16_t* out) {
+  size_t len = 0;
+  int j = 0;
+  auto cont = [&](int i) { return i < n && (s[i] & 0xC0) == 0x80; };
+  while (j < n) {
+    const unsigned b = s[j];
+    if (b < 0x80) {
+      out[len++] = char16_t(b);
+      ++j;
+    } else if ((b & 0xE0) == 0xC0 && cont(j + 1)) {
+      const unsigned cp = ((b & 0x1F) << 6) | (s[j + 1] & 0x3F);
+      if (cp < 0x80) return size_t(-1);
+      out[len++] = char16_t(cp);
+      j += 2;
+    } else if ((b & 0xF0) == 0xE0 && cont(j + 1) && cont(j + 2)) {
+      const unsigned cp = ((b & 0x0F) << 12) | ((s[j + 1] & 0x3F) << 6) | (s[j + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return size_t(-1);
+      out[len++] = char16_t(cp);
+      j += 3;
+    } else if ((b & 0xF8) == 0xF0 && cont(j + 1) && cont(j + 2) && cont(j + 3)) {
+      unsigned cp = ((b & 0x07) << 18) | ((s[j + 1] & 0x3F) << 12) | ((s[j + 2] & 0x3F) << 6) | (s[j + 3] & 0x3F);
+      if (cp < 0x10000 || cp > 0x10FFFF) return size_t(-1);
+      cp -= 0x10000;
+      out[len++] = char16_t(0xD800 + (cp >> 10));
+      out[len++] = char16_t(0xDC00 + (cp & 0x3FF));
+      j += 4;
+    } else {
+      return size_t(-1);
+    }
+  }
+  return len;
+}
+
 int digits(const char* s, int n) {
   int v = 0;
   for (int i = 0; i < n; ++i) {
@@ -79,20 +114,37 @@ void Store::setup(const std::vector<Kind>& kinds) {
   clear();
 }
 
-void Store::clear() {
+void Store::clear(bool keepRoom) {
   for (auto& k : cols_) {
-    k.iv.clear(); k.iv.shrink_to_fit();
-    k.dv.clear(); k.dv.shrink_to_fit();
-    k.off.clear(); k.off.shrink_to_fit();
-    k.len.clear(); k.len.shrink_to_fit();
-    k.arena.clear(); k.arena.shrink_to_fit();
-    k.nul.clear(); k.nul.shrink_to_fit();
+    k.iv.clear();
+    k.dv.clear();
+    k.off.clear();
+    k.len.clear();
+    k.arena.clear();
+    k.nul.clear();
   }
   status.clear();
   selected.clear();
   modified_.clear();
   originals_.clear();
   n_ = 0;
+  if (!keepRoom) trim();
+}
+
+void Store::trim() {
+  auto fit = [](auto& v) {
+    if (v.capacity() > 2 * v.size() + 4096) v.shrink_to_fit();
+  };
+  for (auto& k : cols_) {
+    fit(k.iv);
+    fit(k.dv);
+    fit(k.off);
+    fit(k.len);
+    fit(k.arena);
+    fit(k.nul);
+  }
+  fit(status);
+  fit(selected);
 }
 
 void Store::reserve(size_t rows) {
@@ -120,6 +172,37 @@ unsigned Store::addRow() {
   status.push_back(uint8_t(ItemStatus::New));
   selected.push_back(0);
   return unsigned(n_++);
+}
+
+void Store::sizeTo(size_t rows) {
+  for (auto& k : cols_) {
+    k.nul.resize(rows, 1);
+    switch (k.kind) {
+      case Kind::Real: k.dv.resize(rows, 0); break;
+      case Kind::Text: k.off.resize(rows, 0); k.len.resize(rows, 0); break;
+      default: k.iv.resize(rows, 0);
+    }
+  }
+  status.resize(rows, uint8_t(ItemStatus::NotModified));
+  selected.resize(rows, 0);
+}
+
+int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
+  // the vectors grow a run of rows at a time, not item by item
+  const int rowidCol = sqlite3_column_count(st) - 1;
+  size_t room = n_;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (n_ == room) {
+      room = n_ + std::max<size_t>(1024, n_ / 2);
+      sizeTo(room);
+    }
+    const unsigned r = unsigned(n_++);
+    for (int i = 0; i < ncols; ++i) readColumn(st, i, r, i);
+    if (rowids) rowids->push_back(sqlite3_column_int64(st, rowidCol));
+  }
+  sizeTo(n_);
+  return rc;
 }
 
 void Store::putText(Col& k, unsigned r, QStringView s) {
@@ -257,15 +340,13 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
     case Kind::Text: {
       const char* s = (const char*)sqlite3_column_text(st, i);
       int n = sqlite3_column_bytes(st, i);
-      size_t at = k.arena.size();
+      const size_t at = k.arena.size();
       k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
       char16_t* out = k.arena.data() + at;
-      int j = 0;
-      while (j < n && (unsigned char)s[j] < 0x80) { out[j] = char16_t(s[j]); ++j; }
-      size_t len = size_t(j);
-      if (j < n) {
+      size_t len = decodeUtf8(reinterpret_cast<const unsigned char*>(s), n, out);
+      if (len == size_t(-1)) {  // not well-formed: the decoder's replacement characters
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out + j), QByteArrayView(s + j, n - j));
+        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(s, n));
         len = size_t(reinterpret_cast<char16_t*>(end) - out);
       }
       k.arena.resize(at + len);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "rt/dw/datawindow.h"
@@ -16,6 +18,23 @@ struct sqlite3_stmt;
 namespace rt::dw {
 
 enum class Kind : uint8_t { Int, Dec, Real, Text, Date, DateTime, Time };
+
+// An allocator whose vectors grow without clearing the new room (text is decoded into it).
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    if constexpr (sizeof...(A) == 0) ::new (static_cast<void*>(p)) U;
+    else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
 Kind kindOf(ColType t);
 constexpr int kDecScale = 4;  // decimals are held to 4 places
 
@@ -28,12 +47,15 @@ class Store {
     std::vector<double> dv;      // Real
     std::vector<uint32_t> off;   // Text: offset and length in the arena
     std::vector<uint32_t> len;
-    std::vector<char16_t> arena;
+    std::vector<char16_t, UninitAllocator<char16_t>> arena;
     std::vector<uint8_t> nul;    // 1 = null
   };
 
   void setup(const std::vector<Kind>& kinds);
-  void clear();
+  // Empties the store; with keepRoom the vectors keep their room for the next rows.
+  void clear(bool keepRoom = false);
+  // Gives back room far beyond what the rows use.
+  void trim();
   void reserve(size_t rows);
   size_t rows() const { return n_; }
   int cols() const { return int(cols_.size()); }
@@ -53,6 +75,9 @@ class Store {
   int compare(unsigned a, unsigned b, int c) const;
   // Reads column i of the current statement row into a new row's item.
   void readColumn(sqlite3_stmt* st, int i, unsigned r, int c);
+  // Reads the statement's remaining rows (its first ncols columns) as rows not modified;
+  // with rowids given, each row's last column goes there. SQLite's last step result.
+  int readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids);
 
   // Row and item status.
   std::vector<uint8_t> status;    // ItemStatus of the row
@@ -69,6 +94,7 @@ class Store {
  private:
   static uint64_t key(unsigned r, int c) { return (uint64_t(r) << 16) | uint64_t(c); }
   void putText(Col& k, unsigned r, QStringView s);
+  void sizeTo(size_t rows);  // every vector holds this many rows (new ones null, not modified)
   std::vector<Col> cols_;
   size_t n_ = 0;
   std::unordered_set<uint64_t> modified_;

@@ -68,6 +68,14 @@ rt::Decimal get_jfkye() {
   return *v_jfkye;
 }
 
+void get_jfkkhs_ye(long long& count, rt::Decimal& balance) {
+  std::optional<rt::Decimal> sum;
+  count = 0;
+  rt::sqlca().SelectInto("select count ( *), sum ( ye ) from sell_user where bz <> 3", {}, {count, sum});
+  sql_error();
+  balance = rt::sqlca().SQLCode == 0 && sum ? *sum : rt::Decimal();
+}
+
 QString period_start(const QString& item, const rt::Date& today) {
   QString s = rt::String(today, "yyyy-mm-dd");
   if (item == lsz_period::year) return rt::Left(s, 4) + "-01-01";

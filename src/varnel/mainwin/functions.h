@@ -23,6 +23,8 @@ long long get_ljrc(long long at_most = -1);
 long long get_jfkkhs();
 // Points balance of the cards not closed; 0 when none or when the sum fails.
 rt::Decimal get_jfkye();
+// Both figures of the open cards from one statement (what the two above give).
+void get_jfkkhs_ye(long long& count, rt::Decimal& balance);
 
 // The period items of the list, in their order.
 namespace lsz_period {

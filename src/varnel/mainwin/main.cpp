@@ -18,6 +18,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
+#include "varnel/calendar/birthday_watch.h"
 #include "varnel/mainwin/functions.h"
 
 static rt::RegisterWindow reg("main", [] { return new class main; });
@@ -353,11 +354,13 @@ void main::rebuild_shengri_tmp() {
   sql_error();
   t.ExecuteImmediate(" create UNIQUE index idx_shengri on shengri_tmp ( id );");
   sql_error();
+  forget_shengritmp();
 }
 
 void main::birthday_refill() {
   int n = rt::Integer(g_srtx);
-  ins_shengritmp(n);
+  // refilled only when who is listed can have changed
+  refresh_shengritmp(n);
   QString text = birthdaycount(n);
   st_12->setText(text);
   if (text.contains("无人")) {
@@ -412,8 +415,12 @@ void main::apply_filter(const QString& dt_start, const QString& dt_end, const QS
 }
 
 void main::set_totals() {
-  st_14->setText(QString::number(get_jfkkhs()) + "  人");
-  st_16->setText(rt::String(get_jfkye(), "0.00") + " 分");
+  // the count and the balance of the open cards in one pass
+  long long cards = 0;
+  rt::Decimal balance;
+  get_jfkkhs_ye(cards, balance);
+  st_14->setText(QString::number(cards) + "  人");
+  st_16->setText(rt::String(balance, "0.00") + " 分");
 }
 
 void main::set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm) {

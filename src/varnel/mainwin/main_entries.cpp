@@ -193,25 +193,25 @@ void main::phl_3_clicked() {
   // Rows from 00:00:00 of the first day up to, not including, 00:00:00 of dt_end.
   auto bound = [](const rt::Date& d) { return d.isValid() ? rt::Value(rt::String(d, "yyyy-mm-dd")) : rt::Value(); };
   const bool one = oper != lsz_period::all_operators;
-  auto periodSql = [&](const QString& cols, const QString& code) {
-    return "SELECT " + cols + " FROM lsz WHERE (" + code + ") AND rq >= ? AND rq < ?" +
-           (one ? " AND beiyong1 = ?" : "");
-  };
   rt::Args args{bound(dt_start), bound(dt_end)};
   if (one) args.push_back(oper);
   auto zero = [](std::optional<rt::Decimal>& d) { return d ? *d : rt::Decimal(); };
 
+  // Every figure of the period from one pass over its rows (by the date index).
   std::optional<rt::Decimal> fse2, pet2, yh2, fse4, pet4, yh4, fse1, fse3, fse57;
-  long long n2 = 0, n4 = 0, n1 = 0, n3 = 0, n6 = 0, n5 = 0;
-  t.SelectInto(periodSql("SUM(fse), SUM(petrolfse), COUNT(*), SUM(yhje)", "tsncode = 2"), args,
-               {fse2, pet2, n2, yh2});
-  t.SelectInto(periodSql("SUM(fse), SUM(petrolfse), COUNT(*), SUM(yhje)", "tsncode = 4"), args,
-               {fse4, pet4, n4, yh4});
-  t.SelectInto(periodSql("SUM(fse), COUNT(*)", "tsncode = 1"), args, {fse1, n1});
-  t.SelectInto(periodSql("SUM(fse), COUNT(*)", "tsncode = 3"), args, {fse3, n3});
-  t.SelectInto(periodSql("COUNT(*)", "tsncode = 6"), args, {n6});
-  t.SelectInto(periodSql("SUM(fse)", "tsncode = 5 OR tsncode = 7"), args, {fse57});
-  t.SelectInto(periodSql("COUNT(*)", "tsncode = 5"), args, {n5});
+  std::optional<long long> c2, c4, c1, c3, c6, c5;
+  const QString of = " FROM lsz WHERE rq >= ? AND rq < ?";
+  t.SelectInto("SELECT SUM(CASE WHEN tsncode = 2 THEN fse END), SUM(CASE WHEN tsncode = 2 THEN petrolfse END), "
+               "SUM(tsncode = 2), SUM(CASE WHEN tsncode = 2 THEN yhje END), "
+               "SUM(CASE WHEN tsncode = 4 THEN fse END), SUM(CASE WHEN tsncode = 4 THEN petrolfse END), "
+               "SUM(tsncode = 4), SUM(CASE WHEN tsncode = 4 THEN yhje END), "
+               "SUM(CASE WHEN tsncode = 1 THEN fse END), SUM(tsncode = 1), "
+               "SUM(CASE WHEN tsncode = 3 THEN fse END), SUM(tsncode = 3), SUM(tsncode = 6), "
+               "SUM(CASE WHEN tsncode = 5 OR tsncode = 7 THEN fse END), SUM(tsncode = 5)" +
+                   of + (one ? " AND beiyong1 = ?" : ""),
+               args, {fse2, pet2, c2, yh2, fse4, pet4, c4, yh4, fse1, c1, fse3, c3, c6, fse57, c5});
+  const long long n2 = c2.value_or(0), n4 = c4.value_or(0), n1 = c1.value_or(0), n3 = c3.value_or(0),
+                  n6 = c6.value_or(0), n5 = c5.value_or(0);
 
   long long cards = 0, closed = 0;
   std::optional<rt::Decimal> scye, ye;

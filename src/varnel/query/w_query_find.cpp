@@ -1,6 +1,9 @@
 // The query engine of the find button, its Enter-key twin and the per-card statistic.
 #include <QApplication>
 #include <QCalendarWidget>
+#include <sqlite3.h>
+
+#include <unordered_map>
 
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
@@ -147,53 +150,101 @@ bool w_query::tj_cardmsg_byrq() {
   // rows from the start date up to, not including, the day after the end date
   const QString vt_start = ymd(start), vt_end = ymd(rt::RelativeDate(end, 1));
 
-  // the customers first, then the journal of each
-  struct Card {
-    rt::Value id, name, gddh, shouji, khrq, bz;
-  };
-  std::vector<Card> cards;
-  {
-    rt::Cursor find_cur1(t, "SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
-    if (find_cur1.Open() != 0) return fail();
-    Card c;
-    while (find_cur1.Fetch({c.id, c.name, c.gddh, c.shouji, c.khrq, c.bz}) == 0) cards.push_back(c);
-    if (t.SQLCode != 100) return fail();
-    find_cur1.Close();
-  }
-  for (const Card& c : cards) {
-    const QString card = c.id.toString();
-    // accruals less reversals, and their points summed exactly
-    long long vi_count = 0, vi_count_cz = 0;
-    rt::Decimal vd_fse;
-    {
-      rt::Cursor rows(t, "SELECT tsncode, fse FROM lsz WHERE user_id = ? AND rq >= ? AND rq < ? "
-                         "AND ( tsncode = 2 OR tsncode = 4 )");
-      if (rows.Open({card, vt_start, vt_end}) != 0) return fail();
-      long long code = 0;
-      rt::Value fse;
-      while (rows.Fetch({code, fse}) == 0) {
-        if (code == 4) ++vi_count_cz;
-        else ++vi_count;
-        vd_fse = vd_fse + fse.toDecimal();
-      }
-      if (t.SQLCode != 100) return fail();
-      rows.Close();
-    }
-    vi_count -= vi_count_cz;
-    // the balance after the card's last row of the period (of any code)
+  // One pass over the period's journal rows (by the date index) gathers every card's
+  // figures; then one row per customer. Card numbers compare as the journal's column does
+  // (ASCII letters without case).
+  struct Figures {
+    long long count = 0, reversals = 0;  // accruals and their reversals
+    rt::Decimal points;                  // their points, summed exactly
+    QString lastRq;                      // the card's last row of the period (of any code)
+    long long lastLsh = 0;
     rt::Value ye;
-    t.SelectInto("SELECT ye FROM lsz WHERE user_id = ? AND rq >= ? AND rq < ? ORDER BY rq DESC, lsh DESC LIMIT 1",
-                 {card, vt_start, vt_end}, {ye});
-    if (t.SQLCode < 0) return fail();
-    const rt::Decimal vd_ye = ye.isNull() ? rt::Decimal() : ye.toDecimal();
-    // a card without a name or with a long mobile number still gets its row
-    const QString name = c.name.isNull() ? QString() : c.name.toString();
-    const rt::Value shouji = c.shouji.isNull() ? rt::Value() : rt::Value(rt::Left(c.shouji.toString(), 20));
-    t.Exec("INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
-           "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {card, name, c.gddh, shouji, vi_count, vd_fse, vd_ye, c.khrq, c.bz});
-    if (t.SQLCode != 0) return fail();
+  };
+  std::unordered_map<QString, Figures> figures;
+  auto key = [](QString id) {
+    for (QChar& ch : id)
+      if (ch.unicode() < 0x80) ch = ch.toLower();
+    return id;
+  };
+  {
+    rt::Cursor rows(t, "SELECT user_id, tsncode = 2 OR tsncode = 4, tsncode = 4, fse, rq, lsh, ye FROM lsz "
+                       "WHERE rq >= ? AND rq < ?");
+    if (rows.Open({vt_start, vt_end}) != 0) return fail();
+    QString user, rq;
+    long long accrual = 0, reversal = 0, lsh = 0;
+    rt::Value fse, ye;
+    while (rows.Fetch({user, accrual, reversal, fse, rq, lsh, ye}) == 0) {
+      Figures& f = figures[key(user)];
+      if (accrual) {
+        if (reversal) ++f.reversals;
+        else ++f.count;
+        f.points = f.points + fse.toDecimal();
+      }
+      if (f.lastRq.isNull() || rq > f.lastRq || (rq == f.lastRq && lsh > f.lastLsh)) {
+        f.lastRq = rq.isNull() ? QString("") : rq;
+        f.lastLsh = lsh;
+        f.ye = ye;
+      }
+    }
+    if (t.SQLCode != 100) return fail();
+    rows.Close();
   }
+
+  // One row per customer, in the file's order: the customer's own values copied as stored.
+  if (!t.ensureTransaction()) return fail();
+  sqlite3* db = t.handle();
+  auto dbFail = [&](std::initializer_list<sqlite3_stmt*> sts) {
+    t.setError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    for (sqlite3_stmt* st : sts) sqlite3_finalize(st);
+    return fail();
+  };
+  sqlite3_stmt* cur = t.prepare("SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
+  if (!cur) return fail();
+  sqlite3_stmt* ins = t.prepare(
+      "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
+      "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  if (!ins) {
+    sqlite3_finalize(cur);
+    return fail();
+  }
+  auto text = [](sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+  };
+  auto bindText = [ins](int i, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+  };
+  auto bindDecimal = [ins](int i, const rt::Decimal& d) {
+    if (d.scale() == 0) {
+      sqlite3_bind_int64(ins, i, d.mantissa());
+    } else {
+      const QByteArray u = d.toString().toUtf8();
+      sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+  };
+  const Figures none;
+  int rc;
+  while ((rc = sqlite3_step(cur)) == SQLITE_ROW) {
+    const QString card = text(cur, 0);
+    auto it = figures.find(key(card));
+    const Figures& f = it == figures.end() ? none : it->second;
+    // a card without a name or with a long mobile number still gets its row
+    bindText(1, card);
+    bindText(2, text(cur, 1));
+    sqlite3_bind_value(ins, 3, sqlite3_column_value(cur, 2));
+    if (sqlite3_column_type(cur, 3) == SQLITE_NULL) sqlite3_bind_null(ins, 4);
+    else bindText(4, rt::Left(text(cur, 3), 20));
+    sqlite3_bind_int64(ins, 5, f.count - f.reversals);
+    bindDecimal(6, f.points);
+    bindDecimal(7, f.ye.isNull() ? rt::Decimal() : f.ye.toDecimal());
+    sqlite3_bind_value(ins, 8, sqlite3_column_value(cur, 4));
+    sqlite3_bind_value(ins, 9, sqlite3_column_value(cur, 5));
+    if (sqlite3_step(ins) != SQLITE_DONE) return dbFail({cur, ins});
+    sqlite3_reset(ins);
+  }
+  if (rc != SQLITE_DONE) return dbFail({cur, ins});
+  sqlite3_finalize(cur);
+  sqlite3_finalize(ins);
   if (t.Commit() != 0) return fail();
 
   dw_1->setDataObject("dw_tjcardmsgbyrq");

@@ -32,10 +32,6 @@ bool sixDigits(const QString& s) {
 const char* kDateMsg = "输入日期错误!请输入 yyyy-mm-dd 格式!";
 const char* kCardMsg = "输入卡号错误!请输入6位卡号!";
 
-struct Card {
-  QString id;
-  rt::Value balance, name, other;
-};
 }  // namespace
 
 w_jfql::w_jfql() : rt::Window("w_jfql", rt::WindowKind::Response) {
@@ -220,33 +216,7 @@ void w_jfql::clear(bool current) {
   if (answer != 1) return;
 
   // The cards are read first and cleared afterwards.
-  const QString columns = current ? "id, ye, name, cphm" : "id, scye, name, dw";
-  const QString positive = current ? " AND ye > 0.00" : "";
-  QString select;
-  rt::Args args;
-  if (mode == 1) {
-    select = "SELECT " + columns + " FROM sell_user WHERE ( khrq >= ? AND khrq < ? )" + positive;
-    args = {rt::DateOf(sle_1->text()), rt::RelativeDate(rt::DateOf(sle_2->text()), 1)};
-  } else if (mode == 2) {
-    select = "SELECT " + columns + " FROM sell_user WHERE id >= ? AND id <= ?" + positive + " ORDER BY id";
-    args = {sle_3->text(), sle_4->text()};
-  } else {
-    select = "SELECT " + columns + " FROM sell_user WHERE scfsrq < ? AND scfsrq <> ''" + positive;
-    args = {rt::RelativeDate(rt::DateOf(sle_5->text()), 1)};
-  }
-  std::vector<Card> cards;
-  {
-    rt::Cursor cur(t, select);
-    if (cur.Open(args) != 0) {
-      sql_error();
-    } else {
-      Card c;
-      while (cur.Fetch({c.id, c.balance, c.name, c.other}) == 0)
-        if (mode != 2 || sixDigits(c.id)) cards.push_back(c);
-      sql_error();
-      cur.Close();
-    }
-  }
+  const std::vector<Card> cards = cards_to_clear(mode, current);
 
   // One card: its journal row and its update stand or fall together.
   auto clearCard = [&](const Card& c) -> bool {
@@ -300,6 +270,39 @@ void w_jfql::clear(bool current) {
   else
     rt::MessageBox("提示！", "没有满足条件的记录！");
   Close();
+}
+
+std::vector<w_jfql::Card> w_jfql::cards_to_clear(int mode, bool current) {
+  rt::Transaction& t = rt::sqlca();
+  const QString columns = current ? "id, ye, name, cphm" : "id, scye, name, dw";
+  const QString positive = current ? " AND ye > 0.00" : "";
+  QString select;
+  rt::Args args;
+  if (mode == 1) {
+    select = "SELECT " + columns + " FROM sell_user WHERE ( khrq >= ? AND khrq < ? )" + positive;
+    args = {rt::DateOf(sle_1->text()), rt::RelativeDate(rt::DateOf(sle_2->text()), 1)};
+  } else if (mode == 2) {
+    select = "SELECT " + columns + " FROM sell_user WHERE id >= ? AND id <= ?" + positive + " ORDER BY id";
+    args = {sle_3->text(), sle_4->text()};
+  } else {
+    select = "SELECT " + columns + " FROM sell_user WHERE scfsrq < ? AND scfsrq <> ''" + positive;
+    args = {rt::RelativeDate(rt::DateOf(sle_5->text()), 1)};
+  }
+  std::vector<Card> cards;
+  {
+    rt::Cursor cur(t, select);
+    if (cur.Open(args) != 0) {
+      sql_error();
+    } else {
+      Card c;
+      while (cur.Fetch({c.id, c.balance, c.name, c.other}) == 0)
+        if (mode != 2 || sixDigits(c.id)) cards.push_back(c);
+      sql_error();
+      cur.Close();
+    }
+  }
+
+  return cards;
 }
 
 void w_jfql::cb_3_clicked() { CloseWithReturn("insert_ok"); }

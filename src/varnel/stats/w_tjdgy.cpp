@@ -1,6 +1,9 @@
 #include "varnel/stats/w_tjdgy.h"
 
+#include <map>
+#include <sqlite3.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/winapi/winapi.h"
@@ -188,15 +191,13 @@ void w_tjdgy::cb_1_clicked() {
     cur.Close();
   }
 
-  // One statistic: found when the journal holds a row of the code for the name.
-  auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
-    if (whole)
-      return t.SelectInto("SELECT " + what + " FROM lsz WHERE ( dgy = ? AND tsncode = ? ) GROUP BY tsncode",
-                          {name, code}, {out});
-    return t.SelectInto("SELECT " + what +
-                            " FROM lsz WHERE ( dgy = ? ) AND ( tsncode = ? ) AND ( rq >= ? ) AND ( rq < ? ) "
-                            "GROUP BY tsncode",
-                        {name, code, start, endBound}, {out});
+  // One statistic: found when the journal holds a row of the code for the name. Each
+  // aggregate is read for every name and code in one grouped pass (names compare as the
+  // journal's column does: ASCII letters without case).
+  auto nameKey = [](QString n) {
+    for (QChar& ch : n)
+      if (ch.unicode() < 0x80) ch = ch.toLower();
+    return n;
   };
   // A reversal row stores its points negative, as the accrual and redemption windows write
   // it: its size is taken off, so a reversal nets out once whatever its stored sign.
@@ -212,6 +213,42 @@ void w_tjdgy::cb_1_clicked() {
                         {"ffjfe", "SUM ( fse )", "SUM ( ABS ( fse ) )", 2, 4, false},
                         {"syjfcs", "COUNT ( tsncode )", "COUNT ( tsncode )", 1, 3, true},
                         {"syjfe", "SUM ( fse )", "SUM ( ABS ( fse ) )", 1, 3, false}};
+  // every aggregate at once, by name and code
+  QStringList whats;
+  for (const Stat& s : stats)
+    for (const char* w : {s.what, s.whatSecond})
+      if (*w && !whats.contains(w)) whats << w;
+  std::map<std::pair<QString, long long>, std::vector<rt::Value>> figures;
+  bool grouped = false;
+  auto group = [&]() -> long {
+    if (grouped) return 0;
+    grouped = true;
+    const QString sql = "SELECT dgy, tsncode, " + whats.join(", ") + " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
+                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) + " GROUP BY dgy, tsncode";
+    sqlite3_stmt* st = t.begin(sql, whole ? rt::Args{} : rt::Args{start, endBound});
+    if (!st) return -1;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<rt::Value> values;
+      for (int i = 0; i < whats.size(); ++i) values.push_back(rt::Transaction::column(st, 2 + i));
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      figures[{nameKey(name), sqlite3_column_int64(st, 1)}] = std::move(values);
+    }
+    if (rc != SQLITE_DONE) t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? 0 : -1;
+  };
+  auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
+    if (group() != 0) return -1;
+    auto it = figures.find({nameKey(name), code});
+    if (it == figures.end()) {
+      t.SQLCode = 100;
+      return 100;
+    }
+    out = it->second[size_t(whats.indexOf(what))];
+    t.SQLCode = 0;
+    return 0;
+  };
 
   for (const QString& name : names) {
     if (t.Exec("INSERT INTO dgtj ( dgy ) values ( ? )", {name}) != 0) return fail();
