@@ -12,8 +12,6 @@ namespace {
 class Post : public RedeemFolder {
  protected:
   void SetUp() override {
-    // the window empties its work table inside a unit of work held open until the posting
-    workHeldOpen = true;
     RedeemFolder::SetUp();
     addCard("000001", "100");
     sql("UPDATE sell_user SET dw = '运输公司' WHERE id = '000001'");
@@ -85,10 +83,21 @@ TEST_F(Post, GoodCardIsShownWithOneNumberedLine) {
     EXPECT_EQ(w->v_number, 1);
     EXPECT_EQ(vg_cardno, "");
     EXPECT_FALSE(w->timerActive());
+    EXPECT_FALSE(rt::sqlca().inTransaction()) << "nothing is held while the operator types";
   }));
-  EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0");
   rt::sqlca().Rollback();
-  EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "1") << "the emptying is not committed by the window";
+  EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0") << "the emptying at opening is committed";
+}
+
+// Another station's lines left in the work table after this window opened are not charged.
+TEST_F(Post, OnlyTheWindowsOwnLinesAreCharged) {
+  EXPECT_TRUE(onCard([&](w_post* w) {
+    sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (90, 50, 1)");
+    lines(w, {{"2.5", "2"}});
+    EXPECT_EQ(w->insert_sell_temp(), 0);
+  }));
+  EXPECT_EQ(card("ye"), "95");
+  EXPECT_EQ(scalar("SELECT fse FROM lsz"), "5");
 }
 
 TEST_F(Post, ManualModeWaitsAndLooksUpTheNumberAsTyped) {
@@ -183,7 +192,7 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
     EXPECT_EQ(scalar("SELECT count(*) FROM lsz"), "0");
     EXPECT_EQ(card("ye"), "100");
     EXPECT_EQ(card("bz"), "0");
-    EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "1") << "the emptying at opening is undone too";
+    EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0") << "the failed posting's lines are undone";
   }
 }
 
@@ -319,7 +328,6 @@ TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
       EXPECT_TRUE(w->isClosing());
     }, c.card);
     EXPECT_FALSE(rt::sqlca().inTransaction());
-    EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "1");
-    rt::sqlca().Commit();
+    EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0") << "emptied and committed at opening";
   }
 }

@@ -52,7 +52,7 @@ void StartFolder::SetUp() {
 
 void StartFolder::TearDown() {
   // the windows under test are idle now: whatever they read or wrote is ended
-  if (!workHeldOpen) expectNoOpenTransaction("after the test");
+  expectNoOpenTransaction("after the test");
   closeAllWindows();
   if (ui) {
     EXPECT_TRUE(ui->allShown()) << "expected boxes were not shown";

@@ -33,10 +33,6 @@ class StartFolder : public ::testing::Test {
   // The card reader: a fake that records calls and returns scripted results.
   cardreader::FakeReader* reader = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
-  // After every test no transaction may be open on sqlca while the windows wait for the
-  // operator. A test that ends with a window holding its work open on purpose (a stripe
-  // write still to come) sets this.
-  bool workHeldOpen = false;
 };
 
 // Fails the test when sqlca has a transaction open, naming the statement that began it.

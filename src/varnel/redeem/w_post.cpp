@@ -105,15 +105,17 @@ w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
 
 void w_post::onOpen() {
   rt::Transaction& t = rt::sqlca();
-  // emptied inside the open unit of work: the posting commits or undoes it
+  // the old lines are emptied and the emptying committed: nothing is held while the
+  // operator types the new lines (the posting empties the table again in its own unit)
   t.Exec("delete from sell_temp");
-  emptied_ = t.SQLCode == 0;
   if (t.SQLCode != 0) {
     rt::MessageBox("错误!", "打开数据表错误!");
+    t.Rollback();
     Close();
   }
   dw_1->SetTransObject(t);
   dw_1->Retrieve();
+  if (t.Commit() != 0) t.Rollback();
   if (g_hkbz != "0") return;
   if (vg_cardno.size() == 6) {
     sle_1->SetText(vg_cardno);
@@ -126,12 +128,6 @@ void w_post::onOpen() {
     rt::MessageBox("错误!", "读卡器或划卡错误!");
     Close();
   }
-}
-
-void w_post::onClose() {
-  // closed without a posting (Esc, the exit picture, a refusal): nothing is left pending
-  if (emptied_) rt::sqlca().Rollback();
-  emptied_ = false;
 }
 
 void w_post::get_user_msg() {
@@ -290,6 +286,8 @@ int w_post::insert_sell_temp() {
     return closeAfter("错误", "数据保存失败!");
   };
 
+  // only this window's lines are charged, whatever another station left in the table
+  if (t.Exec("delete from sell_temp") != 0) return failure();
   if (dw_1->Update() != 1) return failure();
   const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
 
@@ -333,7 +331,6 @@ int w_post::insert_sell_temp() {
   t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp1});
   if (t.SQLCode != 0 || !v_userye_tmp1 || !(*v_userye_tmp1 == newBalance)) return failure();
   if (t.Commit() != 0) return failure();
-  emptied_ = false;
   CloseWithReturn("insert_ok");
   return 0;
 }

@@ -9,7 +9,6 @@ class w_post : public rt::Window {
  public:
   w_post();
   void onOpen() override;
-  void onClose() override;
   bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   // number of the last goods line
@@ -41,6 +40,4 @@ class w_post : public rt::Window {
   void dw_1_tab();
   void moveCell(long row, int col);
   bool inLookup_ = false;
-  // the emptying of sell_temp is still open: the posting commits it, a close undoes it
-  bool emptied_ = false;
 };
