@@ -5,6 +5,7 @@
 
 #include "points/register.h"
 #include "rt/controls.h"
+#include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/varnel.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QFont f("Noto Sans CJK SC");
   f.setPointSize(10);
   qapp.setFont(f);
+  rt::useChineseLanguage();
   rt::installKeyTracker();
   points_register();
 

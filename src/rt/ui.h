@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+class QWidget;
+
 namespace rt {
 
 enum class Icon { Information, StopSign, Exclamation, Question, None };
@@ -41,6 +43,15 @@ class Ui {
 Ui& ui();
 // Installs another implementation (tests); returns the previous one.
 std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next);
+
+// Qt's own dialogs and widgets (file dialog, calendar, context menus) speak Chinese:
+// the zh_CN locale and Qt's Chinese translations. Called once the application exists.
+void useChineseLanguage();
+
+// Shows an HTML page in the program's help window (one, brought forward when open),
+// owned by `owner` when given; 1 shown, -1 the page cannot be read (a box says so).
+int ShowHelp(const QString& path, QWidget* owner = nullptr);
+QWidget* helpWindow();  // the open help window, or null
 
 // Shorthand for the common one-button box.
 int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information,

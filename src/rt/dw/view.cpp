@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -112,8 +113,14 @@ QVariant DataWindowModel::headerData(int section, Qt::Orientation o, int role) c
   const ObjectDef* obj = objectAt(section);
   if (!obj) return QVariant();
   if (role == Qt::DisplayRole) {
-    const ObjectDef* t = dw_->definition()->findObject(obj->name + "_t");
-    return t ? t->get("text") : obj->name;
+    const Definition* d = dw_->definition();
+    if (const ObjectDef* t = d->findObject(obj->name + "_t")) return t->get("text");
+    // a header named otherwise: the header text standing over the column
+    const int x = obj->getInt("x");
+    for (const ObjectDef& t : d->objects)
+      if (t.band == "header" && t.type == ObjType::Text && x >= t.getInt("x") && x < t.getInt("x") + t.getInt("width"))
+        return t.get("text");
+    return QString();  // never the internal name
   }
   return QVariant();
 }
@@ -158,8 +165,17 @@ class Delegate : public QStyledItemDelegate {
       w->setProperty("dwEditor", true);
       w->installEventFilter(keys_);  // runs before the delegate's own Enter handling
     }
+    editor_ = w;
+    editIndex_ = i;
     return w;
   }
+  void destroyEditor(QWidget* editor, const QModelIndex& i) const override {
+    if (editor == editor_) editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, i);
+  }
+  // The cell editor open now (null for none) and its cell.
+  QWidget* openEditor() const { return committing_ ? nullptr : editor_.data(); }
+  QModelIndex openIndex() const { return editIndex_; }
   void setKeyFilter(QObject* f) { keys_ = f; }
   // The text an editor holds, as the column stores it.
   static QString editorText(QWidget* editor) {
@@ -204,17 +220,30 @@ class Delegate : public QStyledItemDelegate {
     QStyledItemDelegate::setEditorData(editor, i);
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override {
+    // text taken by an accept while the editor was open is not accepted again
+    if (isTaken(editor, *dw_)) return;
+    committing_ = true;
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
       model->setData(i, cb->currentData().toString(), Qt::EditRole);
-      return;
+    } else {
+      QStyledItemDelegate::setModelData(editor, model, i);
     }
-    QStyledItemDelegate::setModelData(editor, model, i);
+    committing_ = false;
+  }
+  // Marks the editor's text as taken by an accept; whether it still holds that text.
+  static void markTaken(QWidget* editor) { editor->setProperty("dwTaken", editorText(editor)); }
+  static bool isTaken(QWidget* editor, const DataWindow& dw) {
+    QVariant t = editor->property("dwTaken");
+    return t.isValid() && !dw.editPending() && t.toString() == editorText(editor);
   }
 
  private:
   DataWindowModel* m_;
   DataWindow* dw_;
   QObject* keys_ = nullptr;
+  mutable QPointer<QWidget> editor_;
+  mutable QPersistentModelIndex editIndex_;
+  mutable bool committing_ = false;
 };
 }  // namespace
 
@@ -317,6 +346,13 @@ class DataWindowView : public QWidget {
     strip_->setFixedHeight(std::max(0, bands));
     strip_->setVisible(!freeform_ && bands > 0);
     model_->rebuild();
+    // Tab moves between the cells of a list that takes input; in a read-only list it leaves
+    // the list and follows the window's tab order
+    bool editable = false;
+    if (d)
+      for (const ObjectDef& o : d->objects)
+        editable = editable || (o.band == "detail" && o.type == ObjType::Column && o.getInt("tabsequence") > 0);
+    table_->setTabKeyNavigation(editable);
     if (d) {
       Scale s;
       for (int i = 0; i < model_->columnCount(); ++i) {
@@ -428,6 +464,10 @@ class DataWindowView : public QWidget {
   // Accepts the editor's text; false when it was refused (the editor stays).
   bool commitEdit() {
     if (!ffEditor_ || committing_) return true;
+    if (Delegate::isTaken(ffEditor_, *ctl_)) {
+      endEditor();
+      return true;
+    }
     committing_ = true;
     long rc = ctl_->userEdit(ffRow_, ffCol_, Delegate::editorText(ffEditor_));
     committing_ = false;
@@ -463,6 +503,29 @@ class DataWindowView : public QWidget {
     beginEdit(row, order[next]->name);
   }
   QWidget* freeformEditor() const { return ffEditor_; }
+
+  // An accept takes the text of the editor still open on the current item when it was
+  // changed: a click on a picture or button that takes no focus leaves the editor open.
+  void takeEditorText() {
+    QWidget* ed = nullptr;
+    long row = 0;
+    int col = 0;
+    if (ffEditor_ && !committing_) {
+      ed = ffEditor_;
+      row = ffRow_;
+      col = ffCol_;
+    } else if (delegate_ && (ed = delegate_->openEditor())) {
+      QModelIndex i = delegate_->openIndex();
+      const ObjectDef* o = i.isValid() ? model_->objectAt(i.column()) : nullptr;
+      row = i.row() + 1;
+      col = o ? ctl_->definition()->columnIndex(o->column) + 1 : 0;
+    }
+    if (!ed || row != ctl_->GetRow() || col != ctl_->GetColumn() || Delegate::isTaken(ed, *ctl_)) return;
+    const QString text = Delegate::editorText(ed);
+    if (!ctl_->editPending() && text == ctl_->GetItemString(row, col)) return;
+    ctl_->SetText(text);
+    Delegate::markTaken(ed);
+  }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
@@ -616,6 +679,9 @@ void DataWindowControl::notifyScroll(long row) {
 }
 void DataWindowControl::notifyLayoutChanged() {
   if (view_) view_->layoutChanged();
+}
+void DataWindowControl::takeEditorText() {
+  if (view_) view_->takeEditorText();
 }
 
 void DataWindowControl::click(long row, const QString& objectName) {
