@@ -153,11 +153,11 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   st_20 = label("st_20", "卡有效期", R, y);
   sle_10 = edit("sle_10", RE, y, FW, false);
   y += 130;
-  st_15 = label("st_15", "营 销 员 工", L, y);
+  st_15 = label("st_15", "营 销 员 工", L - 40, y, 366);
   ddlb_xyyg = list("ddlb_xyyg", LE, y, FW);
   p_5 = picture("p_5", "image\\setup.gif", LE + FW + 20, y - 10, 90, 90);
   y += 130;
-  st_22 = label("st_22", "加油卡类型", L, y);
+  st_22 = label("st_22", "加油卡类型", L - 40, y, 366);
   ddlb_klx = list("ddlb_klx", LE, y, FW);
   p_7 = picture("p_7", "image\\setup.gif", LE + FW + 20, y - 10, 90, 90);
   st_23 = label("st_23", "汽车类型", R, y);

@@ -87,7 +87,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
     ddlb_1->AddItem(QString::fromUtf8(item));
   st_3->setStyleSheet("color: white;");
   st_1->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(rb_2, 1540, 110, 620, 90);
+  placeUnits(rb_2, 1505, 110, 663, 90);
   placeUnits(sle_2, 2170, 100, 330, 100);
   placeUnits(cbx_1, 1540, 240, 620, 90);
   placeUnits(rb_4, 2170, 240, 700, 90);
@@ -117,7 +117,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
     mc->setGridVisible(true);
     mc->hide();
     mc->setEnabled(false);
-    placeUnits(mc, i == 1 ? 2430 : 1890, 470, 1100, 760);
+    placeUnits(mc, i == 1 ? 2300 : 1760, 470, 1260, 760);
     mc->raise();
     *mcs[i] = mc;
   }

@@ -131,20 +131,20 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   gb_1 = new rt::GroupBox(this, "gb_1");
   placeUnits(gb_1, 30, 880, 780, 600);
   cbx_1 = check(this, "cbx_1", "使用代理服务器", 70, 900, 600, 70);
-  st_6 = text(this, "st_6", "代理类型", 70, 990, 200, 70);
+  st_6 = text(this, "st_6", "代理类型", 50, 990, 226, 70);
   ddlb_dl = new rt::DropDownList(this, "ddlb_dl");
   for (const char* s : {"http", "sock4", "sock5"}) ddlb_dl->AddItem(u(s));
   ddlb_dl->setCurrentIndex(-1);
   placeUnits(ddlb_dl, 280, 980, 250, 80);
-  st_port = text(this, "st_port", "端口", 550, 990, 100, 70);
+  st_port = text(this, "st_port", "端口", 538, 990, 110, 70);
   sle_port = edit(this, "sle_port", 650, 980, 130, 80);
   sle_port->SetText("80");
-  st_prox_ip = text(this, "st_prox_ip", "代理地址", 70, 1090, 200, 70);
+  st_prox_ip = text(this, "st_prox_ip", "代理地址", 50, 1090, 226, 70);
   sle_prox_ip = edit(this, "sle_prox_ip", 280, 1080, 500, 80);
   sle_prox_ip->SetText(u(kProxy));
-  st_prox_user = text(this, "st_prox_user", "代理用户", 70, 1190, 200, 70);
+  st_prox_user = text(this, "st_prox_user", "代理用户", 50, 1190, 226, 70);
   sle_prox_user = edit(this, "sle_prox_user", 280, 1180, 500, 80);
-  st_prox_pwd = text(this, "st_prox_pwd", "代理密码", 70, 1290, 200, 70);
+  st_prox_pwd = text(this, "st_prox_pwd", "代理密码", 50, 1290, 226, 70);
   sle_prox_pwd = edit(this, "sle_prox_pwd", 280, 1280, 500, 80);
   sle_prox_pwd->setPassword(true);
 
