@@ -68,8 +68,20 @@ QStringList faults(QWidget* w) {
       int need = qobject_cast<QPushButton*>(b) ? fm.horizontalAdvance(t) + 6 : b->sizeHint().width();
       if (need > b->width()) out << QString("%1: \"%2\" needs %3 px, has %4").arg(name, t).arg(need).arg(b->width());
     }
-    if (auto* cb = qobject_cast<QComboBox*>(c); cb && cb->height() > cb->sizeHint().height() + 4)
-      out << QString("%1: a closed drop-down %2 px high").arg(name).arg(cb->height());
+    // a text on its own filled ground stands out from it
+    if (c->autoFillBackground() && (qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c))) {
+      const QColor ink = c->palette().color(c->foregroundRole()), ground = c->palette().color(c->backgroundRole());
+      auto luma = [](const QColor& k) { return 0.2126 * k.redF() + 0.7152 * k.greenF() + 0.0722 * k.blueF(); };
+      if (std::abs(luma(ink) - luma(ground)) < 0.25 && ink.rgb() != ground.rgb())
+        out << QString("%1: ink %2 on %3").arg(name, ink.name(), ground.name());
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(c)) {
+      if (cb->height() > cb->sizeHint().height() + 4)
+        out << QString("%1: a closed drop-down %2 px high").arg(name).arg(cb->height());
+      // the longest item shows whole when chosen
+      if (cb->count() > 0 && cb->width() + 5 < cb->sizeHint().width())
+        out << QString("%1: a drop-down %2 px wide needs %3").arg(name).arg(cb->width()).arg(cb->sizeHint().width());
+    }
   }
   // calendars shown on demand show every day when they appear
   for (QCalendarWidget* cal : w->findChildren<QCalendarWidget*>()) {

@@ -137,12 +137,12 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   sle_13 = edit("sle_13", RE, y, FW, false);
   y += 130;
   st_16 = label("st_16", "出生日期", L, y);
-  sle_15 = list("sle_15", LE, y, 180);
+  sle_15 = list("sle_15", LE, y, 215);
   for (int m = 1; m <= 12; ++m) sle_15->AddItem(QString::number(m));
-  st_17 = label("st_17", "月", LE + 190, y, 80);
-  sle_14 = list("sle_14", LE + 280, y, 180);
+  st_17 = label("st_17", "月", LE + 220, y, 80);
+  sle_14 = list("sle_14", LE + 305, y, 215);
   for (int d = 1; d <= 31; ++d) sle_14->AddItem(QString::number(d));
-  st_18 = label("st_18", "日", LE + 470, y, 80);
+  st_18 = label("st_18", "日", LE + 525, y, 80);
   cbx_1 = new rt::CheckBox(this, "cbx_1", "农历生日");
   cbx_1->setFont(QFont("Tahoma", 9));
   setColours(cbx_1, QColor(), Qt::white);

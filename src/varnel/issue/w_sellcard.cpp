@@ -81,21 +81,21 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
     addSorted(ddlb_3, QString::fromUtf8(s));
   st_6 = label(this, "st_6", "年龄", 10, 660, 240, 150, 72);
   sle_4 = field<rt::SingleLineEdit>(this, "sle_4", 820, 230, 180, 88);
-  st_16 = label(this, "st_16", "生日", 12, 1040, 240, 150, 72);
-  ddlb_4 = field<rt::DropDownList>(this, "ddlb_4", 1190, 230, 170, 500);
+  st_16 = label(this, "st_16", "生日", 12, 1020, 240, 150, 72);
+  ddlb_4 = field<rt::DropDownList>(this, "ddlb_4", 1170, 230, 210, 500);
   for (int m = 1; m <= 12; ++m)
     ddlb_4->AddItem(QString::number(m));
-  st_8 = label(this, "st_8", "月", 12, 1370, 240, 80, 72);
-  ddlb_5 = field<rt::DropDownList>(this, "ddlb_5", 1450, 230, 170, 500);
+  st_8 = label(this, "st_8", "月", 12, 1385, 240, 75, 72);
+  ddlb_5 = field<rt::DropDownList>(this, "ddlb_5", 1460, 230, 210, 500);
   for (int d = 1; d <= 31; ++d)
     ddlb_5->AddItem(QString::number(d));
   ddlb_4->SelectItem(0);
   ddlb_5->SelectItem(0);
-  st_9 = label(this, "st_9", "日", 12, 1630, 240, 80, 72);
+  st_9 = label(this, "st_9", "日", 12, 1675, 240, 75, 72);
   cbx_1 = new rt::CheckBox(this, "cbx_1", "农历");
   cbx_1->setFont(QFont("Arial", 9));
   cbx_1->setStyleSheet("color: white;");
-  placeUnits(cbx_1, 1720, 240, 250, 72);
+  placeUnits(cbx_1, 1760, 240, 250, 72);
   // row 3: document
   st_10 = label(this, "st_10", "证件类型", 12, 52, 370, 366, 72);
   ddlb_7 = field<rt::DropDownList>(this, "ddlb_7", 420, 360, 500, 500);

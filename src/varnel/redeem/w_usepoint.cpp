@@ -25,6 +25,7 @@ void paint(QWidget* w, const QColor& fg, const QColor& bg) {
   QPalette p = w->palette();
   p.setColor(QPalette::WindowText, fg);
   p.setColor(QPalette::Window, bg);
+  p.setColor(w->backgroundRole(), bg);  // a check box fills with its button colour
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }

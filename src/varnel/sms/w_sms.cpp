@@ -135,9 +135,9 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   ddlb_dl = new rt::DropDownList(this, "ddlb_dl");
   for (const char* s : {"http", "sock4", "sock5"}) ddlb_dl->AddItem(u(s));
   ddlb_dl->setCurrentIndex(-1);
-  placeUnits(ddlb_dl, 280, 980, 250, 80);
-  st_port = text(this, "st_port", "端口", 538, 990, 110, 70);
-  sle_port = edit(this, "sle_port", 650, 980, 130, 80);
+  placeUnits(ddlb_dl, 280, 980, 300, 80);
+  st_port = text(this, "st_port", "端口", 585, 990, 110, 70);
+  sle_port = edit(this, "sle_port", 700, 980, 105, 80);
   sle_port->SetText("80");
   st_prox_ip = text(this, "st_prox_ip", "代理地址", 50, 1090, 226, 70);
   sle_prox_ip = edit(this, "sle_prox_ip", 280, 1080, 500, 80);
