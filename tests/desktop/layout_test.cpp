@@ -18,6 +18,7 @@
 
 #include "desktop/desktop_fixture.h"
 #include "rt/dw/datawindow.h"
+#include "rt/dw/render.h"
 #include "rt/ui.h"
 #include "rt/window.h"
 
@@ -81,6 +82,17 @@ QStringList faults(QWidget* w) {
       // the longest item shows whole when chosen
       if (cb->count() > 0 && cb->width() + 5 < cb->sizeHint().width())
         out << QString("%1: a drop-down %2 px wide needs %3").arg(name).arg(cb->width()).arg(cb->sizeHint().width());
+    }
+  }
+  // the texts a list draws are as high as their letters
+  for (auto* dw : w->findChildren<rt::dw::DataWindowControl*>()) {
+    const rt::dw::Definition* d = dw->definition();
+    if (!d) continue;
+    for (const rt::dw::ObjectDef& o : d->objects) {
+      if (o.type != rt::dw::ObjType::Text || o.get("visible", "1") == "0" || o.get("text").isEmpty()) continue;
+      const QRect ink = QFontMetrics(rt::dw::objectFont(o, *dw, 0, 96)).tightBoundingRect(o.get("text"));
+      if (ink.height() > o.getInt("height") / 4 + 1)
+        out << QString("%1.%2.%3: \"%4\" is %5 px high in %6").arg(win, dw->objectName(), o.name, o.get("text")).arg(ink.height()).arg(o.getInt("height") / 4);
     }
   }
   // calendars shown on demand show every day when they appear
