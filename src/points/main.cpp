@@ -1,6 +1,5 @@
 // The program: creates the application object and runs until no window is left.
 #include <QApplication>
-#include <QFont>
 #include <QStringList>
 
 #include "points/register.h"
@@ -12,10 +11,7 @@
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   qapp.setQuitOnLastWindowClosed(false);
-  QFont f("Noto Sans CJK SC");
-  f.setPointSize(10);
-  qapp.setFont(f);
-  rt::useChineseLanguage();
+  rt::setUpDesktop();
   rt::installKeyTracker();
   points_register();
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -138,7 +139,10 @@ int MessageBox(const QString& title, const QString& text, Icon icon, Buttons but
   return ui().messageBox(title, text, icon, buttons, defaultButton);
 }
 
-void useChineseLanguage() {
+void setUpDesktop() {
+  QFont f("Noto Sans CJK SC");
+  f.setPointSize(10);
+  QApplication::setFont(f);
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   static bool loaded = false;
   if (loaded || !qApp) return;

@@ -44,9 +44,10 @@ Ui& ui();
 // Installs another implementation (tests); returns the previous one.
 std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next);
 
-// Qt's own dialogs and widgets (file dialog, calendar, context menus) speak Chinese:
-// the zh_CN locale and Qt's Chinese translations. Called once the application exists.
-void useChineseLanguage();
+// The desktop the windows are made for: the program's font, and Qt's own dialogs and widgets
+// (file dialog, calendar, context menus) in Chinese through the zh_CN locale and Qt's Chinese
+// translations. Called once the application exists.
+void setUpDesktop();
 
 // Shows an HTML page in the program's help window (one, brought forward when open),
 // owned by `owner` when given; 1 shown, -1 the page cannot be read (a box says so).

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "rt/controls.h"
+#include "rt/ui.h"
 #include "varnel/app/globals.h"
 
 namespace desktop_test {
@@ -19,6 +20,7 @@ void copyFolder(const QString& from, const QString& to) {
 
 void Desktop::SetUp() {
   StartFolder::SetUp();
+  rt::setUpDesktop();  // the program's font and language
   copyFolder(QFileInfo(testsupport::deliveredDb()).dir().absolutePath() + "/../image", path("image"));
   copyFolder(testsupport::sourceDir() + "/resources/help", path("help"));
   g_oprid = "9999";

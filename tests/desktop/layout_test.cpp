@@ -173,7 +173,6 @@ TEST_F(Layout, MainWindowOpenedFitsAndShowsItsTexts) {
 }
 
 TEST_F(Layout, QtOwnTextsSpeakChinese) {
-  rt::useChineseLanguage();
   EXPECT_EQ(QLocale().language(), QLocale::Chinese);
   EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
   EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
