@@ -1,19 +1,17 @@
 // The program: creates the application object and runs until no window is left.
 #include <QApplication>
-#include <QFont>
 #include <QStringList>
 
 #include "points/register.h"
 #include "rt/controls.h"
+#include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/varnel.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   qapp.setQuitOnLastWindowClosed(false);
-  QFont f("Noto Sans CJK SC");
-  f.setPointSize(10);
-  qapp.setFont(f);
+  rt::setUpDesktop();
   rt::installKeyTracker();
   points_register();
 

@@ -7,11 +7,20 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QProcess>
+#include <QTextBrowser>
+#include <QTranslator>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QUrl>
 
@@ -147,6 +156,62 @@ std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next) {
 
 int MessageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) {
   return ui().messageBox(title, text, icon, buttons, defaultButton);
+}
+
+void setUpDesktop() {
+  QFont f("Noto Sans CJK SC");
+  f.setPointSize(10);
+  QApplication::setFont(f);
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  static bool loaded = false;
+  if (loaded || !qApp) return;
+  loaded = true;
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* file : {"qtbase_zh_CN", "qt_zh_CN"}) {
+    auto* t = new QTranslator(qApp);
+    if (t->load(QString::fromLatin1(file), dir)) QCoreApplication::installTranslator(t);
+    else delete t;
+  }
+}
+
+namespace {
+QPointer<QWidget>& helpShown() {
+  static QPointer<QWidget> w;
+  return w;
+}
+}  // namespace
+
+QWidget* helpWindow() { return helpShown().data(); }
+
+int ShowHelp(const QString& path, QWidget* owner) {
+  QFile page(path);
+  if (!page.open(QIODevice::ReadOnly)) {
+    MessageBox("帮助", "帮助文件不存在：" + QDir::toNativeSeparators(path), Icon::Exclamation);
+    return -1;
+  }
+  QWidget* w = helpShown();
+  if (!w || w->parentWidget() != owner) {
+    delete w;
+    w = new QWidget(owner, Qt::Window);
+    w->setObjectName("w_help");
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowTitle("帮助");
+    auto* lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QTextBrowser(w);
+    text->setObjectName("text");
+    text->setOpenExternalLinks(false);
+    lay->addWidget(text);
+    w->resize(760, 560);
+    helpShown() = w;
+  }
+  auto* text = w->findChild<QTextBrowser*>("text");
+  text->setSearchPaths({QFileInfo(path).absolutePath()});
+  text->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+  w->show();
+  w->raise();
+  w->activateWindow();
+  return 1;
 }
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+class QWidget;
+
 namespace rt {
 
 enum class Icon { Information, StopSign, Exclamation, Question, None };
@@ -47,6 +49,16 @@ Ui& ui();
 QString dialogStartPath(const QString& initialPath);
 // Installs another implementation (tests); returns the previous one.
 std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next);
+
+// The desktop the windows are made for: the program's font, and Qt's own dialogs and widgets
+// (file dialog, calendar, context menus) in Chinese through the zh_CN locale and Qt's Chinese
+// translations. Called once the application exists.
+void setUpDesktop();
+
+// Shows an HTML page in the program's help window (one, brought forward when open),
+// owned by `owner` when given; 1 shown, -1 the page cannot be read (a box says so).
+int ShowHelp(const QString& path, QWidget* owner = nullptr);
+QWidget* helpWindow();  // the open help window, or null
 
 // Shorthand for the common one-button box.
 int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information,

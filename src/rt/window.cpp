@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMap>
@@ -126,13 +127,26 @@ void Window::setUnitsSize(int width, int height) {
 int Window::unitsToPixelsX(int u) { return (int)std::lround(u / 4.57); }
 int Window::unitsToPixelsY(int u) { return (int)std::lround(u / 4.0); }
 void Window::placeUnits(QWidget* w, int x, int y, int width, int height) {
-  w->setGeometry(unitsToPixelsX(x), unitsToPixelsY(y), unitsToPixelsX(width), unitsToPixelsY(height));
+  int h = unitsToPixelsY(height);
+  if (auto* list = qobject_cast<QComboBox*>(w)) {
+    const int line = list->sizeHint().height();
+    if (h > line) {
+      list->setMaxVisibleItems(std::max(1, h / line - 1));
+      h = line;
+    }
+  }
+  w->setGeometry(unitsToPixelsX(x), unitsToPixelsY(y), unitsToPixelsX(width), h);
 }
 
 void registerWindow(const QString& name, WindowFactory factory) {
   factories()[name.toLower()] = std::move(factory);
 }
 bool isWindowRegistered(const QString& name) { return factories().contains(name.toLower()); }
+QStringList registeredWindows() { return factories().keys(); }
+Window* createWindow(const QString& name) {
+  auto it = factories().find(name.toLower());
+  return it == factories().end() ? nullptr : it.value()();
+}
 
 Window* findWindow(const QString& name) {
   auto& ow = openWindows();
@@ -195,6 +209,9 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
     return 1;
   }
   centre(w);
+  // a window of fixed size offers no maximise box
+  if (w->minimumSize() == w->maximumSize() && (w->windowFlags() & Qt::WindowMaximizeButtonHint))
+    w->setWindowFlags((w->windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint);
   if (w->kind() == WindowKind::Response) {
     w->setModal(true);
     if (g_modalHandler) {
@@ -214,6 +231,8 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
     return 1;
   }
   w->show();
+  w->raise();
+  w->activateWindow();
   return 1;
 }
 

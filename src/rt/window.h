@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "rt/functions.h"
@@ -50,7 +51,8 @@ class Window : public QDialog {
   int Close();
   int CloseWithReturn(const QString& word);
 
-  // Geometry in the original's layout units.
+  // Geometry in the original's layout units. A drop-down list's height there includes its
+  // dropped list: the closed control is one line high and the rest sets how many items drop.
   void setUnitsSize(int width, int height);
   static int unitsToPixelsX(int u);
   static int unitsToPixelsY(int u);
@@ -75,6 +77,10 @@ class Window : public QDialog {
 using WindowFactory = std::function<Window*()>;
 void registerWindow(const QString& name, WindowFactory factory);
 bool isWindowRegistered(const QString& name);
+// Every registered window name (lower case), sorted.
+QStringList registeredWindows();
+// A new, unopened instance of a registered window (null for an unknown name); the caller owns it.
+Window* createWindow(const QString& name);
 
 // Opens a window by name: 1 opened (or brought forward), -1 unknown name or the window
 // closed itself while opening. A response window returns after it has closed.

@@ -30,7 +30,8 @@ TEST_F(MainWin, LayoutKeepsTheDesignPlaces) {
   addCustomer("000001", 0, "88.5", "120", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
   class main* w = openMain();
   EXPECT_EQ(w->windowTitle(), " :::::: rovAROzazezo v2.9 :::::: ");
-  EXPECT_EQ(w->size(), QSize(rt::Window::unitsToPixelsX(4690), rt::Window::unitsToPixelsY(2932)));
+  // the design's width with its frame fits a 1024-wide screen
+  EXPECT_EQ(w->size(), QSize(1016, rt::Window::unitsToPixelsY(2932)));
   EXPECT_EQ(w->minimumSize(), w->maximumSize());  // the user cannot resize it
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
 

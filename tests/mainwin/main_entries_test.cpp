@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "mainwin/mainwin_fixture.h"
+#include "rt/ui.h"
 #include "rt/dw/render.h"
 #include "rt/profile.h"
 #include "varnel/mainwin/functions.h"
@@ -157,11 +159,16 @@ TEST_F(MainWin, ArrowKeysMoveRoundTheColumn) {
 }
 
 TEST_F(MainWin, HelpOpensTheHelpPageBelowTheStartFolder) {
+  QDir().mkpath(path("help"));
+  QFile::copy(testsupport::sourceDir() + "/resources/help/help.html", path("help/help.html"));
   class main* w = openMain();
   w->phl_1->click();
   w->phl_2->click();
-  ASSERT_EQ(ui->opened.size(), 2u);
-  EXPECT_EQ(QDir::cleanPath(ui->opened[0]), QDir::cleanPath(dir.path() + "/help/help.html"));
+  EXPECT_TRUE(ui->opened.empty());  // shown by the program, not by a desktop handler
+  ASSERT_NE(rt::helpWindow(), nullptr);
+  auto* text = rt::helpWindow()->findChild<QTextBrowser*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(QDir::cleanPath(text->source().toLocalFile()), QDir::cleanPath(dir.path() + "/help/help.html"));
   QFile page(testsupport::sourceDir() + "/resources/help/help.html");
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   QString html = QString::fromUtf8(page.readAll());

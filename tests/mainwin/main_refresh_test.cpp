@@ -2,6 +2,7 @@
 // birthdays are refilled; the birthday indicator.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QTimer>
 
@@ -100,6 +101,9 @@ TEST_F(MainWin, ConfirmedRangeDrivesListAndCaption) {
 
 TEST_F(MainWin, RefreshDoesNotRunInsideItsOwnPause) {
   class main* w = openMain();
+  // drawn once first: loading the window's faces must not eat the pause
+  w->grab();
+  QCoreApplication::processEvents();
   long long lsh = addLsz("2026-12-12 10:00:00", 2, "系统管理员");
   bool nestedRan = false;
   // delivered by the pause's own event processing, not by the clock

@@ -1,6 +1,8 @@
 // The stored-value payment window: opening, card lookup, goods lines and the posting.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include "redeem_fixture.h"
@@ -330,4 +332,23 @@ TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0") << "emptied and committed at opening";
   }
+}
+
+TEST_F(Post, OkPictureTakesTheQuantityStillBeingTyped) {
+  sql("DELETE FROM lsz");
+  EXPECT_TRUE(onCard([&](w_post* w) {
+    lines(w, {{"10", nullptr}});
+    auto* table = qobject_cast<QTableView*>(w->dw_1->itemView());
+    ASSERT_NE(table, nullptr);
+    QModelIndex cell = table->model()->index(0, w->dw_1->model()->sectionOf("sell_num"));
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "3");
+    w->p_2->click();  // the picture takes no focus: the cell's editor is still open
+    EXPECT_TRUE(w->isClosing());
+  }));
+  EXPECT_EQ(scalar("SELECT fse FROM lsz"), "30");
 }

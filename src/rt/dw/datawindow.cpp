@@ -785,6 +785,7 @@ long DataWindow::SetText(const QString& text) {
 }
 
 long DataWindow::AcceptText() {
+  takeEditorText();
   if (!editPending_) return 1;
   if (!def_ || curRow_ < 1 || curRow_ > RowCount() || curCol_ < 1 || curCol_ > columnCount()) {
     editPending_ = false;

@@ -335,6 +335,7 @@ class DataWindow {
   bool editPending() const { return editPending_; }
   long SetText(const QString& text);
   // Accepts the pending edit text into the current item: validation rule, itemchanged.
+  // The text still open in the control's editor counts as pending, whatever has the focus.
   // 1 accepted (or nothing pending), -1 refused (the edit stays pending with the focus).
   long AcceptText();
 
@@ -392,6 +393,7 @@ class DataWindow {
   virtual void notifyItemChanged(long /*row*/, const QString& /*column*/) {}
   virtual void notifyScroll(long /*row*/) {}
   virtual void notifyLayoutChanged() {}             // Modify changed texts or properties
+  virtual void takeEditorText() {}                  // an open editor's changed text becomes the edit text
 
  private:
   std::vector<unsigned>& buf(Buffer b);
@@ -483,6 +485,7 @@ class DataWindowControl : public QWidget, public DataWindow {
   void notifyItemChanged(long row, const QString& column) override;
   void notifyScroll(long row) override;
   void notifyLayoutChanged() override;
+  void takeEditorText() override;
 
  private:
   DataWindowView* view_ = nullptr;

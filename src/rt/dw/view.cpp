@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -116,13 +117,19 @@ QVariant DataWindowModel::headerData(int section, Qt::Orientation o, int role) c
   if (o != Qt::Horizontal) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
   const ObjectDef* obj = objectAt(section);
   if (!obj) return QVariant();
-  const ObjectDef* t = dw_->definition()->findObject(obj->name + "_t");
-  // a title not named after its column: the header text that starts where the column does
-  for (const ObjectDef& h : dw_->definition()->objects)
-    if (!t && h.type == ObjType::Text && h.band.compare("header", Qt::CaseInsensitive) == 0 &&
-        h.getInt("x") == obj->getInt("x"))
-      t = &h;
-  if (role == Qt::DisplayRole) return t ? t->get("text") : obj->name;
+  const Definition* d = dw_->definition();
+  const ObjectDef* t = d->findObject(obj->name + "_t");
+  // a title not named after its column: the header text that starts where the column does,
+  // else the one standing over it
+  const int x = obj->getInt("x");
+  auto isTitle = [](const ObjectDef& h) {
+    return h.type == ObjType::Text && h.band.compare("header", Qt::CaseInsensitive) == 0;
+  };
+  for (const ObjectDef& h : d->objects)
+    if (!t && isTitle(h) && h.getInt("x") == x) t = &h;
+  for (const ObjectDef& h : d->objects)
+    if (!t && isTitle(h) && x >= h.getInt("x") && x < h.getInt("x") + h.getInt("width")) t = &h;
+  if (role == Qt::DisplayRole) return t ? t->get("text") : QString();  // never the internal name
   // the title's own font, when the list gives it one
   if (role == Qt::FontRole && t && !t->get("font.face").isEmpty()) return objectFont(*t, *dw_, 0, 96);
   return QVariant();
@@ -168,8 +175,17 @@ class Delegate : public QStyledItemDelegate {
       w->setProperty("dwEditor", true);
       w->installEventFilter(keys_);  // runs before the delegate's own Enter handling
     }
+    editor_ = w;
+    editIndex_ = i;
     return w;
   }
+  void destroyEditor(QWidget* editor, const QModelIndex& i) const override {
+    if (editor == editor_) editor_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, i);
+  }
+  // The cell editor open now (null for none) and its cell.
+  QWidget* openEditor() const { return committing_ ? nullptr : editor_.data(); }
+  QModelIndex openIndex() const { return editIndex_; }
   void setKeyFilter(QObject* f) { keys_ = f; }
   // The text an editor holds, as the column stores it.
   static QString editorText(QWidget* editor) {
@@ -214,17 +230,30 @@ class Delegate : public QStyledItemDelegate {
     QStyledItemDelegate::setEditorData(editor, i);
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override {
+    // text taken by an accept while the editor was open is not accepted again
+    if (isTaken(editor, *dw_)) return;
+    committing_ = true;
     if (auto* cb = qobject_cast<QComboBox*>(editor)) {
       model->setData(i, cb->currentData().toString(), Qt::EditRole);
-      return;
+    } else {
+      QStyledItemDelegate::setModelData(editor, model, i);
     }
-    QStyledItemDelegate::setModelData(editor, model, i);
+    committing_ = false;
+  }
+  // Marks the editor's text as taken by an accept; whether it still holds that text.
+  static void markTaken(QWidget* editor) { editor->setProperty("dwTaken", editorText(editor)); }
+  static bool isTaken(QWidget* editor, const DataWindow& dw) {
+    QVariant t = editor->property("dwTaken");
+    return t.isValid() && !dw.editPending() && t.toString() == editorText(editor);
   }
 
  private:
   DataWindowModel* m_;
   DataWindow* dw_;
   QObject* keys_ = nullptr;
+  mutable QPointer<QWidget> editor_;
+  mutable QPersistentModelIndex editIndex_;
+  mutable bool committing_ = false;
 };
 }  // namespace
 
@@ -332,6 +361,13 @@ class DataWindowView : public QWidget {
     strip_->setVisible(!freeform_ && bands > 0);
     model_->rebuild();
     makeButtons();
+    // Tab moves between the cells of a list that takes input; in a read-only list it leaves
+    // the list and follows the window's tab order
+    bool editable = false;
+    if (d)
+      for (const ObjectDef& o : d->objects)
+        editable = editable || (o.band == "detail" && o.type == ObjType::Column && o.getInt("tabsequence") > 0);
+    table_->setTabKeyNavigation(editable);
     if (d) {
       Scale s;
       for (int i = 0; i < model_->columnCount(); ++i) {
@@ -482,6 +518,10 @@ class DataWindowView : public QWidget {
   // Accepts the editor's text; false when it was refused (the editor stays).
   bool commitEdit() {
     if (!ffEditor_ || committing_) return true;
+    if (Delegate::isTaken(ffEditor_, *ctl_)) {
+      endEditor();
+      return true;
+    }
     committing_ = true;
     long rc = ctl_->userEdit(ffRow_, ffCol_, Delegate::editorText(ffEditor_));
     committing_ = false;
@@ -517,6 +557,29 @@ class DataWindowView : public QWidget {
     beginEdit(row, order[next]->name);
   }
   QWidget* freeformEditor() const { return ffEditor_; }
+
+  // An accept takes the text of the editor still open on the current item when it was
+  // changed: a click on a picture or button that takes no focus leaves the editor open.
+  void takeEditorText() {
+    QWidget* ed = nullptr;
+    long row = 0;
+    int col = 0;
+    if (ffEditor_ && !committing_) {
+      ed = ffEditor_;
+      row = ffRow_;
+      col = ffCol_;
+    } else if (delegate_ && (ed = delegate_->openEditor())) {
+      QModelIndex i = delegate_->openIndex();
+      const ObjectDef* o = i.isValid() ? model_->objectAt(i.column()) : nullptr;
+      row = i.row() + 1;
+      col = o ? ctl_->definition()->columnIndex(o->column) + 1 : 0;
+    }
+    if (!ed || row != ctl_->GetRow() || col != ctl_->GetColumn() || Delegate::isTaken(ed, *ctl_)) return;
+    const QString text = Delegate::editorText(ed);
+    if (!ctl_->editPending() && text == ctl_->GetItemString(row, col)) return;
+    ctl_->SetText(text);
+    Delegate::markTaken(ed);
+  }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
@@ -672,6 +735,9 @@ void DataWindowControl::notifyScroll(long row) {
 }
 void DataWindowControl::notifyLayoutChanged() {
   if (view_) view_->layoutChanged();
+}
+void DataWindowControl::takeEditorText() {
+  if (view_) view_->takeEditorText();
 }
 
 void DataWindowControl::click(long row, const QString& objectName) {

@@ -77,11 +77,11 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   placeUnits(gb_1, 50, 20, 1975, 1152);
   look(gb_1, "Arial", 9, false, kWhite);
   gb_1->setFocusPolicy(Qt::NoFocus);
-  st_1 = label("st_1", "卡号", 123, 120, 256, 108);
+  st_1 = label("st_1", "卡号", 123, 120, 230, 108);
   sle_1 = shown("sle_1", 361, 116, 457, 100);
   st_5 = label("st_5", "累计积分", 1134, 136, 329, 108);
   sle_8 = shown("sle_8", 1481, 116, 457, 100);
-  st_2 = label("st_2", "姓名", 123, 256, 256, 108);
+  st_2 = label("st_2", "姓名", 123, 256, 230, 108);
   sle_2 = shown("sle_2", 361, 248, 457, 100);
   st_6 = label("st_6", "总  积  分", 1134, 252, 329, 108);
   sle_9 = shown("sle_9", 1481, 248, 457, 100);
@@ -115,7 +115,7 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   placeUnits(gb_2, 50, 1192, 1230, 728);
   look(gb_2, "Arial", 9, false, kWhite);
   gb_2->setFocusPolicy(Qt::NoFocus);
-  st_9 = label("st_9", "加油金额", 119, 1288, 329, 116);
+  st_9 = label("st_9", "加油金额", 100, 1288, 330, 116);
   look(st_9, "Arial", 12, true, kYellow);
   sle_10 = new rt::SingleLineEdit(this, "sle_10");
   placeUnits(sle_10, 439, 1276, 448, 96);
@@ -170,7 +170,7 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
 
   // bottom row
   cbx_1 = new rt::CheckBox(this, "cbx_1", "打印交易结果");
-  placeUnits(cbx_1, 96, 1972, 439, 96);
+  placeUnits(cbx_1, 96, 1972, 480, 96);
   look(cbx_1, "Tahoma", 9, false, kWhite);
   cbx_1->setFocusPolicy(Qt::ClickFocus);
   p_2 = new rt::PictureButton(this, "p_2");

@@ -60,7 +60,7 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::Win
     e->setFocusPolicy(Qt::ClickFocus);  // display fields, not in the tab order
     return e;
   };
-  st_1 = label("st_1", "卡号", 119, 232, 256, 108);
+  st_1 = label("st_1", "卡号", 119, 232, 220, 108);
   sle_1 = new rt::SingleLineEdit(this, "sle_1");
   placeUnits(sle_1, 343, 212, 457, 100);
   arial(sle_1, 10);
@@ -69,11 +69,11 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::Win
     p.setColor(QPalette::Base, Qt::white);
     sle_1->setPalette(p);
   }
-  st_2 = label("st_2", "姓名", 119, 408, 256, 108);
+  st_2 = label("st_2", "姓名", 119, 408, 220, 108);
   sle_2 = shown("sle_2", 347, 400, 457, 100);
-  st_3 = label("st_3", "单位", 119, 576, 256, 108);
+  st_3 = label("st_3", "单位", 119, 576, 220, 108);
   sle_3 = shown("sle_3", 357, 564, 709, 100);
-  st_4 = label("st_4", "部门", 119, 752, 256, 108);
+  st_4 = label("st_4", "部门", 119, 752, 220, 108);
   sle_4 = shown("sle_4", 357, 728, 709, 100);
   st_5 = label("st_5", "上笔余额", 1120, 248, 329, 108);
   sle_5 = shown("sle_5", 1467, 228, 457, 100);

@@ -13,7 +13,7 @@ w_startwork::w_startwork() : rt::Window("w_startwork", rt::WindowKind::Response)
   gb_1 = new rt::GroupBox(this, "gb_1");
   placeUnits(gb_1, 60, 40, 1170, 330);
   st_1 = new rt::StaticText(this, "st_1", "请设定本次营业日期");
-  placeUnits(st_1, 150, 120, 600, 72);
+  placeUnits(st_1, 110, 120, 580, 72);
   sle_1 = new rt::SingleLineEdit(this, "sle_1");
   placeUnits(sle_1, 700, 110, 430, 88);
   p_2 = new rt::PictureButton(this, "p_2");

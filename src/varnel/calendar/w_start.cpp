@@ -50,8 +50,9 @@ void w_start::onOpen() {
 void w_start::onTimer() {
   Timer(0);  // the work runs once
   recompute();
-  rt::Open("main");
+  // closed before the main window opens: the main window belongs to no one and is shown once
   Close();
+  rt::Open("main");
 }
 
 void w_start::recompute() {

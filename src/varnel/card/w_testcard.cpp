@@ -61,22 +61,23 @@ w_testcard::w_testcard() : rt::Window("w_testcard", rt::WindowKind::Response) {
   sle_6 = box("sle_6", lb, row(4), 700);
   st_8 = label("st_8", "积分次数", rx, row(4), 330);
   sle_7 = box("sle_7", rb, row(4), 650);
-  st_13 = label("st_13", "家庭住址", lx, row(5), 280);
+  st_13 = label("st_13", "家庭住址", lx, row(5), 296);
   sle_5 = box("sle_5", lb, row(5), 1850);
-  st_11 = label("st_11", "固定电话", lx, row(6), 280);
+  st_11 = label("st_11", "固定电话", lx, row(6), 296);
   sle_12 = box("sle_12", lb, row(6), 700);
   st_14 = label("st_14", "手   机", rx, row(6), 330);
   sle_13 = box("sle_13", rb, row(6), 650);
-  st_10 = label("st_10", "none", lx, row(6) + 100, 100);
+  // a thin rule under the telephone: no text can show in it
+  st_10 = label("st_10", "", lx, row(6) + 100, 100);
   placeUnits(st_10, lx, row(6) + 110, 100, 4);
-  st_16 = label("st_16", "出生日期", lx, row(7), 280);
+  st_16 = label("st_16", "出生日期", lx, row(7), 296);
   sle_15 = box("sle_15", lb, row(7), 200);
   st_9 = label("st_9", "月", 620, row(7), 80);
   sle_14 = box("sle_14", 720, row(7), 200);
   st_18 = label("st_18", "日", 940, row(7), 80);
   st_17 = label("st_17", "卡标志", rx, row(7), 330);
   sle_10 = box("sle_10", rb, row(7), 650);
-  st_15 = label("st_15", "其他信息", lx, row(8), 280);
+  st_15 = label("st_15", "其他信息", lx, row(8), 296);
   mle_1 = new QPlainTextEdit(this);
   mle_1->setObjectName("mle_1");
   mle_1->setFont(boxFont);

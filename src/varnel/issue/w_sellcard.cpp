@@ -70,35 +70,35 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   r_1->lower();
 
   // row 1: card number and name
-  st_1 = label(this, "st_1", "请输入卡号", 12, 80, 110, 330, 72);
+  st_1 = label(this, "st_1", "请输入卡号", 12, 52, 110, 366, 72);
   sle_1 = field<rt::SingleLineEdit>(this, "sle_1", 420, 100, 500, 88);
   st_2 = label(this, "st_2", "请输入姓名", 10, 1000, 110, 330, 72);
   sle_2 = field<rt::SingleLineEdit>(this, "sle_2", 1340, 100, 700, 88);
   sle_2->SetText("无");
   // row 2: sex, age, birthday, lunar flag
-  st_5 = label(this, "st_5", "请输入性别", 12, 80, 240, 330, 72);
+  st_5 = label(this, "st_5", "请输入性别", 12, 52, 240, 366, 72);
   ddlb_3 = field<rt::DropDownList>(this, "ddlb_3", 420, 230, 200, 300);
   for (const char *s : {"女", "男"})
     addSorted(ddlb_3, QString::fromUtf8(s));
   st_6 = label(this, "st_6", "年龄", 10, 660, 240, 150, 72);
   sle_4 = field<rt::SingleLineEdit>(this, "sle_4", 820, 230, 180, 88);
-  st_16 = label(this, "st_16", "生日", 12, 1040, 240, 150, 72);
-  ddlb_4 = field<rt::DropDownList>(this, "ddlb_4", 1190, 230, 170, 500);
+  st_16 = label(this, "st_16", "生日", 12, 1020, 240, 150, 72);
+  ddlb_4 = field<rt::DropDownList>(this, "ddlb_4", 1170, 230, 210, 500);
   for (int m = 1; m <= 12; ++m)
     ddlb_4->AddItem(QString::number(m));
-  st_8 = label(this, "st_8", "月", 12, 1370, 240, 80, 72);
-  ddlb_5 = field<rt::DropDownList>(this, "ddlb_5", 1450, 230, 170, 500);
+  st_8 = label(this, "st_8", "月", 12, 1385, 240, 75, 72);
+  ddlb_5 = field<rt::DropDownList>(this, "ddlb_5", 1460, 230, 210, 500);
   for (int d = 1; d <= 31; ++d)
     ddlb_5->AddItem(QString::number(d));
   ddlb_4->SelectItem(0);
   ddlb_5->SelectItem(0);
-  st_9 = label(this, "st_9", "日", 12, 1630, 240, 80, 72);
+  st_9 = label(this, "st_9", "日", 12, 1675, 240, 75, 72);
   cbx_1 = new rt::CheckBox(this, "cbx_1", "农历");
   cbx_1->setFont(QFont("Arial", 9));
   cbx_1->setStyleSheet("color: white;");
-  placeUnits(cbx_1, 1720, 240, 250, 72);
+  placeUnits(cbx_1, 1760, 240, 250, 72);
   // row 3: document
-  st_10 = label(this, "st_10", "证件类型", 12, 80, 370, 330, 72);
+  st_10 = label(this, "st_10", "证件类型", 12, 52, 370, 366, 72);
   ddlb_7 = field<rt::DropDownList>(this, "ddlb_7", 420, 360, 500, 500);
   for (const char *s :
        {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
@@ -107,7 +107,7 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   st_12 = label(this, "st_12", "证件号码", 10, 1000, 370, 330, 72);
   sle_3 = field<rt::SingleLineEdit>(this, "sle_3", 1340, 360, 700, 88);
   // row 4: plate
-  st_3 = label(this, "st_3", "输入车牌号", 12, 80, 500, 330, 72);
+  st_3 = label(this, "st_3", "输入车牌号", 12, 52, 500, 366, 72);
   ddlb_cphm = field<rt::DropDownList>(this, "ddlb_cphm", 420, 490, 200, 500);
   ddlb_cphm->setEditable(true);
   for (const char *s :
@@ -116,7 +116,7 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   ddlb_cphm->setInsertPolicy(QComboBox::NoInsert);
   sle_cphm = field<rt::SingleLineEdit>(this, "sle_cphm", 640, 490, 500, 88);
   // row 5: card and customer types
-  st_14 = label(this, "st_14", "加油卡类型", 12, 80, 630, 330, 72);
+  st_14 = label(this, "st_14", "加油卡类型", 12, 52, 630, 366, 72);
   ddlb_klx = field<rt::DropDownList>(this, "ddlb_klx", 420, 620, 400, 500);
   p_7 = picture(this, "p_7", "image\\setup.gif", 830, 620, 90, 88);
   st_17 = label(this, "st_17", "汽车类型", 12, 1000, 630, 330, 72);
@@ -125,26 +125,26 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   ddlb_cllx->setInsertPolicy(QComboBox::NoInsert);
   p_6 = picture(this, "p_6", "image\\setup.gif", 1950, 620, 90, 88);
   // row 6: region and mobile
-  st_11 = label(this, "st_11", "所在地区", 12, 80, 760, 330, 72);
+  st_11 = label(this, "st_11", "所在地区", 12, 52, 760, 366, 72);
   sle_dwdh = field<rt::SingleLineEdit>(this, "sle_dwdh", 420, 750, 500, 88);
   st_13 = label(this, "st_13", "手机", 12, 1000, 760, 330, 72);
   sle_shouji =
       field<rt::SingleLineEdit>(this, "sle_shouji", 1340, 750, 700, 88);
   // row 7: address
-  st_4 = label(this, "st_4", "请输入住址", 12, 80, 890, 330, 72);
+  st_4 = label(this, "st_4", "请输入住址", 12, 52, 890, 366, 72);
   ddlb_zz = field<rt::DropDownList>(this, "ddlb_zz", 420, 880, 1420, 500);
   ddlb_zz->setEditable(true);
   ddlb_zz->setInsertPolicy(QComboBox::NoInsert);
   ddlb_zz->setFrame(false);
   p_4 = picture(this, "p_4", "image\\clear.gif", 1850, 880, 90, 88);
   // row 8: salesperson, validity
-  st_7 = label(this, "st_7", "营销员工", 12, 80, 1020, 330, 72);
+  st_7 = label(this, "st_7", "营销员工", 12, 52, 1020, 366, 72);
   ddlb_xyyg = field<rt::DropDownList>(this, "ddlb_xyyg", 420, 1010, 500, 500);
   p_5 = picture(this, "p_5", "image\\setup.gif", 930, 1010, 90, 88);
   cbx_2 = new rt::CheckBox(this, "cbx_2", "有效期");
   cbx_2->setFont(QFont("Arial", 9));
   cbx_2->setStyleSheet("color: white;");
-  placeUnits(cbx_2, 1100, 1020, 260, 72);
+  placeUnits(cbx_2, 1070, 1020, 295, 72);
   dp_1 = new QDateEdit(this);
   dp_1->setObjectName("dp_1");
   dp_1->setCalendarPopup(true);

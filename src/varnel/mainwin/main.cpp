@@ -30,6 +30,7 @@ const char* kWhite = "rgb(255,255,255)";
 const char* kGreen = "rgb(0,255,0)";
 
 const QString kCaptionEnd = QStringLiteral("】交易情况明细");
+constexpr int kClientWidth = 1016;
 
 void setWeight(QWidget* w, int weight) {
   QFont f = w->font();
@@ -87,7 +88,8 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   setWindowIcon(QIcon(rt::nativePath("image\\logo.ico")));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  setFixedSize(unitsToPixelsX(4690), unitsToPixelsY(2932));
+  // the design's width counts the frame: the client area leaves room for it on a 1024-wide screen
+  setFixedSize(kClientWidth, unitsToPixelsY(2932));
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
@@ -100,7 +102,7 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   p_9->setFocusPolicy(Qt::NoFocus);
   place(p_9, 105, 2652, 219, 192, true);
   st_16 = makeText(this, "st_16", "10 人", 12, tahoma, kWhite, kBlue, true);
-  place(st_16, 3282, 2704, 553, 76);
+  place(st_16, 3310, 2704, 525, 76);
   st_15 = makeText(this, "st_15", "VIP客户积分余额：", 12, tahoma, kYellow, kBlue);
   place(st_15, 2670, 2704, 640, 76);
   st_14 = makeText(this, "st_14", "10 人", 12, tahoma, kWhite, kBlue, true);
@@ -109,7 +111,7 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   place(st_13, 1632, 2704, 594, 76);
   st_12 = makeText(this, "st_12", "10人 今日 1人", 12, tahoma, kWhite, kBlue, true);
   st_12->setCursor(Qt::PointingHandCursor);
-  place(st_12, 878, 2704, 626, 76);
+  place(st_12, 914, 2704, 626, 76);
   st_9 = makeText(this, "st_9", "显示交易操作员", 11, newSong, "rgb(0,0,0)", "rgb(185,208,238)");
   place(st_9, 1362, 2528, 526, 72);
   st_8 = makeText(this, "st_8", "显示流水交易周期", 11, newSong, "rgb(0,0,0)", "rgb(185,208,238)");
@@ -118,7 +120,7 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   place(st_7, 320, 2704, 594, 76);
   st_6 = makeText(this, "st_6", "所有操作员交易情况统计", 11, song, kBlue, "rgb(223,233,247)");
   st_6->setAlignment(Qt::AlignCenter);
-  place(st_6, 1285, 468, 2139, 64);
+  place(st_6, 1285, 460, 2139, 88);
   phl_4 = makePicture(this, "phl_4", "image\\daochu.jpg", false);
   phl_4->setCursor(Qt::PointingHandCursor);
   phl_4->setFocusPicture("image\\daochu_1.jpg");
@@ -134,21 +136,21 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   listFont.setPointSize(10);
   ddlb_2 = new rt::DropDownList(this, "ddlb_2");
   ddlb_2->setFont(listFont);
-  place(ddlb_2, 1893, 2516, 416, 88);
+  place(ddlb_2, 1893, 2516, 416, 324);
   ddlb_1 = new rt::DropDownList(this, "ddlb_1");
   ddlb_1->setFont(listFont);
   for (const QString& s : {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year,
                            lsz_period::all, lsz_period::custom})
     ddlb_1->AddItem(s);
   ddlb_1->SelectItem(0);
-  place(ddlb_1, 873, 2516, 416, 88);
+  place(ddlb_1, 873, 2516, 416, 400);
 
   p_8 = makePicture(this, "p_8", "image\\xxcx.gif", false);
   place(p_8, 3959, 1384, 667, 164);
   st_11 = makeText(this, "st_11", "姓  名", 12, song, kYellow, kBlue, false, true);
-  place(st_11, 4274, 2716, 320, 64);
+  place(st_11, 4245, 2704, 390, 80);
   st_10 = makeText(this, "st_10", "登录操作员:", 12, song, kWhite, kBlue);
-  place(st_10, 3872, 2716, 421, 64);
+  place(st_10, 3840, 2704, 400, 80);
   phl_2 = makePicture(this, "phl_2", "image\\help_font.gif", true);
   phl_2->setCursor(Qt::PointingHandCursor);
   place(phl_2, 4297, 2168, 297, 264, true);
@@ -182,13 +184,13 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   }
 
   st_2 = makeText(this, "st_2", "当前时间:", 12, song, kGreen, kBlue);
-  place(st_2, 3730, 336, 384, 64);
+  place(st_2, 3730, 328, 384, 80);
   st_5 = makeText(this, "st_5", "week", 12, song, kGreen, kBlue);
-  place(st_5, 2391, 336, 347, 64);
+  place(st_5, 2391, 328, 347, 80);
   st_4 = makeText(this, "st_4", "time", 12, song, kWhite, kBlue);
   place(st_4, 4110, 332, 398, 80);
   st_3 = makeText(this, "st_3", "yyyy-mm-dd", 12, song, kGreen, kBlue);
-  place(st_3, 1874, 336, 517, 64);
+  place(st_3, 1830, 328, 561, 80);
   st_1 = makeText(this, "st_1", "积分管理系统", 28, "隶书", kYellow, kBlue);
   st_1->setAlignment(Qt::AlignCenter);
   place(st_1, 375, 132, 4018, 176);

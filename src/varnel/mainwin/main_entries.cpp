@@ -82,8 +82,8 @@ void main::st_12_clicked() { rt::Open("w_birthdaybook"); }
 QString main::help_file() { return rt::joinPath(current_dir, "help\\help.html"); }
 
 void main::phl_help_clicked() {
-  // opened with the desktop's handler; a failure to start it is not reported
-  rt::ui().openDocument(help_file());
+  // shown in the program's own help window: no desktop handler is needed
+  rt::ShowHelp(help_file(), this);
 }
 
 void main::phl_4_clicked() {

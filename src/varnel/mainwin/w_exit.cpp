@@ -61,7 +61,7 @@ w_exit::w_exit() : rt::Window("w_exit", rt::WindowKind::Popup) {
   cbx_1 = new rt::CheckBox(this, "cbx_1", "一周之内不再提醒我");
   cbx_1->setFont(f9);
   cbx_1->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(cbx_1, 1150, 700, 600, 70);
+  placeUnits(cbx_1, 1130, 700, 640, 70);
   gb_1 = new rt::GroupBox(this, "gb_1");
   gb_1->setFocusPolicy(Qt::NoFocus);
   placeUnits(gb_1, 40, 20, 1810, 800);

@@ -60,12 +60,11 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window("w_qlsz_by_rq", rt::WindowKind::Respon
   // the start calendar covers the window from the start row down, the end calendar the top
   mc_3 = new QCalendarWidget(this);
   mc_3->setObjectName("mc_3");
-  placeUnits(mc_3, 330, 340, 1100, 660);
+  placeUnits(mc_3, 30, 290, 1572, 760);
   mc_3->hide();
   mc_4 = new QCalendarWidget(this);
   mc_4->setObjectName("mc_4");
-  placeUnits(mc_4, 330, 20, 1100, 380);
-  mc_4->setMinimumHeight(unitsToPixelsY(380));
+  placeUnits(mc_4, 30, 20, 1572, 760);
   mc_4->hide();
   for (QCalendarWidget* mc : {mc_3, mc_4}) {
     mc->setGridVisible(true);

@@ -23,7 +23,7 @@ w_prems::w_prems() : rt::Window("w_prems", rt::WindowKind::Response) {
   gb_1 = new rt::GroupBox(this, "gb_1", "操作员信息");
   placeUnits(gb_1, 50, 30, 1900, 300);
   st_1 = new rt::StaticText(this, "st_1", "操作员代码");
-  placeUnits(st_1, 100, 150, 280, 72);
+  placeUnits(st_1, 75, 150, 310, 72);
   sle_1 = new rt::SingleLineEdit(this, "sle_1");
   placeUnits(sle_1, 390, 136, 300, 88);
   st_2 = new rt::StaticText(this, "st_2", "姓名");
@@ -50,12 +50,12 @@ w_prems::w_prems() : rt::Window("w_prems", rt::WindowKind::Response) {
   gb_3 = new rt::GroupBox(this, "gb_3", "操作员密码");
   placeUnits(gb_3, 50, 890, 1900, 260);
   st_4 = new rt::StaticText(this, "st_4", "首次输入密码");
-  placeUnits(st_4, 100, 1000, 330, 72);
+  placeUnits(st_4, 70, 1000, 366, 72);
   sle_3 = new rt::SingleLineEdit(this, "sle_3");
   sle_3->setPassword(true);
   placeUnits(sle_3, 440, 986, 450, 88);
   st_5 = new rt::StaticText(this, "st_5", "确认输入密码");
-  placeUnits(st_5, 1000, 1000, 330, 72);
+  placeUnits(st_5, 970, 1000, 366, 72);
   sle_4 = new rt::SingleLineEdit(this, "sle_4");
   sle_4->setPassword(true);
   placeUnits(sle_4, 1340, 986, 450, 88);

@@ -62,7 +62,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   fixed.setPointSize(11);
   rb_5->setFont(fixed);
   rb_3 = new rt::RadioButton(this, "rb_3", "查询全部卡信息资料");
-  placeUnits(rb_1, 70, 110, 560, 90);
+  placeUnits(rb_1, 45, 110, 592, 90);
   placeUnits(sle_1, 640, 100, 800, 100);
   placeUnits(rb_5, 70, 250, 1300, 90);
   placeUnits(rb_3, 70, 390, 1000, 90);
@@ -87,10 +87,10 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
     ddlb_1->AddItem(QString::fromUtf8(item));
   st_3->setStyleSheet("color: white;");
   st_1->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(rb_2, 1540, 110, 620, 90);
-  placeUnits(sle_2, 2170, 100, 330, 100);
-  placeUnits(cbx_1, 1540, 240, 620, 90);
-  placeUnits(rb_4, 2170, 240, 700, 90);
+  placeUnits(rb_2, 1505, 110, 708, 90);
+  placeUnits(sle_2, 2215, 100, 285, 100);
+  placeUnits(cbx_1, 1505, 240, 655, 90);
+  placeUnits(rb_4, 2170, 240, 712, 90);
   placeUnits(st_3, 1540, 390, 260, 80);
   placeUnits(p_3, 1800, 380, 80, 90);
   placeUnits(sle_3, 1890, 380, 380, 90);
@@ -117,7 +117,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
     mc->setGridVisible(true);
     mc->hide();
     mc->setEnabled(false);
-    placeUnits(mc, i == 1 ? 2430 : 1890, 470, 1100, 760);
+    placeUnits(mc, i == 1 ? 2000 : 1700, 470, 1572, 760);
     mc->raise();
     *mcs[i] = mc;
   }

@@ -26,6 +26,7 @@ void paint(QWidget* w, const QColor& fg, const QColor& bg) {
   QPalette p = w->palette();
   p.setColor(QPalette::WindowText, fg);
   p.setColor(QPalette::Window, bg);
+  p.setColor(w->backgroundRole(), bg);  // a check box fills with its button colour
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
@@ -116,7 +117,7 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   ddlb_1 = new rt::DropDownList(this, "ddlb_1");
   ddlb_1->setFont(QFont("Arial", 10));
   placeUnits(ddlb_1, 512, 1304, 681, 100);
-  label(st_14, "st_14", " 手机", 1120, 784, 197, 108);
+  label(st_14, "st_14", " 手机", 1120, 784, 197, 100);
   label(st_15, "st_15", "营销员工", 123, 1048, 306, 108);
   field(sle_13, "sle_13", 1326, 772, 599, 100);
   field(sle_12, "sle_12", 512, 772, 571, 100);
@@ -156,8 +157,8 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   label(st_6, "st_6", "总  积  分", 1125, 260, 329, 108);
   label(st_5, "st_5", "累计积分", 1125, 148, 329, 108);
   label(st_3, "st_3", "车牌号码", 123, 524, 306, 108);
-  label(st_2, "st_2", "姓名", 123, 264, 256, 108);
-  label(st_1, "st_1", "卡号", 123, 132, 256, 108);
+  label(st_2, "st_2", "姓名", 123, 264, 220, 108);
+  label(st_1, "st_1", "卡号", 123, 132, 220, 108);
   gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
   placeUnits(gb_1, 50, 20, 1979, 1176);
   gb_2 = new rt::GroupBox(this, "gb_2", " 数据录入 ");

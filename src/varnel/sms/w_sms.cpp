@@ -103,7 +103,7 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   sle_pwd = edit(this, "sle_pwd", 280, 190, 480, 80);
   sle_pwd->setPassword(true);
   cb_1 = button(this, "cb_1", "登  录", 280, 300, 300, 100);
-  shl_1 = link(this, "shl_1", "注册短信用户", 70, 440, 330, 70);
+  shl_1 = link(this, "shl_1", "注册短信用户", 50, 440, 370, 70);
   shl_2 = link(this, "shl_2", "短信充值", 430, 440, 330, 70);
   for (sms_link* l : {shl_1, shl_2}) {
     QFont f = l->font();
@@ -128,19 +128,19 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   gb_1 = new rt::GroupBox(this, "gb_1");
   placeUnits(gb_1, 30, 880, 780, 600);
   cbx_1 = check(this, "cbx_1", "使用代理服务器", 70, 900, 600, 70);
-  st_6 = text(this, "st_6", "代理类型", 70, 990, 200, 70);
+  st_6 = text(this, "st_6", "代理类型", 38, 990, 240, 70);
   ddlb_dl = new rt::DropDownList(this, "ddlb_dl");
   for (const char* s : {"http", "sock4", "sock5"}) ddlb_dl->AddItem(u(s));
   ddlb_dl->setCurrentIndex(-1);
-  placeUnits(ddlb_dl, 280, 980, 250, 80);
-  st_port = text(this, "st_port", "端口", 550, 990, 100, 70);
-  sle_port = edit(this, "sle_port", 650, 980, 130, 80);
+  placeUnits(ddlb_dl, 280, 980, 300, 80);
+  st_port = text(this, "st_port", "端口", 582, 990, 118, 70);
+  sle_port = edit(this, "sle_port", 700, 980, 105, 80);
   sle_port->SetText("80");
-  st_prox_ip = text(this, "st_prox_ip", "代理地址", 70, 1090, 200, 70);
+  st_prox_ip = text(this, "st_prox_ip", "代理地址", 38, 1090, 240, 70);
   sle_prox_ip = edit(this, "sle_prox_ip", 280, 1080, 500, 80);
-  st_prox_user = text(this, "st_prox_user", "代理用户", 70, 1190, 200, 70);
+  st_prox_user = text(this, "st_prox_user", "代理用户", 38, 1190, 240, 70);
   sle_prox_user = edit(this, "sle_prox_user", 280, 1180, 500, 80);
-  st_prox_pwd = text(this, "st_prox_pwd", "代理密码", 70, 1290, 200, 70);
+  st_prox_pwd = text(this, "st_prox_pwd", "代理密码", 38, 1290, 240, 70);
   sle_prox_pwd = edit(this, "sle_prox_pwd", 280, 1280, 500, 80);
   sle_prox_pwd->setPassword(true);
 
@@ -149,9 +149,9 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   r_1->setObjectName("r_1");
   r_1->setStyleSheet("background-color: white;");
   placeUnits(r_1, 0, 1500, 3282, 108);
-  st_8 = text(this, "st_8", "短信平台连接状态：", 30, 1520, 500, 70);
-  st_link = text(this, "st_link", "未连接", 530, 1520, 300, 70);
-  st_10 = text(this, "st_10", "短信账户余额：", 900, 1520, 400, 70);
+  st_8 = text(this, "st_8", "短信平台连接状态：", 10, 1520, 540, 70);
+  st_link = text(this, "st_link", "未连接", 555, 1520, 300, 70);
+  st_10 = text(this, "st_10", "短信账户余额：", 880, 1520, 420, 70);
   st_ye = text(this, "st_ye", "未连接", 1300, 1520, 400, 70);
   st_18 = new rt::StaticText(this, "st_18", platform.contactsText());
   placeUnits(st_18, 1800, 1520, 1450, 70);

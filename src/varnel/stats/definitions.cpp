@@ -81,7 +81,8 @@ RegisterDefinition dw_tongji("dw_tongji", [](Definition& d) {
     const QString n = QString::fromUtf8(c);
     return d.field(n).at(x, y, w, 64).font("宋体", -10, 400).format(isAmount(n) ? "#,##0.00" : "[general]");
   };
-  txt("t_title", "本交易期间数据统计", 600, 20, 1400).font("Tahoma", -18, 700).align(2);
+  // tall enough for the heading's whole line: nothing is cut at its top
+  txt("t_title", "本交易期间数据统计", 600, 8, 1400).at(600, 8, 1400, 144).font("Tahoma", -18, 700).align(2);
   txt("t_period", "交易期间：", 40, 160, 300);
   fld("start_date", 340, 160, 330);
   txt("t_to", "至", 680, 160, 80).align(2);
@@ -123,7 +124,7 @@ RegisterDefinition dw_jytj_lt("dw_jytj_lt", [](Definition& d) {
   auto txt = [&](const QString& n, const QString& t, int x, int y, int w) -> ObjectDef& {
     return d.text(n, "detail", t).at(x, y, w, 56).font(face, -9, 400).color(kBlack);
   };
-  txt("t_title", "本交易期间数据统计", 20, 10, 900).font(face, -11, 400);
+  txt("t_title", "本交易期间数据统计", 20, 4, 900).at(20, 4, 900, 80).font(face, -11, 400);
   d.field("start_date").at(20, 90, 330, 56).font(face, -9, 400).format("[general]");
   txt("t_to", "至", 360, 90, 80);
   d.field("end_date").at(450, 90, 330, 56).font(face, -9, 400).format("[general]");
@@ -174,7 +175,7 @@ RegisterDefinition d_js("d_js", [](Definition& d) {
   d.band("footer", 0);
   d.button("b_preview", "header", "打印预览", "preview").at(9, 4, 300, 68);
   d.button("b_print", "header", "打  印", "print").at(320, 4, 300, 68);
-  d.text("t_total", "header", "积分总额").at(700, 10, 400, 64).font("宋体", -12, 700);
+  d.text("t_total", "header", "积分总额").at(700, 6, 400, 84).font("宋体", -12, 700);
   d.text("rq_t", "header", "结算日期：").at(1200, 10, 300, 64);
   d.field("rq").at(1510, 10, 400, 64).format("yyyy-mm-dd");
   d.text("kmmc_t", "header", "结算项目名称").at(9, 150, 500, 64).align(2);

@@ -77,8 +77,8 @@ w_tjdgy::w_tjdgy() : rt::Window("w_tjdgy", rt::WindowKind::Main) {
   placeUnits(p_1, 2900, 1000, 500, 300);
   placeUnits(cb_2, 2900, 1600, 500, 120);
   // the calendars lie over the right part of the list, level with their rows
-  placeUnits(mc_3, 1650, 420, 1100, 660);
-  placeUnits(mc_4, 1650, 560, 1100, 660);
+  placeUnits(mc_3, 1170, 420, 1572, 760);
+  placeUnits(mc_4, 1170, 560, 1572, 760);
   for (QCalendarWidget* mc : {mc_3, mc_4}) {
     mc->setGridVisible(true);
     mc->setSelectedDate(rt::Today());
