@@ -14,7 +14,9 @@
 
 #include "../tools/gendata/gendata.h"
 #include "../tools/mkdb/mkdb.h"
+#include "rt/sql.h"
 #include "rt/ui.h"
+#include "varnel/app/globals.h"
 
 namespace bench {
 
@@ -99,6 +101,20 @@ inline std::string journalDb(const QString& folder, long customers, long journal
   if (ok) return path;
   std::fprintf(stderr, "%s\n", err.c_str());
   return {};
+}
+
+// Works in `folder` as the program's start folder and connects sqlca to `db`; false after a
+// message naming `who`.
+inline bool enterStartFolder(const QString& folder, const std::string& db, const char* who) {
+  QDir::setCurrent(folder);
+  current_dir = folder;
+  ini_file = current_dir + "\\toll.ini";
+  g_dbname = current_dir + "\\data\\points";
+  rt::sqlca().AutoCommit = false;
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(db) + "'";
+  if (rt::sqlca().Connect() == 0) return true;
+  std::fprintf(stderr, "%s: %s\n", who, qPrintable(rt::sqlca().SQLErrText));
+  return false;
 }
 
 }  // namespace bench

@@ -242,15 +242,7 @@ int main(int argc, char** argv) {
   // the last day of the generated journal
   g_today = QDate::fromString(QString::fromStdString(gendata::stamp(3649, 0)).left(10), "yyyy-MM-dd");
   rt::setClock(QDateTime(g_today, QTime(21, 0)));
-  QDir::setCurrent(dir.path());
-  current_dir = dir.path();
-  ini_file = current_dir + "\\toll.ini";
-  g_dbname = current_dir + "\\data\\points";
-  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
-  if (rt::sqlca().Connect() != 0) {
-    std::fprintf(stderr, "mainwin_bench: %s\n", qPrintable(rt::sqlca().SQLErrText));
-    return 1;
-  }
+  if (!bench::enterStartFolder(dir.path(), g_db, "mainwin_bench")) return 1;
   rt::sqlca().Exec("UPDATE xtcs SET jdbz = '7'");
   rt::sqlca().Commit();
   rt::SetProfileString(ini_file, "SHOW", "LsCycle", "1");

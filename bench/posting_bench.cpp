@@ -115,16 +115,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   if (!prepare(dir.path())) return 1;
   rt::setClock(QDateTime(QDate(2024, 12, 31), QTime(21, 0)));
-  QDir::setCurrent(dir.path());
-  current_dir = dir.path();
-  ini_file = current_dir + "\\toll.ini";
-  g_dbname = current_dir + "\\data\\points";
-  rt::sqlca().AutoCommit = false;
-  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
-  if (rt::sqlca().Connect() != 0) {
-    std::fprintf(stderr, "posting_bench: %s\n", qPrintable(rt::sqlca().SQLErrText));
-    return 1;
-  }
+  if (!bench::enterStartFolder(dir.path(), g_db, "posting_bench")) return 1;
   g_oprid = "9999";
   g_name = "管理员";
   g_lev = "9";

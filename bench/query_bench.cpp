@@ -249,17 +249,9 @@ int main(int argc, char** argv) {
   const std::string db = bench::journalDb(dir.path(), kCustomers, kJournal);
   if (db.empty()) return 1;
   rt::setClock(QDateTime(QDate(2024, 12, 27), QTime(21, 0)));
-  QDir::setCurrent(dir.path());
-  current_dir = dir.path();
-  ini_file = current_dir + "\\toll.ini";
-  g_dbname = current_dir + "\\data\\points";
   g_name = "管理员";
   g_lev = "9";
-  rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(db) + "'";
-  if (rt::sqlca().Connect() != 0) {
-    std::fprintf(stderr, "query_bench: %s\n", qPrintable(rt::sqlca().SQLErrText));
-    return 1;
-  }
+  if (!bench::enterStartFolder(dir.path(), db, "query_bench")) return 1;
   rt::sqlca().SelectInto("SELECT user_id FROM lsz WHERE rq >= '2024-01-01' AND rq < '2025-01-01' "
                          "GROUP BY user_id ORDER BY count(*) DESC, user_id LIMIT 1",
                          {}, {g_card});

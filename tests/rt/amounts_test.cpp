@@ -17,6 +17,11 @@ Decimal D(const char* s) { return *Decimal::parse(s); }
 class Amounts : public testsupport::StartFolder {
  protected:
   rt::Transaction& t = rt::sqlca();
+  // these tests write straight through sqlca, no window: their work is undone at the end
+  void TearDown() override {
+    t.Rollback();
+    StartFolder::TearDown();
+  }
   void card(const QString& id) {
     ASSERT_EQ(t.Exec("INSERT INTO sell_user (id, name, scye, ye, jfcs, bz) VALUES (?, '张三', 0, 0, 0, 0)", {id}), 0)
         << t.SQLErrText.toStdString();

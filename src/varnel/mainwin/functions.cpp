@@ -71,7 +71,9 @@ rt::Decimal get_jfkye() {
 void get_jfkkhs_ye(long long& count, rt::Decimal& balance) {
   std::optional<rt::Decimal> sum;
   count = 0;
+  rt::ReadScope read(rt::sqlca());
   rt::sqlca().SelectInto("select count ( *), sum ( ye ) from sell_user where bz <> 3", {}, {count, sum});
+  read.end();
   sql_error();
   balance = rt::sqlca().SQLCode == 0 && sum ? *sum : rt::Decimal();
 }

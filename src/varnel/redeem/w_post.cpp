@@ -136,8 +136,10 @@ void w_post::get_user_msg() {
   std::optional<rt::Decimal> ye;
   std::optional<QString> bz;
   inLookup_ = true;
+  rt::ReadScope read(t);
   t.SelectInto("select name , dw , ye , bz from sell_user where id = ?", {sle_1->text()}, {name, dw, ye, bz});
   const long code = t.SQLCode;
+  read.end();
   if (code == 100) {
     rt::MessageBox("提示!", "该卡号不存在或该户已销户!");
     Close();

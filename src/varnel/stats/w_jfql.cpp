@@ -258,7 +258,8 @@ void w_jfql::clear(bool current) {
     }
     ++v_int;
   }
-  if (mode != 2 && t.Commit() != 0) {
+  // the whole clearing, or the selection read when each card was its own unit
+  if (t.Commit() != 0) {
     sql_error();
     t.Rollback();
     return;
