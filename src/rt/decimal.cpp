@@ -1,6 +1,7 @@
 #include "rt/decimal.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -81,16 +82,17 @@ Decimal Decimal::normalized() const {
   return d;
 }
 
-std::optional<Decimal> Decimal::parse(const QString& text) {
-  const QString t = text.trimmed();
-  const int n = t.size();
+namespace {
+// The number in n characters; at(k) gives the k-th character's code.
+template <class At>
+std::optional<Decimal> parseChars(int n, At at) {
   int i = 0;
   bool neg = false;
-  if (i < n && (t[i] == '+' || t[i] == '-')) {
-    neg = t[i] == '-';
+  if (i < n && (at(i) == '+' || at(i) == '-')) {
+    neg = at(i) == '-';
     ++i;
   }
-  auto digitAt = [&](int k) { return k < n && t[k].unicode() >= '0' && t[k].unicode() <= '9'; };
+  auto digitAt = [&](int k) { return k < n && at(k) >= '0' && at(k) <= '9'; };
   // significant digits (no leading zeros) and how many of them stand after the point
   std::string digits;
   long long frac = 0;
@@ -98,10 +100,10 @@ std::optional<Decimal> Decimal::parse(const QString& text) {
   for (; i < n; ++i) {
     if (digitAt(i)) {
       any = true;
-      char c = char(t[i].unicode());
+      char c = char(at(i));
       if (!digits.empty() || c != '0') digits.push_back(c);
       if (point) ++frac;
-    } else if (t[i] == '.' && !point) {
+    } else if (at(i) == '.' && !point) {
       point = true;
     } else {
       break;
@@ -109,16 +111,16 @@ std::optional<Decimal> Decimal::parse(const QString& text) {
   }
   if (!any) return std::nullopt;  // a lone sign or point is no number
   long long exp = 0;
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+  if (i < n && (at(i) == 'e' || at(i) == 'E')) {
     ++i;
     bool eneg = false;
-    if (i < n && (t[i] == '+' || t[i] == '-')) {
-      eneg = t[i] == '-';
+    if (i < n && (at(i) == '+' || at(i) == '-')) {
+      eneg = at(i) == '-';
       ++i;
     }
     if (!digitAt(i)) return std::nullopt;
     for (; digitAt(i); ++i)
-      if (exp < 1000000) exp = exp * 10 + (t[i].unicode() - '0');
+      if (exp < 1000000) exp = exp * 10 + (at(i) - '0');
     if (eneg) exp = -exp;
   }
   if (i != n) return std::nullopt;
@@ -128,16 +130,42 @@ std::optional<Decimal> Decimal::parse(const QString& text) {
   const long long scale = frac - exp;
   if (len - scale > 19) return std::nullopt;  // more than 19 digits before the point
   // Keep as many places as the mantissa holds, rounding the first dropped digit once.
-  for (long long keep = std::clamp<long long>(scale, 0, kMaxScale); keep >= 0; --keep) {
+  for (long long keep = std::clamp<long long>(scale, 0, Decimal::kMaxScale); keep >= 0; --keep) {
     const long long kept = len - (scale - keep);  // digits kept, counted from the left
     if (kept > 19) continue;
     i128 m = 0;
     for (long long k = 0; k < kept; ++k) m = m * 10 + (k < len ? digits[size_t(k)] - '0' : 0);
     if (kept >= 0 && kept < len && digits[size_t(kept)] >= '5') ++m;
     if (m > kMax) continue;
-    return fromMantissa((long long)(neg ? -m : m), int(keep));
+    return Decimal::fromMantissa((long long)(neg ? -m : m), int(keep));
   }
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<Decimal> Decimal::parse(const QString& text) {
+  const QString t = text.trimmed();
+  return parseChars(int(t.size()), [&](int k) { return unsigned(t[k].unicode()); });
+}
+
+std::optional<Decimal> Decimal::from15Digits(double v) {
+  // Written without any text object: std::to_chars gives the correctly rounded digits, as
+  // QString::number(v, 'g', 15) does, except on an exact tie (16 digits ending in 5), which
+  // the two round differently: such values take the text way.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
+  if (r.ec != std::errc()) return parse(QString::number(v, 'g', 15));
+  int sig = 0;
+  char last = 0;
+  for (const char* p = buf; p != r.ptr && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9' || (sig == 0 && *p == '0')) continue;
+    ++sig;
+    last = *p;
+  }
+  if (sig == 16 && last == '5') return parse(QString::number(v, 'g', 15));
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  if (r.ec != std::errc()) return parse(QString::number(v, 'g', 15));
+  return parseChars(int(r.ptr - buf), [&](int k) { return unsigned((unsigned char)buf[k]); });
 }
 
 Decimal Decimal::fromDouble(double v, int places) {

@@ -29,6 +29,9 @@ class Decimal {
   // this type cannot hold (more than 19 digits before the point).
   static std::optional<Decimal> parse(const QString& text);
   static Decimal fromDouble(double v, int places = 10);
+  // v written to 15 significant digits, read back exactly (how stored REAL amounts are
+  // read); nullopt where that text is no number this type holds (inf, nan, too large).
+  static std::optional<Decimal> from15Digits(double v);
   static Decimal overflow(int sign);
 
   long long mantissa() const { return m_; }

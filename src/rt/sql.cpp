@@ -293,8 +293,7 @@ Value Transaction::column(sqlite3_stmt* st, int i) {
     case SQLITE_FLOAT: {
       // Amounts are kept as decimals: currency columns to 4 places.
       const char* decl = sqlite3_column_decltype(st, i);
-      QString txt = QString::number(sqlite3_column_double(st, i), 'g', 15);
-      auto d = Decimal::parse(txt);
+      auto d = Decimal::from15Digits(sqlite3_column_double(st, i));
       if (!d) return Value(sqlite3_column_double(st, i));
       bool numeric = decl && sqlite3_strnicmp(decl, "NUMERIC", 7) == 0;
       return Value(d->round(numeric ? 4 : 8));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "rt/decimal.h"
 #include "rt/values.h"
@@ -107,4 +111,41 @@ TEST(Strings, SpaceAndFillAreBounded) {
   EXPECT_EQ(rt::Space(2000000000), "");
   EXPECT_EQ(rt::Fill("ab", 3000000000LL), "");
   EXPECT_EQ(rt::Fill("ab", rt::kMaxText).size(), rt::kMaxText);
+}
+
+// A stored REAL is read as the decimal its 15-digit text gives; the direct reading must give
+// the same number as the text round trip for every kind of stored value.
+TEST(DecimalFromReal, SameAsTheFifteenDigitText) {
+  auto viaText = [](double v) { return Decimal::parse(QString::number(v, 'g', 15)); };
+  auto check = [&](double v) {
+    auto a = Decimal::from15Digits(v), b = viaText(v);
+    ASSERT_EQ(a.has_value(), b.has_value()) << v;
+    if (!a) return;
+    EXPECT_EQ(a->mantissa(), b->mantissa()) << v;
+    EXPECT_EQ(a->scale(), b->scale()) << v;
+    EXPECT_EQ(a->overflowed(), b->overflowed()) << v;
+  };
+  const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.1, -0.1, 0.3, 12.3456, -12.3456, 99999999999.9999,
+                          -99999999999.9999, 0.0001, -0.0001, 0.00005, 1e-5, 1e-18, 1e-19, 1e-20,
+                          1e-300, 5e-324, 123456789012345.5, 1234567890123456.0, 9.2233720368547e18,
+                          9.3e18, -9.3e18, 1e19, 1e20, 1e300, 1.7976931348623157e308,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), 0.1 + 0.2, 1.0 / 3, 2.0 / 3};
+  for (double v : fixed) check(v);
+  // 4-place amounts and whole numbers stored as REAL, both signs
+  for (long long m = -2000000; m <= 2000000; m += 7) {
+    check(double(m) / 10000);
+    check(double(m));
+    check(double(m) * 1000003 / 10000);
+  }
+  // arbitrary doubles over the whole range: ties, huge and tiny values
+  std::uint64_t s = 0x9E3779B97F4A7C15ull;
+  for (int k = 0; k < 300000; ++k) {
+    s ^= s << 13, s ^= s >> 7, s ^= s << 17;
+    double v;
+    std::memcpy(&v, &s, sizeof v);
+    check(v);
+    check(std::ldexp(double(s >> 11), int(s % 120) - 80));
+  }
 }
