@@ -446,6 +446,7 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   sql("delete from t_jr where lsh = 3");
   dw2.SetItem(3, "name", QString("gone"));
   EXPECT_EQ(dw2.Update(), -1);
+  EXPECT_TRUE(rt::sqlca().SQLErrText.startsWith("数据在读出后已被其他操作修改或删除")) << "a text the operator can read";
   EXPECT_EQ(dw2.GetItemStatus(3, 0), ItemStatus::DataModified);
   rt::sqlca().Rollback();  // a failed update leaves its work to the caller
 }

@@ -313,7 +313,8 @@ long DataWindow::Update(bool accept, bool resetFlags) {
   };
   auto mustTouch = [&](const QString& what) {
     if (trans_->SQLNRows == 0) {
-      trans_->setError("Row changed between retrieve and update (" + what + ")");
+      // the operator reads this: the row was changed or deleted elsewhere since it was read
+      trans_->setError("数据在读出后已被其他操作修改或删除，请重新打开后再保存（" + what + "）");
       return false;
     }
     return true;
@@ -324,7 +325,7 @@ long DataWindow::Update(bool accept, bool resetFlags) {
     if (s == ItemStatus::New || s == ItemStatus::NewModified) continue;
     Args args;
     QString sql = "DELETE FROM " + d.updateTable + " WHERE " + whereKeys(r, args);
-    if (trans_->Exec(sql, args) != 0 || !mustTouch("delete")) return fail();
+    if (trans_->Exec(sql, args) != 0 || !mustTouch("删除")) return fail();
   }
   std::vector<std::pair<unsigned, long long>> newKeys;
   for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
@@ -340,7 +341,7 @@ long DataWindow::Update(bool accept, bool resetFlags) {
         }
         if (sets.isEmpty()) continue;
         QString sql = "UPDATE " + d.updateTable + " SET " + sets.join(", ") + " WHERE " + whereKeys(r, args);
-        if (trans_->Exec(sql, args) != 0 || !mustTouch("update")) return fail();
+        if (trans_->Exec(sql, args) != 0 || !mustTouch("修改")) return fail();
       } else if (s == ItemStatus::NewModified) {
         QStringList cols, marks;
         Args args;
