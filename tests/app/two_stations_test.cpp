@@ -14,6 +14,7 @@
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/fixture_helpers.h"
 #include "support/start_folder.h"
 #include "varnel/accrual/w_addvalue.h"
 #include "varnel/app/globals.h"
@@ -196,20 +197,7 @@ TEST_F(TwoStations, OneIdleOnTheMainWindowTheOtherPostsSettlesAndIssues) {
   // issuing a card
   g_hkbz = "1";
   drive<w_sellcard>("w_sellcard", [&](w_sellcard* w) {
-    w->sle_1->SetText("600001");
-    w->sle_2->SetText("张三");
-    w->ddlb_3->SelectItem("女");
-    w->sle_4->SetText("35");
-    w->ddlb_4->SelectItem("5");
-    w->ddlb_5->SelectItem("3");
-    w->ddlb_7->SelectItem("身份证");
-    w->sle_3->SetText("11010519491231002X");
-    w->ddlb_cphm->SelectItem("京");
-    w->sle_cphm->SetText("A12345");
-    w->sle_dwdh->SetText("郑州");
-    w->sle_shouji->SetText("13800138000");
-    w->ddlb_zz->setEditText("人民路1号");
-    w->ddlb_xyyg->SelectItem("00002 李四");
+    testsupport::fillIssueForm(w, "600001");
     ui->expect("提示!", "磁卡发售成功!");
     w->p_2->click();
   });

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "rt/ui.h"
+#include "support/fixture_helpers.h"
 
 namespace issuetest {
 
@@ -90,22 +91,7 @@ QStringList Issue::items(const rt::DropDownList *l) {
   return out;
 }
 
-void Issue::fill(w_sellcard *w, const QString &cardno) {
-  w->sle_1->SetText(cardno);
-  w->sle_2->SetText("张三");
-  w->ddlb_3->SelectItem("女");
-  w->sle_4->SetText("35");
-  w->ddlb_4->SelectItem("5");
-  w->ddlb_5->SelectItem("3");
-  w->ddlb_7->SelectItem("身份证");
-  w->sle_3->SetText("11010519491231002X");
-  w->ddlb_cphm->SelectItem("京");
-  w->sle_cphm->SetText("A12345");
-  w->sle_dwdh->SetText("郑州");
-  w->sle_shouji->SetText("13800138000");
-  w->ddlb_zz->setEditText("人民路1号");
-  w->ddlb_xyyg->SelectItem("00002 李四");
-}
+void Issue::fill(w_sellcard *w, const QString &cardno) { testsupport::fillIssueForm(w, cardno); }
 
 void Issue::typeEnter(QWidget *edit, const QString &text) {
   edit->setFocus();

@@ -16,6 +16,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/card/card.h"
 #include "varnel/customer/w_usermsg.h"
+#include "varnel/issue/w_sellcard.h"
 
 namespace testsupport {
 
@@ -48,6 +49,23 @@ void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QStrin
   EXPECT_EQ(rt::Open("w_readcard"), 1);
   if (rt::Window* dialog = rt::findWindow("w_readcard")) dialog->onTimer();
   rt::setModalHandler(nullptr);
+}
+
+void fillIssueForm(w_sellcard* w, const QString& cardno) {
+  w->sle_1->SetText(cardno);
+  w->sle_2->SetText("张三");
+  w->ddlb_3->SelectItem("女");
+  w->sle_4->SetText("35");
+  w->ddlb_4->SelectItem("5");
+  w->ddlb_5->SelectItem("3");
+  w->ddlb_7->SelectItem("身份证");
+  w->sle_3->SetText("11010519491231002X");
+  w->ddlb_cphm->SelectItem("京");
+  w->sle_cphm->SetText("A12345");
+  w->sle_dwdh->SetText("郑州");
+  w->sle_shouji->SetText("13800138000");
+  w->ddlb_zz->setEditText("人民路1号");
+  w->ddlb_xyyg->SelectItem("00002 李四");
 }
 
 void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit) {

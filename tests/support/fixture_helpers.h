@@ -15,6 +15,8 @@ namespace rt::dw {
 class DataWindowControl;
 }
 
+class w_sellcard;
+
 namespace testsupport {
 
 // Operator 0001 (李四, password "1", flag "0") with this level and rights, committed, and
@@ -30,6 +32,9 @@ void viewCustomerDetails(const QString& id);
 // window opened meanwhile (the window the swipe leads to).
 void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
                const std::function<void(rt::Window*)>& following);
+// Fills the card-issue form for card `cardno` with a complete customer (salesperson 00002 李四).
+void fillIssueForm(w_sellcard* w, const QString& cardno);
+
 // Types more than `limit` characters into the edit as the operator does: the text stops
 // at `limit`. The edit is left empty and unchanged, so leaving it runs no check.
 void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit);
