@@ -253,3 +253,70 @@ void postTab() {
 }
 
 }  // namespace rt
+
+namespace rt {
+
+const QStringList& cjkFallbacks() {
+  static const QStringList faces{"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"};
+  return faces;
+}
+
+QFont font(const QString& face, int points, int weight, bool underline, bool italic) {
+  QFont f(face);
+  f.setFamilies(QStringList{face} + cjkFallbacks());
+  if (points > 0) f.setPointSize(points);
+  f.setWeight(QFont::Weight(weight));
+  f.setUnderline(underline);
+  f.setItalic(italic);
+  return f;
+}
+
+void setFont(QWidget* w, const QString& face, int points, int weight, bool underline, bool italic) {
+  w->setFont(font(face, points, weight, underline, italic));
+}
+
+namespace {
+// A window, a group or a bare frame hands its text colour down to its children.
+bool holdsControls(const QWidget* w) {
+  return w->isWindow() || qobject_cast<const QGroupBox*>(w) ||
+         (w->metaObject() == &QWidget::staticMetaObject) || (w->metaObject() == &QFrame::staticMetaObject);
+}
+}  // namespace
+
+void setColours(QWidget* w, const QColor& text, const QColor& background) {
+  if (!text.isValid() && !background.isValid()) return;
+  QPalette p = w->palette();
+  const bool container = holdsControls(w);
+  if (text.isValid()) {
+    p.setColor(QPalette::WindowText, text);
+    if (!container) {
+      p.setColor(QPalette::Text, text);
+      p.setColor(QPalette::ButtonText, text);
+    }
+  }
+  if (background.isValid()) {
+    p.setColor(QPalette::Window, background);
+    if (!container) {
+      p.setColor(QPalette::Base, background);
+      p.setColor(QPalette::Button, background);
+    }
+    p.setColor(w->backgroundRole(), background);
+    w->setAutoFillBackground(true);
+  }
+  w->setPalette(p);
+}
+
+void apply(QWidget* w, const Look& look) {
+  if (!look.face.isEmpty()) {
+    setFont(w, look.face, look.points, look.weight, look.underline);
+  } else if (look.points > 0 || look.weight != 400 || look.underline) {
+    QFont f = w->font();
+    if (look.points > 0) f.setPointSize(look.points);
+    f.setWeight(QFont::Weight(look.weight));
+    f.setUnderline(look.underline);
+    w->setFont(f);
+  }
+  setColours(w, look.text, look.background);
+}
+
+}  // namespace rt

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QColor>
+#include <QFont>
 #include <QRadioButton>
 #include <QString>
 
@@ -111,6 +113,30 @@ class GroupBox : public QGroupBox {
  public:
   explicit GroupBox(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
 };
+
+// ---- how a control looks: one way for every window ----
+// A font in the design's terms: face, points, weight (400 normal, 700 bold), underline.
+// Characters the face lacks are drawn with the desktop's CJK faces.
+QFont font(const QString& face, int points, int weight = 400, bool underline = false, bool italic = false);
+// The CJK faces tried after a window's own face.
+const QStringList& cjkFallbacks();
+void setFont(QWidget* w, const QString& face, int points, int weight = 400, bool underline = false,
+             bool italic = false);
+// Text and background colour, set in the palette on the roles the control draws with; an
+// invalid colour leaves its roles alone. On a window or a group the text colour is the one
+// its labels, check boxes and titles inherit; a background is drawn.
+void setColours(QWidget* w, const QColor& text, const QColor& background = QColor());
+
+// A control's look as a window's design gives it; an empty face, 0 points or an invalid
+// colour leave that part as it is.
+struct Look {
+  QString face;
+  int points = 0;
+  int weight = 400;
+  bool underline = false;
+  QColor text, background;
+};
+void apply(QWidget* w, const Look& look);
 
 // ---- key state: which keys are down at this moment (virtual-key codes) ----
 bool KeyDown(int vk);

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 
+#include "rt/controls.h"
 #include "rt/functions.h"
 
 class QTimer;
@@ -103,6 +105,44 @@ int runUntilNoWindow();
 }  // namespace rt
 
 namespace rt {
+
+// A place in the design's units: x, y, width, height.
+struct Units {
+  int x, y, width, height;
+};
+
+// Creates a control of kind C named `name` on `parent`, with its text (a picture's image
+// name), placed in the design's units and given its look: one line per control.
+template <class C>
+C* create(QWidget* parent, const char* name, const QString& text, Units at, const Look& look = {}) {
+  const QString objectName = QString::fromUtf8(name);
+  C* c;
+  if constexpr (std::is_constructible_v<C, QWidget*, QString, QString>) {
+    c = new C(parent, objectName, text);
+  } else {
+    if constexpr (std::is_constructible_v<C, QWidget*, QString>) {
+      c = new C(parent, objectName);
+    } else {
+      c = new C(parent);
+      c->setObjectName(objectName);
+    }
+    if (!text.isEmpty()) {
+      if constexpr (requires { c->setPictureName(text); }) c->setPictureName(text);
+      else if constexpr (requires { c->SetText(text); }) c->SetText(text);
+      else if constexpr (requires { c->setText(text); }) c->setText(text);
+      else if constexpr (requires { c->setTitle(text); }) c->setTitle(text);
+      else if constexpr (requires { c->setPlainText(text); }) c->setPlainText(text);
+    }
+  }
+  Window::placeUnits(c, at.x, at.y, at.width, at.height);
+  apply(c, look);
+  return c;
+}
+template <class C>
+C* create(QWidget* parent, const char* name, Units at, const Look& look = {}) {
+  return create<C>(parent, name, QString(), at, look);
+}
+
 // Registers a window class by name at load time: static RegisterWindow r("w_x", []{...});
 struct RegisterWindow {
   RegisterWindow(const char* name, WindowFactory f) { registerWindow(QString::fromUtf8(name), std::move(f)); }

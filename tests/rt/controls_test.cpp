@@ -92,3 +92,50 @@ TEST(SingleLineEdit, LimitStopsTypingButKeepsScriptText) {
   QTest::keyClicks(e, "9");
   EXPECT_EQ(e->text(), "1234567");
 }
+
+// ---- building a window ----
+
+TEST(Build, CreateNamesPlacesAndGivesEachKindItsText) {
+  QWidget parent;
+  auto* st = rt::create<rt::StaticText>(&parent, "st_1", "卡号", {457, 400, 914, 80});
+  auto* sle = rt::create<rt::SingleLineEdit>(&parent, "sle_1", "000123", {0, 0, 457, 100});
+  auto* p = rt::create<rt::PictureButton>(&parent, "p_1", "image\\none.gif", {0, 0, 457, 100});
+  auto* gb = rt::create<rt::GroupBox>(&parent, "gb_1", " 客户信息 ", {0, 0, 457, 100});
+  EXPECT_EQ(st->objectName(), "st_1");
+  EXPECT_EQ(st->text(), "卡号");
+  EXPECT_EQ(st->geometry(), QRect(100, 100, 200, 20));
+  EXPECT_EQ(sle->text(), "000123");
+  EXPECT_FALSE(sle->changed());  // set by the window, not typed
+  EXPECT_EQ(p->pictureName(), "image\\none.gif");
+  EXPECT_EQ(gb->title(), " 客户信息 ");
+  EXPECT_EQ(st->parentWidget(), &parent);
+}
+
+TEST(Build, FontsFallBackToCjkFacesAndKeepTheirFace) {
+  const QFont f = rt::font("Tahoma", 12, 700, true);
+  EXPECT_EQ(f.family(), "Tahoma");
+  EXPECT_EQ(f.families().mid(1), rt::cjkFallbacks());
+  EXPECT_EQ(f.pointSize(), 12);
+  EXPECT_TRUE(f.bold());
+  EXPECT_TRUE(f.underline());
+}
+
+TEST(Build, ColoursGoToTheRolesTheKindDrawsWithAndWindowsHandTextDown) {
+  QWidget window;
+  rt::setColours(&window, Qt::white, QColor(73, 155, 228));
+  auto* label = new rt::StaticText(&window, "st_1", "x");
+  auto* edit = new rt::SingleLineEdit(&window, "sle_1");
+  // a window's text colour reaches its labels, not what is typed into its edits
+  EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+  EXPECT_NE(edit->palette().color(QPalette::Text), QColor(Qt::white));
+  EXPECT_NE(edit->palette().color(QPalette::Base), QColor(73, 155, 228));
+  EXPECT_TRUE(window.autoFillBackground());
+
+  rt::setColours(edit, Qt::red, QColor(192, 192, 192));
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(192, 192, 192));
+  // an invalid colour leaves its roles alone
+  rt::setColours(edit, QColor(), Qt::white);
+  EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+}

@@ -4,6 +4,7 @@
 #include <QPrinterInfo>
 #include <memory>
 
+#include "rt/controls.h"
 #include "rt/dw/expr.h"
 #include "rt/dw/render.h"
 
@@ -75,8 +76,7 @@ QFont objectFont(const ObjectDef& o, const DataWindow& dw, long row, double dpiY
   f.setWeight(QFont::Weight(std::clamp(w, 100, 900)));
   f.setItalic(propAt(dw, o, "font.italic", row) == "1");
   f.setUnderline(propAt(dw, o, "font.underline", row) == "1");
-  QStringList fallbacks{"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei"};
-  f.setFamilies(QStringList{f.family()} + fallbacks);
+  f.setFamilies(QStringList{f.family()} + cjkFallbacks());
   return f;
 }
 

@@ -20,7 +20,7 @@ namespace {
 const QString kNoBirthday = QStringLiteral("1900-01-01");
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
-void setColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
+void localColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
   QPalette p = w->palette();
   if (bg.isValid()) {
     p.setColor(QPalette::Base, bg);
@@ -60,20 +60,20 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2094, 1884);
   setFixedSize(size());
-  setColours(this, QColor(73, 155, 228));
+  localColours(this, QColor(73, 155, 228));
   setAutoFillBackground(true);
 
   gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
   placeUnits(gb_1, 40, 20, 2000, 1560);
   gb_1->setFocusPolicy(Qt::NoFocus);
   gb_1->setFont(QFont("Arial", 9));
-  setColours(gb_1, QColor(), Qt::white);
+  localColours(gb_1, QColor(), Qt::white);
 
   const QFont labelFont("Arial", 12), fieldFont("Arial", 10);
   auto label = [&](const char* name, const char* text, int x, int y, int w = 300) {
     auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
     s->setFont(labelFont);
-    setColours(s, QColor(), QColor(255, 255, 0));
+    localColours(s, QColor(), QColor(255, 255, 0));
     placeUnits(s, x, y, w, 80);
     return s;
   };
@@ -81,7 +81,7 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
     auto* e = new rt::SingleLineEdit(this, name);
     e->setFont(fieldFont);
     e->setReadOnly(displayOnly);
-    setColours(e, displayOnly ? QColor(192, 192, 192) : Qt::white);
+    localColours(e, displayOnly ? QColor(192, 192, 192) : Qt::white);
     placeUnits(e, x, y - 10, w, 90);
     return e;
   };
@@ -146,7 +146,7 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   st_18 = label("st_18", "日", LE + 525, y, 80);
   cbx_1 = new rt::CheckBox(this, "cbx_1", "农历生日");
   cbx_1->setFont(QFont("Tahoma", 9));
-  setColours(cbx_1, QColor(), Qt::white);
+  localColours(cbx_1, QColor(), Qt::white);
   placeUnits(cbx_1, R, y - 10, 400, 90);
   y += 130;
   st_21 = label("st_21", "开卡日期", L, y);
@@ -218,7 +218,7 @@ void w_updusermsg::onOpen() {
   }
   sle_1->setReadOnly(false);
   sle_1->setFocusPolicy(Qt::StrongFocus);
-  setColours(sle_1, QColor(255, 255, 255));
+  localColours(sle_1, QColor(255, 255, 255));
   moveFocus(sle_1);
   Timer(0.5);
 }

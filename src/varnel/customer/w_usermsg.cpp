@@ -17,7 +17,7 @@ static rt::RegisterWindow reg("w_usermsg", [] { return new w_usermsg; });
 namespace {
 constexpr int vkEnter = 13, vkEsc = 27;
 
-void setColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
+void localColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
   QPalette p = w->palette();
   if (bg.isValid()) {
     p.setColor(QPalette::Base, bg);
@@ -36,20 +36,20 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2094, 1900);
   setFixedSize(size());
-  setColours(this, QColor(73, 155, 228));
+  localColours(this, QColor(73, 155, 228));
   setAutoFillBackground(true);
 
   gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
   placeUnits(gb_1, 40, 20, 2000, 1560);
   gb_1->setFocusPolicy(Qt::NoFocus);
   gb_1->setFont(QFont("Arial", 9));
-  setColours(gb_1, QColor(), Qt::white);
+  localColours(gb_1, QColor(), Qt::white);
 
   const QFont labelFont("Arial", 12), fieldFont("Arial", 12);
   auto label = [&](const char* name, const char* text, int x, int y, int w = 300) {
     auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
     s->setFont(labelFont);
-    setColours(s, QColor(), QColor(255, 255, 0));
+    localColours(s, QColor(), QColor(255, 255, 0));
     placeUnits(s, x, y, w, 80);
     return s;
   };
@@ -105,7 +105,7 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
   st_18 = label("st_18", "日", LE + 410, y, 80);
   st_srlx = new rt::StaticText(this, "st_srlx", "（农历生日）");
   st_srlx->setFont(QFont("Arial", 10));
-  setColours(st_srlx, QColor(), Qt::white);
+  localColours(st_srlx, QColor(), Qt::white);
   placeUnits(st_srlx, LE + 500, y, 400, 80);
   st_srlx->setVisible(false);
   st_22 = label("st_22", "卡有效期", R, y);

@@ -25,31 +25,25 @@ void store(const char* key, const QString& value) {
 w_setvalid::w_setvalid() : rt::Window("w_setvalid", rt::WindowKind::Response) {
   setWindowTitle("发卡有效期设置");
   setUnitsSize(1500, 700);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); } QLabel { color: rgb(255,255,255); }");
-  gb_1 = new rt::GroupBox(this, "gb_1");
-  gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 30, 1380, 360);
-  st_1 = new rt::StaticText(this, "st_1", "请选择有效期：");
-  placeUnits(st_1, 120, 170, 450, 80);
-  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
-  placeUnits(ddlb_1, 580, 160, 250, 90);
-  st_3 = new rt::StaticText(this, "st_3", "年");
-  placeUnits(st_3, 850, 170, 80, 80);
-  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
-  placeUnits(ddlb_2, 960, 160, 250, 90);
-  st_2 = new rt::StaticText(this, "st_2", "月");
-  placeUnits(st_2, 1230, 170, 80, 80);
+  rt::setColours(this, Qt::white, QColor(73, 155, 228));
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 30, 1380, 360});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请选择有效期：", {120, 170, 450, 80});
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {580, 160, 250, 90});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "年", {850, 170, 80, 80});
+  ddlb_2 = rt::create<rt::DropDownList>(this, "ddlb_2", {960, 160, 250, 90});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "月", {1230, 170, 80, 80});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {600, 460, 300, 110});
   for (int i = 0; i <= 12; ++i) {
     ddlb_1->AddItem(QString::number(i));
     ddlb_2->AddItem(QString::number(i));
   }
   ddlb_1->SelectItem(0);
   ddlb_2->SelectItem(0);
-  setTabOrder(ddlb_1, ddlb_2);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
+
+  gb_1->setFocusPolicy(Qt::NoFocus);
   p_2->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_2, 600, 460, 300, 110);
+  setTabOrder(ddlb_1, ddlb_2);
 
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &w_setvalid::ddlb_1_selectionchanged);
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_setvalid::ddlb_2_selectionchanged);
