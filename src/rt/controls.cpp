@@ -75,6 +75,15 @@ int DropDownList::AddItem(const QString& text) {
   addItem(text);
   return count();
 }
+int DropDownList::AddSorted(const QString& text, Qt::CaseSensitivity cs, const QVariant& data) {
+  int i = 0;
+  while (i < count() && itemText(i).compare(text, cs) <= 0) ++i;
+  QSignalBlocker b(this);
+  const int keep = currentIndex();
+  insertItem(i, text, data);
+  setCurrentIndex(keep < 0 ? -1 : (keep >= i ? keep + 1 : keep));
+  return i + 1;
+}
 int DropDownList::SelectItem(const QString& text, int startIndex) {
   for (int i = std::max(0, startIndex); i < count(); ++i) {
     if (itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
@@ -306,6 +315,13 @@ void setColours(QWidget* w, const QColor& text, const QColor& background) {
   w->setPalette(p);
 }
 
+void setFill(QWidget* w, const QColor& fill) {
+  if (!fill.isValid()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, fill);
+  w->setPalette(p);
+}
+
 void apply(QWidget* w, const Look& look) {
   if (!look.face.isEmpty()) {
     setFont(w, look.face, look.points, look.weight, look.underline);
@@ -317,6 +333,7 @@ void apply(QWidget* w, const Look& look) {
     w->setFont(f);
   }
   setColours(w, look.text, look.background);
+  setFill(w, look.fill);
 }
 
 }  // namespace rt

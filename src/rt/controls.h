@@ -44,6 +44,9 @@ class DropDownList : public QComboBox {
  public:
   explicit DropDownList(QWidget* parent = nullptr, const QString& name = QString());
   int AddItem(const QString& text);  // returns the item's index (from 1)
+  // A sorted list's AddItem: the item goes before the first one whose text sorts after it; the
+  // chosen item stays chosen (none stays none). Returns the item's index (from 1).
+  int AddSorted(const QString& text, Qt::CaseSensitivity cs = Qt::CaseSensitive, const QVariant& data = QVariant());
   int SelectItem(const QString& text, int startIndex = 0);  // index or 0
   int SelectItem(int index);  // selects item index (from 1); 0 clears
   QString Text(int index) const;  // text of item index (from 1)
@@ -126,6 +129,9 @@ void setFont(QWidget* w, const QString& face, int points, int weight = 400, bool
 // invalid colour leaves its roles alone. On a window or a group the text colour is the one
 // its labels, check boxes and titles inherit; a background is drawn.
 void setColours(QWidget* w, const QColor& text, const QColor& background = QColor());
+// The colour inside an edit or a list, where its text is; its frame keeps the colours of
+// what it sits on. An invalid colour leaves it alone.
+void setFill(QWidget* w, const QColor& fill);
 
 // A control's look as a window's design gives it; an empty face, 0 points or an invalid
 // colour leave that part as it is.
@@ -135,6 +141,7 @@ struct Look {
   int weight = 400;
   bool underline = false;
   QColor text, background;
+  QColor fill;  // inside an edit or a list only (setFill)
 };
 void apply(QWidget* w, const Look& look);
 

@@ -44,6 +44,29 @@ TEST(DropDownList, UserSelectionOnly) {
   EXPECT_EQ(d.SelectItem("none"), 0);
 }
 
+TEST(DropDownList, SortedAddKeepsTextOrderAndTheChosenItem) {
+  rt::DropDownList d;
+  EXPECT_EQ(d.AddSorted("10. 97号汽油", Qt::CaseSensitive, "97号汽油"), 1);
+  EXPECT_EQ(d.selectedIndex(), 0);  // adding chooses nothing
+  EXPECT_EQ(d.AddSorted("2. 93号汽油"), 2);
+  EXPECT_EQ(d.AddSorted("00001 张一"), 1);
+  d.SelectItem("2. 93号汽油");
+  EXPECT_EQ(d.AddSorted("00002 王二"), 2);  // before the chosen item: the choice moves with it
+  EXPECT_EQ(d.text(), "2. 93号汽油");
+  EXPECT_EQ(d.AddSorted("3. 0号柴油"), 5);  // after it: the choice stays
+  EXPECT_EQ(d.text(), "2. 93号汽油");
+  EXPECT_EQ(d.itemData(2).toString(), "97号汽油");
+  // an equal text goes after the ones already there; case counts only when asked
+  rt::DropDownList c;
+  c.AddSorted("b");
+  EXPECT_EQ(c.AddSorted("B", Qt::CaseInsensitive), 2);
+  EXPECT_EQ(c.AddSorted("a", Qt::CaseInsensitive), 1);
+  EXPECT_EQ(c.AddSorted("C"), 1);  // "C" sorts before "a" by code
+  QStringList items;
+  for (int i = 1; i <= c.count(); ++i) items << c.Text(i);
+  EXPECT_EQ(items, QStringList({"C", "a", "b", "B"}));
+}
+
 TEST(KeyState, TrackedFromKeyEvents) {
   rt::clearKeyState();
   QWidget w;
@@ -137,5 +160,22 @@ TEST(Build, ColoursGoToTheRolesTheKindDrawsWithAndWindowsHandTextDown) {
   // an invalid colour leaves its roles alone
   rt::setColours(edit, QColor(), Qt::white);
   EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST(Build, FillColoursTheInsideOfAFieldAndLeavesItsFrameToTheWindow) {
+  QWidget window;
+  rt::setColours(&window, Qt::white, QColor(73, 155, 228));
+  const rt::Look shown{"Arial", 12, 400, false, QColor(), QColor(), QColor(200, 208, 212)};
+  auto* edit = rt::create<rt::SingleLineEdit>(&window, "sle_1", {0, 0, 457, 100}, shown);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(200, 208, 212));
+  // the frame is drawn from the colours around the field
+  EXPECT_EQ(edit->palette().color(QPalette::Window), QColor(73, 155, 228));
+  EXPECT_EQ(edit->palette().color(QPalette::Button), window.palette().color(QPalette::Button));
+  EXPECT_FALSE(edit->autoFillBackground());
+  EXPECT_EQ(edit->font().pointSize(), 12);
+  rt::setFill(edit, QColor());  // an invalid colour leaves it alone
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(200, 208, 212));
+  rt::setFill(edit, Qt::white);
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
 }

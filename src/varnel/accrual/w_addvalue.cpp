@@ -22,23 +22,26 @@ namespace {
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
 
 const QColor kWindow(73, 155, 228), kYellow(255, 255, 0), kWhite(255, 255, 255), kBlue(0, 0, 255);
+const QColor kScrollBar = rt::dw::toQColor(long(winapi::GetSysColor(0)));
 
-void look(QWidget* w, const QString& face, int pt, bool bold = false, const QColor& fg = QColor(),
-          bool underline = false) {
-  QFont f(face);
-  f.setFamilies({face, "Noto Sans CJK SC", "WenQuanYi Micro Hei"});
-  f.setPointSize(pt);
-  f.setBold(bold);
-  f.setUnderline(underline);
-  w->setFont(f);
-  if (fg.isValid()) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, fg);
-    p.setColor(QPalette::Text, fg);
-    p.setColor(QPalette::ButtonText, fg);
-    w->setPalette(p);
-  }
-}
+const rt::Look kGroup{"Arial", 9, 400, false, kWhite};
+const rt::Look kLabel{"Arial", 12, 400, false, kYellow};
+const rt::Look kLabelWhite{"Arial", 12, 400, false, kWhite};
+const rt::Look kLabelBold{"Arial", 12, 700, false, kYellow};
+const rt::Look kUnit{"Arial", 14, 700, false, kYellow};
+const rt::Look kNote{"Arial", 11, 400, false, kWhite};
+const rt::Look kLink{"Arial", 9, 400, true, kYellow};
+const rt::Look kLitres{"Arial", 16, 700, true, kWhite};
+// customer fields: shown, not typed into
+const rt::Look kShown{"Arial", 12, 400, false, QColor(), QColor(), kScrollBar};
+const rt::Look kShownSmall{"Arial", 10, 400, false, QColor(), QColor(), kScrollBar};
+const rt::Look kAmount{"Arial", 12, 700, false, kBlue};
+const rt::Look kEntry{"Arial", 11, 400, false, kBlue};
+const rt::Look kPoints{"Arial", 16, 700, false, kBlue};
+const rt::Look kList9{"Arial", 9};
+const rt::Look kList10{"Arial", 10};
+const rt::Look kTick{"Tahoma", 9, 400, false, kWhite};
+const rt::Look kButton{"Tahoma", 9};
 }  // namespace
 
 w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
@@ -46,169 +49,99 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   setUnitsSize(2075, 2208);
   setFixedSize(size());
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kWindow);
-    setPalette(p);
-    setAutoFillBackground(true);
-  }
-
-  auto label = [this](const char* name, const char* text, int x, int y, int w, int h, int pt = 12,
-                      const QColor& c = kYellow) {
-    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
-    placeUnits(s, x, y, w, h);
-    look(s, "Arial", pt, false, c);
-    s->setFocusPolicy(Qt::NoFocus);
-    return s;
-  };
-  auto shown = [this](const char* name, int x, int y, int w, int h, int pt = 12) {
-    auto* e = new rt::SingleLineEdit(this, name);
-    placeUnits(e, x, y, w, h);
-    look(e, "Arial", pt);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, rt::dw::toQColor(long(winapi::GetSysColor(0))));  // scroll-bar colour
-    e->setPalette(p);
-    e->setFocusPolicy(Qt::ClickFocus);  // reached by the mouse, never by Tab
-    return e;
-  };
+  rt::setColours(this, QColor(), kWindow);
 
   // customer group
-  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
-  placeUnits(gb_1, 50, 20, 1975, 1152);
-  look(gb_1, "Arial", 9, false, kWhite);
-  gb_1->setFocusPolicy(Qt::NoFocus);
-  st_1 = label("st_1", "卡号", 123, 120, 230, 108);
-  sle_1 = shown("sle_1", 361, 116, 457, 100);
-  st_5 = label("st_5", "累计积分", 1134, 136, 329, 108);
-  sle_8 = shown("sle_8", 1481, 116, 457, 100);
-  st_2 = label("st_2", "姓名", 123, 256, 230, 108);
-  sle_2 = shown("sle_2", 361, 248, 457, 100);
-  st_6 = label("st_6", "总  积  分", 1134, 252, 329, 108);
-  sle_9 = shown("sle_9", 1481, 248, 457, 100);
-  st_4 = label("st_4", "性别", 123, 384, 165, 108);
-  sle_3 = shown("sle_3", 361, 380, 174, 100);
-  st_12 = label("st_12", "年龄", 677, 388, 165, 108);
-  sle_4 = shown("sle_4", 891, 376, 174, 100);
-  st_7 = label("st_7", "上次日期", 1134, 388, 329, 108);
-  sle_11 = shown("sle_11", 1481, 372, 457, 100);
-  st_3 = label("st_3", "车牌号码", 123, 524, 306, 108);
-  sle_cphm = shown("sle_cphm", 521, 512, 549, 100);
-  st_8 = label("st_8", "积分次数", 1134, 520, 329, 108);
-  sle_7 = shown("sle_7", 1481, 512, 457, 100);
-  st_22 = label("st_22", "加油卡类型", 128, 648, 379, 108);
-  sle_jyklx = shown("sle_jyklx", 521, 636, 549, 100);
-  st_23 = label("st_23", "客户类型", 1134, 652, 306, 100);
-  sle_khlx = shown("sle_khlx", 1481, 640, 453, 100);
-  st_11 = label("st_11", "所在地区", 123, 776, 306, 108);
-  sle_12 = shown("sle_12", 521, 764, 571, 100);
-  st_14 = label("st_14", "手机", 1143, 780, 160, 108);
-  sle_13 = shown("sle_13", 1326, 764, 613, 100);
-  st_21 = label("st_21", "开卡日期", 123, 900, 306, 108);
-  sle_16 = shown("sle_16", 521, 892, 571, 100);
-  st_yxyg = label("st_yxyg", "营销员工", 123, 1028, 306, 108);
-  sle_yxyg = shown("sle_yxyg", 521, 1016, 571, 100);
-  st_24 = label("st_24", "(卡有效期)", 1152, 1024, 366, 76, 11, kWhite);
-  sle_17 = shown("sle_17", 1531, 1016, 402, 92, 10);
-
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 客户信息 ", {50, 20, 1975, 1152}, kGroup);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {123, 120, 230, 108}, kLabel);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {361, 116, 457, 100}, kShown);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "累计积分", {1134, 136, 329, 108}, kLabel);
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", {1481, 116, 457, 100}, kShown);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {123, 256, 230, 108}, kLabel);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {361, 248, 457, 100}, kShown);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "总  积  分", {1134, 252, 329, 108}, kLabel);
+  sle_9 = rt::create<rt::SingleLineEdit>(this, "sle_9", {1481, 248, 457, 100}, kShown);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "性别", {123, 384, 165, 108}, kLabel);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {361, 380, 174, 100}, kShown);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", "年龄", {677, 388, 165, 108}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {891, 376, 174, 100}, kShown);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "上次日期", {1134, 388, 329, 108}, kLabel);
+  sle_11 = rt::create<rt::SingleLineEdit>(this, "sle_11", {1481, 372, 457, 100}, kShown);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "车牌号码", {123, 524, 306, 108}, kLabel);
+  sle_cphm = rt::create<rt::SingleLineEdit>(this, "sle_cphm", {521, 512, 549, 100}, kShown);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "积分次数", {1134, 520, 329, 108}, kLabel);
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", {1481, 512, 457, 100}, kShown);
+  st_22 = rt::create<rt::StaticText>(this, "st_22", "加油卡类型", {128, 648, 379, 108}, kLabel);
+  sle_jyklx = rt::create<rt::SingleLineEdit>(this, "sle_jyklx", {521, 636, 549, 100}, kShown);
+  st_23 = rt::create<rt::StaticText>(this, "st_23", "客户类型", {1134, 652, 306, 100}, kLabel);
+  sle_khlx = rt::create<rt::SingleLineEdit>(this, "sle_khlx", {1481, 640, 453, 100}, kShown);
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "所在地区", {123, 776, 306, 108}, kLabel);
+  sle_12 = rt::create<rt::SingleLineEdit>(this, "sle_12", {521, 764, 571, 100}, kShown);
+  st_14 = rt::create<rt::StaticText>(this, "st_14", "手机", {1143, 780, 160, 108}, kLabel);
+  sle_13 = rt::create<rt::SingleLineEdit>(this, "sle_13", {1326, 764, 613, 100}, kShown);
+  st_21 = rt::create<rt::StaticText>(this, "st_21", "开卡日期", {123, 900, 306, 108}, kLabel);
+  sle_16 = rt::create<rt::SingleLineEdit>(this, "sle_16", {521, 892, 571, 100}, kShown);
+  st_yxyg = rt::create<rt::StaticText>(this, "st_yxyg", "营销员工", {123, 1028, 306, 108}, kLabel);
+  sle_yxyg = rt::create<rt::SingleLineEdit>(this, "sle_yxyg", {521, 1016, 571, 100}, kShown);
+  st_24 = rt::create<rt::StaticText>(this, "st_24", "(卡有效期)", {1152, 1024, 366, 76}, kNote);
+  sle_17 = rt::create<rt::SingleLineEdit>(this, "sle_17", {1531, 1016, 402, 92}, kShownSmall);
   // data entry group
-  gb_2 = new rt::GroupBox(this, "gb_2", " 数据录入 ");
-  placeUnits(gb_2, 50, 1192, 1230, 728);
-  look(gb_2, "Arial", 9, false, kWhite);
-  gb_2->setFocusPolicy(Qt::NoFocus);
-  st_9 = label("st_9", "加油金额", 100, 1288, 330, 116);
-  look(st_9, "Arial", 12, true, kYellow);
-  sle_10 = new rt::SingleLineEdit(this, "sle_10");
-  placeUnits(sle_10, 439, 1276, 448, 96);
-  look(sle_10, "Arial", 12, true, kBlue);
-  st_unit = label("st_unit", "元", 901, 1280, 119, 108, 14);
-  look(st_unit, "Arial", 14, true, kYellow);
-  st_20 = label("st_20", "积分商品", 123, 1408, 306, 100);
-  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
-  placeUnits(ddlb_2, 443, 1404, 690, 100);
-  look(ddlb_2, "Arial", 9);
-  p_3 = new rt::PictureButton(this, "p_3");
-  p_3->setPictureName("image\\setup.gif");
-  p_3->setScaledContents(false);
-  placeUnits(p_3, 1147, 1408, 96, 80);
-  p_3->setFocusPolicy(Qt::NoFocus);
-  st_13 = label("st_13", "备       注", 128, 1528, 306, 100, 12, kWhite);
-  sle_beizhu = new rt::SingleLineEdit(this, "sle_beizhu");
-  placeUnits(sle_beizhu, 439, 1524, 809, 96);
-  look(sle_beizhu, "Arial", 11, false, kBlue);
-  st_16 = label("st_16", "优惠金额", 128, 1648, 306, 100, 12, kWhite);
-  sle_youhui = new rt::SingleLineEdit(this, "sle_youhui");
-  placeUnits(sle_youhui, 439, 1644, 462, 96);
-  look(sle_youhui, "Arial", 11, false, kBlue);
-  st_17 = label("st_17", "元", 919, 1652, 119, 108, 12, kWhite);
-  st_18 = label("st_18", "营销员工", 133, 1780, 297, 92, 12, kWhite);
-  ddlb_xyyg = new rt::DropDownList(this, "ddlb_xyyg");
-  placeUnits(ddlb_xyyg, 439, 1764, 571, 100);
-  look(ddlb_xyyg, "Arial", 10);
-  p_5 = new rt::PictureButton(this, "p_5");
-  p_5->setPictureName("image\\setup.gif");
-  p_5->setScaledContents(false);
-  placeUnits(p_5, 1029, 1768, 96, 80);
-  p_5->setFocusPolicy(Qt::NoFocus);
-
+  gb_2 = rt::create<rt::GroupBox>(this, "gb_2", " 数据录入 ", {50, 1192, 1230, 728}, kGroup);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "加油金额", {100, 1288, 330, 116}, kLabelBold);
+  sle_10 = rt::create<rt::SingleLineEdit>(this, "sle_10", {439, 1276, 448, 96}, kAmount);
+  st_unit = rt::create<rt::StaticText>(this, "st_unit", "元", {901, 1280, 119, 108}, kUnit);
+  st_20 = rt::create<rt::StaticText>(this, "st_20", "积分商品", {123, 1408, 306, 100}, kLabel);
+  ddlb_2 = rt::create<rt::DropDownList>(this, "ddlb_2", {443, 1404, 690, 100}, kList9);
+  p_3 = rt::create<rt::PictureButton>(this, "p_3", "image\\setup.gif", {1147, 1408, 96, 80});
+  st_13 = rt::create<rt::StaticText>(this, "st_13", "备       注", {128, 1528, 306, 100}, kLabelWhite);
+  sle_beizhu = rt::create<rt::SingleLineEdit>(this, "sle_beizhu", {439, 1524, 809, 96}, kEntry);
+  st_16 = rt::create<rt::StaticText>(this, "st_16", "优惠金额", {128, 1648, 306, 100}, kLabelWhite);
+  sle_youhui = rt::create<rt::SingleLineEdit>(this, "sle_youhui", {439, 1644, 462, 96}, kEntry);
+  st_17 = rt::create<rt::StaticText>(this, "st_17", "元", {919, 1652, 119, 108}, kLabelWhite);
+  st_18 = rt::create<rt::StaticText>(this, "st_18", "营销员工", {133, 1780, 297, 92}, kLabelWhite);
+  ddlb_xyyg = rt::create<rt::DropDownList>(this, "ddlb_xyyg", {439, 1764, 571, 100}, kList10);
+  p_5 = rt::create<rt::PictureButton>(this, "p_5", "image\\setup.gif", {1029, 1768, 96, 80});
   // points group
-  gb_3 = new rt::GroupBox(this, "gb_3");
-  placeUnits(gb_3, 1321, 1196, 699, 724);
-  gb_3->setFocusPolicy(Qt::NoFocus);
-  st_15 = label("st_15", "本次积分", 1458, 1300, 443, 100, 12, kWhite);
+  gb_3 = rt::create<rt::GroupBox>(this, "gb_3", {1321, 1196, 699, 724});
+  st_15 = rt::create<rt::StaticText>(this, "st_15", "本次积分", {1458, 1300, 443, 100}, kLabelWhite);
+  sle_jf = rt::create<rt::SingleLineEdit>(this, "sle_jf", {1458, 1452, 443, 140}, kPoints);
+  st_25 = rt::create<rt::StaticText>(this, "st_25", "加油数量 (升)", {1445, 1636, 480, 100}, kLabel);
+  st_26 = rt::create<rt::StaticText>(this, "st_26", "0.00", {1431, 1756, 457, 104}, kLitres);
+  // bottom row
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "打印交易结果", {96, 1972, 480, 96}, kTick);
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {727, 1976, 297, 92});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1111, 1976, 297, 92});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "重打小票", {1632, 1972, 343, 88}, kButton);
+  // the receipt print engine
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {1719, 1032, 210, 88});
+  // hidden entries
+  st_19 = rt::create<rt::StaticText>(this, "st_19", "设置积分方案", {1509, 1884, 352, 72}, kLink);
+  p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\setup.gif", {1879, 1648, 96, 80});
+  cbx_2 = rt::create<rt::CheckBox>(this, "cbx_2", "交易数量自动换算积分", {1221, 1644, 649, 84}, kTick);
+
+  // the customer fields, the print box and the reprint button are reached by the mouse, never by Tab
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_8, sle_2, sle_9, sle_3, sle_4, sle_11, sle_cphm,
+                                                    sle_7, sle_jyklx, sle_khlx, sle_12, sle_13, sle_16, sle_yxyg,
+                                                    sle_17, cbx_1, cb_1})
+    w->setFocusPolicy(Qt::ClickFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{gb_1, gb_2, gb_3, p_3, p_5, dw_1, p_7, cbx_2})
+    w->setFocusPolicy(Qt::NoFocus);
+  for (rt::PictureButton* p : {p_3, p_5, p_7}) p->setScaledContents(false);
   st_15->setAlignment(Qt::AlignCenter);
   st_15->setFrameShape(QFrame::Panel);
   st_15->setFrameShadow(QFrame::Raised);
-  sle_jf = new rt::SingleLineEdit(this, "sle_jf");
-  placeUnits(sle_jf, 1458, 1452, 443, 140);
-  look(sle_jf, "Arial", 16, true, kBlue);
   sle_jf->setReadOnly(true);
-  st_25 = label("st_25", "加油数量 (升)", 1445, 1636, 480, 100);
   st_25->setAlignment(Qt::AlignCenter);
-  st_26 = label("st_26", "0.00", 1431, 1756, 457, 104, 16, kWhite);
-  look(st_26, "Arial", 16, true, kWhite, true);
   st_26->setAlignment(Qt::AlignCenter);
-
-  // bottom row
-  cbx_1 = new rt::CheckBox(this, "cbx_1", "打印交易结果");
-  placeUnits(cbx_1, 96, 1972, 480, 96);
-  look(cbx_1, "Tahoma", 9, false, kWhite);
-  cbx_1->setFocusPolicy(Qt::ClickFocus);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_2->setFocusHandling(false, true);
-  placeUnits(p_2, 727, 1976, 297, 92);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
-  placeUnits(p_1, 1111, 1976, 297, 92);
-  cb_1 = new rt::CommandButton(this, "cb_1", "重打小票");
-  placeUnits(cb_1, 1632, 1972, 343, 88);
-  look(cb_1, "Tahoma", 9);
-  cb_1->setFocusPolicy(Qt::ClickFocus);
-
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
-  placeUnits(dw_1, 1719, 1032, 210, 88);
   dw_1->setDataObject("d_printlsz");
   dw_1->setVisible(false);
-  dw_1->setFocusPolicy(Qt::NoFocus);
-
-  // hidden entries
-  st_19 = label("st_19", "设置积分方案", 1509, 1884, 352, 72, 9, kYellow);
-  look(st_19, "Arial", 9, false, kYellow, true);
   st_19->setVisible(false);
   st_19->installEventFilter(this);
-  p_7 = new rt::PictureButton(this, "p_7");
-  p_7->setPictureName("image\\setup.gif");
-  p_7->setScaledContents(false);
-  placeUnits(p_7, 1879, 1648, 96, 80);
-  p_7->setFocusPolicy(Qt::NoFocus);
   p_7->setVisible(false);
-  cbx_2 = new rt::CheckBox(this, "cbx_2", "交易数量自动换算积分");
-  placeUnits(cbx_2, 1221, 1644, 649, 84);
-  look(cbx_2, "Tahoma", 9, false, kWhite);
-  cbx_2->setFocusPolicy(Qt::NoFocus);
   cbx_2->setVisible(false);
 
   // typed text stops at the length of the journal column it goes to
@@ -287,9 +220,7 @@ void w_addvalue::onOpen() {
     }
     if (isClosing()) return;
   } else {
-    QPalette p = sle_1->palette();
-    p.setColor(QPalette::Base, kWhite);
-    sle_1->setPalette(p);
+    rt::setFill(sle_1, kWhite);  // the number is typed here
     sle_1->setFocus();
   }
   Timer(0.5);
@@ -408,13 +339,6 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   return Loaded;
 }
 
-void w_addvalue::addSorted(rt::DropDownList* l, const QString& text, const QString& data) {
-  int i = 0;
-  while (i < l->count() && l->itemText(i).compare(text, Qt::CaseInsensitive) <= 0) ++i;
-  QSignalBlocker b(l);
-  l->insertItem(i, text, data);
-}
-
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
   rt::Transaction& t = rt::sqlca();
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
@@ -432,7 +356,9 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
     first = false;
     if (rc != 0) break;
     bool take = type.contains("汽油") ? jfsp.contains("汽油") : (type.contains("柴油") && jfsp.contains("柴油"));
-    if (take) addSorted(ddlb_2, fuel_item_text(id.value_or(0), jfsp, price.value_or(rt::Decimal(0))), rt::Trim(jfsp));
+    if (take)
+      ddlb_2->AddSorted(fuel_item_text(id.value_or(0), jfsp, price.value_or(rt::Decimal(0))), Qt::CaseInsensitive,
+                        rt::Trim(jfsp));
   }
   jfsp_cur.Close();
   t.Commit();
@@ -459,7 +385,7 @@ void w_addvalue::wf_fill_dgy() {
     if (first) sql_error();
     first = false;
     if (rc != 0) break;
-    addSorted(ddlb_xyyg, rt::Trim(id) + " " + rt::Trim(name));
+    ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
   }
   dgy_cur.Close();
   t.Commit();

@@ -84,7 +84,6 @@ class w_addvalue : public rt::Window {
   // OK's own price, litres and points from the product and amount shown; false after a message
   bool wf_recompute();
   bool wf_price(rt::Decimal& price);
-  void addSorted(rt::DropDownList* l, const QString& text, const QString& data = QString());
   // the points field holds the rule's points (the last computation was the rule's)
   bool ruled_ = false;
   QMetaObject::Connection focusConn_;

@@ -17,76 +17,46 @@ static rt::RegisterWindow reg("w_sellcard_manage", [] { return new w_sellcard_ma
 namespace {
 constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
 
-void arial(QWidget* w, int pt, const QColor& fg = QColor()) {
-  QFont f("Arial");
-  f.setFamilies({"Arial", "Noto Sans CJK SC", "WenQuanYi Micro Hei"});
-  f.setPointSize(pt);
-  w->setFont(f);
-  if (fg.isValid()) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, fg);
-    w->setPalette(p);
-  }
-}
+const QColor kWindow(73, 155, 228), kYellow(255, 255, 0);
+const QColor kScrollBar = rt::dw::toQColor(long(winapi::GetSysColor(0)));
+
+const rt::Look kGroup{"Arial", 9, 400, false, Qt::white};
+const rt::Look kLabel{"Arial", 12, 400, false, kYellow};
+const rt::Look kNumber{"Arial", 10, 400, false, QColor(), QColor(), Qt::white};
+// display fields, not in the tab order
+const rt::Look kShown{"Arial", 12, 400, false, QColor(), QColor(), kScrollBar};
 }  // namespace
 
 w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::WindowKind::Response) {
   setWindowTitle("磁卡充值1");
   setUnitsSize(2094, 1248);
   setFixedSize(size());
-  {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(73, 155, 228));
-    setPalette(p);
-    setAutoFillBackground(true);
-  }
-  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
-  placeUnits(gb_1, 46, 96, 1970, 804);
-  arial(gb_1, 9, Qt::white);
+  rt::setColours(this, QColor(), kWindow);
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 客户信息 ", {46, 96, 1970, 804}, kGroup);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {119, 232, 220, 108}, kLabel);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {343, 212, 457, 100}, kNumber);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {119, 408, 220, 108}, kLabel);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {347, 400, 457, 100}, kShown);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "单位", {119, 576, 220, 108}, kLabel);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {357, 564, 709, 100}, kShown);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "部门", {119, 752, 220, 108}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {357, 728, 709, 100}, kShown);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "上笔余额", {1120, 248, 329, 108}, kLabel);
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", {1467, 228, 457, 100}, kShown);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "余        额", {1120, 404, 329, 108}, kLabel);
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", {1467, 400, 457, 100}, kShown);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "上笔日期", {1120, 552, 329, 108}, kLabel);
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", {1467, 564, 457, 100}, kShown);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "标       志", {1120, 736, 329, 108}, kLabel);
+  sle_9 = rt::create<rt::SingleLineEdit>(this, "sle_9", {1467, 728, 457, 100}, kShown);
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "确定", {1321, 996, 279, 108});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退出", {1659, 992, 279, 108});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  auto label = [this](const char* name, const char* text, int x, int y, int w, int h) {
-    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
-    placeUnits(s, x, y, w, h);
-    arial(s, 12, QColor(255, 255, 0));
-    return s;
-  };
-  auto shown = [this](const char* name, int x, int y, int w, int h) {
-    auto* e = new rt::SingleLineEdit(this, name);
-    placeUnits(e, x, y, w, h);
-    arial(e, 12);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, rt::dw::toQColor(long(winapi::GetSysColor(0))));  // scroll-bar colour
-    e->setPalette(p);
-    e->setFocusPolicy(Qt::ClickFocus);  // display fields, not in the tab order
-    return e;
-  };
-  st_1 = label("st_1", "卡号", 119, 232, 220, 108);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 343, 212, 457, 100);
-  arial(sle_1, 10);
-  {
-    QPalette p = sle_1->palette();
-    p.setColor(QPalette::Base, Qt::white);
-    sle_1->setPalette(p);
-  }
-  st_2 = label("st_2", "姓名", 119, 408, 220, 108);
-  sle_2 = shown("sle_2", 347, 400, 457, 100);
-  st_3 = label("st_3", "单位", 119, 576, 220, 108);
-  sle_3 = shown("sle_3", 357, 564, 709, 100);
-  st_4 = label("st_4", "部门", 119, 752, 220, 108);
-  sle_4 = shown("sle_4", 357, 728, 709, 100);
-  st_5 = label("st_5", "上笔余额", 1120, 248, 329, 108);
-  sle_5 = shown("sle_5", 1467, 228, 457, 100);
-  st_6 = label("st_6", "余        额", 1120, 404, 329, 108);
-  sle_7 = shown("sle_7", 1467, 400, 457, 100);
-  st_7 = label("st_7", "上笔日期", 1120, 552, 329, 108);
-  sle_8 = shown("sle_8", 1467, 564, 457, 100);
-  st_8 = label("st_8", "标       志", 1120, 736, 329, 108);
-  sle_9 = shown("sle_9", 1467, 728, 457, 100);
-  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
-  placeUnits(cb_1, 1321, 996, 279, 108);
-  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
-  placeUnits(cb_2, 1659, 992, 279, 108);
+  for (QWidget* w : {sle_2, sle_3, sle_4, sle_5, sle_7, sle_8, sle_9}) w->setFocusPolicy(Qt::ClickFocus);
+  cb_2->installEventFilter(this);
+
   setTabOrder(sle_1, cb_1);
   setTabOrder(cb_1, cb_2);
 
@@ -95,7 +65,6 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::Win
   connect(sle_1, &rt::SingleLineEdit::enterPressed, this, &w_sellcard_manage::cb_1_clicked);
   connect(cb_1, &QPushButton::clicked, this, &w_sellcard_manage::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_sellcard_manage::cb_2_clicked);
-  cb_2->installEventFilter(this);
 }
 
 void w_sellcard_manage::onOpen() {

@@ -17,6 +17,11 @@ namespace {
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkRight = 39;
 const QColor kWindowColour(73, 155, 228);
 
+const rt::Look kGroup{"宋体", 10, 400, false, Qt::white};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0)};
+const rt::Look kField{"Arial", 10, 400, false, QColor(), QColor(), Qt::white};
+const rt::Look kBalance{"Arial", 12, 700, false, QColor(), QColor(), Qt::white};
+
 void closeSwipeDialog() {
   if (rt::Window* w = rt::findWindow("w_readcard")) w->Close();
 }
@@ -25,18 +30,22 @@ void closeSwipeDialog() {
 w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
   setWindowTitle(" :::: 信息录入 ::::");
   setUnitsSize(2235, 1264);
-  {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kWindowColour);
-    setPalette(p);
-    setAutoFillBackground(true);
-  }
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  placeUnits(p_2, 1403, 1048, 297, 92);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  placeUnits(p_1, 1806, 1048, 297, 92);
+  rt::setColours(this, QColor(), kWindowColour);
+
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {1403, 1048, 297, 92});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1806, 1048, 297, 92});
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {946, 116, 1179, 844});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "余额", {101, 652, 192, 104}, kLabel);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "单位", {101, 488, 192, 104}, kLabel);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {101, 328, 192, 104}, kLabel);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {101, 168, 192, 104}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {302, 636, 498, 104}, kBalance);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {297, 480, 498, 100}, kField);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {297, 324, 498, 100}, kField);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {297, 168, 498, 100}, kField);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 信息栏 ", {37, 36, 818, 976}, kGroup);
+  gb_2 = rt::create<rt::GroupBox>(this, "gb_2", " 付费栏 ", {891, 36, 1280, 976}, kGroup);
+
   for (rt::PictureButton* p : {p_2, p_1}) {
     p->setScaledContents(false);
     p->setFocusPolicy(Qt::ClickFocus);
@@ -44,53 +53,13 @@ w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
   }
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
   dw_1->setDataObject("d_price");
-  placeUnits(dw_1, 946, 116, 1179, 844);
-
-  auto label = [this](rt::StaticText*& st, const char* name, const char* text, int y) {
-    st = new rt::StaticText(this, name, QString::fromUtf8(text));
-    st->setFont(QFont("Arial", 12));
-    QPalette p = st->palette();
-    p.setColor(QPalette::WindowText, QColor(255, 255, 0));
-    st->setPalette(p);
-    placeUnits(st, 101, y, 192, 104);
-  };
-  label(st_4, "st_4", "余额", 652);
-  label(st_3, "st_3", "单位", 488);
-  label(st_2, "st_2", "姓名", 328);
-  label(st_1, "st_1", "卡号", 168);
-  auto field = [this](rt::SingleLineEdit*& sle, const char* name, int x, int y, int h) {
-    sle = new rt::SingleLineEdit(this, name);
-    sle->setFont(QFont("Arial", 10));
-    QPalette p = sle->palette();
-    p.setColor(QPalette::Base, Qt::white);
-    sle->setPalette(p);
-    sle->setFocusPolicy(Qt::ClickFocus);
-    placeUnits(sle, x, y, 498, h);
-  };
-  field(sle_4, "sle_4", 302, 636, 104);
-  {
-    QFont f("Arial", 12);
-    f.setWeight(QFont::Bold);
-    sle_4->setFont(f);
-  }
-  field(sle_3, "sle_3", 297, 480, 100);
-  field(sle_2, "sle_2", 297, 324, 100);
-  field(sle_1, "sle_1", 297, 168, 100);
-  sle_1->setFocusPolicy(Qt::StrongFocus);
-  gb_1 = new rt::GroupBox(this, "gb_1", " 信息栏 ");
-  placeUnits(gb_1, 37, 36, 818, 976);
-  gb_2 = new rt::GroupBox(this, "gb_2", " 付费栏 ");
-  placeUnits(gb_2, 891, 36, 1280, 976);
+  for (rt::SingleLineEdit* e : {sle_4, sle_3, sle_2}) e->setFocusPolicy(Qt::ClickFocus);
   for (rt::GroupBox* g : {gb_1, gb_2}) {
-    g->setFont(QFont("宋体", 10));
-    QPalette p = g->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    g->setPalette(p);
     g->setFocusPolicy(Qt::NoFocus);
     g->lower();
   }
+
   setTabOrder(sle_1, dw_1);
 
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

@@ -12,6 +12,12 @@
 
 static rt::RegisterWindow reg("w_reprint", [] { return new w_reprint; });
 
+namespace {
+const rt::Look kNumber{"Arial", 10};
+const rt::Look kPrompt{"新宋体", 11, 400, false, QColor(255, 255, 0)};
+const rt::Look kGroup{"新宋体", 11};
+}  // namespace
+
 w_reprint::w_reprint()
     : w_reprint(Kind{"w_reprint", " :::重打添加积分小票::: ", "2, 4", "该添加积分流水号不存在!", true, true, false, 402}) {}
 
@@ -19,41 +25,23 @@ w_reprint::w_reprint(const Kind& kind)
     : rt::Window(QString::fromUtf8(kind.className), rt::WindowKind::Response), kind_(kind) {
   setWindowTitle(QString::fromUtf8(kind.title));
   setUnitsSize(1152, 672);
-  {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(73, 155, 228));
-    setPalette(p);
-    setAutoFillBackground(true);
-  }
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
+
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {837, 236, 82, 68});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {247, 384, 297, 92});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {613, 384, 297, 92});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {kind.fieldX, 232, 384, 88}, kNumber);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请输入重复打印的流水号", {183, 124, 823, 88}, kPrompt);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {37, 4, 1070, 540}, kGroup);
+
   dw_1->setDataObject(kind.redemption ? "d_print1" : "d_printlsz");
-  placeUnits(dw_1, 837, 236, 82, 68);
   dw_1->setVisible(false);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  placeUnits(p_2, 247, 384, 297, 92);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  placeUnits(p_1, 613, 384, 297, 92);
   // the pictures act on a click only
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPolicy(Qt::ClickFocus);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  sle_1->setFont(QFont("Arial", 10));
-  placeUnits(sle_1, kind.fieldX, 232, 384, 88);
-  st_1 = new rt::StaticText(this, "st_1", "请输入重复打印的流水号");
-  st_1->setFont(QFont("新宋体", 11));
-  {
-    QPalette p = st_1->palette();
-    p.setColor(QPalette::WindowText, QColor(255, 255, 0));
-    st_1->setPalette(p);
-  }
-  placeUnits(st_1, 183, 124, 823, 88);
-  gb_1 = new rt::GroupBox(this, "gb_1");
-  gb_1->setFont(QFont("新宋体", 11));
-  placeUnits(gb_1, 37, 4, 1070, 540);
   gb_1->lower();
   gb_1->setFocusPolicy(Qt::NoFocus);
+
   connect(p_2, &rt::PictureButton::clicked, this, &w_reprint::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_reprint::p_1_clicked);
 }

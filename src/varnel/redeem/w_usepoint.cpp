@@ -22,15 +22,18 @@ namespace {
 const QString kGoodsCursor = QStringLiteral("SELECT jfdhsp , points FROM jfdhsp order by points");
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
-void paint(QWidget* w, const QColor& fg, const QColor& bg) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, fg);
-  p.setColor(QPalette::Window, bg);
-  p.setColor(w->backgroundRole(), bg);  // a check box fills with its button colour
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
-const QColor kWindowColour(73, 155, 228);
+const QColor kWindowColour(73, 155, 228), kYellow(255, 255, 0);
+
+const rt::Look kGroup{"Arial", 9, 400, false, Qt::white, kWindowColour};
+const rt::Look kLabel{"Arial", 12, 400, false, kYellow, kWindowColour};
+const rt::Look kNote{"Arial", 10, 400, false, Qt::white, kWindowColour};
+const rt::Look kField{"Arial", 12};
+const rt::Look kFieldSmall{"Arial", 10};
+const rt::Look kPoints{"Arial", 12, 700, false, QColor(0, 0, 255)};
+const rt::Look kList10{"Arial", 10};
+const rt::Look kList9{"Arial", 9};
+const rt::Look kTick{"Tahoma", 9, 400, false, Qt::white};  // its box keeps its own colour
+const rt::Look kButton{"Tahoma", 9};
 
 QString decimalText(const std::optional<rt::Decimal>& d) { return d ? rt::String(*d) : QString(); }
 QString longText(const std::optional<long long>& n) { return n ? QString::number(*n) : QString(); }
@@ -51,131 +54,84 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
                  Qt::MSWindowsFixedSizeDialogHint);
   setUnitsSize(2094, 1860);
   setFixedSize(size());
-  paint(this, Qt::black, kWindowColour);
-
-  auto label = [this](rt::StaticText*& st, const char* name, const char* text, int x, int y, int w, int h) {
-    st = new rt::StaticText(this, name, QString::fromUtf8(text));
-    placeUnits(st, x, y, w, h);
-    st->setFont(QFont("Arial", 12));
-    paint(st, QColor(255, 255, 0), kWindowColour);
-  };
-  auto field = [this](rt::SingleLineEdit*& sle, const char* name, int x, int y, int w, int h) {
-    sle = new rt::SingleLineEdit(this, name);
-    placeUnits(sle, x, y, w, h);
-    sle->setFont(QFont("Arial", 12));
-    sle->setFocusPolicy(Qt::ClickFocus);
-  };
-  auto picture = [this](rt::PictureButton*& p, const char* name, const char* image, int x, int y, int w, int h) {
-    p = new rt::PictureButton(this, name);
-    p->setPictureName(QString::fromUtf8(image));
-    placeUnits(p, x, y, w, h);
-    p->setFocusPolicy(Qt::ClickFocus);
-  };
+  rt::setColours(this, Qt::black, kWindowColour);
 
   // creation order
-  field(sle_num, "sle_num", 1691, 1308, 242, 92);
-  sle_num->setFocusPolicy(Qt::StrongFocus);
-  label(st_13, "st_13", "兑换数量", 1353, 1316, 302, 100);
-  field(sle_yxyg, "sle_yxyg", 517, 1048, 571, 100);
-  field(sle_17, "sle_17", 1527, 1044, 407, 100);
-  sle_17->setReadOnly(true);
-  sle_17->setFont(QFont("Arial", 10));
-  label(st_24, "st_24", "(卡有效期)", 1166, 1060, 352, 92);
-  st_24->setFont(QFont("Arial", 10));
-  paint(st_24, Qt::white, kWindowColour);
-  label(st_srlx, "st_srlx", "（农历生日）", 1083, 1036, 480, 60);
-  st_srlx->setFont(QFont("Arial", 10));
-  paint(st_srlx, Qt::white, kWindowColour);
+  sle_num = rt::create<rt::SingleLineEdit>(this, "sle_num", {1691, 1308, 242, 92}, kField);
+  st_13 = rt::create<rt::StaticText>(this, "st_13", "兑换数量", {1353, 1316, 302, 100}, kLabel);
+  sle_yxyg = rt::create<rt::SingleLineEdit>(this, "sle_yxyg", {517, 1048, 571, 100}, kField);
+  sle_17 = rt::create<rt::SingleLineEdit>(this, "sle_17", {1527, 1044, 407, 100}, kFieldSmall);
+  st_24 = rt::create<rt::StaticText>(this, "st_24", "(卡有效期)", {1166, 1060, 352, 92}, kNote);
+  st_srlx = rt::create<rt::StaticText>(this, "st_srlx", "（农历生日）", {1083, 1036, 480, 60}, kNote);
+  sle_khlx = rt::create<rt::SingleLineEdit>(this, "sle_khlx", {1472, 640, 462, 100}, kField);
+  st_23 = rt::create<rt::StaticText>(this, "st_23", "客户类型", {1125, 648, 306, 100}, kLabel);
+  sle_jyklx = rt::create<rt::SingleLineEdit>(this, "sle_jyklx", {521, 640, 571, 100}, kField);
+  st_22 = rt::create<rt::StaticText>(this, "st_22", "加油卡类型", {128, 652, 379, 108}, kLabel);
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {1746, 1040, 160, 68});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "重打小票", {1646, 1628, 343, 88}, kButton);
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "打印交易结果", {110, 1620, 535, 96}, kTick);
+  sle_khrq = rt::create<rt::SingleLineEdit>(this, "sle_khrq", {512, 908, 571, 100}, kField);
+  st_21 = rt::create<rt::StaticText>(this, "st_21", "开卡日期", {123, 924, 306, 108}, kLabel);
+  p_6 = rt::create<rt::PictureButton>(this, "p_6", "image\\flashbr.gif", {1330, 888, 686, 136});
+  p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\lcake.gif", {1179, 884, 155, 136});
+  p_3 = rt::create<rt::PictureButton>(this, "p_3", "image\\setup.gif", {1207, 1312, 96, 80});
+  p_5 = rt::create<rt::PictureButton>(this, "p_5", "image\\clear.gif", {1106, 1860, 96, 80});
+  st_20 = rt::create<rt::StaticText>(this, "st_20", "兑 换 商 品", {110, 1312, 375, 100}, kLabel);
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {512, 1304, 681, 100}, kList10);
+  st_14 = rt::create<rt::StaticText>(this, "st_14", " 手机", {1120, 784, 197, 100}, kLabel);
+  st_15 = rt::create<rt::StaticText>(this, "st_15", "营销员工", {123, 1048, 306, 108}, kLabel);
+  sle_13 = rt::create<rt::SingleLineEdit>(this, "sle_13", {1326, 772, 599, 100}, kField);
+  sle_12 = rt::create<rt::SingleLineEdit>(this, "sle_12", {512, 772, 571, 100}, kField);
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "所在地区", {123, 784, 306, 108}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {882, 384, 174, 100}, kField);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", "年龄", {667, 392, 165, 108}, kLabel);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {357, 384, 174, 100}, kField);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "性别", {123, 392, 165, 108}, kLabel);
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {699, 1624, 297, 92});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1120, 1624, 297, 92});
+  sle_10 = rt::create<rt::SingleLineEdit>(this, "sle_10", {507, 1424, 677, 100}, kPoints);
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", {1472, 512, 457, 100}, kField);
+  sle_11 = rt::create<rt::SingleLineEdit>(this, "sle_11", {1472, 384, 457, 100}, kField);
+  sle_9 = rt::create<rt::SingleLineEdit>(this, "sle_9", {1472, 256, 457, 100}, kField);
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", {1472, 128, 457, 100}, kField);
+  sle_cphm = rt::create<rt::SingleLineEdit>(this, "sle_cphm", {526, 512, 571, 100}, kField);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {357, 256, 457, 100}, kField);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {357, 128, 457, 100}, kField);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "使用积分额", {114, 1436, 389, 100}, kLabel);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "积分次数", {1125, 520, 329, 108}, kLabel);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "上次日期", {1125, 392, 329, 108}, kLabel);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "总  积  分", {1125, 260, 329, 108}, kLabel);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "累计积分", {1125, 148, 329, 108}, kLabel);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "车牌号码", {123, 524, 306, 108}, kLabel);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {123, 264, 220, 108}, kLabel);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {123, 132, 220, 108}, kLabel);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 客户信息 ", {50, 20, 1979, 1176}, kGroup);
+  gb_2 = rt::create<rt::GroupBox>(this, "gb_2", " 数据录入 ", {46, 1216, 1984, 340}, kGroup);
+  ddlb_2 = rt::create<rt::DropDownList>(this, "ddlb_2", {9, 1860, 759, 100}, kList9);
+  st_19 = rt::create<rt::StaticText>(this, "st_19", "导购员", {795, 1860, 233, 100}, kLabel);
+
+  // the fields and pictures are reached by the mouse; Tab goes to the entries and the buttons
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_yxyg, sle_17, sle_khlx, sle_jyklx, cb_1, cbx_1, sle_khrq,
+                                                    p_6, p_4, p_3, p_5, sle_13, sle_12, sle_4, sle_3, sle_10, sle_7,
+                                                    sle_11, sle_9, sle_8, sle_cphm, sle_2, sle_1})
+    w->setFocusPolicy(Qt::ClickFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_num, p_2, p_1}) w->setFocusPolicy(Qt::StrongFocus);
+  for (rt::SingleLineEdit* e : {sle_17, sle_khlx, sle_jyklx, sle_10}) e->setReadOnly(true);
   st_srlx->setVisible(false);
-  field(sle_khlx, "sle_khlx", 1472, 640, 462, 100);
-  sle_khlx->setReadOnly(true);
-  label(st_23, "st_23", "客户类型", 1125, 648, 306, 100);
-  field(sle_jyklx, "sle_jyklx", 521, 640, 571, 100);
-  sle_jyklx->setReadOnly(true);
-  label(st_22, "st_22", "加油卡类型", 128, 652, 379, 108);
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
   dw_1->setDataObject("d_print1");
-  placeUnits(dw_1, 1746, 1040, 160, 68);
   dw_1->setVisible(false);
-  cb_1 = new rt::CommandButton(this, "cb_1", "重打小票");
-  cb_1->setFont(QFont("Tahoma", 9));
-  placeUnits(cb_1, 1646, 1628, 343, 88);
-  cb_1->setFocusPolicy(Qt::ClickFocus);
-  cbx_1 = new rt::CheckBox(this, "cbx_1", "打印交易结果");
-  cbx_1->setFont(QFont("Tahoma", 9));
-  paint(cbx_1, Qt::white, kWindowColour);
-  placeUnits(cbx_1, 110, 1620, 535, 96);
-  cbx_1->setFocusPolicy(Qt::ClickFocus);
-  field(sle_khrq, "sle_khrq", 512, 908, 571, 100);
-  label(st_21, "st_21", "开卡日期", 123, 924, 306, 108);
-  picture(p_6, "p_6", "image\\flashbr.gif", 1330, 888, 686, 136);
-  picture(p_4, "p_4", "image\\lcake.gif", 1179, 884, 155, 136);
-  picture(p_3, "p_3", "image\\setup.gif", 1207, 1312, 96, 80);
-  picture(p_5, "p_5", "image\\clear.gif", 1106, 1860, 96, 80);
   p_5->setVisible(false);
-  label(st_20, "st_20", "兑 换 商 品", 110, 1312, 375, 100);
-  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
-  ddlb_1->setFont(QFont("Arial", 10));
-  placeUnits(ddlb_1, 512, 1304, 681, 100);
-  label(st_14, "st_14", " 手机", 1120, 784, 197, 100);
-  label(st_15, "st_15", "营销员工", 123, 1048, 306, 108);
-  field(sle_13, "sle_13", 1326, 772, 599, 100);
-  field(sle_12, "sle_12", 512, 772, 571, 100);
-  label(st_11, "st_11", "所在地区", 123, 784, 306, 108);
-  field(sle_4, "sle_4", 882, 384, 174, 100);
-  label(st_12, "st_12", "年龄", 667, 392, 165, 108);
-  field(sle_3, "sle_3", 357, 384, 174, 100);
-  label(st_4, "st_4", "性别", 123, 392, 165, 108);
-  picture(p_2, "p_2", "image\\lt_button.gif", 699, 1624, 297, 92);
-  picture(p_1, "p_1", "image\\lt_exit.gif", 1120, 1624, 297, 92);
-  p_2->setFocusPolicy(Qt::StrongFocus);
-  p_1->setFocusPolicy(Qt::StrongFocus);
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_2->setFocusHandling(false, true);
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
-  field(sle_10, "sle_10", 507, 1424, 677, 100);
-  sle_10->setReadOnly(true);
-  {
-    QFont f("Arial", 12);
-    f.setWeight(QFont::Bold);
-    sle_10->setFont(f);
-    QPalette p = sle_10->palette();
-    p.setColor(QPalette::Text, QColor(0, 0, 255));
-    sle_10->setPalette(p);
-  }
-  field(sle_7, "sle_7", 1472, 512, 457, 100);
-  field(sle_11, "sle_11", 1472, 384, 457, 100);
-  field(sle_9, "sle_9", 1472, 256, 457, 100);
-  field(sle_8, "sle_8", 1472, 128, 457, 100);
-  field(sle_cphm, "sle_cphm", 526, 512, 571, 100);
-  field(sle_2, "sle_2", 357, 256, 457, 100);
-  field(sle_1, "sle_1", 357, 128, 457, 100);
-  label(st_9, "st_9", "使用积分额", 114, 1436, 389, 100);
-  label(st_8, "st_8", "积分次数", 1125, 520, 329, 108);
-  label(st_7, "st_7", "上次日期", 1125, 392, 329, 108);
-  label(st_6, "st_6", "总  积  分", 1125, 260, 329, 108);
-  label(st_5, "st_5", "累计积分", 1125, 148, 329, 108);
-  label(st_3, "st_3", "车牌号码", 123, 524, 306, 108);
-  label(st_2, "st_2", "姓名", 123, 264, 220, 108);
-  label(st_1, "st_1", "卡号", 123, 132, 220, 108);
-  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
-  placeUnits(gb_1, 50, 20, 1979, 1176);
-  gb_2 = new rt::GroupBox(this, "gb_2", " 数据录入 ");
-  placeUnits(gb_2, 46, 1216, 1984, 340);
   for (rt::GroupBox* g : {gb_1, gb_2}) {
-    g->setFont(QFont("Arial", 9));
-    paint(g, Qt::white, kWindowColour);
     g->lower();
     g->setFocusPolicy(Qt::NoFocus);
   }
-  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
   ddlb_2->setEditable(true);
   ddlb_2->setInsertPolicy(QComboBox::InsertAlphabetically);
-  ddlb_2->setFont(QFont("Arial", 9));
-  placeUnits(ddlb_2, 9, 1860, 759, 100);
   ddlb_2->setVisible(false);
-  label(st_19, "st_19", "导购员", 795, 1860, 233, 100);
   st_19->setVisible(false);
 
   // tab sequence: ddlb_1, sle_num, ddlb_2, p_2, p_1, dw_1
@@ -271,9 +227,7 @@ void w_usepoint::onOpen() {
     sle_10->setFocus();
     vg_cardno = "";
   } else {
-    QPalette p = sle_1->palette();
-    p.setColor(QPalette::Base, QColor(255, 255, 255));
-    sle_1->setPalette(p);
+    rt::setFill(sle_1, Qt::white);  // the number is typed here
     sle_1->setFocus();
   }
   Timer(0.5);
