@@ -22,6 +22,18 @@ void common(Definition& d, int detailHeight) {
   d.printMargins = QMargins(30, 20, 30, 20);
 }
 
+// The journal columns both receipts start with, in this order.
+void journalColumns(Definition& d) {
+  d.column("lsz_lsh", ColType::Long).db("lsz.lsh");
+  d.column("lsz_rq", ColType::DateTime).db("lsz.rq");
+  d.column("lsz_tsncode", ColType::Long).db("lsz.tsncode");
+  d.column("lsz_user_id", ColType::Char, 6).db("lsz.user_id");
+  d.column("lsz_user_name", ColType::Char, 10).db("lsz.user_name");
+  d.column("lsz_fse", ColType::Decimal, 4).db("lsz.fse");
+  d.column("lsz_ye", ColType::Decimal, 4).db("lsz.ye");
+  d.column("lsz_beiyong1", ColType::Char, 40).db("lsz.beiyong1");
+}
+
 ObjectDef& look(ObjectDef& o, bool white = false) {
   o.font("Tahoma", -9, 400).color(kText);
   if (white) o.background(kWindowBg).set("background.mode", "2");
@@ -54,14 +66,7 @@ RegisterDefinition d_printlsz("d_printlsz", [](Definition& d) {
       "SELECT lsz.lsh, lsz.rq, lsz.tsncode, lsz.user_id, lsz.user_name, lsz.fse, lsz.ye, lsz.beiyong1, "
       "lsz.dgy, lsz.jfsp, lsz.petrolfse, lsz.petrolliters, lsz.petrolPrice, lsz.beiyong2, xtcs.name "
       "FROM lsz, xtcs";
-  d.column("lsz_lsh", ColType::Long).db("lsz.lsh");
-  d.column("lsz_rq", ColType::DateTime).db("lsz.rq");
-  d.column("lsz_tsncode", ColType::Long).db("lsz.tsncode");
-  d.column("lsz_user_id", ColType::Char, 6).db("lsz.user_id");
-  d.column("lsz_user_name", ColType::Char, 10).db("lsz.user_name");
-  d.column("lsz_fse", ColType::Decimal, 4).db("lsz.fse");
-  d.column("lsz_ye", ColType::Decimal, 4).db("lsz.ye");
-  d.column("lsz_beiyong1", ColType::Char, 40).db("lsz.beiyong1");
+  journalColumns(d);
   d.column("lsz_dgy", ColType::Char, 20).db("lsz.dgy");
   d.column("jfsp", ColType::Char, 40).db("lsz.jfsp");
   d.column("petrolfse", ColType::Decimal, 4).db("lsz.petrolfse");
@@ -107,14 +112,7 @@ RegisterDefinition d_print1("d_print1", [](Definition& d) {
   d.select =
       "SELECT lsz.lsh, lsz.rq, lsz.tsncode, lsz.user_id, lsz.user_name, lsz.fse, lsz.ye, lsz.beiyong1, "
       "lsz.jfsp, xtcs.name FROM lsz, xtcs";
-  d.column("lsz_lsh", ColType::Long).db("lsz.lsh");
-  d.column("lsz_rq", ColType::DateTime).db("lsz.rq");
-  d.column("lsz_tsncode", ColType::Long).db("lsz.tsncode");
-  d.column("lsz_user_id", ColType::Char, 6).db("lsz.user_id");
-  d.column("lsz_user_name", ColType::Char, 10).db("lsz.user_name");
-  d.column("lsz_fse", ColType::Decimal, 4).db("lsz.fse");
-  d.column("lsz_ye", ColType::Decimal, 4).db("lsz.ye");
-  d.column("lsz_beiyong1", ColType::Char, 40).db("lsz.beiyong1");
+  journalColumns(d);
   d.column("jfsp", ColType::Char, 40).db("lsz.jfsp");
   d.column("xtcs_name", ColType::Char, 50).db("xtcs.name");
 
