@@ -34,7 +34,8 @@ void journalColumns(Definition& d) {
   d.column("lsz_beiyong1", ColType::Char, 40).db("lsz.beiyong1");
 }
 
-ObjectDef& look(ObjectDef& o, bool white = false) {
+// Receipt print: Tahoma 9 in black, on white where asked, else straight on the paper.
+ObjectDef& printed(ObjectDef& o, bool white = false) {
   o.font("Tahoma", -9, 400).color(kText);
   if (white) o.background(kWindowBg).set("background.mode", "2");
   else o.background(kTransparent).set("background.mode", "1");
@@ -42,11 +43,11 @@ ObjectDef& look(ObjectDef& o, bool white = false) {
 }
 
 ObjectDef& text(Definition& d, const char* name, const char* t, int x, int y, int w, int h, bool white = false) {
-  return look(d.text(QString::fromUtf8(name), "detail", QString::fromUtf8(t)).at(x, y, w, h), white);
+  return printed(d.text(QString::fromUtf8(name), "detail", QString::fromUtf8(t)).at(x, y, w, h), white);
 }
 
 ObjectDef& field(Definition& d, const char* col, const char* fmt, int x, int y, int w, int h) {
-  return look(d.field(QString::fromUtf8(col)).at(x, y, w, h).format(QString::fromUtf8(fmt)));
+  return printed(d.field(QString::fromUtf8(col)).at(x, y, w, h).format(QString::fromUtf8(fmt)));
 }
 
 void line(Definition& d, const char* name, int x1, int y1, int x2, int y2) {
@@ -104,7 +105,7 @@ RegisterDefinition d_printlsz("d_printlsz", [](Definition& d) {
   text(d, "lsz_beiyong1_t", "操作员:", 5, 860, 201, 56);
   field(d, "lsz_beiyong1", "[general]", 229, 860, 329, 64);
   line(d, "l_1", 0, 932, 713, 932);
-  look(d.compute("compute_1", "detail", "xtcs_name + '期待您再次光临'").at(9, 944, 699, 56).format("[GENERAL]"));
+  printed(d.compute("compute_1", "detail", "xtcs_name + '期待您再次光临'").at(9, 944, 699, 56).format("[GENERAL]"));
 });
 
 RegisterDefinition d_print1("d_print1", [](Definition& d) {
@@ -136,6 +137,6 @@ RegisterDefinition d_print1("d_print1", [](Definition& d) {
   text(d, "lsz_beiyong1_t", "操作员:", 5, 600, 201, 64);
   field(d, "lsz_beiyong1", "[general]", 229, 600, 329, 64);
   line(d, "l_1", 0, 672, 713, 672);
-  look(d.compute("compute_1", "detail", "xtcs_name + '期待您再次光临'").at(0, 684, 704, 56).format("[GENERAL]"));
+  printed(d.compute("compute_1", "detail", "xtcs_name + '期待您再次光临'").at(0, 684, 704, 56).format("[GENERAL]"));
 });
 }  // namespace
