@@ -75,6 +75,15 @@ int DropDownList::AddItem(const QString& text) {
   addItem(text);
   return count();
 }
+int DropDownList::AddSorted(const QString& text) {
+  int i = 0;
+  while (i < count() && QString::compare(itemText(i), text) <= 0) ++i;
+  QSignalBlocker b(this);
+  const int keep = currentIndex();
+  insertItem(i, text);
+  setCurrentIndex(keep < 0 ? -1 : (keep >= i ? keep + 1 : keep));
+  return i + 1;
+}
 int DropDownList::SelectItem(const QString& text, int startIndex) {
   for (int i = std::max(0, startIndex); i < count(); ++i) {
     if (itemText(i).compare(text, Qt::CaseInsensitive) == 0) {

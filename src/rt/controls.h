@@ -44,6 +44,10 @@ class DropDownList : public QComboBox {
  public:
   explicit DropDownList(QWidget* parent = nullptr, const QString& name = QString());
   int AddItem(const QString& text);  // returns the item's index (from 1)
+  // Adds an item of a sorted list: after every item whose text is less or equal (code-unit
+  // order), so the items stay in ascending order. The selection stays on the item it was on
+  // (none stays none); no signal fires. Returns the new item's index (from 1).
+  int AddSorted(const QString& text);
   int SelectItem(const QString& text, int startIndex = 0);  // index or 0
   int SelectItem(int index);  // selects item index (from 1); 0 clears
   QString Text(int index) const;  // text of item index (from 1)

@@ -13,25 +13,13 @@
 #include "varnel/calendar/lunar.h"
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/cardmgmt.h"
+#include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
 
 namespace {
 const QString kNoDate = QStringLiteral("1899-12-31");
 constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
-
-// A birthday text "yyyy-m-d" as a date; 29 February of a common year becomes the 28th.
-rt::Date birthdayDate(const QString& text) {
-  rt::Date d = rt::parseDate(text);
-  if (d.isValid()) return d;
-  const QStringList parts = text.split('-');
-  if (parts.size() == 3 && rt::Trim(parts[1]) == "2" && rt::Trim(parts[2]) == "29") {
-    bool ok = false;
-    const int y = parts[0].toInt(&ok);
-    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
-  }
-  return {};
-}
 }  // namespace
 
 w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
@@ -363,8 +351,8 @@ void w_rwrite::p_2_save(bool byEnter) {
   };
   // Dates are stored in the one stored form; texts that make no date, and an age that is
   // no whole number, are refused as the database refused them.
-  const rt::Date birth = birthdayDate(v_shengri);
-  const rt::Date solar = birthdayDate(v_solar);
+  const rt::Date birth = customer::birthdayDate(v_shengri);
+  const rt::Date solar = customer::birthdayDate(v_solar);
   const QString age = rt::Trim(sle_6->text());
   bool ageOk = false;
   const long long ageValue = age.toLongLong(&ageOk);

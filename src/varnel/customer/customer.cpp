@@ -29,6 +29,18 @@ rt::Date birthDate(const rt::Value& v) {
   return d;
 }
 
+rt::Date birthdayDate(const QString& text) {
+  const rt::Date d = rt::parseDate(text);
+  if (d.isValid()) return d;
+  const QStringList parts = text.split('-');
+  if (parts.size() == 3 && rt::Trim(parts[1]) == "2" && rt::Trim(parts[2]) == "29") {
+    bool ok = false;
+    const int y = parts[0].toInt(&ok);
+    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
+  }
+  return {};
+}
+
 void selectRow(const QString& id, Row& r) {
   rt::ReadScope read(rt::sqlca());
   rt::sqlca().SelectInto(

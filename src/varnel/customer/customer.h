@@ -15,6 +15,10 @@ QString validText(const rt::Value& v);
 // The stored birth date; invalid when null, in the year 1900 or a no-date value.
 rt::Date birthDate(const rt::Value& v);
 
+// A birthday text "yyyy-m-d" (blanks around month and day allowed) as a date; 29 February of
+// a common year becomes the 28th. Invalid when the text makes no date.
+rt::Date birthdayDate(const QString& text);
+
 // The columns of a customer row the customer windows show.
 struct Row {
   rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
