@@ -12,8 +12,8 @@
 static rt::RegisterWindow reg("w_sethkq", [] { return new w_sethkq; });
 
 namespace {
-const rt::Look kLabel{"Arial", 10, 400, false, QColor(255, 255, 0)};
-const rt::Look kList{"Arial", 10};
+const rt::Look kLabel{"Arial", 10, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kList{"Arial", 10, 400, false, QColor(), QColor()};
 
 // The lists sort their items.
 void fill(rt::DropDownList* l, QStringList items) {

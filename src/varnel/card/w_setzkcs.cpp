@@ -11,8 +11,8 @@
 static rt::RegisterWindow reg("w_setzkcs", [] { return new w_setzkcs; });
 
 namespace {
-const rt::Look kLabel{QString(), 0, 400, false, QColor(255, 255, 0)};
-const rt::Look kNote{QString(), 0, 400, false, QColor(255, 0, 0)};
+const rt::Look kLabel{QString(), 0, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kNote{QString(), 0, 400, false, QColor(255, 0, 0), QColor()};
 }  // namespace
 
 w_setzkcs::w_setzkcs() : rt::Window("w_setzkcs", rt::WindowKind::Main) {

@@ -6,21 +6,14 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
+#include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_testcard", [] { return new w_testcard; });
 
 namespace {
-QString plain(const rt::Value& v) {
-  if (v.isNull()) return QString();
-  if (v.isNumber()) return rt::String(v.toDecimal());
-  return v.toString();
-}
-}  // namespace
-
-namespace {
-const rt::Look kBox{"Arial", 9, 400, false, Qt::white};
-const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0)};
-const rt::Look kText{"Arial", 9};
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kText{"Arial", 9, 400, false, QColor(), QColor()};
 }  // namespace
 
 w_testcard::w_testcard() : rt::Window("w_testcard", rt::WindowKind::Response) {
@@ -80,15 +73,11 @@ void w_testcard::onOpen() {
     Close();
     return;
   }
-  rt::Value name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, scfsrq, bz;
-  rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
-  t.SelectInto(
-      "SELECT name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, scfsrq, bz "
-      "FROM sell_user WHERE id = ?",
-      {vg_cardno}, {name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, scfsrq, bz});
-  read.end();
-  const long code = t.SQLCode;
+  customer::Row row;
+  customer::selectRow(vg_cardno, row);
+  const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
+  const long code = rt::sqlca().SQLCode;
   sql_error();
   if (code == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -101,25 +90,25 @@ void w_testcard::onOpen() {
     return;
   }
   sle_1->SetText(vg_cardno);
-  sle_2->SetText(plain(name));
-  sle_3->SetText(plain(xb));
+  sle_2->SetText(customer::numberText(name));
+  sle_3->SetText(customer::numberText(xb));
   sle_4->SetText(nl.isNull() ? QString() : QString::number(nl.toLong()));
-  sle_5->SetText(plain(zz));
-  sle_6->SetText(plain(dw));
+  sle_5->SetText(customer::numberText(zz));
+  sle_6->SetText(customer::numberText(dw));
   sle_7->SetText(jfcs.isNull() ? QString() : QString::number(jfcs.toLong()));
-  sle_8->SetText(plain(scye));
-  sle_9->SetText(plain(ye));
+  sle_8->SetText(customer::numberText(scye));
+  sle_9->SetText(customer::numberText(ye));
   const rt::DateTime last = rt::parseDateTime(scfsrq.toString());
   sle_11->SetText(last.isValid() ? rt::String(last, "yyyy-mm-dd") : QString());
-  sle_12->SetText(plain(gddh));
-  sle_13->SetText(plain(shouji));
+  sle_12->SetText(customer::numberText(gddh));
+  sle_13->SetText(customer::numberText(shouji));
   // A birthday in 1899 (or any other no-date value) means the customer gave none.
   const rt::Date birth = rt::parseDate(shengri.toString());
   if (birth.isValid() && birth.year() != 1899 && !rt::isNoDate(birth)) {
     sle_15->SetText(QString::number(birth.month()));
     sle_14->SetText(QString::number(birth.day()));
   }
-  mle_1->setPlainText(plain(qtxx));
+  mle_1->setPlainText(customer::numberText(qtxx));
   sle_10->SetText(get_cardbz(bz.isNull() ? QString() : bz.toString()));
 }
 

@@ -15,8 +15,8 @@ static rt::RegisterWindow reg("w_manage", [] { return new w_manage; });
 namespace {
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
 
-const rt::Look kCount{QString(), 0, 700};
-const rt::Look kPicture{QString(), 0, 400, true, QColor(255, 0, 0)};
+const rt::Look kCount{QString(), 0, 700, false, QColor(), QColor()};
+const rt::Look kPicture{QString(), 0, 400, true, QColor(255, 0, 0), QColor()};
 }  // namespace
 
 w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {

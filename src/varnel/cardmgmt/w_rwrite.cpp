@@ -199,26 +199,14 @@ void w_rwrite::sle_1_modified() {
   loaded_.clear();
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!", true);
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
-  rt::Transaction& t = rt::sqlca();
-  rt::Value found, bz;
-  rt::ReadScope read(t);
-  const long rc = t.SelectInto("select id , bz from sell_user where id =? ", {id}, {found, bz});
-  if (rc != 0) read.end();
+  customer::Row row;
+  customer::selectRow(id, row);
+  const long rc = rt::sqlca().SQLCode;
   if (rc == 100) return refuse("该卡号不存在!", true);
   if (rc != 0) return;
-  if (!bz.isNull() && bz.toLong() == 3) {
-    read.end();
-    return refuse("该卡已销户!", false);
-  }
-  rt::Value name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid;
-  const long rc2 = t.SelectInto("select name , xb , nl , dw , zz , gddh , shouji , shengri , qtxx , zjlx , zjhm , "
-                                "srlx , valid from sell_user where id =? ",
-                                {id}, {name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid});
-  read.end();
-  if (rc2 != 0) {
-    p_2->setFocus(Qt::OtherFocusReason);
-    return;
-  }
+  const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
+  if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
   sle_2->SetText(name.toString());
   sle_5->SetText(xb.toString());
   sle_6->SetText(nl.toString());

@@ -47,13 +47,8 @@ void w_transfer::onOpen() {
 }
 
 long w_transfer::read_lost(const QString& id) {
-  return rt::sqlca().SelectInto(
-      "SELECT name , xb , nl , zz , cphm , gddh , shouji , shengri , yxyg , jfcs , scye , ye , khrq , scfsrq , "
-      "valid , bz , zjlx , zjhm , srlx , changshengri , jyklx , khlx FROM sell_user WHERE sell_user.id =?",
-      {id},
-      {v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji, v_user_shengri,
-       v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, v_user_khrq, v_user_scfsrq, v_user_valid, v_user_bz,
-       v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri, v_user_jyklx, v_user_khlx});
+  customer::selectRow(id, v_user);
+  return rt::sqlca().SQLCode;
 }
 
 void w_transfer::sle_1_modified() {
@@ -74,9 +69,9 @@ void w_transfer::sle_1_modified() {
     return;
   }
   loaded_ = id;
-  st_3->setText("积分余额:" + v_user_ye.toDecimal().toString());
-  st_name->setText("姓名：" + rt::Trim(v_user_name.toString()));
-  st_cphm->setText("车牌号码：" + rt::Trim(v_user_cphm.toString()));
+  st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
+  st_name->setText("姓名：" + rt::Trim(v_user.name.toString()));
+  st_cphm->setText("车牌号码：" + rt::Trim(v_user.cphm.toString()));
   sle_2->setFocus();
 }
 
@@ -150,9 +145,9 @@ void w_transfer::cb_1_clicked() {
     return;
   }
   if (lostRc != 0) return rollback_and_report("");
-  st_3->setText("积分余额:" + v_user_ye.toDecimal().toString());
+  st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
 
-  const rt::Decimal ye = v_user_ye.toDecimal();
+  const rt::Decimal ye = v_user.ye.toDecimal();
   if (t.Exec("update sell_user SET ye =0.00 , scfsrq =? , bz ='3' WHERE sell_user.id =?", {v_rq, lost}) != 0 ||
       t.SQLNRows != 1)
     return rollback_and_report("卡号不存在!");
@@ -164,19 +159,19 @@ void w_transfer::cb_1_clicked() {
   if (t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, shengri,"
              "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx) "
              " VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , 0, ? , ? , ? , ? , ? , ? ) ",
-             {fresh, v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji,
-              v_user_shengri, v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, dateTime(v_user_khrq),
-              dateTime(v_user_scfsrq), v_user_valid, v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri,
-              v_user_jyklx, v_user_khlx}) != 0)
+             {fresh, v_user.name, v_user.xb, v_user.nl, v_user.zz, v_user.cphm, v_user.gddh, v_user.shouji,
+              v_user.shengri, v_user.yxyg, v_user.jfcs, v_user.scye, v_user.ye, dateTime(v_user.khrq),
+              dateTime(v_user.scfsrq), v_user.valid, v_user.zjlx, v_user.zjhm, v_user.srlx, v_user.changshengri,
+              v_user.jyklx, v_user.khlx}) != 0)
     return rollback_and_report("");
-  const QString name = v_user_name.toString(), cphm = v_user_cphm.toString();
+  const QString name = v_user.name.toString(), cphm = v_user.cphm.toString();
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
              "VALUES ( ? , ? , '8' , ? , ? , ? , 0.00 , 0 , ? , ? )",
-             {v_rq, lost, name, cphm, -ye, v_user_yxyg, g_name}) != 0)
+             {v_rq, lost, name, cphm, -ye, v_user.yxyg, g_name}) != 0)
     return rollback_and_report("");
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
              "VALUES ( ? , ? , '9' , ? , ? , ? , ? , 0 , ? , ? )",
-             {v_rq, fresh, name, cphm, ye, ye, v_user_yxyg, g_name}) != 0)
+             {v_rq, fresh, name, cphm, ye, ye, v_user.yxyg, g_name}) != 0)
     return rollback_and_report("");
   // the four statements become permanent together before anything is reported
   if (t.Commit() != 0) return rollback_and_report("");

@@ -7,6 +7,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
+#include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_updcard", [] { return new w_updcard; });
 
@@ -89,23 +90,16 @@ void w_updcard::sle_1_modified() {
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!");
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!");
   rt::Transaction& t = rt::sqlca();
-  QString found;
-  rt::ReadScope read(t);
-  if (t.SelectInto("select id from sell_user where id =?", {id}, {found}) == 100) {
-    read.end();
-    return refuse("该卡号不存在!");
-  }
-  rt::Value name, cphm, shouji, scye, ye, scfsrq, bz;
-  t.SelectInto(
-      "SELECT sell_user.name , sell_user.cphm , sell_user.shouji , sell_user.scye , sell_user.ye , "
-      "sell_user.scfsrq , sell_user.bz FROM sell_user WHERE sell_user.id =?",
-      {id}, {name, cphm, shouji, scye, ye, scfsrq, bz});
-  read.end();
+  customer::Row row;
+  customer::selectRow(id, row);
+  if (t.SQLCode == 100) return refuse("该卡号不存在!");
   sql_error();
   if (t.SQLCode != 0) {
     p_2->setFocus();
     return;
   }
+  const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
   sle_2->SetText(name.toString());
   sle_3->SetText(cphm.toString());
   sle_4->SetText(shouji.toString());

@@ -21,11 +21,11 @@ const QString kNoBirthday = QStringLiteral("1900-01-01");
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
 const QColor kBlue(73, 155, 228);
-const rt::Look kBox{"Arial", 9, 400, false, Qt::white};
-const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0)};
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
 const rt::Look kEdit{"Arial", 10, 400, false, QColor(), Qt::white};
 const rt::Look kShown{"Arial", 10, 400, false, QColor(), QColor(192, 192, 192)};
-const rt::Look kList{"Arial", 10};
+const rt::Look kList{"Arial", 10, 400, false, QColor(), QColor()};
 const rt::Look kCheck{"Tahoma", 9, 400, false, Qt::white, kBlue};
 }  // namespace
 
@@ -168,8 +168,8 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(v_userid, row);
-  auto& [name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
-         srlx, jyklx, khlx] = row;
+  auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
+         zjhm, srlx, changshengri, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     t.Commit();

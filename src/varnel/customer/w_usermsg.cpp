@@ -18,12 +18,12 @@ namespace {
 constexpr int vkEnter = 13, vkEsc = 27;
 
 const QColor kBlue(73, 155, 228);
-const rt::Look kBox{"Arial", 9, 400, false, Qt::white};
-const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0)};
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
 const rt::Look kField{"Arial", 12, 400, false, QColor(), kBlue};
 const rt::Look kSmallField{"Arial", 10, 400, false, QColor(), kBlue};
-const rt::Look kNote{"Arial", 10, 400, false, Qt::white};
-const rt::Look kButton{"Tahoma", 10};
+const rt::Look kNote{"Arial", 10, 400, false, Qt::white, QColor()};
+const rt::Look kButton{"Tahoma", 10, 400, false, QColor(), QColor()};
 }  // namespace
 
 w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
@@ -124,8 +124,8 @@ void w_usermsg::onOpen() {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(v_userid, row);
-  auto& [name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
-         srlx, jyklx, khlx] = row;
+  auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
+         zjhm, srlx, changshengri, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");

@@ -16,11 +16,11 @@ static rt::RegisterWindow reg("w_sellcard", [] { return new w_sellcard; });
 
 namespace {
 const QColor kBlue(73, 155, 228);
-const rt::Look kBox{"Arial", 9, 400, false, Qt::white};
-const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0)};
-const rt::Look kSmallLabel{"Arial", 10, 400, false, QColor(255, 255, 0)};
-const rt::Look kField{"Arial", 10};
-const rt::Look kCheck{"Arial", 9, 400, false, Qt::white};
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kSmallLabel{"Arial", 10, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kField{"Arial", 10, 400, false, QColor(), QColor()};
+const rt::Look kCheck{"Arial", 9, 400, false, Qt::white, QColor()};
 } // namespace
 
 w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
