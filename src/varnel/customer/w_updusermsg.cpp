@@ -218,7 +218,7 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
   }
 
   fillCardClasses(rt::Trim(jyklx.toString()));
-  fillCarClasses();
+  fillCarClasses(ddlb_klx->text());
   ddlb_cllx->SelectItem(rt::Trim(khlx.toString()));
 
   if (typed && !zz.isNull()) {
@@ -281,13 +281,13 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
   ddlb_klx->SelectItem(jyklx);
 }
 
-// The customer classes of the card class that ddlb_klx shows.
-void w_updusermsg::fillCarClasses() {
+// The customer classes of a card class into ddlb_cllx, none chosen.
+void w_updusermsg::fillCarClasses(const QString& cardClass) {
   rt::Transaction& t = rt::sqlca();
   ddlb_cllx->clear();
   {
     rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
-    car_cur.Open({ddlb_klx->text()});
+    car_cur.Open({cardClass});
     sql_error();
     QString vs_car;
     car_cur.Fetch({vs_car});
@@ -304,25 +304,8 @@ void w_updusermsg::fillCarClasses() {
 }
 
 void w_updusermsg::ddlb_klx_selectionchanged() {
-  const QString cls = rt::Trim(ddlb_klx->text());
-  rt::Transaction& t = rt::sqlca();
-  ddlb_cllx->clear();
   sql_error();
-  {
-    rt::Cursor cur(t, "SELECT car_class FROM car_class where card_class = ?");
-    cur.Open({cls});
-    sql_error();
-    QString vs_car;
-    cur.Fetch({vs_car});
-    sql_error();
-    while (t.SQLCode == 0) {
-      ddlb_cllx->AddSorted(rt::Trim(vs_car));
-      vs_car.clear();
-      cur.Fetch({vs_car});
-    }
-    cur.Close();
-    t.Commit();
-  }
+  fillCarClasses(rt::Trim(ddlb_klx->text()));
   ddlb_cllx->SelectItem(1);
 }
 

@@ -49,7 +49,7 @@ class w_updusermsg : public rt::Window {
   // One card's row into the form; false when the load stopped early.
   bool load(const QString& v_userid, bool typed);
   void fillCardClasses(const QString& jyklx);
-  void fillCarClasses();
+  void fillCarClasses(const QString& cardClass);
   // A focus move of a handler; a pending Enter-Tab no longer applies.
   void moveFocus(QWidget* w);
   void end_write(bool written);
