@@ -16,6 +16,7 @@ class Hub : public CardMgmt {
   // Opens the hub and runs `body` while it is open; the hub's own timer is stopped so the
   // test drives the ticks.
   void drive(const std::function<void(w_manage*)>& body) {
+    bool opened_ = false;
     rt::setModalHandler([&](rt::Window* w) {
       if (w->className() != "w_manage") {
         // a child of the hub: record it and let it close
@@ -24,10 +25,12 @@ class Hub : public CardMgmt {
       }
       auto* hub = static_cast<w_manage*>(w);
       hub->Timer(0);
+      opened_ = true;
       body(hub);
     });
-    rt::Open("w_manage");
+    EXPECT_EQ(rt::Open("w_manage"), 1);
     rt::setModalHandler(nullptr);
+    EXPECT_TRUE(opened_) << "the card-management window did not open";
   }
   static QStringList counts(w_manage* h) {
     return {h->sle_1->text(), h->sle_2->text(), h->sle_3->text(), h->sle_4->text(), h->sle_5->text()};

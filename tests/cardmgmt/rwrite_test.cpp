@@ -26,6 +26,7 @@ class Rwrite : public CardMgmt {
   // Opens the window with a mode word and runs `body` while it is open. A stripe-write
   // dialog records its card number and leaves `writeResult` in vg_w_flag.
   void drive(const QString& mode, const std::function<void(w_rwrite*)>& body) {
+    bool opened_ = false;
     rt::setModalHandler([&](rt::Window* w) {
       if (w->className() == "w_writecard") {
         written << rt::message().StringParm;
@@ -33,14 +34,17 @@ class Rwrite : public CardMgmt {
         else vg_w_flag = writeResult;
         return;
       }
+      ASSERT_EQ(w->className(), "w_rwrite");
       auto* r = static_cast<w_rwrite*>(w);
       r->Timer(0);
       r->show();
       QApplication::setActiveWindow(r);
+      opened_ = true;
       body(r);
     });
-    rt::OpenWithParm("w_rwrite", mode);
+    EXPECT_EQ(rt::OpenWithParm("w_rwrite", mode), 1);
     rt::setModalHandler(nullptr);
+    EXPECT_TRUE(opened_) << "the rewrite window did not open";
   }
   static void type(w_rwrite* w, const QString& text) { typeInto(w->sle_1, text); }
   static QStringList form(w_rwrite* w) {
@@ -68,7 +72,9 @@ TEST_F(Rwrite, ModesAndTitles) {
       {"", " ::: 磁卡重写磁 :::", ""},
   };
   for (const auto& [word, title, kept] : cases) {
+    bool opened_ = false;
     rt::setModalHandler([&](rt::Window* w) {
+      opened_ = true;
       auto* r = static_cast<w_rwrite*>(w);
       EXPECT_EQ(r->windowTitle(), title);
       EXPECT_EQ(r->g_stringparm, kept);
@@ -78,7 +84,8 @@ TEST_F(Rwrite, ModesAndTitles) {
       EXPECT_EQ(r->ddlb_4->count(), 12);
       EXPECT_EQ(r->ddlb_5->count(), 31);
     });
-    rt::OpenWithParm("w_rwrite", word);
+    EXPECT_EQ(rt::OpenWithParm("w_rwrite", word), 1);
+    EXPECT_TRUE(opened_) << "not opened with " << word.toStdString();
   }
   rt::setModalHandler(nullptr);
 }

@@ -17,18 +17,22 @@ class Transfer : public CardMgmt {
   }
   // Opens the window and runs `body` while it is open (stripe-write dialogs are recorded).
   void drive(const std::function<void(w_transfer*)>& body) {
+    bool opened_ = false;
     rt::setModalHandler([&](rt::Window* w) {
       if (w->className() == "w_writecard") {
         written << rt::message().StringParm;
         return;
       }
+      ASSERT_EQ(w->className(), "w_transfer");
       auto* t = static_cast<w_transfer*>(w);
       t->show();
       QApplication::setActiveWindow(t);
+      opened_ = true;
       body(t);
     });
-    rt::Open("w_transfer");
+    EXPECT_EQ(rt::Open("w_transfer"), 1);
     rt::setModalHandler(nullptr);
+    EXPECT_TRUE(opened_) << "the transfer window did not open";
   }
   static void type(rt::SingleLineEdit* e, const QString& text) { typeInto(e, text); }
   // the usual road up to OK

@@ -13,10 +13,16 @@ class CardState : public CardMgmt {
  protected:
   // Opens the window in a mode and runs `body` while it is open; the reply word or "" after.
   QString drive(const QString& mode, const std::function<void(w_updcard*)>& body) {
-    rt::setModalHandler([&](rt::Window* w) { body(static_cast<w_updcard*>(w)); });
+    bool opened_ = false;
+    rt::setModalHandler([&](rt::Window* w) {
+      ASSERT_EQ(w->className(), "w_updcard");
+      opened_ = true;
+      body(static_cast<w_updcard*>(w));
+    });
     rt::message().StringParm.clear();
-    rt::OpenWithParm("w_updcard", mode);
+    EXPECT_EQ(rt::OpenWithParm("w_updcard", mode), 1);
     rt::setModalHandler(nullptr);
+    EXPECT_TRUE(opened_) << "the card-state window did not open";
     return rt::message().StringParm == mode ? QString() : rt::message().StringParm;
   }
   static void type(w_updcard* w, const QString& text) { typeInto(w->sle_1, text); }

@@ -65,6 +65,29 @@ TEST(DropDownList, SortedAddKeepsTextOrderAndTheChosenItem) {
   QStringList items;
   for (int i = 1; i <= c.count(); ++i) items << c.Text(i);
   EXPECT_EQ(items, QStringList({"C", "a", "b", "B"}));
+// A sorted list keeps ascending text order whatever order items come in, and adding never
+// moves or makes a selection.
+TEST(DropDownList, AddSortedKeepsOrderAndSelection) {
+  rt::DropDownList d;
+  QSignalSpy changed(&d, &QComboBox::currentIndexChanged);
+  EXPECT_EQ(d.AddSorted("00002 李四"), 1);
+  EXPECT_EQ(d.selectedIndex(), 0);  // none chosen stays none, even in an empty list
+  EXPECT_EQ(d.AddSorted("00010 王五"), 2);
+  EXPECT_EQ(d.AddSorted("00001 张三"), 1);
+  EXPECT_EQ(d.AddSorted("00002 李四"), 3);  // an equal text goes after its twin
+  EXPECT_EQ(d.AddSorted("B"), 5);
+  EXPECT_EQ(d.AddSorted("a"), 6);  // code-unit order: capitals first
+  QStringList items;
+  for (int i = 1; i <= d.count(); ++i) items << d.Text(i);
+  EXPECT_EQ(items, (QStringList{"00001 张三", "00002 李四", "00002 李四", "00010 王五", "B", "a"}));
+  EXPECT_EQ(d.text(), QString());
+
+  d.SelectItem("00010 王五");
+  d.AddSorted("00000 赵六");  // before the chosen item
+  d.AddSorted("C");           // after it
+  EXPECT_EQ(d.text(), "00010 王五");
+  EXPECT_EQ(d.selectedIndex(), 5);
+  EXPECT_EQ(changed.count(), 0);
 }
 
 TEST(KeyState, TrackedFromKeyEvents) {

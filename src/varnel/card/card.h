@@ -6,7 +6,6 @@
 //         shop code and batch again (10) check value (2) "?".
 #include <QString>
 #include <optional>
-#include <utility>
 
 // ---- the stripe ----
 
@@ -52,25 +51,6 @@ short wcard(QString& wdata, short track);
 void close_com();
 short readcard(short port, short track, QString& data1, QString& data2, short model, short cmto);
 short writecard(short port, short track, QString& data1, QString& data2, short model, short cmto);
-
-// ---- the stripe write's unit of work ----
-
-// A savepoint on sqlca held open while a stripe write waits for its result; the result
-// keeps it (and the shared transaction, when the hold began it) or undoes it.
-class StripeWriteHold {
- public:
-  explicit StripeWriteHold(QString savepoint) : savepoint_(std::move(savepoint)) {}
-  // Opens the savepoint unless it is open already; false when it cannot be opened.
-  bool begin();
-  // Ends an open hold: kept (true) or undone; nothing when none is open.
-  void end(bool written);
-  bool held() const { return held_; }
-
- private:
-  QString savepoint_;
-  bool held_ = false;       // the savepoint is open
-  bool ownsOuter_ = false;  // and it began the shared transaction
-};
 
 // ---- texts ----
 

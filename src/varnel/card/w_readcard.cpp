@@ -15,9 +15,7 @@ w_readcard::w_readcard() : rt::Window("w_readcard", rt::WindowKind::Popup) {
   setWindowTitle(":::请刷卡:::");
   setWindowIcon(QIcon(rt::nativePath("App.ico")));
   setUnitsSize(1200, 700);
-  ole_1 = new QWidget(this);
-  ole_1->setObjectName("ole_1");
-  placeUnits(ole_1, 0, 0, 1200, 700);
+  ole_1 = rt::create<QWidget>(this, "ole_1", {0, 0, 1200, 700});
 }
 
 void w_readcard::onOpen() {

@@ -12,6 +12,9 @@
 static rt::RegisterWindow reg("w_sethkq", [] { return new w_sethkq; });
 
 namespace {
+const rt::Look kLabel{"Arial", 10, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kList{"Arial", 10, 400, false, QColor(), QColor()};
+
 // The lists sort their items.
 void fill(rt::DropDownList* l, QStringList items) {
   std::sort(items.begin(), items.end());
@@ -25,32 +28,21 @@ w_sethkq::w_sethkq() : rt::Window("w_sethkq", rt::WindowKind::Response) {
   setWindowIcon(QIcon(rt::nativePath("image\\setup.ico")));
   setUnitsSize(1500, 1000);
   setFixedSize(size());
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
-  QFont font("Arial", 10);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {80, 40, 1340, 680});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "划卡器端口", {180, 128, 420, 80}, kLabel);
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {650, 120, 650, 90}, kList);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "连接速率", {180, 278, 420, 80}, kLabel);
+  ddlb_2 = rt::create<rt::DropDownList>(this, "ddlb_2", {650, 270, 650, 90}, kList);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "读写磁道", {180, 428, 420, 80}, kLabel);
+  ddlb_3 = rt::create<rt::DropDownList>(this, "ddlb_3", {650, 420, 650, 90}, kList);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "划卡器类型", {180, 578, 420, 80}, kLabel);
+  ddlb_4 = rt::create<rt::DropDownList>(this, "ddlb_4", {650, 570, 650, 90}, kList);
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {300, 800, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {900, 800, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 80, 40, 1340, 680);
-  auto label = [&](const char* name, const char* text, int y) {
-    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
-    s->setFont(font);
-    s->setStyleSheet("color: rgb(255,255,0);");
-    placeUnits(s, 180, y + 8, 420, 80);
-    return s;
-  };
-  auto list = [&](const char* name, int y) {
-    auto* l = new rt::DropDownList(this, name);
-    l->setFont(font);
-    placeUnits(l, 650, y, 650, 90);
-    return l;
-  };
-  st_1 = label("st_1", "划卡器端口", 120);
-  ddlb_1 = list("ddlb_1", 120);
-  st_2 = label("st_2", "连接速率", 270);
-  ddlb_2 = list("ddlb_2", 270);
-  st_3 = label("st_3", "读写磁道", 420);
-  ddlb_3 = list("ddlb_3", 420);
-  st_4 = label("st_4", "划卡器类型", 570);
-  ddlb_4 = list("ddlb_4", 570);
   ddlb_1->setEditable(true);
   ddlb_1->setMaxVisibleItems(5);
   fill(ddlb_1, {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"});
@@ -58,18 +50,12 @@ w_sethkq::w_sethkq() : rt::Window("w_sethkq", rt::WindowKind::Response) {
   fill(ddlb_3, {"1", "2", "3"});
   fill(ddlb_4, {reader_family1, reader_family2});
   ddlb_1->setEditText(QString());
+  p_2->setFocusPolicy(Qt::NoFocus);
+  p_1->setFocusPolicy(Qt::NoFocus);
   setTabOrder(ddlb_1, ddlb_2);
   setTabOrder(ddlb_2, ddlb_3);
   setTabOrder(ddlb_3, ddlb_4);
 
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  p_2->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_2, 300, 800, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  p_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_1, 900, 800, 300, 110);
   connect(p_2, &rt::PictureButton::clicked, this, &w_sethkq::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_sethkq::p_1_clicked);
 }

@@ -9,17 +9,19 @@
 
 static rt::RegisterWindow reg("w_writecard", [] { return new w_writecard; });
 
+namespace {
+const QColor kBlue(73, 155, 228);
+const rt::Look kTitle{"Arial", 24, 700, false, QColor(255, 255, 0), kBlue};
+}  // namespace
+
 w_writecard::w_writecard() : rt::Window("w_writecard", rt::WindowKind::Response) {
   setWindowTitle(" :::刷卡写磁:::");
   setUnitsSize(1400, 500);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
-  st_1 = new rt::StaticText(this, "st_1", "请刷卡写磁");
-  st_1->setStyleSheet("color: rgb(255,255,0); background-color: rgb(73,155,228);");
-  QFont f("Arial", 24);
-  f.setBold(true);
-  st_1->setFont(f);
+  rt::setColours(this, QColor(), kBlue);
+
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请刷卡写磁", {100, 150, 1200, 160}, kTitle);
+
   st_1->setAlignment(Qt::AlignCenter);
-  placeUnits(st_1, 100, 150, 1200, 160);
 }
 
 void w_writecard::onOpen() {

@@ -14,67 +14,56 @@ static rt::RegisterWindow reg("w_manage", [] { return new w_manage; });
 
 namespace {
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
-}
+
+const rt::Look kCount{QString(), 0, 700, false, QColor(), QColor()};
+const rt::Look kPicture{QString(), 0, 400, true, QColor(255, 0, 0), QColor()};
+}  // namespace
 
 w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
   setWindowTitle(" :::磁卡管理::: ");
   setWindowIcon(QIcon(rt::loadPicture("image\\setup.ico")));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2400, 1500);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
-  gb_1 = new rt::GroupBox(this, "gb_1", "积分卡管理 ");
-  placeUnits(gb_1, 40, 20, 2310, 1300);
-  gb_1->setFocusPolicy(Qt::NoFocus);
-  r_1 = new QFrame(this);
-  r_1->setObjectName("r_1");
-  r_1->setFrameShape(QFrame::Box);
-  placeUnits(r_1, 700, 90, 40, 40);
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "积分卡管理 ", {40, 20, 2310, 1300});
+  r_1 = rt::create<QFrame>(this, "r_1", {700, 90, 40, 40});
   // the counts panel, one row per state
-  const char* labels[] = {"正常卡数量", "冻结卡数量", "挂失卡数量", "销户卡数量", "总发卡数量"};
-  rt::StaticText** st[] = {&st_1, &st_2, &st_3, &st_4, &st_5};
-  rt::SingleLineEdit** sle[] = {&sle_1, &sle_2, &sle_3, &sle_4, &sle_5};
-  rt::StaticText** unit[] = {&st_6, &st_7, &st_8, &st_9, &st_10};
-  QFont bold = font();
-  bold.setBold(true);
-  for (int i = 0; i < 5; ++i) {
-    const int y = 120 + i * 130;
-    *st[i] = new rt::StaticText(this, QString("st_%1").arg(i + 1), QString::fromUtf8(labels[i]));
-    placeUnits(*st[i], 800, y, 400, 80);
-    *sle[i] = new rt::SingleLineEdit(this, QString("sle_%1").arg(i + 1));
-    (*sle[i])->SetText(" ");
-    (*sle[i])->setFont(bold);
-    (*sle[i])->setFocusPolicy(Qt::ClickFocus);
-    placeUnits(*sle[i], 1220, y - 10, 500, 90);
-    *unit[i] = new rt::StaticText(this, QString("st_%1").arg(i + 6), "张");
-    placeUnits(*unit[i], 1750, y, 100, 80);
-  }
-
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "正常卡数量", {800, 120, 400, 80});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", " ", {1220, 110, 500, 90}, kCount);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "张", {1750, 120, 100, 80});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "冻结卡数量", {800, 250, 400, 80});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", " ", {1220, 240, 500, 90}, kCount);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "张", {1750, 250, 100, 80});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "挂失卡数量", {800, 380, 400, 80});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", " ", {1220, 370, 500, 90}, kCount);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "张", {1750, 380, 100, 80});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "销户卡数量", {800, 510, 400, 80});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", " ", {1220, 500, 500, 90}, kCount);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "张", {1750, 510, 100, 80});
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "总发卡数量", {800, 640, 400, 80});
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", " ", {1220, 630, 500, 90}, kCount);
+  st_10 = rt::create<rt::StaticText>(this, "st_10", "张", {1750, 640, 100, 80});
   // the command column
-  const char* captions[] = {"积分卡测试", "积分卡重写磁", "改积分卡信息", "卡有效期提醒", "积分卡挂失", "解除冻/挂"};
-  const char* names[] = {"cb_2", "cb_3", "cb_4", "cb_5", "cb_6", "cb_9"};
-  rt::CommandButton** cbs[] = {&cb_2, &cb_3, &cb_4, &cb_5, &cb_6, &cb_9};
-  for (int i = 0; i < 6; ++i) {
-    *cbs[i] = new rt::CommandButton(this, names[i], QString::fromUtf8(captions[i]));
-    placeUnits(*cbs[i], 110, 110 + i * 190, 500, 150);
-  }
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "积分卡测试", {110, 110, 500, 150});
+  cb_3 = rt::create<rt::CommandButton>(this, "cb_3", "积分卡重写磁", {110, 300, 500, 150});
+  cb_4 = rt::create<rt::CommandButton>(this, "cb_4", "改积分卡信息", {110, 490, 500, 150});
+  cb_5 = rt::create<rt::CommandButton>(this, "cb_5", "卡有效期提醒", {110, 680, 500, 150});
+  cb_6 = rt::create<rt::CommandButton>(this, "cb_6", "积分卡挂失", {110, 870, 500, 150});
+  cb_9 = rt::create<rt::CommandButton>(this, "cb_9", "解除冻/挂", {110, 1060, 500, 150});
   // the four picture buttons: captions underlined in red
-  auto pictureButton = [this](const char* name, const char* caption, int x, int y) {
-    auto* b = new rt::CommandButton(this, name, QString::fromUtf8(caption));
-    b->setStyleSheet("QPushButton { color: rgb(255,0,0); text-decoration: underline; }");
-    placeUnits(b, x, y, 560, 140);
-    return b;
-  };
-  pb_3 = pictureButton("pb_3", "积分卡销户", 800, 820);
-  pb_4 = pictureButton("pb_4", "销户卡卡号回收", 1450, 820);
-  pb_5 = pictureButton("pb_5", "积分卡挂失换卡", 800, 1010);
-  pb_2 = pictureButton("pb_2", "积分卡积分清零", 1450, 1010);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
+  pb_3 = rt::create<rt::CommandButton>(this, "pb_3", "积分卡销户", {800, 820, 560, 140}, kPicture);
+  pb_4 = rt::create<rt::CommandButton>(this, "pb_4", "销户卡卡号回收", {1450, 820, 560, 140}, kPicture);
+  pb_5 = rt::create<rt::CommandButton>(this, "pb_5", "积分卡挂失换卡", {800, 1010, 560, 140}, kPicture);
+  pb_2 = rt::create<rt::CommandButton>(this, "pb_2", "积分卡积分清零", {1450, 1010, 560, 140}, kPicture);
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1950, 1340, 300, 110});
+
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  r_1->setFrameShape(QFrame::Box);
+  for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4, sle_5}) e->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
   p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, 1950, 1340, 300, 110);
 
   setTabOrder(cb_2, cb_3);
   setTabOrder(cb_3, cb_4);

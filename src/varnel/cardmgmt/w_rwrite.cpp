@@ -13,110 +13,77 @@
 #include "varnel/calendar/lunar.h"
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/cardmgmt.h"
+#include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
 
 namespace {
 const QString kNoDate = QStringLiteral("1899-12-31");
 constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
-
-// A birthday text "yyyy-m-d" as a date; 29 February of a common year becomes the 28th.
-rt::Date birthdayDate(const QString& text) {
-  rt::Date d = rt::parseDate(text);
-  if (d.isValid()) return d;
-  const QStringList parts = text.split('-');
-  if (parts.size() == 3 && rt::Trim(parts[1]) == "2" && rt::Trim(parts[2]) == "29") {
-    bool ok = false;
-    const int y = parts[0].toInt(&ok);
-    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
-  }
-  return {};
-}
 }  // namespace
 
 w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
   setWindowTitle(" ::: 磁卡重写磁 :::");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2500, 1750);
-  gb_1 = new rt::GroupBox(this, "gb_1", " 输入信息栏 ");
-  placeUnits(gb_1, 40, 20, 2400, 1450);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 输入信息栏 ", {40, 20, 2400, 1450});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请输入卡号", {100, 100, 330, 80});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {450, 90, 700, 90});
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "请输入性别", {1250, 100, 330, 80});
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", {1600, 90, 700, 90});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "请输入姓名", {100, 240, 330, 80});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {450, 230, 700, 90});
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "请输入年龄", {1250, 240, 330, 80});
+  sle_6 = rt::create<rt::SingleLineEdit>(this, "sle_6", {1600, 230, 700, 90});
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "证件类型", {100, 380, 330, 80});
+  sle_zjlx = rt::create<rt::DropDownList>(this, "sle_zjlx", {450, 370, 700, 90});
+  st_19 = rt::create<rt::StaticText>(this, "st_19", "证件号码", {1250, 380, 330, 80});
+  sle_zjhm = rt::create<rt::SingleLineEdit>(this, "sle_zjhm", {1600, 370, 700, 90});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "请输入单位", {100, 520, 330, 80});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {450, 510, 1850, 90});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "请输入住址", {100, 660, 330, 80});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {450, 650, 1850, 90});
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "固定电话", {100, 800, 330, 80});
+  sle_12 = rt::create<rt::SingleLineEdit>(this, "sle_12", {450, 790, 700, 90});
+  st_14 = rt::create<rt::StaticText>(this, "st_14", "手机", {1250, 800, 330, 80});
+  sle_13 = rt::create<rt::SingleLineEdit>(this, "sle_13", {1600, 790, 700, 90});
+  st_16 = rt::create<rt::StaticText>(this, "st_16", "出生日期", {100, 940, 330, 80});
+  ddlb_4 = rt::create<rt::DropDownList>(this, "ddlb_4", {450, 930, 250, 90});
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "月", {710, 940, 80, 80});
+  ddlb_5 = rt::create<rt::DropDownList>(this, "ddlb_5", {810, 930, 250, 90});
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "日", {1070, 940, 80, 80});
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "农历生日", {1250, 930, 400, 90});
+  st_21 = rt::create<rt::StaticText>(this, "st_21", "开卡日期", {100, 1080, 330, 80});
+  sle_16 = rt::create<rt::SingleLineEdit>(this, "sle_16", {450, 1070, 700, 90});
+  st_20 = rt::create<rt::StaticText>(this, "st_20", "卡有效期", {1250, 1080, 330, 80});
+  sle_10 = rt::create<rt::SingleLineEdit>(this, "sle_10", {1600, 1070, 700, 90});
+  st_15 = rt::create<rt::StaticText>(this, "st_15", "其他信息", {100, 1220, 330, 80});
+  mle_1 = rt::create<QPlainTextEdit>(this, "mle_1", {450, 1200, 1850, 220});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {1500, 1520, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1950, 1520, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  auto label = [this](const char* name, const char* text, int x, int y, int w = 330) {
-    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
-    placeUnits(s, x, y, w, 80);
-    return s;
-  };
-  auto edit = [this](const char* name, int x, int y, int w = 700) {
-    auto* e = new rt::SingleLineEdit(this, name);
-    placeUnits(e, x, y - 10, w, 90);
-    return e;
-  };
-  const int L = 100, LE = 450, R = 1250, RE = 1600;
-  st_1 = label("st_1", "请输入卡号", L, 100);
-  sle_1 = edit("sle_1", LE, 100);
-  st_5 = label("st_5", "请输入性别", R, 100);
-  sle_5 = edit("sle_5", RE, 100);
-  st_2 = label("st_2", "请输入姓名", L, 240);
-  sle_2 = edit("sle_2", LE, 240);
-  st_6 = label("st_6", "请输入年龄", R, 240);
-  sle_6 = edit("sle_6", RE, 240);
-  st_7 = label("st_7", "证件类型", L, 380);
-  sle_zjlx = new rt::DropDownList(this, "sle_zjlx");
-  placeUnits(sle_zjlx, LE, 370, 700, 90);
   for (const char* s : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
     sle_zjlx->AddItem(QString::fromUtf8(s));
   sle_zjlx->setCurrentIndex(-1);
-  st_19 = label("st_19", "证件号码", R, 380);
-  sle_zjhm = edit("sle_zjhm", RE, 380);
-  st_3 = label("st_3", "请输入单位", L, 520);
-  sle_3 = edit("sle_3", LE, 520, 1850);
-  st_4 = label("st_4", "请输入住址", L, 660);
-  sle_4 = edit("sle_4", LE, 660, 1850);
-  st_11 = label("st_11", "固定电话", L, 800);
-  sle_12 = edit("sle_12", LE, 800);
-  st_14 = label("st_14", "手机", R, 800);
-  sle_13 = edit("sle_13", RE, 800);
-  st_16 = label("st_16", "出生日期", L, 940);
-  ddlb_4 = new rt::DropDownList(this, "ddlb_4");
   ddlb_4->setEditable(true);
-  placeUnits(ddlb_4, LE, 930, 250, 90);
   for (int m = 1; m <= 12; ++m) ddlb_4->AddItem(QString::number(m));
-  st_8 = label("st_8", "月", LE + 260, 940, 80);
-  ddlb_5 = new rt::DropDownList(this, "ddlb_5");
   ddlb_5->setEditable(true);
-  placeUnits(ddlb_5, LE + 360, 930, 250, 90);
   for (int d = 1; d <= 31; ++d) ddlb_5->AddItem(QString::number(d));
-  st_9 = label("st_9", "日", LE + 620, 940, 80);
   for (rt::DropDownList* l : {ddlb_4, ddlb_5}) {
     l->setCurrentIndex(-1);
     l->setEditText("");
   }
-  cbx_1 = new rt::CheckBox(this, "cbx_1", "农历生日");
-  placeUnits(cbx_1, R, 930, 400, 90);
   cbx_1->setFocusPolicy(Qt::ClickFocus);
-  st_21 = label("st_21", "开卡日期", L, 1080);
-  sle_16 = edit("sle_16", LE, 1080);
   sle_16->setReadOnly(true);
-  st_20 = label("st_20", "卡有效期", R, 1080);
-  sle_10 = edit("sle_10", RE, 1080);
-  st_15 = label("st_15", "其他信息", L, 1220);
-  mle_1 = new QPlainTextEdit(this);
-  mle_1->setObjectName("mle_1");
   mle_1->setTabChangesFocus(true);
   mle_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  placeUnits(mle_1, LE, 1200, 1850, 220);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_2->setFocusHandling(false, false);
   p_2->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_2, 1500, 1520, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, false);
   p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, 1950, 1520, 300, 110);
 
   // tab positions: 10 card number; 20 name, sex, age; 30 ID type, ID number, unit; 40 address;
   // 50, 60 telephones; 100 other information; 110 birth month, open date; 120 birth day, validity
@@ -232,26 +199,14 @@ void w_rwrite::sle_1_modified() {
   loaded_.clear();
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!", true);
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
-  rt::Transaction& t = rt::sqlca();
-  rt::Value found, bz;
-  rt::ReadScope read(t);
-  const long rc = t.SelectInto("select id , bz from sell_user where id =? ", {id}, {found, bz});
-  if (rc != 0) read.end();
+  customer::Row row;
+  customer::selectRow(id, row);
+  const long rc = rt::sqlca().SQLCode;
   if (rc == 100) return refuse("该卡号不存在!", true);
   if (rc != 0) return;
-  if (!bz.isNull() && bz.toLong() == 3) {
-    read.end();
-    return refuse("该卡已销户!", false);
-  }
-  rt::Value name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid;
-  const long rc2 = t.SelectInto("select name , xb , nl , dw , zz , gddh , shouji , shengri , qtxx , zjlx , zjhm , "
-                                "srlx , valid from sell_user where id =? ",
-                                {id}, {name, xb, nl, dw, zz, gddh, shouji, shengri, qtxx, zjlx, zjhm, srlx, valid});
-  read.end();
-  if (rc2 != 0) {
-    p_2->setFocus(Qt::OtherFocusReason);
-    return;
-  }
+  const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
+  if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
   sle_2->SetText(name.toString());
   sle_5->SetText(xb.toString());
   sle_6->SetText(nl.toString());
@@ -363,8 +318,8 @@ void w_rwrite::p_2_save(bool byEnter) {
   };
   // Dates are stored in the one stored form; texts that make no date, and an age that is
   // no whole number, are refused as the database refused them.
-  const rt::Date birth = birthdayDate(v_shengri);
-  const rt::Date solar = birthdayDate(v_solar);
+  const rt::Date birth = customer::birthdayDate(v_shengri);
+  const rt::Date solar = customer::birthdayDate(v_solar);
   const QString age = rt::Trim(sle_6->text());
   bool ageOk = false;
   const long long ageValue = age.toLongLong(&ageOk);

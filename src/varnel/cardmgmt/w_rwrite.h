@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 
 #include "rt/controls.h"
+#include "rt/savepoint_hold.h"
 #include "rt/window.h"
-#include "varnel/card/card.h"
 
 class w_rwrite : public rt::Window {
   Q_OBJECT
@@ -54,5 +54,5 @@ class w_rwrite : public rt::Window {
   // Ends this window's own unit of work for a stripe write: kept (true) or undone.
   void end_write(bool written);
   QString loaded_;
-  StripeWriteHold hold_{QStringLiteral("w_rwrite_stripe")};  // the stripe write waiting for its result
+  rt::SavepointHold hold_{QStringLiteral("w_rwrite_stripe")};  // the stripe write waiting for its result
 };

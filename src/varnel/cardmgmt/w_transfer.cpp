@@ -17,29 +17,19 @@ w_transfer::w_transfer() : rt::Window("w_transfer", rt::WindowKind::Response) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2000, 900);
   setFixedSize(size());
-  gb_1 = new rt::GroupBox(this, "gb_1");
-  placeUnits(gb_1, 40, 20, 1900, 620);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {40, 20, 1900, 620});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请输入挂失卡号", {100, 100, 450, 80});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {560, 90, 500, 90});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "积分余额", {1150, 100, 700, 80});
+  st_name = rt::create<rt::StaticText>(this, "st_name", {100, 250, 900, 80});
+  st_cphm = rt::create<rt::StaticText>(this, "st_cphm", {1150, 250, 700, 80});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "请输入换卡卡号", {100, 420, 450, 80});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {560, 410, 500, 90});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "积分余额", {1150, 420, 700, 80});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "确定", {900, 700, 400, 120});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退出", {1400, 700, 400, 120});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  st_1 = new rt::StaticText(this, "st_1", "请输入挂失卡号");
-  placeUnits(st_1, 100, 100, 450, 80);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 560, 90, 500, 90);
-  st_3 = new rt::StaticText(this, "st_3", "积分余额");
-  placeUnits(st_3, 1150, 100, 700, 80);
-  st_name = new rt::StaticText(this, "st_name", "");
-  placeUnits(st_name, 100, 250, 900, 80);
-  st_cphm = new rt::StaticText(this, "st_cphm", "");
-  placeUnits(st_cphm, 1150, 250, 700, 80);
-  st_2 = new rt::StaticText(this, "st_2", "请输入换卡卡号");
-  placeUnits(st_2, 100, 420, 450, 80);
-  sle_2 = new rt::SingleLineEdit(this, "sle_2");
-  placeUnits(sle_2, 560, 410, 500, 90);
-  st_4 = new rt::StaticText(this, "st_4", "积分余额");
-  placeUnits(st_4, 1150, 420, 700, 80);
-  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
-  placeUnits(cb_1, 900, 700, 400, 120);
-  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
-  placeUnits(cb_2, 1400, 700, 400, 120);
   setTabOrder(sle_1, sle_2);
   setTabOrder(sle_2, cb_1);
   setTabOrder(cb_1, cb_2);
@@ -57,13 +47,8 @@ void w_transfer::onOpen() {
 }
 
 long w_transfer::read_lost(const QString& id) {
-  return rt::sqlca().SelectInto(
-      "SELECT name , xb , nl , zz , cphm , gddh , shouji , shengri , yxyg , jfcs , scye , ye , khrq , scfsrq , "
-      "valid , bz , zjlx , zjhm , srlx , changshengri , jyklx , khlx FROM sell_user WHERE sell_user.id =?",
-      {id},
-      {v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji, v_user_shengri,
-       v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, v_user_khrq, v_user_scfsrq, v_user_valid, v_user_bz,
-       v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri, v_user_jyklx, v_user_khlx});
+  customer::selectRow(id, v_user);
+  return rt::sqlca().SQLCode;
 }
 
 void w_transfer::sle_1_modified() {
@@ -84,9 +69,9 @@ void w_transfer::sle_1_modified() {
     return;
   }
   loaded_ = id;
-  st_3->setText("积分余额:" + v_user_ye.toDecimal().toString());
-  st_name->setText("姓名：" + rt::Trim(v_user_name.toString()));
-  st_cphm->setText("车牌号码：" + rt::Trim(v_user_cphm.toString()));
+  st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
+  st_name->setText("姓名：" + rt::Trim(v_user.name.toString()));
+  st_cphm->setText("车牌号码：" + rt::Trim(v_user.cphm.toString()));
   sle_2->setFocus();
 }
 
@@ -160,9 +145,9 @@ void w_transfer::cb_1_clicked() {
     return;
   }
   if (lostRc != 0) return rollback_and_report("");
-  st_3->setText("积分余额:" + v_user_ye.toDecimal().toString());
+  st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
 
-  const rt::Decimal ye = v_user_ye.toDecimal();
+  const rt::Decimal ye = v_user.ye.toDecimal();
   if (t.Exec("update sell_user SET ye =0.00 , scfsrq =? , bz ='3' WHERE sell_user.id =?", {v_rq, lost}) != 0 ||
       t.SQLNRows != 1)
     return rollback_and_report("卡号不存在!");
@@ -174,19 +159,19 @@ void w_transfer::cb_1_clicked() {
   if (t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, shengri,"
              "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx) "
              " VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , 0, ? , ? , ? , ? , ? , ? ) ",
-             {fresh, v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji,
-              v_user_shengri, v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, dateTime(v_user_khrq),
-              dateTime(v_user_scfsrq), v_user_valid, v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri,
-              v_user_jyklx, v_user_khlx}) != 0)
+             {fresh, v_user.name, v_user.xb, v_user.nl, v_user.zz, v_user.cphm, v_user.gddh, v_user.shouji,
+              v_user.shengri, v_user.yxyg, v_user.jfcs, v_user.scye, v_user.ye, dateTime(v_user.khrq),
+              dateTime(v_user.scfsrq), v_user.valid, v_user.zjlx, v_user.zjhm, v_user.srlx, v_user.changshengri,
+              v_user.jyklx, v_user.khlx}) != 0)
     return rollback_and_report("");
-  const QString name = v_user_name.toString(), cphm = v_user_cphm.toString();
+  const QString name = v_user.name.toString(), cphm = v_user.cphm.toString();
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
              "VALUES ( ? , ? , '8' , ? , ? , ? , 0.00 , 0 , ? , ? )",
-             {v_rq, lost, name, cphm, -ye, v_user_yxyg, g_name}) != 0)
+             {v_rq, lost, name, cphm, -ye, v_user.yxyg, g_name}) != 0)
     return rollback_and_report("");
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
              "VALUES ( ? , ? , '9' , ? , ? , ? , ? , 0 , ? , ? )",
-             {v_rq, fresh, name, cphm, ye, ye, v_user_yxyg, g_name}) != 0)
+             {v_rq, fresh, name, cphm, ye, ye, v_user.yxyg, g_name}) != 0)
     return rollback_and_report("");
   // the four statements become permanent together before anything is reported
   if (t.Commit() != 0) return rollback_and_report("");

@@ -4,6 +4,7 @@
 #include "rt/controls.h"
 #include "rt/values.h"
 #include "rt/window.h"
+#include "varnel/customer/customer.h"
 
 class w_transfer : public rt::Window {
   Q_OBJECT
@@ -17,10 +18,7 @@ class w_transfer : public rt::Window {
   rt::CommandButton *cb_1, *cb_2;
 
   // The lost card's values, as read (null kept as null).
-  rt::Value v_user_name, v_user_xb, v_user_nl, v_user_zz, v_user_cphm, v_user_gddh, v_user_shouji,
-      v_user_shengri, v_user_yxyg, v_user_jfcs, v_user_scye, v_user_ye, v_user_khrq, v_user_scfsrq,
-      v_user_valid, v_user_bz, v_user_zjlx, v_user_zjhm, v_user_srlx, v_user_changshengri, v_user_jyklx,
-      v_user_khlx;
+  customer::Row v_user;
   QString v_user_name1, v_user_cphm1;
 
   void sle_1_modified();

@@ -7,10 +7,13 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
+#include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_updcard", [] { return new w_updcard; });
 
 namespace {
+const rt::Look kEdit{QString(), 0, 400, false, QColor(), Qt::white};
+
 struct Mode {
   const char* word;
   const char* title;
@@ -33,48 +36,36 @@ const Mode* modeOf(const QString& word) {
 w_updcard::w_updcard() : rt::Window("w_updcard", rt::WindowKind::Response) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2300, 900);
-  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
-  placeUnits(gb_1, 40, 20, 2200, 620);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 客户信息 ", {40, 20, 2200, 620});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {100, 100, 330, 80});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {450, 90, 600, 90}, kEdit);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {100, 230, 330, 80});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {450, 220, 600, 90});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "车牌号码", {100, 360, 330, 80});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {450, 350, 600, 90});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "手机号码", {100, 490, 330, 80});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {450, 480, 600, 90});
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "上期积分", {1150, 100, 330, 80});
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", {1500, 90, 600, 90});
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "余        额", {1150, 230, 330, 80});
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", {1500, 220, 600, 90});
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "上次日期", {1150, 360, 330, 80});
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", {1500, 350, 600, 90});
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "标       志", {1150, 490, 330, 80});
+  sle_9 = rt::create<rt::SingleLineEdit>(this, "sle_9", {1500, 480, 600, 90});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {1400, 700, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1800, 700, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  struct Row {
-    rt::StaticText** st;
-    const char* stName;
-    const char* label;
-    rt::SingleLineEdit** sle;
-    const char* sleName;
-    int x, y;
-  };
-  const Row rows[] = {
-      {&st_1, "st_1", "卡号", &sle_1, "sle_1", 100, 100},
-      {&st_2, "st_2", "姓名", &sle_2, "sle_2", 100, 230},
-      {&st_3, "st_3", "车牌号码", &sle_3, "sle_3", 100, 360},
-      {&st_4, "st_4", "手机号码", &sle_4, "sle_4", 100, 490},
-      {&st_5, "st_5", "上期积分", &sle_5, "sle_5", 1150, 100},
-      {&st_6, "st_6", "余        额", &sle_7, "sle_7", 1150, 230},
-      {&st_7, "st_7", "上次日期", &sle_8, "sle_8", 1150, 360},
-      {&st_8, "st_8", "标       志", &sle_9, "sle_9", 1150, 490},
-  };
-  for (const Row& r : rows) {
-    *r.st = new rt::StaticText(this, r.stName, QString::fromUtf8(r.label));
-    placeUnits(*r.st, r.x, r.y, 330, 80);
-    *r.sle = new rt::SingleLineEdit(this, r.sleName);
-    placeUnits(*r.sle, r.x + 350, r.y - 10, 600, 90);
-    if (*r.sle != sle_1) {
-      // result fields: no tab stop, the system's window background
-      (*r.sle)->setFocusPolicy(Qt::ClickFocus);
-      (*r.sle)->setStyleSheet("QLineEdit { background-color: palette(window); }");
-    }
+  // result fields: no tab stop, the system's window background
+  for (rt::SingleLineEdit* e : {sle_2, sle_3, sle_4, sle_5, sle_7, sle_8, sle_9}) {
+    e->setFocusPolicy(Qt::ClickFocus);
+    rt::setColours(e, QColor(), e->palette().color(QPalette::Window));
   }
-  sle_1->setStyleSheet("QLineEdit { background-color: white; }");
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  placeUnits(p_2, 1400, 700, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  placeUnits(p_1, 1800, 700, 300, 110);
   // the pictures act on a click only
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPolicy(Qt::ClickFocus);
+
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_updcard::sle_1_modified);
   connect(p_2, &rt::PictureButton::clicked, this, &w_updcard::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_updcard::p_1_clicked);
@@ -99,23 +90,16 @@ void w_updcard::sle_1_modified() {
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!");
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!");
   rt::Transaction& t = rt::sqlca();
-  QString found;
-  rt::ReadScope read(t);
-  if (t.SelectInto("select id from sell_user where id =?", {id}, {found}) == 100) {
-    read.end();
-    return refuse("该卡号不存在!");
-  }
-  rt::Value name, cphm, shouji, scye, ye, scfsrq, bz;
-  t.SelectInto(
-      "SELECT sell_user.name , sell_user.cphm , sell_user.shouji , sell_user.scye , sell_user.ye , "
-      "sell_user.scfsrq , sell_user.bz FROM sell_user WHERE sell_user.id =?",
-      {id}, {name, cphm, shouji, scye, ye, scfsrq, bz});
-  read.end();
+  customer::Row row;
+  customer::selectRow(id, row);
+  if (t.SQLCode == 100) return refuse("该卡号不存在!");
   sql_error();
   if (t.SQLCode != 0) {
     p_2->setFocus();
     return;
   }
+  const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
   sle_2->SetText(name.toString());
   sle_3->SetText(cphm.toString());
   sle_4->SetText(shouji.toString());

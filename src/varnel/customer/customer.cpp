@@ -29,14 +29,26 @@ rt::Date birthDate(const rt::Value& v) {
   return d;
 }
 
+rt::Date birthdayDate(const QString& text) {
+  const rt::Date d = rt::parseDate(text);
+  if (d.isValid()) return d;
+  const QStringList parts = text.split('-');
+  if (parts.size() == 3 && rt::Trim(parts[1]) == "2" && rt::Trim(parts[2]) == "29") {
+    bool ok = false;
+    const int y = parts[0].toInt(&ok);
+    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
+  }
+  return {};
+}
+
 void selectRow(const QString& id, Row& r) {
   rt::ReadScope read(rt::sqlca());
   rt::sqlca().SelectInto(
-      "SELECT name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
-      "zjlx, zjhm, srlx, jyklx, khlx FROM sell_user WHERE id = ?",
+      "SELECT name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, "
+      "bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx FROM sell_user WHERE id = ?",
       {id},
-      {r.name, r.xb, r.nl, r.zz, r.cphm, r.gddh, r.shouji, r.shengri, r.yxyg, r.jfcs, r.scye, r.ye, r.khrq, r.scfsrq,
-       r.valid, r.bz, r.zjlx, r.zjhm, r.srlx, r.jyklx, r.khlx});
+      {r.name, r.xb, r.nl, r.zz, r.dw, r.cphm, r.gddh, r.shouji, r.shengri, r.qtxx, r.yxyg, r.jfcs, r.scye, r.ye,
+       r.khrq, r.scfsrq, r.valid, r.bz, r.zjlx, r.zjhm, r.srlx, r.changshengri, r.jyklx, r.khlx});
 }
 
 }  // namespace customer

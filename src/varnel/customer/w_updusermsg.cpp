@@ -20,39 +20,13 @@ namespace {
 const QString kNoBirthday = QStringLiteral("1900-01-01");
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
-void localColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
-  QPalette p = w->palette();
-  if (bg.isValid()) {
-    p.setColor(QPalette::Base, bg);
-    p.setColor(QPalette::Window, bg);
-  }
-  if (fg.isValid()) {
-    p.setColor(QPalette::WindowText, fg);
-    p.setColor(QPalette::Text, fg);
-  }
-  w->setPalette(p);
-  w->setAutoFillBackground(bg.isValid() && !qobject_cast<QLabel*>(w));
-}
-
-// A sorted list keeps its items in ascending text order.
-void addSorted(rt::DropDownList* l, const QString& text) {
-  int i = 0;
-  while (i < l->count() && l->itemText(i).compare(text) <= 0) ++i;
-  l->insertItem(i, text);
-}
-
-// A birthday text "yyyy-m-d" as a date; 29 February of a common year becomes the 28th.
-rt::Date birthdayDate(const QString& text) {
-  const rt::Date d = rt::parseDate(text);
-  if (d.isValid()) return d;
-  const QStringList parts = text.split('-');
-  if (parts.size() == 3 && parts[1] == "2" && parts[2] == "29") {
-    bool ok = false;
-    const int y = parts[0].toInt(&ok);
-    if (ok && !QDate::isLeapYear(y)) return rt::Date(y, 2, 28);
-  }
-  return {};
-}
+const QColor kBlue(73, 155, 228);
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kEdit{"Arial", 10, 400, false, QColor(), Qt::white};
+const rt::Look kShown{"Arial", 10, 400, false, QColor(), QColor(192, 192, 192)};
+const rt::Look kList{"Arial", 10, 400, false, QColor(), QColor()};
+const rt::Look kCheck{"Tahoma", 9, 400, false, Qt::white, kBlue};
 }  // namespace
 
 w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Response) {
@@ -60,118 +34,71 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2094, 1884);
   setFixedSize(size());
-  localColours(this, QColor(73, 155, 228));
-  setAutoFillBackground(true);
+  rt::setColours(this, QColor(), kBlue);
 
-  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
-  placeUnits(gb_1, 40, 20, 2000, 1560);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 客户信息 ", {40, 20, 2000, 1560}, kBox);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {100, 100, 300, 80}, kLabel);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {430, 90, 560, 90}, kShown);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "累计积分", {1100, 100, 300, 80}, kLabel);
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", {1420, 90, 560, 90}, kShown);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {100, 230, 300, 80}, kLabel);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {430, 220, 560, 90}, kEdit);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "总  积  分", {1100, 230, 300, 80}, kLabel);
+  sle_9 = rt::create<rt::SingleLineEdit>(this, "sle_9", {1420, 220, 560, 90}, kShown);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "性别", {100, 360, 300, 80}, kLabel);
+  sle_3 = rt::create<rt::DropDownList>(this, "sle_3", {430, 350, 200, 90}, kList);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", "年龄", {660, 360, 150, 80}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {820, 350, 170, 90}, kEdit);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "上次日期", {1100, 360, 300, 80}, kLabel);
+  sle_11 = rt::create<rt::SingleLineEdit>(this, "sle_11", {1420, 350, 560, 90}, kShown);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "车牌号码", {100, 490, 300, 80}, kLabel);
+  sle_cphm = rt::create<rt::SingleLineEdit>(this, "sle_cphm", {430, 480, 560, 90}, kEdit);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "积分次数", {1100, 490, 300, 80}, kLabel);
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", {1420, 480, 560, 90}, kShown);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "证件类型", {100, 620, 300, 80}, kLabel);
+  sle_zjlx = rt::create<rt::DropDownList>(this, "sle_zjlx", {430, 610, 560, 90}, kList);
+  st_19 = rt::create<rt::StaticText>(this, "st_19", "证件号码", {1100, 620, 300, 80}, kLabel);
+  sle_zjhm = rt::create<rt::SingleLineEdit>(this, "sle_zjhm", {1420, 610, 560, 90}, kEdit);
+  st_13 = rt::create<rt::StaticText>(this, "st_13", "家庭住址", {100, 750, 300, 80}, kLabel);
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", {430, 740, 1550, 90}, kEdit);
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "所在地区", {100, 880, 300, 80}, kLabel);
+  sle_12 = rt::create<rt::SingleLineEdit>(this, "sle_12", {430, 870, 560, 90}, kEdit);
+  st_14 = rt::create<rt::StaticText>(this, "st_14", " 手机", {1100, 880, 300, 80}, kLabel);
+  sle_13 = rt::create<rt::SingleLineEdit>(this, "sle_13", {1420, 870, 560, 90}, kEdit);
+  st_16 = rt::create<rt::StaticText>(this, "st_16", "出生日期", {100, 1010, 300, 80}, kLabel);
+  sle_15 = rt::create<rt::DropDownList>(this, "sle_15", {430, 1000, 215, 90}, kList);
+  st_17 = rt::create<rt::StaticText>(this, "st_17", "月", {650, 1010, 80, 80}, kLabel);
+  sle_14 = rt::create<rt::DropDownList>(this, "sle_14", {735, 1000, 215, 90}, kList);
+  st_18 = rt::create<rt::StaticText>(this, "st_18", "日", {955, 1010, 80, 80}, kLabel);
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "农历生日", {1100, 1000, 400, 90}, kCheck);
+  st_21 = rt::create<rt::StaticText>(this, "st_21", "开卡日期", {100, 1140, 300, 80}, kLabel);
+  sle_16 = rt::create<rt::SingleLineEdit>(this, "sle_16", {430, 1130, 560, 90}, kShown);
+  st_20 = rt::create<rt::StaticText>(this, "st_20", "卡有效期", {1100, 1140, 300, 80}, kLabel);
+  sle_10 = rt::create<rt::SingleLineEdit>(this, "sle_10", {1420, 1130, 560, 90}, kEdit);
+  st_15 = rt::create<rt::StaticText>(this, "st_15", "营 销 员 工", {60, 1270, 366, 80}, kLabel);
+  ddlb_xyyg = rt::create<rt::DropDownList>(this, "ddlb_xyyg", {430, 1260, 560, 90}, kList);
+  p_5 = rt::create<rt::PictureButton>(this, "p_5", "image\\setup.gif", {1010, 1260, 90, 90});
+  st_22 = rt::create<rt::StaticText>(this, "st_22", "加油卡类型", {60, 1400, 366, 80}, kLabel);
+  ddlb_klx = rt::create<rt::DropDownList>(this, "ddlb_klx", {430, 1390, 560, 90}, kList);
+  p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\setup.gif", {1010, 1390, 90, 90});
+  st_23 = rt::create<rt::StaticText>(this, "st_23", "汽车类型", {1100, 1400, 300, 80}, kLabel);
+  ddlb_cllx = rt::create<rt::DropDownList>(this, "ddlb_cllx", {1420, 1390, 450, 90}, kList);
+  p_6 = rt::create<rt::PictureButton>(this, "p_6", "image\\setup.gif", {1880, 1390, 90, 90});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {300, 1640, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1500, 1640, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  gb_1->setFont(QFont("Arial", 9));
-  localColours(gb_1, QColor(), Qt::white);
-
-  const QFont labelFont("Arial", 12), fieldFont("Arial", 10);
-  auto label = [&](const char* name, const char* text, int x, int y, int w = 300) {
-    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
-    s->setFont(labelFont);
-    localColours(s, QColor(), QColor(255, 255, 0));
-    placeUnits(s, x, y, w, 80);
-    return s;
-  };
-  auto edit = [&](const char* name, int x, int y, int w, bool displayOnly) {
-    auto* e = new rt::SingleLineEdit(this, name);
-    e->setFont(fieldFont);
-    e->setReadOnly(displayOnly);
-    localColours(e, displayOnly ? QColor(192, 192, 192) : Qt::white);
-    placeUnits(e, x, y - 10, w, 90);
-    return e;
-  };
-  auto list = [&](const char* name, int x, int y, int w) {
-    auto* l = new rt::DropDownList(this, name);
-    l->setFont(fieldFont);
-    placeUnits(l, x, y - 10, w, 90);
-    return l;
-  };
-  auto picture = [&](const char* name, const char* image, int x, int y, int w, int h) {
-    auto* p = new rt::PictureButton(this, name);
-    p->setPictureName(QString::fromUtf8(image));
-    placeUnits(p, x, y, w, h);
-    return p;
-  };
-  const int L = 100, LE = 430, R = 1100, RE = 1420, FW = 560;
-  int y = 100;
-  st_1 = label("st_1", "卡号", L, y);
-  sle_1 = edit("sle_1", LE, y, FW, true);
-  st_5 = label("st_5", "累计积分", R, y);
-  sle_8 = edit("sle_8", RE, y, FW, true);
-  y += 130;
-  st_2 = label("st_2", "姓名", L, y);
-  sle_2 = edit("sle_2", LE, y, FW, false);
-  st_6 = label("st_6", "总  积  分", R, y);
-  sle_9 = edit("sle_9", RE, y, FW, true);
-  y += 130;
-  st_4 = label("st_4", "性别", L, y);
-  sle_3 = list("sle_3", LE, y, 200);
-  for (const char* s : {"男", "女"}) addSorted(sle_3, QString::fromUtf8(s));
-  st_12 = label("st_12", "年龄", LE + 230, y, 150);
-  sle_4 = edit("sle_4", LE + 390, y, 170, false);
-  st_7 = label("st_7", "上次日期", R, y);
-  sle_11 = edit("sle_11", RE, y, FW, true);
-  y += 130;
-  st_3 = label("st_3", "车牌号码", L, y);
-  sle_cphm = edit("sle_cphm", LE, y, FW, false);
-  st_8 = label("st_8", "积分次数", R, y);
-  sle_7 = edit("sle_7", RE, y, FW, true);
-  y += 130;
-  st_9 = label("st_9", "证件类型", L, y);
-  sle_zjlx = list("sle_zjlx", LE, y, FW);
+  // the shown fields are not typed into
+  for (rt::SingleLineEdit* e : {sle_1, sle_8, sle_9, sle_11, sle_7, sle_16}) e->setReadOnly(true);
+  for (const char* s : {"男", "女"}) sle_3->AddSorted(QString::fromUtf8(s));
   for (const char* s : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
     sle_zjlx->AddItem(QString::fromUtf8(s));
-  st_19 = label("st_19", "证件号码", R, y);
-  sle_zjhm = edit("sle_zjhm", RE, y, FW, false);
-  y += 130;
-  st_13 = label("st_13", "家庭住址", L, y);
-  sle_5 = edit("sle_5", LE, y, RE + FW - LE, false);
-  y += 130;
-  st_11 = label("st_11", "所在地区", L, y);
-  sle_12 = edit("sle_12", LE, y, FW, false);
-  st_14 = label("st_14", " 手机", R, y);
-  sle_13 = edit("sle_13", RE, y, FW, false);
-  y += 130;
-  st_16 = label("st_16", "出生日期", L, y);
-  sle_15 = list("sle_15", LE, y, 215);
   for (int m = 1; m <= 12; ++m) sle_15->AddItem(QString::number(m));
-  st_17 = label("st_17", "月", LE + 220, y, 80);
-  sle_14 = list("sle_14", LE + 305, y, 215);
   for (int d = 1; d <= 31; ++d) sle_14->AddItem(QString::number(d));
-  st_18 = label("st_18", "日", LE + 525, y, 80);
-  cbx_1 = new rt::CheckBox(this, "cbx_1", "农历生日");
-  cbx_1->setFont(QFont("Tahoma", 9));
-  localColours(cbx_1, QColor(), Qt::white);
-  placeUnits(cbx_1, R, y - 10, 400, 90);
-  y += 130;
-  st_21 = label("st_21", "开卡日期", L, y);
-  sle_16 = edit("sle_16", LE, y, FW, true);
-  st_20 = label("st_20", "卡有效期", R, y);
-  sle_10 = edit("sle_10", RE, y, FW, false);
-  y += 130;
-  st_15 = label("st_15", "营 销 员 工", L - 40, y, 366);
-  ddlb_xyyg = list("ddlb_xyyg", LE, y, FW);
-  p_5 = picture("p_5", "image\\setup.gif", LE + FW + 20, y - 10, 90, 90);
-  y += 130;
-  st_22 = label("st_22", "加油卡类型", L - 40, y, 366);
-  ddlb_klx = list("ddlb_klx", LE, y, FW);
-  p_7 = picture("p_7", "image\\setup.gif", LE + FW + 20, y - 10, 90, 90);
-  st_23 = label("st_23", "汽车类型", R, y);
-  ddlb_cllx = list("ddlb_cllx", RE, y, FW - 110);
-  p_6 = picture("p_6", "image\\setup.gif", RE + FW - 100, y - 10, 90, 90);
-
-  p_2 = picture("p_2", "image\\lt_button.gif", 300, 1640, 300, 110);
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_2->setFocusHandling(false, true);
-  p_1 = picture("p_1", "image\\lt_exit.gif", 1500, 1640, 300, 110);
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
-
   // typed text stops at the length of the column it goes to
   limit_to_column(sle_2, "sell_user", "name");
   limit_to_column(sle_cphm, "sell_user", "cphm");
@@ -218,7 +145,7 @@ void w_updusermsg::onOpen() {
   }
   sle_1->setReadOnly(false);
   sle_1->setFocusPolicy(Qt::StrongFocus);
-  localColours(sle_1, QColor(255, 255, 255));
+  rt::setColours(sle_1, QColor(), Qt::white);
   moveFocus(sle_1);
   Timer(0.5);
 }
@@ -241,8 +168,8 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(v_userid, row);
-  auto& [name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
-         srlx, jyklx, khlx] = row;
+  auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
+         zjhm, srlx, changshengri, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     t.Commit();
@@ -291,7 +218,7 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
   }
 
   fillCardClasses(rt::Trim(jyklx.toString()));
-  fillCarClasses();
+  fillCarClasses(ddlb_klx->text());
   ddlb_cllx->SelectItem(rt::Trim(khlx.toString()));
 
   if (typed && !zz.isNull()) {
@@ -317,7 +244,7 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
     const QString own = rt::Trim(yxyg.toString());
     while (t.SQLCode == 0) {
       const QString item = rt::Trim(vs_dgy) + " " + rt::Trim(vs_name);
-      addSorted(ddlb_xyyg, item);
+      ddlb_xyyg->AddSorted(item);
       if (rt::Trim(vs_dgy) == own) v_dgy_tmp = item;
       vs_dgy.clear();
       vs_name.clear();
@@ -343,7 +270,7 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
     card_cur.Fetch({vs_card});
     sql_error();
     while (t.SQLCode == 0) {
-      addSorted(ddlb_klx, rt::Trim(vs_card));
+      ddlb_klx->AddSorted(rt::Trim(vs_card));
       vs_card.clear();
       card_cur.Fetch({vs_card});
     }
@@ -354,19 +281,19 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
   ddlb_klx->SelectItem(jyklx);
 }
 
-// The customer classes of the card class that ddlb_klx shows.
-void w_updusermsg::fillCarClasses() {
+// The customer classes of a card class into ddlb_cllx, none chosen.
+void w_updusermsg::fillCarClasses(const QString& cardClass) {
   rt::Transaction& t = rt::sqlca();
   ddlb_cllx->clear();
   {
     rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
-    car_cur.Open({ddlb_klx->text()});
+    car_cur.Open({cardClass});
     sql_error();
     QString vs_car;
     car_cur.Fetch({vs_car});
     sql_error();
     while (t.SQLCode == 0) {
-      addSorted(ddlb_cllx, rt::Trim(vs_car));
+      ddlb_cllx->AddSorted(rt::Trim(vs_car));
       vs_car.clear();
       car_cur.Fetch({vs_car});
     }
@@ -377,25 +304,8 @@ void w_updusermsg::fillCarClasses() {
 }
 
 void w_updusermsg::ddlb_klx_selectionchanged() {
-  const QString cls = rt::Trim(ddlb_klx->text());
-  rt::Transaction& t = rt::sqlca();
-  ddlb_cllx->clear();
   sql_error();
-  {
-    rt::Cursor cur(t, "SELECT car_class FROM car_class where card_class = ?");
-    cur.Open({cls});
-    sql_error();
-    QString vs_car;
-    cur.Fetch({vs_car});
-    sql_error();
-    while (t.SQLCode == 0) {
-      addSorted(ddlb_cllx, rt::Trim(vs_car));
-      vs_car.clear();
-      cur.Fetch({vs_car});
-    }
-    cur.Close();
-    t.Commit();
-  }
+  fillCarClasses(rt::Trim(ddlb_klx->text()));
   ddlb_cllx->SelectItem(1);
 }
 
@@ -546,7 +456,7 @@ void w_updusermsg::p_2_clicked() {
     }
   } else {
     srlx = "公历";
-    solar = birthdayDate(thisYear);
+    solar = customer::birthdayDate(thisYear);
   }
 
   const QString staff = rt::Trim(ddlb_xyyg->text());

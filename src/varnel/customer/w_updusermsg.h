@@ -3,8 +3,8 @@
 // that card; opened with "updcard" or "rwrite" the operator types the number. The save
 // writes the row back, or in "rwrite" has the stripe written, the timer reporting the result.
 #include "rt/controls.h"
+#include "rt/savepoint_hold.h"
 #include "rt/window.h"
-#include "varnel/card/card.h"
 
 class w_updusermsg : public rt::Window {
   Q_OBJECT
@@ -49,11 +49,11 @@ class w_updusermsg : public rt::Window {
   // One card's row into the form; false when the load stopped early.
   bool load(const QString& v_userid, bool typed);
   void fillCardClasses(const QString& jyklx);
-  void fillCarClasses();
+  void fillCarClasses(const QString& cardClass);
   // A focus move of a handler; a pending Enter-Tab no longer applies.
   void moveFocus(QWidget* w);
   void end_write(bool written);
   QString loaded_;
   unsigned focusGen_ = 0;
-  StripeWriteHold hold_{QStringLiteral("w_updusermsg_stripe")};  // the stripe write waiting for its result
+  rt::SavepointHold hold_{QStringLiteral("w_updusermsg_stripe")};  // the stripe write waiting for its result
 };

@@ -17,18 +17,13 @@ static rt::RegisterWindow reg("w_usermsg", [] { return new w_usermsg; });
 namespace {
 constexpr int vkEnter = 13, vkEsc = 27;
 
-void localColours(QWidget* w, const QColor& bg, const QColor& fg = QColor()) {
-  QPalette p = w->palette();
-  if (bg.isValid()) {
-    p.setColor(QPalette::Base, bg);
-    p.setColor(QPalette::Window, bg);
-  }
-  if (fg.isValid()) {
-    p.setColor(QPalette::WindowText, fg);
-    p.setColor(QPalette::Text, fg);
-  }
-  w->setPalette(p);
-}
+const QColor kBlue(73, 155, 228);
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kField{"Arial", 12, 400, false, QColor(), kBlue};
+const rt::Look kSmallField{"Arial", 10, 400, false, QColor(), kBlue};
+const rt::Look kNote{"Arial", 10, 400, false, Qt::white, QColor()};
+const rt::Look kButton{"Tahoma", 10, 400, false, QColor(), QColor()};
 }  // namespace
 
 w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
@@ -36,119 +31,74 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2094, 1900);
   setFixedSize(size());
-  localColours(this, QColor(73, 155, 228));
-  setAutoFillBackground(true);
+  rt::setColours(this, QColor(), kBlue);
 
-  gb_1 = new rt::GroupBox(this, "gb_1", " 客户信息 ");
-  placeUnits(gb_1, 40, 20, 2000, 1560);
-  gb_1->setFocusPolicy(Qt::NoFocus);
-  gb_1->setFont(QFont("Arial", 9));
-  localColours(gb_1, QColor(), Qt::white);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 客户信息 ", {40, 20, 2000, 1560}, kBox);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "卡号", {100, 100, 300, 80}, kLabel);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {430, 90, 560, 90}, kField);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "累计积分", {1100, 100, 300, 80}, kLabel);
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", {1420, 90, 560, 90}, kField);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {100, 230, 300, 80}, kLabel);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {430, 220, 560, 90}, kField);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "总  积  分", {1100, 230, 300, 80}, kLabel);
+  sle_9 = rt::create<rt::SingleLineEdit>(this, "sle_9", {1420, 220, 560, 90}, kField);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "性别", {100, 360, 300, 80}, kLabel);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {430, 350, 200, 90}, kField);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", "年龄", {660, 360, 150, 80}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {820, 350, 170, 90}, kField);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "上次日期", {1100, 360, 300, 80}, kLabel);
+  sle_11 = rt::create<rt::SingleLineEdit>(this, "sle_11", {1420, 350, 560, 90}, kField);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "车牌号码", {100, 490, 300, 80}, kLabel);
+  sle_6 = rt::create<rt::SingleLineEdit>(this, "sle_6", {430, 480, 560, 90}, kField);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "积分次数", {1100, 490, 300, 80}, kLabel);
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", {1420, 480, 560, 90}, kField);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "证件类型", {100, 620, 300, 80}, kLabel);
+  sle_zjlx = rt::create<rt::SingleLineEdit>(this, "sle_zjlx", {430, 610, 560, 90}, kField);
+  st_19 = rt::create<rt::StaticText>(this, "st_19", "证件号码", {1100, 620, 300, 80}, kLabel);
+  sle_zjhm = rt::create<rt::SingleLineEdit>(this, "sle_zjhm", {1420, 610, 560, 90}, kField);
+  st_13 = rt::create<rt::StaticText>(this, "st_13", "家庭住址", {100, 750, 300, 80}, kLabel);
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", {430, 740, 1550, 90}, kField);
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "所在地区", {100, 880, 300, 80}, kLabel);
+  sle_12 = rt::create<rt::SingleLineEdit>(this, "sle_12", {430, 870, 560, 90}, kField);
+  st_14 = rt::create<rt::StaticText>(this, "st_14", " 手机", {1100, 880, 300, 80}, kLabel);
+  sle_13 = rt::create<rt::SingleLineEdit>(this, "sle_13", {1420, 870, 560, 90}, kField);
+  st_16 = rt::create<rt::StaticText>(this, "st_16", "出生日期", {100, 1010, 300, 80}, kLabel);
+  sle_15 = rt::create<rt::SingleLineEdit>(this, "sle_15", {430, 1000, 150, 90}, kField);
+  st_17 = rt::create<rt::StaticText>(this, "st_17", "月", {590, 1010, 80, 80}, kLabel);
+  sle_14 = rt::create<rt::SingleLineEdit>(this, "sle_14", {680, 1000, 150, 90}, kField);
+  st_18 = rt::create<rt::StaticText>(this, "st_18", "日", {840, 1010, 80, 80}, kLabel);
+  st_srlx = rt::create<rt::StaticText>(this, "st_srlx", "（农历生日）", {930, 1010, 400, 80}, kNote);
+  st_22 = rt::create<rt::StaticText>(this, "st_22", "卡有效期", {1100, 1010, 300, 80}, kLabel);
+  sle_10 = rt::create<rt::SingleLineEdit>(this, "sle_10", {1420, 1000, 560, 90}, kSmallField);
+  st_21 = rt::create<rt::StaticText>(this, "st_21", "开卡日期", {100, 1140, 300, 80}, kLabel);
+  sle_16 = rt::create<rt::SingleLineEdit>(this, "sle_16", {430, 1130, 560, 90}, kField);
+  p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\lcake.gif", {1100, 1140, 200, 180});
+  p_6 = rt::create<rt::PictureButton>(this, "p_6", "image\\flashbr.gif", {1360, 1140, 200, 180});
+  st_15 = rt::create<rt::StaticText>(this, "st_15", "营销柜员", {100, 1270, 300, 80}, kLabel);
+  sle_yxgy = rt::create<rt::SingleLineEdit>(this, "sle_yxgy", {430, 1260, 560, 90}, kField);
+  st_20 = rt::create<rt::StaticText>(this, "st_20", "卡类型", {100, 1400, 300, 80}, kLabel);
+  sle_jyklx = rt::create<rt::SingleLineEdit>(this, "sle_jyklx", {430, 1390, 560, 90}, kField);
+  st_23 = rt::create<rt::StaticText>(this, "st_23", "汽车类型", {1100, 1400, 300, 80}, kLabel);
+  sle_khlx = rt::create<rt::SingleLineEdit>(this, "sle_khlx", {1420, 1390, 560, 90}, kField);
+  cb_3 = rt::create<rt::CommandButton>(this, "cb_3", "修改信息", {150, 1650, 380, 110}, kButton);
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "使用积分", {600, 1650, 380, 110}, kButton);
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "添加积分", {1050, 1650, 380, 110}, kButton);
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1600, 1650, 300, 110});
 
-  const QFont labelFont("Arial", 12), fieldFont("Arial", 12);
-  auto label = [&](const char* name, const char* text, int x, int y, int w = 300) {
-    auto* s = new rt::StaticText(this, name, QString::fromUtf8(text));
-    s->setFont(labelFont);
-    localColours(s, QColor(), QColor(255, 255, 0));
-    placeUnits(s, x, y, w, 80);
-    return s;
-  };
-  auto edit = [&](const char* name, int x, int y, int w) {
-    auto* e = new rt::SingleLineEdit(this, name);
-    e->setFont(fieldFont);
+  // every field shows, none is typed into
+  for (rt::SingleLineEdit* e : findChildren<rt::SingleLineEdit*>()) {
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::ClickFocus);
-    placeUnits(e, x, y - 10, w, 90);
-    return e;
-  };
-  const int L = 100, LE = 430, R = 1100, RE = 1420, FW = 560;
-  int y = 100;
-  st_1 = label("st_1", "卡号", L, y);
-  sle_1 = edit("sle_1", LE, y, FW);
-  st_5 = label("st_5", "累计积分", R, y);
-  sle_8 = edit("sle_8", RE, y, FW);
-  y += 130;
-  st_2 = label("st_2", "姓名", L, y);
-  sle_2 = edit("sle_2", LE, y, FW);
-  st_6 = label("st_6", "总  积  分", R, y);
-  sle_9 = edit("sle_9", RE, y, FW);
-  y += 130;
-  st_4 = label("st_4", "性别", L, y);
-  sle_3 = edit("sle_3", LE, y, 200);
-  st_12 = label("st_12", "年龄", LE + 230, y, 150);
-  sle_4 = edit("sle_4", LE + 390, y, 170);
-  st_7 = label("st_7", "上次日期", R, y);
-  sle_11 = edit("sle_11", RE, y, FW);
-  y += 130;
-  st_3 = label("st_3", "车牌号码", L, y);
-  sle_6 = edit("sle_6", LE, y, FW);
-  st_8 = label("st_8", "积分次数", R, y);
-  sle_7 = edit("sle_7", RE, y, FW);
-  y += 130;
-  st_9 = label("st_9", "证件类型", L, y);
-  sle_zjlx = edit("sle_zjlx", LE, y, FW);
-  st_19 = label("st_19", "证件号码", R, y);
-  sle_zjhm = edit("sle_zjhm", RE, y, FW);
-  y += 130;
-  st_13 = label("st_13", "家庭住址", L, y);
-  sle_5 = edit("sle_5", LE, y, RE + FW - LE);
-  y += 130;
-  st_11 = label("st_11", "所在地区", L, y);
-  sle_12 = edit("sle_12", LE, y, FW);
-  st_14 = label("st_14", " 手机", R, y);
-  sle_13 = edit("sle_13", RE, y, FW);
-  y += 130;
-  st_16 = label("st_16", "出生日期", L, y);
-  sle_15 = edit("sle_15", LE, y, 150);
-  st_17 = label("st_17", "月", LE + 160, y, 80);
-  sle_14 = edit("sle_14", LE + 250, y, 150);
-  st_18 = label("st_18", "日", LE + 410, y, 80);
-  st_srlx = new rt::StaticText(this, "st_srlx", "（农历生日）");
-  st_srlx->setFont(QFont("Arial", 10));
-  localColours(st_srlx, QColor(), Qt::white);
-  placeUnits(st_srlx, LE + 500, y, 400, 80);
+  }
+  gb_1->setFocusPolicy(Qt::NoFocus);
   st_srlx->setVisible(false);
-  st_22 = label("st_22", "卡有效期", R, y);
-  sle_10 = edit("sle_10", RE, y, FW);
-  sle_10->setFont(QFont("Arial", 10));
-  y += 130;
-  st_21 = label("st_21", "开卡日期", L, y);
-  sle_16 = edit("sle_16", LE, y, FW);
-  p_4 = new rt::PictureButton(this, "p_4");
-  p_4->setPictureName("image\\lcake.gif");
-  p_6 = new rt::PictureButton(this, "p_6");
-  p_6->setPictureName("image\\flashbr.gif");
   for (rt::PictureButton* p : {p_4, p_6}) {
     p->setFocusPolicy(Qt::NoFocus);
     p->setCursor(Qt::ArrowCursor);
     p->setScaledContents(false);
   }
-  placeUnits(p_4, R, y, 200, 180);
-  placeUnits(p_6, R + 260, y, 200, 180);
-  y += 130;
-  st_15 = label("st_15", "营销柜员", L, y);
-  sle_yxgy = edit("sle_yxgy", LE, y, FW);
-  y += 130;
-  st_20 = label("st_20", "卡类型", L, y);
-  sle_jyklx = edit("sle_jyklx", LE, y, FW);
-  st_23 = label("st_23", "汽车类型", R, y);
-  sle_khlx = edit("sle_khlx", RE, y, FW);
-
-  const QFont buttonFont("Tahoma", 10);
-  cb_3 = new rt::CommandButton(this, "cb_3", "修改信息");
-  cb_1 = new rt::CommandButton(this, "cb_1", "使用积分");
-  cb_2 = new rt::CommandButton(this, "cb_2", "添加积分");
-  int x = 150;
-  for (rt::CommandButton* b : {cb_3, cb_1, cb_2}) {
-    b->setFont(buttonFont);
-    placeUnits(b, x, 1650, 380, 110);
-    x += 450;
-  }
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
-  placeUnits(p_1, 1600, 1650, 300, 110);
 
   // the tab sequence: 10, 20, 30, 40, 40, 50, 50, 50, 60, 60
   for (QWidget* w : std::initializer_list<QWidget*>{sle_zjhm, sle_zjlx, sle_10, sle_yxgy, sle_jyklx, sle_khlx})
@@ -174,8 +124,8 @@ void w_usermsg::onOpen() {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(v_userid, row);
-  auto& [name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm,
-         srlx, jyklx, khlx] = row;
+  auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
+         zjhm, srlx, changshengri, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");

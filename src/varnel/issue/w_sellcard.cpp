@@ -15,149 +15,103 @@
 static rt::RegisterWindow reg("w_sellcard", [] { return new w_sellcard; });
 
 namespace {
-// Sorted lists keep their items in text order whatever order they are added in.
-void addSorted(rt::DropDownList *l, const QString &text) {
-  int i = 0;
-  while (i < l->count() && QString::compare(l->itemText(i), text) <= 0)
-    ++i;
-  QSignalBlocker b(l);
-  const int keep = l->currentIndex();
-  l->insertItem(i, text);
-  l->setCurrentIndex(keep < 0 ? -1 : (keep >= i ? keep + 1 : keep));
-}
-
-rt::StaticText *label(QWidget *parent, const char *name, const char *text,
-                      int pt, int x, int y, int w, int h) {
-  auto *s = new rt::StaticText(parent, name, QString::fromUtf8(text));
-  QFont f("Arial", pt);
-  s->setFont(f);
-  s->setStyleSheet("color: rgb(255,255,0); background: transparent;");
-  rt::Window::placeUnits(s, x, y, w, h);
-  return s;
-}
-
-template <class W>
-W *field(QWidget *parent, const char *name, int x, int y, int w, int h) {
-  auto *c = new W(parent, name);
-  c->setFont(QFont("Arial", 10));
-  rt::Window::placeUnits(c, x, y, w, h);
-  return c;
-}
-
-rt::PictureButton *picture(QWidget *parent, const char *name, const char *image,
-                           int x, int y, int w, int h) {
-  auto *p = new rt::PictureButton(parent, name);
-  p->setPictureName(QString::fromUtf8(image));
-  rt::Window::placeUnits(p, x, y, w, h);
-  return p;
-}
+const QColor kBlue(73, 155, 228);
+const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
+const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kSmallLabel{"Arial", 10, 400, false, QColor(255, 255, 0), QColor()};
+const rt::Look kField{"Arial", 10, 400, false, QColor(), QColor()};
+const rt::Look kCheck{"Arial", 9, 400, false, Qt::white, QColor()};
 } // namespace
 
 w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   setWindowTitle(" ::: 积分卡发售 :::");
   setUnitsSize(2162, 1596);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
+  rt::setColours(this, QColor(), kBlue);
 
-  gb_1 = new rt::GroupBox(this, "gb_1", " 输入信息栏 ");
-  gb_1->setFont(QFont("Arial", 9));
-  gb_1->setStyleSheet("QGroupBox { color: white; }");
-  gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 40, 30, 2070, 1200);
-  r_1 = new QFrame(this);
-  r_1->setObjectName("r_1");
-  r_1->setFrameShape(QFrame::Box);
-  placeUnits(r_1, 20, 10, 2110, 1480);
-  r_1->lower();
-
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 输入信息栏 ", {40, 30, 2070, 1200}, kBox);
+  r_1 = rt::create<QFrame>(this, "r_1", {20, 10, 2110, 1480});
   // row 1: card number and name
-  st_1 = label(this, "st_1", "请输入卡号", 12, 52, 110, 366, 72);
-  sle_1 = field<rt::SingleLineEdit>(this, "sle_1", 420, 100, 500, 88);
-  st_2 = label(this, "st_2", "请输入姓名", 10, 1000, 110, 330, 72);
-  sle_2 = field<rt::SingleLineEdit>(this, "sle_2", 1340, 100, 700, 88);
-  sle_2->SetText("无");
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请输入卡号", {52, 110, 366, 72}, kLabel);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {420, 100, 500, 88}, kField);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "请输入姓名", {1000, 110, 330, 72}, kSmallLabel);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", "无", {1340, 100, 700, 88}, kField);
   // row 2: sex, age, birthday, lunar flag
-  st_5 = label(this, "st_5", "请输入性别", 12, 52, 240, 366, 72);
-  ddlb_3 = field<rt::DropDownList>(this, "ddlb_3", 420, 230, 200, 300);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "请输入性别", {52, 240, 366, 72}, kLabel);
+  ddlb_3 = rt::create<rt::DropDownList>(this, "ddlb_3", {420, 230, 200, 300}, kField);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "年龄", {660, 240, 150, 72}, kSmallLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {820, 230, 180, 88}, kField);
+  st_16 = rt::create<rt::StaticText>(this, "st_16", "生日", {1020, 240, 150, 72}, kLabel);
+  ddlb_4 = rt::create<rt::DropDownList>(this, "ddlb_4", {1170, 230, 210, 500}, kField);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "月", {1385, 240, 75, 72}, kLabel);
+  ddlb_5 = rt::create<rt::DropDownList>(this, "ddlb_5", {1460, 230, 210, 500}, kField);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "日", {1675, 240, 75, 72}, kLabel);
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "农历", {1760, 240, 250, 72}, kCheck);
+  // row 3: document
+  st_10 = rt::create<rt::StaticText>(this, "st_10", "证件类型", {52, 370, 366, 72}, kLabel);
+  ddlb_7 = rt::create<rt::DropDownList>(this, "ddlb_7", {420, 360, 500, 500}, kField);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", "证件号码", {1000, 370, 330, 72}, kSmallLabel);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {1340, 360, 700, 88}, kField);
+  // row 4: plate
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "输入车牌号", {52, 500, 366, 72}, kLabel);
+  ddlb_cphm = rt::create<rt::DropDownList>(this, "ddlb_cphm", {420, 490, 200, 500}, kField);
+  sle_cphm = rt::create<rt::SingleLineEdit>(this, "sle_cphm", {640, 490, 500, 88}, kField);
+  // row 5: card and customer types
+  st_14 = rt::create<rt::StaticText>(this, "st_14", "加油卡类型", {52, 630, 366, 72}, kLabel);
+  ddlb_klx = rt::create<rt::DropDownList>(this, "ddlb_klx", {420, 620, 400, 500}, kField);
+  p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\setup.gif", {830, 620, 90, 88});
+  st_17 = rt::create<rt::StaticText>(this, "st_17", "汽车类型", {1000, 630, 330, 72}, kLabel);
+  ddlb_cllx = rt::create<rt::DropDownList>(this, "ddlb_cllx", {1340, 620, 600, 500}, kField);
+  p_6 = rt::create<rt::PictureButton>(this, "p_6", "image\\setup.gif", {1950, 620, 90, 88});
+  // row 6: region and mobile
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "所在地区", {52, 760, 366, 72}, kLabel);
+  sle_dwdh = rt::create<rt::SingleLineEdit>(this, "sle_dwdh", {420, 750, 500, 88}, kField);
+  st_13 = rt::create<rt::StaticText>(this, "st_13", "手机", {1000, 760, 330, 72}, kLabel);
+  sle_shouji = rt::create<rt::SingleLineEdit>(this, "sle_shouji", {1340, 750, 700, 88}, kField);
+  // row 7: address
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "请输入住址", {52, 890, 366, 72}, kLabel);
+  ddlb_zz = rt::create<rt::DropDownList>(this, "ddlb_zz", {420, 880, 1420, 500}, kField);
+  p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\clear.gif", {1850, 880, 90, 88});
+  // row 8: salesperson, validity
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "营销员工", {52, 1020, 366, 72}, kLabel);
+  ddlb_xyyg = rt::create<rt::DropDownList>(this, "ddlb_xyyg", {420, 1010, 500, 500}, kField);
+  p_5 = rt::create<rt::PictureButton>(this, "p_5", "image\\setup.gif", {930, 1010, 90, 88});
+  cbx_2 = rt::create<rt::CheckBox>(this, "cbx_2", "有效期", {1070, 1020, 295, 72}, kCheck);
+  dp_1 = rt::create<QDateEdit>(this, "dp_1", {1370, 1010, 560, 88}, kField);
+  // the two buttons below the group box
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {600, 1300, 400, 150});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {1150, 1300, 400, 150});
+
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  r_1->setFrameShape(QFrame::Box);
+  r_1->lower();
   for (const char *s : {"女", "男"})
-    addSorted(ddlb_3, QString::fromUtf8(s));
-  st_6 = label(this, "st_6", "年龄", 10, 660, 240, 150, 72);
-  sle_4 = field<rt::SingleLineEdit>(this, "sle_4", 820, 230, 180, 88);
-  st_16 = label(this, "st_16", "生日", 12, 1020, 240, 150, 72);
-  ddlb_4 = field<rt::DropDownList>(this, "ddlb_4", 1170, 230, 210, 500);
+    ddlb_3->AddSorted(QString::fromUtf8(s));
   for (int m = 1; m <= 12; ++m)
     ddlb_4->AddItem(QString::number(m));
-  st_8 = label(this, "st_8", "月", 12, 1385, 240, 75, 72);
-  ddlb_5 = field<rt::DropDownList>(this, "ddlb_5", 1460, 230, 210, 500);
   for (int d = 1; d <= 31; ++d)
     ddlb_5->AddItem(QString::number(d));
   ddlb_4->SelectItem(0);
   ddlb_5->SelectItem(0);
-  st_9 = label(this, "st_9", "日", 12, 1675, 240, 75, 72);
-  cbx_1 = new rt::CheckBox(this, "cbx_1", "农历");
-  cbx_1->setFont(QFont("Arial", 9));
-  cbx_1->setStyleSheet("color: white;");
-  placeUnits(cbx_1, 1760, 240, 250, 72);
-  // row 3: document
-  st_10 = label(this, "st_10", "证件类型", 12, 52, 370, 366, 72);
-  ddlb_7 = field<rt::DropDownList>(this, "ddlb_7", 420, 360, 500, 500);
   for (const char *s :
        {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
     ddlb_7->AddItem(QString::fromUtf8(s));
   ddlb_7->SelectItem(0);
-  st_12 = label(this, "st_12", "证件号码", 10, 1000, 370, 330, 72);
-  sle_3 = field<rt::SingleLineEdit>(this, "sle_3", 1340, 360, 700, 88);
-  // row 4: plate
-  st_3 = label(this, "st_3", "输入车牌号", 12, 52, 500, 366, 72);
-  ddlb_cphm = field<rt::DropDownList>(this, "ddlb_cphm", 420, 490, 200, 500);
   ddlb_cphm->setEditable(true);
   for (const char *s :
        {"豫", "陕", "晋", "京", "鄂", "冀", "鲁", "苏", "川", "蒙"})
     ddlb_cphm->AddItem(QString::fromUtf8(s));
   ddlb_cphm->setInsertPolicy(QComboBox::NoInsert);
-  sle_cphm = field<rt::SingleLineEdit>(this, "sle_cphm", 640, 490, 500, 88);
-  // row 5: card and customer types
-  st_14 = label(this, "st_14", "加油卡类型", 12, 52, 630, 366, 72);
-  ddlb_klx = field<rt::DropDownList>(this, "ddlb_klx", 420, 620, 400, 500);
-  p_7 = picture(this, "p_7", "image\\setup.gif", 830, 620, 90, 88);
-  st_17 = label(this, "st_17", "汽车类型", 12, 1000, 630, 330, 72);
-  ddlb_cllx = field<rt::DropDownList>(this, "ddlb_cllx", 1340, 620, 600, 500);
   ddlb_cllx->setEditable(true);
   ddlb_cllx->setInsertPolicy(QComboBox::NoInsert);
-  p_6 = picture(this, "p_6", "image\\setup.gif", 1950, 620, 90, 88);
-  // row 6: region and mobile
-  st_11 = label(this, "st_11", "所在地区", 12, 52, 760, 366, 72);
-  sle_dwdh = field<rt::SingleLineEdit>(this, "sle_dwdh", 420, 750, 500, 88);
-  st_13 = label(this, "st_13", "手机", 12, 1000, 760, 330, 72);
-  sle_shouji =
-      field<rt::SingleLineEdit>(this, "sle_shouji", 1340, 750, 700, 88);
-  // row 7: address
-  st_4 = label(this, "st_4", "请输入住址", 12, 52, 890, 366, 72);
-  ddlb_zz = field<rt::DropDownList>(this, "ddlb_zz", 420, 880, 1420, 500);
   ddlb_zz->setEditable(true);
   ddlb_zz->setInsertPolicy(QComboBox::NoInsert);
   ddlb_zz->setFrame(false);
-  p_4 = picture(this, "p_4", "image\\clear.gif", 1850, 880, 90, 88);
-  // row 8: salesperson, validity
-  st_7 = label(this, "st_7", "营销员工", 12, 52, 1020, 366, 72);
-  ddlb_xyyg = field<rt::DropDownList>(this, "ddlb_xyyg", 420, 1010, 500, 500);
-  p_5 = picture(this, "p_5", "image\\setup.gif", 930, 1010, 90, 88);
-  cbx_2 = new rt::CheckBox(this, "cbx_2", "有效期");
-  cbx_2->setFont(QFont("Arial", 9));
-  cbx_2->setStyleSheet("color: white;");
-  placeUnits(cbx_2, 1070, 1020, 295, 72);
-  dp_1 = new QDateEdit(this);
-  dp_1->setObjectName("dp_1");
   dp_1->setCalendarPopup(true);
   dp_1->setDisplayFormat("yyyy-MM-dd");
   dp_1->setMinimumDate(QDate(1800, 1, 1));
   dp_1->setMaximumDate(QDate(2999, 12, 31));
-  dp_1->setFont(QFont("Arial", 10));
-  placeUnits(dp_1, 1370, 1010, 560, 88);
-  // the two buttons below the group box
-  p_2 = picture(this, "p_2", "image\\lt_button.gif", 600, 1300, 400, 150);
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_2->setFocusHandling(false, true);
-  p_1 = picture(this, "p_1", "image\\lt_exit.gif", 1150, 1300, 400, 150);
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
 
@@ -222,7 +176,7 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 void w_sellcard::end_fill() {
   // A fill ends its read with a COMMIT; an issue held for its stripe write is
   // not this fill's to decide, so the read then ends without one.
-  if (!held_)
+  if (!hold_.held())
     rt::sqlca().Commit();
 }
 
@@ -235,7 +189,7 @@ void w_sellcard::fill_klx(const QString &contains) {
   sql_error();
   while (rt::sqlca().SQLCode == 0) {
     if (vs_card && (contains.isEmpty() || vs_card->contains(contains)))
-      addSorted(ddlb_klx, rt::Trim(*vs_card));
+      ddlb_klx->AddSorted(rt::Trim(*vs_card));
     vs_card.reset();
     c.Fetch({vs_card});
   }
@@ -253,7 +207,7 @@ void w_sellcard::fill_cllx() {
   sql_error();
   while (rt::sqlca().SQLCode == 0) {
     if (vs_car)
-      addSorted(ddlb_cllx, rt::Trim(*vs_car));
+      ddlb_cllx->AddSorted(rt::Trim(*vs_car));
     vs_car.reset();
     c.Fetch({vs_car});
   }
@@ -270,8 +224,8 @@ void w_sellcard::fill_xyyg() {
   sql_error();
   while (rt::sqlca().SQLCode == 0) {
     if (id)
-      addSorted(ddlb_xyyg,
-                rt::Trim(*id) + " " + rt::Trim(name.value_or(QString())));
+      ddlb_xyyg->AddSorted(rt::Trim(*id) + " " +
+                           rt::Trim(name.value_or(QString())));
     id.reset();
     name.reset();
     c.Fetch({id, name});
@@ -320,7 +274,7 @@ void w_sellcard::onTimer() {
     const int flag = vg_w_flag;
     // the outcome decides the held issue, unless the issue event has already
     // done so
-    if (held_)
+    if (hold_.held())
       settled_ = settle(flag == 1);
     const Settled outcome = settled_;
     settled_ = Settled::None;
@@ -375,7 +329,7 @@ bool w_sellcard::onKey(int, Qt::KeyboardModifiers) {
 
 void w_sellcard::onClose() {
   // A window closed while its issue waits for the stripe keeps nothing of it.
-  if (held_)
+  if (hold_.held())
     settle(false);
   g_message = "sell_ok";
 }

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 
 #include "rt/controls.h"
+#include "rt/savepoint_hold.h"
 #include "rt/values.h"
 #include "rt/window.h"
 
@@ -78,7 +79,7 @@ public:
   // the default expiry date from [SHOW] Valid_Year and Valid_Month
   rt::Date default_valid() const;
   // an issue held open while its stripe is written
-  bool issueHeld() const { return held_; }
+  bool issueHeld() const { return hold_.held(); }
 
 protected:
   bool eventFilter(QObject *o, QEvent *e) override;
@@ -95,7 +96,9 @@ private:
   void report_failed_write();
   bool isListOrPicker(QWidget *w) const;
 
-  bool held_ = false;      // an issue waits for its stripe write
+  // the issue's unit of work, held open while its stripe is written
+  rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"),
+                          rt::SavepointHold::Outer::Always};
   long long heldUser_ = 0; // rowid of the held customer row
   long long heldLsz_ = 0;  // journal number of the held opening row
   QString heldId_;

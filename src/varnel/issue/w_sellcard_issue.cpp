@@ -18,7 +18,6 @@
 #include "varnel/issue/w_sellcard.h"
 
 namespace {
-const QString kSavepoint = QStringLiteral("w_sellcard_issue");
 const rt::Date kNoDate(1900, 1, 1);
 
 QString salesperson(const QString &text) {
@@ -94,7 +93,7 @@ bool w_sellcard::recheck_fields() {
 
 void w_sellcard::issue(bool byEnter) {
   // one issue at a time; a held issue first waits for its stripe write
-  if (issuing_ || held_)
+  if (issuing_ || hold_.held())
     return;
   if (rt::Len(sle_1->text()) != 6)
     return;
@@ -168,27 +167,31 @@ void w_sellcard::issue(bool byEnter) {
   rt::Transaction &t = rt::sqlca();
   auto failInsert = [&] {
     if (busy_rollback()) {
+      hold_.forget();
       p_1->setFocus();
       return;
     }
     if (!byEnter)
       sql_error();
     t.Rollback();
+    hold_.forget();
     rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!",
                    rt::Icon::StopSign);
     p_1->setFocus();
   };
   auto failJournal = [&] {
     if (busy_rollback()) {
+      hold_.forget();
       p_1->setFocus();
       return;
     }
     t.Rollback();
+    hold_.forget();
     rt::MessageBox("错误!", "磁卡发售错误!", rt::Icon::StopSign);
     p_1->setFocus();
   };
 
-  if (t.Savepoint(kSavepoint) != 0)
+  if (!hold_.begin())
     return failInsert();
   // The number is checked again inside the unit of work that adds it.
   long long used = 0;
@@ -197,6 +200,7 @@ void w_sellcard::issue(bool byEnter) {
     return failInsert();
   if (used > 0) {
     t.Rollback();
+    hold_.forget();
     rt::MessageBox("错误!", "该卡号已使用!", rt::Icon::StopSign);
     sle_1->setSelection(0, 10);
     sle_1->setFocus();
@@ -223,7 +227,7 @@ void w_sellcard::issue(bool byEnter) {
   const long long lszRow = lastRowid();
 
   auto commitNow = [&]() -> bool {
-    if (t.ReleaseSavepoint(kSavepoint) == 0 && t.Commit() == 0)
+    if (hold_.end(true) == rt::SavepointHold::End::Kept)
       return true;
     failJournal();
     return false;
@@ -242,13 +246,11 @@ void w_sellcard::issue(bool byEnter) {
   }
 
   // Swiped cards: the unit stays open while the operator decides on the stripe.
-  held_ = true;
   heldUser_ = userRow;
   heldLsz_ = lszRow;
   heldId_ = sle_1->text();
   if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question,
                      rt::Buttons::YesNo, 1) != 1) {
-    held_ = false;
     if (!commitNow())
       return;
     rt::MessageBox("提示!", "磁卡发售成功!");
@@ -260,7 +262,7 @@ void w_sellcard::issue(bool byEnter) {
   rt::OpenWithParm("w_writecard", sle_1->text());
   // The dialog has closed. Its outcome decides the unit at once, before any
   // other window's work can commit or roll it back; the timer reports it.
-  if (!held_) {
+  if (!hold_.held()) {
     if (vg_w_flag == 0)
       writeAsked_ = false;
     return;
@@ -276,17 +278,21 @@ void w_sellcard::issue(bool byEnter) {
 }
 
 w_sellcard::Settled w_sellcard::settle(bool written) {
-  if (!held_)
-    return Settled::None;
-  held_ = false;
   rt::Transaction &t = rt::sqlca();
+  switch (hold_.end(written)) {
+  case rt::SavepointHold::End::NotHeld:
+    return Settled::None;
+  case rt::SavepointHold::End::Kept:
+    return Settled::Committed;
+  case rt::SavepointHold::End::Undone:
+    return Settled::RolledBack;
+  case rt::SavepointHold::End::Failed:
+    t.Rollback();
+    return Settled::Failed;
+  case rt::SavepointHold::End::Lost:
+    break;
+  }
   if (written) {
-    if (t.ReleaseSavepoint(kSavepoint) == 0) {
-      if (t.Commit() == 0)
-        return Settled::Committed;
-      t.Rollback();
-      return Settled::Failed;
-    }
     // Someone ended the unit meanwhile: kept only when both rows are stored.
     long long n = 0;
     t.SelectInto(
@@ -297,10 +303,6 @@ w_sellcard::Settled w_sellcard::settle(bool written) {
       return Settled::Committed;
     t.Rollback();
     return Settled::Failed;
-  }
-  if (t.RollbackToSavepoint(kSavepoint) == 0) {
-    t.Rollback();
-    return Settled::RolledBack;
   }
   // Someone committed the unit meanwhile: its two rows are taken out again.
   t.Exec("delete from lsz where lsh = ? and user_id = ?", {heldLsz_, heldId_});
