@@ -306,6 +306,9 @@ void setColours(QWidget* w, const QColor& text, const QColor& background) {
   w->setPalette(p);
 }
 
+Hourglass::Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+Hourglass::~Hourglass() { QApplication::restoreOverrideCursor(); }
+
 void apply(QWidget* w, const Look& look) {
   if (!look.face.isEmpty()) {
     setFont(w, look.face, look.points, look.weight, look.underline);
