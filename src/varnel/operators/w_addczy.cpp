@@ -5,7 +5,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
-#include "varnel/operators/operator_code.h"
+#include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 
 static rt::RegisterWindow reg("w_addczy", [] { return new w_addczy; });
@@ -106,30 +106,15 @@ void w_addczy::p_2_clicked() {
   const QString o_opername = rt::Trim(sle_2->text());
   const QString o_passwd = rt::Trim(sle_4->text());
   const QString o_lev = rt::Trim(sle_3->text());
-  const QString o_flag = operator_state::active;
-  const rt::Date o_today = rt::Today();
 
   // The field checks again, on the values that are written.
   if (!check_operator_code(o_operno)) return refocus(sle_1, true);
   if (!checkLevel(true)) return;
-  rt::Transaction& t = rt::sqlca();
-  long long n = 0;
-  rt::ReadScope read(t);
-  if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {o_operno}, {n}) == 0 && n > 0) {
-    read.end();
-    rt::MessageBox("提示：", "操作员" + o_operno + "已存在，重新增加!");
-    return refocus(sle_1, false);
+  switch (add_operator(o_operno, o_opername, o_passwd, o_lev, std::nullopt)) {
+    case operator_added::added: Close(); break;
+    case operator_added::exists: refocus(sle_1, false); break;
+    case operator_added::failed: break;
   }
-  read.keep();  // the check and the insert are one unit of work
-  if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag) VALUES (?, ?, ?, ?, ?, ?)",
-             {o_operno, o_opername, o_passwd, o_today, o_lev, o_flag}) == 0 &&
-      t.Commit() == 0) {
-    rt::MessageBox("提示：", "已成功添加操作员" + o_opername);
-    Close();
-    return;
-  }
-  t.Rollback();
-  rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
 }
 
 void w_addczy::p_1_clicked() { Close(); }

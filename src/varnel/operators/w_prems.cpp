@@ -7,7 +7,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/operators/get_levname.h"
-#include "varnel/operators/operator_code.h"
+#include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 
 static rt::RegisterWindow reg("w_prems", [] { return new w_prems; });
@@ -149,8 +149,6 @@ void w_prems::cb_1_clicked() {
   if (passwd.isEmpty()) return refuse("请设置操作员密码！");
   if (levText.isEmpty()) return refuse("请填写操作员级别！");
   if (passwd != rt::Trim(sle_4->text())) return refuse("两次密码不一致，请重新填写！");
-  const rt::Date today = rt::Today();
-  const QString flag = operator_state::active;
   const QString lev = operator_level::code_of_name(levText);
   if (lev.isNull()) {
     rt::MessageBox("错误！", "操作员级别不存在！【" + levText + "】", rt::Icon::StopSign);
@@ -164,24 +162,11 @@ void w_prems::cb_1_clicked() {
   if (mode_ == kAdd) {
     // The code entry's checks again, on the code that is written.
     if (!check_operator_code(code)) return refuseCode();
-    long long n = 0;
-    rt::ReadScope read(t);
-    if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
-      read.end();
-      rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
-      sle_1->setFocus();
-      return;
+    switch (add_operator(code, name, passwd, lev, prems)) {
+      case operator_added::added: Close(); break;
+      case operator_added::exists: sle_1->setFocus(); break;
+      case operator_added::failed: break;
     }
-    read.keep();  // the check and the insert are one unit of work
-    if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {code, name, passwd, today, lev, flag, prems}) == 0 &&
-        t.Commit() == 0) {
-      rt::MessageBox("提示：", "已成功添加操作员" + name);
-      Close();
-      return;
-    }
-    t.Rollback();
-    rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
   } else if (mode_ == kUpd) {
     // an update that finds no operator (no load, or a failed one) is a failure
     if (t.Exec("UPDATE oper SET name = ?, passwd = ?, lev = ?, prems = ? WHERE id = ?",

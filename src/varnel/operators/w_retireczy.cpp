@@ -3,7 +3,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
-#include "varnel/operators/operator_code.h"
+#include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 
 static rt::RegisterWindow reg("w_retireczy", [] { return new w_retireczy; });
