@@ -322,6 +322,9 @@ void setFill(QWidget* w, const QColor& fill) {
   w->setPalette(p);
 }
 
+Hourglass::Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+Hourglass::~Hourglass() { QApplication::restoreOverrideCursor(); }
+
 void apply(QWidget* w, const Look& look) {
   if (!look.face.isEmpty()) {
     setFont(w, look.face, look.points, look.weight, look.underline);

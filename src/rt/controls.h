@@ -145,6 +145,16 @@ struct Look {
 };
 void apply(QWidget* w, const Look& look);
 
+// The hourglass pointer for as long as it lives (the rest of a long event); the pointer
+// before it comes back when it ends.
+class Hourglass {
+ public:
+  Hourglass();
+  ~Hourglass();
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+};
+
 // ---- key state: which keys are down at this moment (virtual-key codes) ----
 bool KeyDown(int vk);
 void setKeyDown(int vk, bool down);  // tests, and the tracker

@@ -202,3 +202,18 @@ TEST(Build, FillColoursTheInsideOfAFieldAndLeavesItsFrameToTheWindow) {
   rt::setFill(edit, Qt::white);
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
 }
+
+TEST(Build, HourglassLastsForItsScopeAndNests) {
+  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  {
+    rt::Hourglass wait;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      rt::Hourglass inner;  // a long event called from another
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);  // the outer one still holds
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

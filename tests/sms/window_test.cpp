@@ -244,7 +244,7 @@ TEST_F(SmsWindow, LoginArguments) {
     EXPECT_EQ(client->calls[0].args, c.args) << c.mode << " " << c.port;
     EXPECT_EQ(client->calls[1].args, QStringList({"0"}));
     EXPECT_EQ(w->st_link->text(), "已连接");
-    EXPECT_TRUE(w->st_link->styleSheet().contains("rgb(0,0,255)"));
+    EXPECT_EQ(w->st_link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(w->st_ye->text(), "420 点");
     testsupport::closeAllWindows();
   }

@@ -426,7 +426,7 @@ TEST(Biff5Records, ContinueSplitsAtTheBiff5Limit) {
   };
   for (const Case& c : cases) {
     QByteArray rec;
-    n_xls_subroutines_v5::put_header(rec, 0x007F, quint32(c.size - 4));
+    biff::put_header(rec, 0x007F, quint32(c.size - 4));
     for (int i = 4; i < c.size; ++i) rec.append(char(i % 256));
     const QByteArray out =
         rec.size() > 2080 ? n_xls_data::of_add_continue(rec, 2080) : rec;

@@ -14,28 +14,18 @@ w_dwr_service_progress::w_dwr_service_progress()
     : rt::Window(QStringLiteral("w_dwr_service_progress"), rt::WindowKind::Response) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no close box
   setUnitsSize(1883, 456);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(192, 192, 192));  // button face
-  setPalette(pal);
+  rt::setColours(this, QColor(), QColor(192, 192, 192));  // button face
 
-  uo_bar = new QProgressBar(this);
-  uo_bar->setObjectName(QStringLiteral("uo_bar"));
+  uo_bar = rt::create<QProgressBar>(this, "uo_bar", {50, 84, 1769, 68});
+  st_remain = rt::create<QLabel>(this, "st_remain", {55, 192, 1303, 76});
+  cb_cancel = rt::create<QPushButton>(this, "cb_cancel", "取消(&C)", {1426, 172, 393, 108});
+
   uo_bar->setRange(0, 100);
   uo_bar->setValue(0);
   uo_bar->setTextVisible(false);
-  placeUnits(uo_bar, 50, 84, 1769, 68);
-
-  st_remain = new QLabel(this);
-  st_remain->setObjectName(QStringLiteral("st_remain"));
   st_remain->setEnabled(false);
-  placeUnits(st_remain, 55, 192, 1303, 76);
-
-  cb_cancel = new QPushButton(this);
-  cb_cancel->setObjectName(QStringLiteral("cb_cancel"));
-  cb_cancel->setText(QStringLiteral("取消(&C)"));
   cb_cancel->setDefault(true);
-  placeUnits(cb_cancel, 1426, 172, 393, 108);
+
   connect(cb_cancel, &QPushButton::clicked, this, [this] { cb_cancel_clicked(); });
 }
 

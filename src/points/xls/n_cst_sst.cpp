@@ -36,7 +36,6 @@ quint32 n_cst_sst::of_add_string(const QByteArray& ab_value) {
 }
 
 QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
-  using S = n_xls_subroutines_v5;
   i_extsst_items.clear();
   ii_extsst_count = 0;
   // Eight strings a bucket, more when the buckets would not fit one EXTSST record.
@@ -58,11 +57,11 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
 
   auto close_record = [&]() {
     if (first) {
-      S::put_header(out, 0x00FC, quint32(rec.size()) + 8);
-      S::put_V(out, il_total_in_doc);
-      S::put_V(out, il_total_unique);
+      biff::put_header(out, 0x00FC, quint32(rec.size()) + 8);
+      biff::put_V(out, il_total_in_doc);
+      biff::put_V(out, il_total_unique);
     } else {
-      S::put_header(out, 0x003C, quint32(rec.size()));
+      biff::put_header(out, 0x003C, quint32(rec.size()));
     }
     out.append(rec);
     rec.clear();
@@ -85,8 +84,8 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
       i_extsst_items.push_back({quint16(rel), abs});
     };
     auto put_head = [&]() {
-      S::put_v(rec, units);
-      S::put_C(rec, 0x01);
+      biff::put_v(rec, units);
+      biff::put_C(rec, 0x01);
     };
 
     // How much of the rest from byte `done` goes into `room` bytes: whole characters, and never
@@ -125,7 +124,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
     while (done < L) {
       open_continue();
       const quint32 part = piece(done, il_limit - rel - 1);
-      S::put_C(rec, 0x01);
+      biff::put_C(rec, 0x01);
       rec.append(str.constData() + done, part);
       rel += part + 1;
       abs += part + 1;
@@ -137,16 +136,15 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
 }
 
 QByteArray n_cst_sst::of_get_extsst() const {
-  using S = n_xls_subroutines_v5;
   QByteArray out;
   const quint32 count = quint32(i_extsst_items.size());
   out.reserve(6 + 8 * count);
-  S::put_header(out, 0x00FF, 2 + 8 * count);
-  S::put_v(out, quint32(ii_string_per_extsst));
+  biff::put_header(out, 0x00FF, 2 + 8 * count);
+  biff::put_v(out, quint32(ii_string_per_extsst));
   for (const st_extsst_item& it : i_extsst_items) {
-    S::put_V(out, it.il_absolute_pos);
-    S::put_v(out, it.ii_relative_pos);
-    S::put_v(out, 0);
+    biff::put_V(out, it.il_absolute_pos);
+    biff::put_v(out, it.ii_relative_pos);
+    biff::put_v(out, 0);
   }
   return out;
 }

@@ -351,19 +351,18 @@ void n_xls_format::normalise_xf_colours() {
 }
 
 void n_xls_format::append_font_fields(QByteArray& b, quint32 cch) const {
-  using S = n_xls_subroutines_v5;
   const quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8 +
                         quint32(ii_font_outline) * 16 + quint32(ii_font_shadow) * 32;
-  S::put_v(b, quint32(ii_size) * 20);
-  S::put_v(b, grbit);
-  S::put_v(b, ii_color);
-  S::put_v(b, ii_bold);
-  S::put_v(b, quint32(ii_font_script));
-  S::put_C(b, quint32(ii_underline));
-  S::put_C(b, quint32(ii_font_family));
-  S::put_C(b, quint32(ii_font_charset));
-  S::put_C(b, 0);
-  S::put_C(b, cch);
+  biff::put_v(b, quint32(ii_size) * 20);
+  biff::put_v(b, grbit);
+  biff::put_v(b, ii_color);
+  biff::put_v(b, ii_bold);
+  biff::put_v(b, quint32(ii_font_script));
+  biff::put_C(b, quint32(ii_underline));
+  biff::put_C(b, quint32(ii_font_family));
+  biff::put_C(b, quint32(ii_font_charset));
+  biff::put_C(b, 0);
+  biff::put_C(b, cch);
 }
 
 quint32 n_xls_format::xf_used_attributes() const {

@@ -2,8 +2,6 @@
 
 #include "platform/winapi/codepage.h"
 
-using S = n_xls_subroutines_v5;
-
 int n_xls_format_v5::of_set_rotation(int ai_rotation) {
   if (ai_rotation < 0 || ai_rotation > 3) return -1;
   ii_rotation = qint16(ai_rotation);
@@ -14,7 +12,7 @@ QByteArray n_xls_format_v5::of_get_font(const QByteArray& ab_name) const {
   const qsizetype cch = ab_name.size() > 255 ? 255 : ab_name.size();
   QByteArray b;
   b.reserve(19 + cch);
-  S::put_header(b, 0x0031, quint32(15 + cch));
+  biff::put_header(b, 0x0031, quint32(15 + cch));
   append_font_fields(b, quint32(cch));
   b.append(ab_name.constData(), cch);
   return b;
@@ -55,14 +53,14 @@ QByteArray n_xls_format_v5::of_get_xf(const QString& as_style) {
 
   QByteArray b;
   b.reserve(20);
-  S::put_header(b, 0x00E0, 16);
-  S::put_v(b, ii_font_index);
-  S::put_v(b, quint32(ii_num_format));
-  S::put_v(b, li_style);
-  S::put_v(b, align);
-  S::put_v(b, icv);
-  S::put_v(b, fill);
-  S::put_v(b, border1);
-  S::put_v(b, border2);
+  biff::put_header(b, 0x00E0, 16);
+  biff::put_v(b, ii_font_index);
+  biff::put_v(b, quint32(ii_num_format));
+  biff::put_v(b, li_style);
+  biff::put_v(b, align);
+  biff::put_v(b, icv);
+  biff::put_v(b, fill);
+  biff::put_v(b, border1);
+  biff::put_v(b, border2);
   return b;
 }

@@ -1,7 +1,5 @@
 #include "points/xls/n_xls_format_v97.h"
 
-using S = n_xls_subroutines_v5;
-
 n_xls_format_v97::n_xls_format_v97() { ib_font = invo_sub->to_unicode(is_font); }
 
 int n_xls_format_v97::of_set_font(const QString& as_fontname) {
@@ -57,9 +55,9 @@ QByteArray n_xls_format_v97::of_get_font() const {
   if (cch > 255) cch = 255;
   QByteArray b;
   b.reserve(20 + 2 * cch);
-  S::put_header(b, 0x0031, quint32(16 + 2 * cch));
+  biff::put_header(b, 0x0031, quint32(16 + 2 * cch));
   append_font_fields(b, quint32(cch));
-  S::put_C(b, 1);
+  biff::put_C(b, 1);
   b.append(ib_font.constData(), 2 * cch);
   return b;
 }
@@ -96,16 +94,16 @@ QByteArray n_xls_format_v97::of_get_xf(const QString& as_style) {
 
   QByteArray b;
   b.reserve(24);
-  S::put_header(b, 0x00E0, 20);
-  S::put_v(b, ii_font_index);
-  S::put_v(b, quint32(ii_num_format));
-  S::put_v(b, li_style);
-  S::put_C(b, align);
-  S::put_C(b, rotation);
-  S::put_C(b, 0);
-  S::put_C(b, used);
-  S::put_V(b, border1);
-  S::put_V(b, border2);
-  S::put_v(b, pcolor);
+  biff::put_header(b, 0x00E0, 20);
+  biff::put_v(b, ii_font_index);
+  biff::put_v(b, quint32(ii_num_format));
+  biff::put_v(b, li_style);
+  biff::put_C(b, align);
+  biff::put_C(b, rotation);
+  biff::put_C(b, 0);
+  biff::put_C(b, used);
+  biff::put_V(b, border1);
+  biff::put_V(b, border2);
+  biff::put_v(b, pcolor);
   return b;
 }

@@ -36,17 +36,17 @@ QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, double ad_val) const
                    rt::Icon::StopSign);
     return QByteArray(8, '\0');
   }
-  put_d(b, ad_val);
+  biff::put_d(b, ad_val);
   return b;
 }
 
 QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, quint32 al_val) const {
   QByteArray b;
   switch (ac_conv_type) {
-    case 'v': put_v(b, al_val); break;
-    case 'V': put_V(b, al_val); break;
+    case 'v': biff::put_v(b, al_val); break;
+    case 'V': biff::put_V(b, al_val); break;
     case 'C':
-    case 'c': put_C(b, al_val); break;
+    case 'c': biff::put_C(b, al_val); break;
     default:
       rt::MessageBox(QStringLiteral("错误"),
                      QStringLiteral("非法的参数类型of_pack('") + QChar::fromLatin1(ac_conv_type) +

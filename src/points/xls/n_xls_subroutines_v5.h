@@ -5,6 +5,37 @@
 #include <cstring>
 #include <type_traits>
 
+// The record field packers of every BIFF5 and BIFF8 record builder: little-endian fields
+// appended in place, the same bytes as n_xls_subroutines_v5::of_pack gives.
+namespace biff {
+// "v": 2 bytes.
+inline void put_v(QByteArray& b, quint32 v) {
+  const char x[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+  b.append(x, 2);
+}
+// "V": 4 bytes.
+inline void put_V(QByteArray& b, quint32 v) {
+  const char x[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+  b.append(x, 4);
+}
+// "C": 1 byte.
+inline void put_C(QByteArray& b, quint32 v) { b.append(char(v & 0xFF)); }
+// "d": the 8 bytes of the double.
+inline void put_d(QByteArray& b, double d) {
+  static_assert(sizeof(double) == 8);
+  quint64 u;
+  std::memcpy(&u, &d, 8);
+  char x[8];
+  for (int i = 0; i < 8; ++i) x[i] = char((u >> (8 * i)) & 0xFF);
+  b.append(x, 8);
+}
+// A record header: identifier and body length.
+inline void put_header(QByteArray& b, quint32 id, quint32 length) {
+  put_v(b, id);
+  put_v(b, length);
+}
+}  // namespace biff
+
 class n_xls_subroutines_v5 {
  public:
   virtual ~n_xls_subroutines_v5() = default;
@@ -21,29 +52,4 @@ class n_xls_subroutines_v5 {
   }
   // One byte per pair of hexadecimal digits ("0"-"9", "A"-"F"; anything else counts 0).
   QByteArray of_pack_hex(const QString& as_val) const;
-
-  // The same bytes as of_pack, appended in place (record builders use these).
-  static void put_v(QByteArray& b, quint32 v) {
-    const char x[2] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
-    b.append(x, 2);
-  }
-  static void put_V(QByteArray& b, quint32 v) {
-    const char x[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
-                       char((v >> 24) & 0xFF)};
-    b.append(x, 4);
-  }
-  static void put_C(QByteArray& b, quint32 v) { b.append(char(v & 0xFF)); }
-  static void put_d(QByteArray& b, double d) {
-    static_assert(sizeof(double) == 8);
-    quint64 u;
-    std::memcpy(&u, &d, 8);
-    char x[8];
-    for (int i = 0; i < 8; ++i) x[i] = char((u >> (8 * i)) & 0xFF);
-    b.append(x, 8);
-  }
-  // A record header: identifier and body length.
-  static void put_header(QByteArray& b, quint32 id, quint32 length) {
-    put_v(b, id);
-    put_v(b, length);
-  }
 };

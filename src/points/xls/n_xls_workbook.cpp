@@ -9,8 +9,6 @@
 #include "rt/ole/olestream.h"
 #include "platform/winapi/codepage.h"
 
-using S = n_xls_subroutines_v5;
-
 namespace {
 
 const std::array<std::array<qint16, 3>, 56> kDefaultPalette = {{
@@ -123,30 +121,30 @@ int n_xls_workbook::of_write_ole_file(const QString& as_streamname) {
 
 int n_xls_workbook::of_store_window1() {
   QByteArray h, d;
-  S::put_header(h, 0x003D, 18);
-  S::put_v(d, 0);
-  S::put_v(d, 0);
-  S::put_v(d, 9660);
-  S::put_v(d, 5490);
-  S::put_v(d, 0x0038);
-  S::put_v(d, quint32(ii_activesheet));
-  S::put_v(d, quint32(ii_firstsheet));
-  S::put_v(d, quint32(ii_selected));
-  S::put_v(d, 600);
+  biff::put_header(h, 0x003D, 18);
+  biff::put_v(d, 0);
+  biff::put_v(d, 0);
+  biff::put_v(d, 9660);
+  biff::put_v(d, 5490);
+  biff::put_v(d, 0x0038);
+  biff::put_v(d, quint32(ii_activesheet));
+  biff::put_v(d, quint32(ii_firstsheet));
+  biff::put_v(d, quint32(ii_selected));
+  biff::put_v(d, 600);
   of_append(h, d);
   return 1;
 }
 
 int n_xls_workbook::of_store_1904() {
   QByteArray h, d;
-  S::put_header(h, 0x0022, 2);
-  S::put_v(d, ib_1904 ? 1 : 0);
+  biff::put_header(h, 0x0022, 2);
+  biff::put_v(d, ib_1904 ? 1 : 0);
   return of_append(h, d);
 }
 
 int n_xls_workbook::of_store_eof() {
   QByteArray b;
-  S::put_header(b, 0x000A, 0);
+  biff::put_header(b, 0x000A, 0);
   of_append(b);
   return 1;
 }
@@ -155,18 +153,18 @@ int n_xls_workbook::of_store_all_styles() { return of_store_style(); }
 
 int n_xls_workbook::of_store_style() {
   QByteArray h, d;
-  S::put_header(h, 0x0293, 4);
-  S::put_v(d, 0x8000);
-  S::put_C(d, 0);
-  S::put_C(d, 0xFF);
+  biff::put_header(h, 0x0293, 4);
+  biff::put_v(d, 0x8000);
+  biff::put_C(d, 0);
+  biff::put_C(d, 0xFF);
   of_append(h, d);
   return 0;
 }
 
 int n_xls_workbook::of_store_externcount(quint16 ai_cxals) {
   QByteArray h, d;
-  S::put_header(h, 0x0016, 2);
-  S::put_v(d, ai_cxals);
+  biff::put_header(h, 0x0016, 2);
+  biff::put_v(d, ai_cxals);
   of_append(h, d);
   return 1;
 }
@@ -246,10 +244,10 @@ int n_xls_workbook::of_set_palette_xl97() {
 
 int n_xls_workbook::of_store_palette() {
   QByteArray h, d;
-  S::put_header(h, 0x0092, 226);
-  S::put_v(h, 56);
+  biff::put_header(h, 0x0092, 226);
+  biff::put_v(h, 56);
   for (const auto& c : ii_palette)
-    for (qint16 v : c) S::put_C(d, quint32(v));
+    for (qint16 v : c) biff::put_C(d, quint32(v));
   of_append(h, d);
   return 1;
 }

@@ -6,8 +6,6 @@
 #include "points/xls/n_xls_worksheet_v5.h"
 #include "rt/ui.h"
 
-using S = n_xls_subroutines_v5;
-
 namespace {
 
 void errorBox(const QString& text) {
@@ -160,18 +158,18 @@ int n_xls_workbook_v5::of_store_ole_file() { return of_write_ole_file(QStringLit
 
 int n_xls_workbook_v5::of_store_bof(int ai_type) {
   QByteArray b;
-  S::put_header(b, 0x0809, 8);
-  S::put_v(b, ii_biff_version);
-  S::put_v(b, quint32(ai_type));
-  S::put_v(b, 2412);
-  S::put_v(b, 1993);
+  biff::put_header(b, 0x0809, 8);
+  biff::put_v(b, ii_biff_version);
+  biff::put_v(b, quint32(ai_type));
+  biff::put_v(b, 2412);
+  biff::put_v(b, 1993);
   return of_append(b);
 }
 
 int n_xls_workbook_v5::of_store_codepage() {
   QByteArray h, d;
-  S::put_header(h, 0x0042, 2);
-  S::put_v(d, iui_codepage);
+  biff::put_header(h, 0x0042, 2);
+  biff::put_v(d, iui_codepage);
   return of_append(h, d);
 }
 
@@ -184,9 +182,9 @@ int n_xls_workbook_v5::of_store_externs() {
 int n_xls_workbook_v5::of_store_externsheet(const QString& as_sheetname) {
   const QByteArray name = name_bytes(as_sheetname);
   QByteArray b;
-  S::put_header(b, 0x0017, quint32(name.size()) + 2);
-  S::put_C(b, quint32(name.size()));
-  S::put_C(b, 3);
+  biff::put_header(b, 0x0017, quint32(name.size()) + 2);
+  biff::put_C(b, quint32(name.size()));
+  biff::put_C(b, 3);
   b.append(name);
   return of_append(b);
 }
@@ -194,10 +192,10 @@ int n_xls_workbook_v5::of_store_externsheet(const QString& as_sheetname) {
 int n_xls_workbook_v5::of_store_boundsheet(const QString& as_sheetname, quint32 al_offset) {
   const QByteArray name = name_bytes(as_sheetname);
   QByteArray h, d;
-  S::put_header(h, 0x0085, quint32(name.size()) + 7);
-  S::put_V(d, al_offset);
-  S::put_v(d, 0);
-  S::put_C(d, quint32(name.size()));
+  biff::put_header(h, 0x0085, quint32(name.size()) + 7);
+  biff::put_V(d, al_offset);
+  biff::put_v(d, 0);
+  biff::put_C(d, quint32(name.size()));
   d.append(name);
   return of_append(h, d);
 }
@@ -230,9 +228,9 @@ int n_xls_workbook_v5::of_store_all_num_formats() {
 
 int n_xls_workbook_v5::of_store_num_format(const QByteArray& ab_format, quint16 ai_index) {
   QByteArray h, d;
-  S::put_header(h, 0x041E, quint32(ab_format.size()) + 3);
-  S::put_v(d, ai_index);
-  S::put_C(d, quint32(ab_format.size()));
+  biff::put_header(h, 0x041E, quint32(ab_format.size()) + 3);
+  biff::put_v(d, ai_index);
+  biff::put_C(d, quint32(ab_format.size()));
   return of_append(h, d, ab_format);
 }
 
@@ -281,28 +279,28 @@ namespace {
 // A 3-D area of one sheet, as the names' formulas hold it.
 void area3d(QByteArray& d, quint16 index, quint32 reserved, quint16 r1, quint16 r2, quint32 c1,
             quint32 c2) {
-  S::put_C(d, 0x3B);
-  S::put_v(d, quint32(0xFFFF - index) & 0xFFFF);
-  S::put_v(d, 0);
-  S::put_v(d, 0);
-  S::put_v(d, 0x1087);
-  S::put_v(d, reserved);
-  S::put_v(d, index);
-  S::put_v(d, index);
-  S::put_v(d, r1);
-  S::put_v(d, r2);
-  S::put_C(d, c1);
-  S::put_C(d, c2);
+  biff::put_C(d, 0x3B);
+  biff::put_v(d, quint32(0xFFFF - index) & 0xFFFF);
+  biff::put_v(d, 0);
+  biff::put_v(d, 0);
+  biff::put_v(d, 0x1087);
+  biff::put_v(d, reserved);
+  biff::put_v(d, index);
+  biff::put_v(d, index);
+  biff::put_v(d, r1);
+  biff::put_v(d, r2);
+  biff::put_C(d, c1);
+  biff::put_C(d, c2);
 }
 void nameFields(QByteArray& d, quint16 index, quint32 cce, quint32 type) {
-  S::put_v(d, 0x0020);
-  S::put_C(d, 0);
-  S::put_C(d, 1);
-  S::put_v(d, cce);
-  S::put_v(d, quint32(index) + 1);
-  S::put_v(d, quint32(index) + 1);
-  for (int i = 0; i < 4; ++i) S::put_C(d, 0);
-  S::put_C(d, type);
+  biff::put_v(d, 0x0020);
+  biff::put_C(d, 0);
+  biff::put_C(d, 1);
+  biff::put_v(d, cce);
+  biff::put_v(d, quint32(index) + 1);
+  biff::put_v(d, quint32(index) + 1);
+  for (int i = 0; i < 4; ++i) biff::put_C(d, 0);
+  biff::put_C(d, type);
 }
 }  // namespace
 
@@ -310,7 +308,7 @@ int n_xls_workbook_v5::of_store_name_short(quint16 ai_index, qint16 ai_type, qui
                                            quint16 ai_rowmax, qint16 ai_colmin,
                                            qint16 ai_colmax) {
   QByteArray h, d;
-  S::put_header(h, 0x0018, 36);
+  biff::put_header(h, 0x0018, 36);
   nameFields(d, ai_index, 0x0015, quint32(ai_type));
   area3d(d, ai_index, 0x8005, ai_rowmin, ai_rowmax, quint32(ai_colmin), quint32(ai_colmax));
   return of_append(h, d);
@@ -320,12 +318,12 @@ int n_xls_workbook_v5::of_store_name_long(quint16 ai_index, quint16 ai_type, qui
                                           quint16 ai_rowmax, quint16 ai_colmin,
                                           quint16 ai_colmax) {
   QByteArray b;
-  S::put_header(b, 0x0018, 61);
+  biff::put_header(b, 0x0018, 61);
   nameFields(b, ai_index, 0x002E, ai_type);
-  S::put_C(b, 0x29);
-  S::put_v(b, 0x002B);
+  biff::put_C(b, 0x29);
+  biff::put_v(b, 0x002B);
   area3d(b, ai_index, 0x8008, 0, 0x3FFF, ai_colmin, ai_colmax);
   area3d(b, ai_index, 0x8008, ai_rowmin, ai_rowmax, 0, 0xFF);
-  S::put_C(b, 0x10);
+  biff::put_C(b, 0x10);
   return of_append(b);
 }

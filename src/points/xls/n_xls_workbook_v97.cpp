@@ -6,8 +6,6 @@
 #include "rt/ole/olestorage.h"
 #include "rt/ui.h"
 
-using S = n_xls_subroutines_v5;
-
 namespace {
 
 void errorBox(const QString& title, const QString& text) {
@@ -148,11 +146,11 @@ int n_xls_workbook_v97::of_calc_sheet_offsets() {
 int n_xls_workbook_v97::of_store_boundsheet(const QByteArray& ab_sheetname, quint32 al_offset) {
   const quint32 cch = quint32(ab_sheetname.size() / 2);
   QByteArray h, d;
-  S::put_header(h, 0x0085, 2 * cch + 8);
-  S::put_V(d, al_offset);
-  S::put_v(d, 0);
-  S::put_C(d, cch);
-  S::put_C(d, 1);
+  biff::put_header(h, 0x0085, 2 * cch + 8);
+  biff::put_V(d, al_offset);
+  biff::put_v(d, 0);
+  biff::put_C(d, cch);
+  biff::put_C(d, 1);
   d.append(ab_sheetname.constData(), 2 * cch);
   of_append(h, d);
   return 1;
@@ -176,21 +174,21 @@ int n_xls_workbook_v97::of_store_ole_file() {
 
 int n_xls_workbook_v97::of_store_bof(int ai_type) {
   QByteArray b;
-  S::put_header(b, 0x0809, 16);
-  S::put_v(b, ii_biff_version);
-  S::put_v(b, quint32(ai_type));
-  S::put_v(b, 6319);
-  S::put_v(b, 1997);
-  S::put_V(b, 16449);
-  S::put_V(b, 262);
+  biff::put_header(b, 0x0809, 16);
+  biff::put_v(b, ii_biff_version);
+  biff::put_v(b, quint32(ai_type));
+  biff::put_v(b, 6319);
+  biff::put_v(b, 1997);
+  biff::put_V(b, 16449);
+  biff::put_V(b, 262);
   of_append(b);
   return 1;
 }
 
 int n_xls_workbook_v97::of_store_codepage() {
   QByteArray h, d;
-  S::put_header(h, 0x0042, 2);
-  S::put_v(d, 1200);
+  biff::put_header(h, 0x0042, 2);
+  biff::put_v(d, 1200);
   return of_append(h, d);
 }
 
@@ -219,10 +217,10 @@ int n_xls_workbook_v97::of_store_all_num_formats() {
 int n_xls_workbook_v97::of_store_num_format(const QByteArray& ab_format, quint16 ai_index) {
   const quint32 cch = quint32(ab_format.size() / 2);
   QByteArray h, d;
-  S::put_header(h, 0x041E, 5 + 2 * cch);
-  S::put_v(d, ai_index);
-  S::put_v(d, cch);
-  S::put_C(d, 1);
+  biff::put_header(h, 0x041E, 5 + 2 * cch);
+  biff::put_v(d, ai_index);
+  biff::put_v(d, cch);
+  biff::put_C(d, 1);
   d.append(ab_format.constData(), 2 * cch);
   of_append(h, d);
   return 1;
@@ -268,21 +266,21 @@ int n_xls_workbook_v97::of_store_externs() {
 int n_xls_workbook_v97::of_store_supbook() {
   const quint32 n = quint32(ib_sheetnames.size());
   QByteArray h, d;
-  S::put_header(h, 0x01AE, 4);
-  S::put_v(d, n);
-  S::put_v(d, 0x0401);
+  biff::put_header(h, 0x01AE, 4);
+  biff::put_v(d, n);
+  biff::put_v(d, 0x0401);
   return of_append(h, d);
 }
 
 int n_xls_workbook_v97::of_store_externsheet() {
   const quint32 n = quint32(ib_sheetnames.size());
   QByteArray b;
-  S::put_header(b, 0x0017, 6 * n + 2);
-  S::put_v(b, n);
+  biff::put_header(b, 0x0017, 6 * n + 2);
+  biff::put_v(b, n);
   for (quint32 s = n; s-- > 0;) {
-    S::put_v(b, 0);
-    S::put_v(b, s);
-    S::put_v(b, s);
+    biff::put_v(b, 0);
+    biff::put_v(b, s);
+    biff::put_v(b, s);
   }
   of_append(b);
   return 1;
@@ -298,21 +296,21 @@ int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, qint16 ai_type, qu
                                             qint16 ai_colmax) {
   const quint32 ext_ref = quint16(quint16(ib_sheetnames.size()) - ai_index - 1);
   QByteArray h, d;
-  S::put_header(h, 0x0018, 27);
-  S::put_v(d, 0x0020);
-  S::put_C(d, 0);
-  S::put_C(d, 1);
-  S::put_v(d, 11);
-  S::put_v(d, ai_index);
-  S::put_v(d, quint32(ai_index) + 1);
-  for (int i = 0; i < 5; ++i) S::put_C(d, 0);
-  S::put_C(d, quint32(ai_type));
-  S::put_C(d, 0x3B);
-  S::put_v(d, ext_ref);
-  S::put_v(d, ai_rowmin);
-  S::put_v(d, ai_rowmax);
-  S::put_v(d, quint32(ai_colmin));
-  S::put_v(d, quint32(ai_colmax));
+  biff::put_header(h, 0x0018, 27);
+  biff::put_v(d, 0x0020);
+  biff::put_C(d, 0);
+  biff::put_C(d, 1);
+  biff::put_v(d, 11);
+  biff::put_v(d, ai_index);
+  biff::put_v(d, quint32(ai_index) + 1);
+  for (int i = 0; i < 5; ++i) biff::put_C(d, 0);
+  biff::put_C(d, quint32(ai_type));
+  biff::put_C(d, 0x3B);
+  biff::put_v(d, ext_ref);
+  biff::put_v(d, ai_rowmin);
+  biff::put_v(d, ai_rowmax);
+  biff::put_v(d, quint32(ai_colmin));
+  biff::put_v(d, quint32(ai_colmax));
   of_append(h, d);
   return 1;
 }
@@ -322,30 +320,30 @@ int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, quint16 ai_type, qu
                                            quint16 ai_colmax) {
   const quint32 ext_ref = quint16(quint16(ib_sheetnames.size()) - ai_index - 1);
   QByteArray h, d;
-  S::put_header(h, 0x0018, 42);
-  S::put_v(d, 0x0020);
-  S::put_C(d, 0);
-  S::put_C(d, 1);
-  S::put_v(d, 26);
-  S::put_v(d, ai_index);
-  S::put_v(d, quint32(ai_index) + 1);
-  for (int i = 0; i < 5; ++i) S::put_C(d, 0);
-  S::put_C(d, ai_type);
-  S::put_C(d, 0x29);
-  S::put_v(d, 23);
-  S::put_C(d, 0x3B);
-  S::put_v(d, ext_ref);
-  S::put_v(d, 0);
-  S::put_v(d, 0xFFFF);
-  S::put_v(d, ai_colmin);
-  S::put_v(d, ai_colmax);
-  S::put_C(d, 0x3B);
-  S::put_v(d, ext_ref);
-  S::put_v(d, ai_rowmin);
-  S::put_v(d, ai_rowmax);
-  S::put_v(d, 0);
-  S::put_v(d, 0x00FF);
-  S::put_C(d, 0x10);
+  biff::put_header(h, 0x0018, 42);
+  biff::put_v(d, 0x0020);
+  biff::put_C(d, 0);
+  biff::put_C(d, 1);
+  biff::put_v(d, 26);
+  biff::put_v(d, ai_index);
+  biff::put_v(d, quint32(ai_index) + 1);
+  for (int i = 0; i < 5; ++i) biff::put_C(d, 0);
+  biff::put_C(d, ai_type);
+  biff::put_C(d, 0x29);
+  biff::put_v(d, 23);
+  biff::put_C(d, 0x3B);
+  biff::put_v(d, ext_ref);
+  biff::put_v(d, 0);
+  biff::put_v(d, 0xFFFF);
+  biff::put_v(d, ai_colmin);
+  biff::put_v(d, ai_colmax);
+  biff::put_C(d, 0x3B);
+  biff::put_v(d, ext_ref);
+  biff::put_v(d, ai_rowmin);
+  biff::put_v(d, ai_rowmax);
+  biff::put_v(d, 0);
+  biff::put_v(d, 0x00FF);
+  biff::put_C(d, 0x10);
   of_append(h, d);
   return 1;
 }

@@ -9,8 +9,6 @@
 #include "rt/ole/olestream.h"
 #include "rt/ui.h"
 
-using S = n_xls_subroutines_v5;
-
 n_xls_worksheet::n_xls_worksheet() : invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
 
 n_xls_worksheet::~n_xls_worksheet() = default;
@@ -112,11 +110,11 @@ int n_xls_worksheet::of_write(long r, long c, double adb_num, n_xls_format* f) {
   if (of_check_dimensions(r, c) != 1) return -2;
   QByteArray b;
   b.reserve(18);
-  S::put_header(b, 0x0203, 14);
-  S::put_v(b, quint32(r));
-  S::put_v(b, quint32(c));
-  S::put_v(b, quint32(xf));
-  S::put_d(b, adb_num);
+  biff::put_header(b, 0x0203, 14);
+  biff::put_v(b, quint32(r));
+  biff::put_v(b, quint32(c));
+  biff::put_v(b, quint32(xf));
+  biff::put_d(b, adb_num);
   of_append_data(b);
   return 1;
 }
@@ -126,10 +124,10 @@ int n_xls_worksheet::of_write(long r, long c, n_xls_format* f) {
   if (of_check_dimensions(r, c) != 1) return -2;
   QByteArray b;
   b.reserve(10);
-  S::put_header(b, 0x0201, 6);
-  S::put_v(b, quint32(r));
-  S::put_v(b, quint32(c));
-  S::put_v(b, quint32(xf));
+  biff::put_header(b, 0x0201, 6);
+  biff::put_v(b, quint32(r));
+  biff::put_v(b, quint32(c));
+  biff::put_v(b, quint32(xf));
   of_append_data(b);
   return 1;
 }
@@ -240,12 +238,12 @@ int n_xls_worksheet::of_merge_cells(long r1, long c1, long r2, long c2) {
   const long rf = std::min(r1, r2), rl = std::max(r1, r2);
   const long cf = std::min(c1, c2), cl = std::max(c1, c2);
   QByteArray b;
-  S::put_header(b, 0x00E5, 10);
-  S::put_v(b, 1);
-  S::put_v(b, quint32(rf));
-  S::put_v(b, quint32(rl));
-  S::put_v(b, quint32(cf));
-  S::put_v(b, quint32(cl));
+  biff::put_header(b, 0x00E5, 10);
+  biff::put_v(b, 1);
+  biff::put_v(b, quint32(rf));
+  biff::put_v(b, quint32(rl));
+  biff::put_v(b, quint32(cf));
+  biff::put_v(b, quint32(cl));
   of_append_data(b);
   return 1;
 }
@@ -289,15 +287,15 @@ int n_xls_worksheet::of_set_row(long ai_row, std::optional<double> ad_height,
   }
   QByteArray b;
   b.reserve(20);
-  S::put_header(b, 0x0208, 16);
-  S::put_v(b, row);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_v(b, height);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_v(b, grbit);
-  S::put_v(b, xf);
+  biff::put_header(b, 0x0208, 16);
+  biff::put_v(b, row);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_v(b, height);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_v(b, grbit);
+  biff::put_v(b, xf);
   of_append_data(b);
   if (ab_hidden) remember(invo_key_row_hiddens, ib_row_hiddens, row, *ab_hidden);
   if (ad_height) remember(invo_key_row_sizes, id_row_sizes, row, ad_height);
@@ -407,8 +405,8 @@ int n_xls_worksheet::of_set_column_hidden(long al_col, bool ab_hidden) {
 
 int n_xls_worksheet::of_store_defcol() {
   QByteArray b;
-  S::put_header(b, 0x0055, 2);
-  S::put_v(b, 8);
+  biff::put_header(b, 0x0055, 2);
+  biff::put_v(b, 8);
   of_append_header(b);
   return 1;
 }
@@ -420,13 +418,13 @@ int n_xls_worksheet::of_store_colinfo(const n_xls_colinfo& e) {
   quint32 xf = 15;
   if (e.invo_format) xf = quint16(invo_workbook->of_get_xf(e.invo_format.get()));
   QByteArray b;
-  S::put_header(b, 0x007D, 11);
-  S::put_v(b, e.ii_firstcol);
-  S::put_v(b, e.ii_lastcol);
-  S::put_v(b, width);
-  S::put_v(b, xf);
-  S::put_v(b, flags);
-  S::put_C(b, 0);
+  biff::put_header(b, 0x007D, 11);
+  biff::put_v(b, e.ii_firstcol);
+  biff::put_v(b, e.ii_lastcol);
+  biff::put_v(b, width);
+  biff::put_v(b, xf);
+  biff::put_v(b, flags);
+  biff::put_C(b, 0);
   of_append_header(b);
   return 1;
 }
@@ -515,9 +513,9 @@ int n_xls_worksheet::of_set_zoom(int ai_scale) {
 int n_xls_worksheet::of_store_zoom() {
   if (ii_zoom == 100) return 1;
   QByteArray b;
-  S::put_header(b, 0x00A0, 4);
-  S::put_v(b, quint32(ii_zoom));
-  S::put_v(b, 100);
+  biff::put_header(b, 0x00A0, 4);
+  biff::put_v(b, quint32(ii_zoom));
+  biff::put_v(b, 100);
   of_append_data(b);
   return 1;
 }
@@ -546,12 +544,12 @@ int n_xls_worksheet::of_store_panes(const n_xls_panes& p) {
   else
     ii_active_pane = 3;
   QByteArray b;
-  S::put_header(b, 0x0041, 10);
-  S::put_v(b, ux);
-  S::put_v(b, uy);
-  S::put_v(b, top);
-  S::put_v(b, left);
-  S::put_v(b, quint32(ii_active_pane));
+  biff::put_header(b, 0x0041, 10);
+  biff::put_v(b, ux);
+  biff::put_v(b, uy);
+  biff::put_v(b, top);
+  biff::put_v(b, left);
+  biff::put_v(b, quint32(ii_active_pane));
   of_append_data(b);
   return 1;
 }
@@ -562,16 +560,16 @@ int n_xls_worksheet::of_store_selection(const n_xls_selection& s) {
   if (rf > rl) std::swap(rf, rl);
   if (cf > cl) std::swap(cf, cl);
   QByteArray b;
-  S::put_header(b, 0x001D, 15);
-  S::put_C(b, quint32(ii_active_pane));
-  S::put_v(b, s.ii_first_row);
-  S::put_v(b, quint32(s.ii_first_col));
-  S::put_v(b, 0);
-  S::put_v(b, 1);
-  S::put_v(b, rf);
-  S::put_v(b, rl);
-  S::put_C(b, quint32(cf));
-  S::put_C(b, quint32(cl));
+  biff::put_header(b, 0x001D, 15);
+  biff::put_C(b, quint32(ii_active_pane));
+  biff::put_v(b, s.ii_first_row);
+  biff::put_v(b, quint32(s.ii_first_col));
+  biff::put_v(b, 0);
+  biff::put_v(b, 1);
+  biff::put_v(b, rf);
+  biff::put_v(b, rl);
+  biff::put_C(b, quint32(cf));
+  biff::put_C(b, quint32(cl));
   of_append_data(b);
   return 1;
 }
@@ -629,32 +627,32 @@ int n_xls_worksheet::of_set_print_scale(int ai_scale) {
 
 int n_xls_worksheet::of_store_setup() {
   QByteArray b;
-  S::put_header(b, 0x00A1, 34);
-  S::put_v(b, ii_paper_size);
-  S::put_v(b, quint32(ii_print_scale));
-  S::put_v(b, 1);
-  S::put_v(b, ii_fit_width);
-  S::put_v(b, ii_fit_height);
-  S::put_v(b, quint32(ii_orientation) * 2);
-  S::put_v(b, 600);
-  S::put_v(b, 600);
-  S::put_d(b, id_margin_head);
-  S::put_d(b, id_margin_foot);
-  S::put_v(b, 1);
+  biff::put_header(b, 0x00A1, 34);
+  biff::put_v(b, ii_paper_size);
+  biff::put_v(b, quint32(ii_print_scale));
+  biff::put_v(b, 1);
+  biff::put_v(b, ii_fit_width);
+  biff::put_v(b, ii_fit_height);
+  biff::put_v(b, quint32(ii_orientation) * 2);
+  biff::put_v(b, 600);
+  biff::put_v(b, 600);
+  biff::put_d(b, id_margin_head);
+  biff::put_d(b, id_margin_foot);
+  biff::put_v(b, 1);
   of_append_header(b);
   return 1;
 }
 namespace {
 QByteArray shortRecord(quint32 id, quint32 value) {
   QByteArray b;
-  S::put_header(b, id, 2);
-  S::put_v(b, value);
+  biff::put_header(b, id, 2);
+  biff::put_v(b, value);
   return b;
 }
 QByteArray marginRecord(quint32 id, double value) {
   QByteArray b;
-  S::put_header(b, id, 8);
-  S::put_d(b, value);
+  biff::put_header(b, id, 8);
+  biff::put_d(b, value);
   return b;
 }
 }  // namespace
@@ -744,13 +742,13 @@ namespace {
 QByteArray breakRecord(quint32 id, const std::vector<quint16>& breaks, bool spans,
                        quint32 spanEnd) {
   QByteArray b;
-  S::put_header(b, id, (spans ? 6 : 2) * quint32(breaks.size()) + 2);
-  S::put_v(b, quint32(breaks.size()));
+  biff::put_header(b, id, (spans ? 6 : 2) * quint32(breaks.size()) + 2);
+  biff::put_v(b, quint32(breaks.size()));
   for (quint16 v : breaks) {
-    S::put_v(b, v);
+    biff::put_v(b, v);
     if (!spans) continue;
-    S::put_v(b, 0);
-    S::put_v(b, spanEnd);
+    biff::put_v(b, 0);
+    biff::put_v(b, spanEnd);
   }
   return b;
 }
@@ -837,7 +835,7 @@ int n_xls_worksheet::of_close() {
 
 int n_xls_worksheet::of_store_eof() {
   QByteArray b;
-  S::put_header(b, 0x000A, 0);
+  biff::put_header(b, 0x000A, 0);
   of_append_data(b);
   return 1;
 }
@@ -883,11 +881,11 @@ int n_xls_worksheet::of_process_bitmap(const QString& name, qint32& al_width,
   // The image data as copied: a core header and every byte from offset 54 on; its size
   // follows the bytes, so the record's lengths match what it carries.
   QByteArray out;
-  S::put_V(out, 12);
-  S::put_v(out, quint32(al_width));
-  S::put_v(out, quint32(al_height));
-  S::put_v(out, 1);
-  S::put_v(out, 24);
+  biff::put_V(out, 12);
+  biff::put_v(out, quint32(al_width));
+  biff::put_v(out, quint32(al_height));
+  biff::put_v(out, 1);
+  biff::put_v(out, 24);
   out.append(data.constData() + 54, data.size() - 54);
   al_size = qint32(out.size());
   ab_data = out;
@@ -922,37 +920,37 @@ int n_xls_worksheet::of_position_image(quint16 col_start, quint16 row_start, qui
 int n_xls_worksheet::of_store_obj_picture(quint16 cs, quint16 x1, quint16 rs, quint16 y1,
                                               quint16 ce, quint16 x2, quint16 re, quint16 y2) {
   QByteArray b;
-  S::put_header(b, 0x005D, 60);
-  S::put_V(b, 1);
-  S::put_v(b, 8);
-  S::put_v(b, 1);
-  S::put_v(b, 0x0614);
-  S::put_v(b, cs);
-  S::put_v(b, x1);
-  S::put_v(b, rs);
-  S::put_v(b, y1);
-  S::put_v(b, ce);
-  S::put_v(b, x2);
-  S::put_v(b, re);
-  S::put_v(b, y2);
-  S::put_v(b, 0);
-  S::put_V(b, 0);
-  S::put_v(b, 0);
-  S::put_C(b, 9);
-  S::put_C(b, 9);
-  S::put_C(b, 0);
-  S::put_C(b, 0);
-  S::put_C(b, 8);
-  S::put_C(b, 255);
-  S::put_C(b, 1);
-  S::put_C(b, 0);
-  S::put_v(b, 0);
-  S::put_V(b, 9);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_v(b, 1);
-  S::put_V(b, 0);
+  biff::put_header(b, 0x005D, 60);
+  biff::put_V(b, 1);
+  biff::put_v(b, 8);
+  biff::put_v(b, 1);
+  biff::put_v(b, 0x0614);
+  biff::put_v(b, cs);
+  biff::put_v(b, x1);
+  biff::put_v(b, rs);
+  biff::put_v(b, y1);
+  biff::put_v(b, ce);
+  biff::put_v(b, x2);
+  biff::put_v(b, re);
+  biff::put_v(b, y2);
+  biff::put_v(b, 0);
+  biff::put_V(b, 0);
+  biff::put_v(b, 0);
+  biff::put_C(b, 9);
+  biff::put_C(b, 9);
+  biff::put_C(b, 0);
+  biff::put_C(b, 0);
+  biff::put_C(b, 8);
+  biff::put_C(b, 255);
+  biff::put_C(b, 1);
+  biff::put_C(b, 0);
+  biff::put_v(b, 0);
+  biff::put_V(b, 9);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_v(b, 1);
+  biff::put_V(b, 0);
   of_append_data(b);
   return 1;
 }
@@ -971,10 +969,10 @@ int n_xls_worksheet::of_insert_bitmap(long ai_row, long ai_col, const QString& f
     return rc;
   QByteArray b;
   b.reserve(12 + data.size());
-  S::put_header(b, 0x007F, quint32(size) + 8);
-  S::put_v(b, 9);
-  S::put_v(b, 1);
-  S::put_V(b, quint32(size));
+  biff::put_header(b, 0x007F, quint32(size) + 8);
+  biff::put_v(b, 9);
+  biff::put_v(b, 1);
+  biff::put_V(b, quint32(size));
   b.append(data);
   of_append_data(b);
   return 1;

@@ -2,8 +2,6 @@
 
 #include "points/xls/n_xls_workbook.h"
 
-using S = n_xls_subroutines_v5;
-
 n_xls_worksheet_v5::n_xls_worksheet_v5() {
   // BIFF5 rows end at 16,383: a row beyond is refused, never wrapped.
   il_xls_rowmax = 16384;
@@ -61,11 +59,11 @@ int n_xls_worksheet_v5::of_write(long r, long c, const QString& as_str, n_xls_fo
   of_check_dimensions(r, c);
   QByteArray b;
   b.reserve(12 + bytes->size());
-  S::put_header(b, 0x0204, 8 + quint32(bytes->size()));
-  S::put_v(b, quint32(r));
-  S::put_v(b, quint32(c));
-  S::put_v(b, quint32(xf));
-  S::put_v(b, quint32(bytes->size()));
+  biff::put_header(b, 0x0204, 8 + quint32(bytes->size()));
+  biff::put_v(b, quint32(r));
+  biff::put_v(b, quint32(c));
+  biff::put_v(b, quint32(xf));
+  biff::put_v(b, quint32(bytes->size()));
   b.append(*bytes);
   of_append_data(b);
   return 1;
@@ -80,12 +78,12 @@ int n_xls_worksheet_v5::of_store_dimensions() {
     c2 = il_dim_colmax + 1;
   }
   QByteArray b;
-  S::put_header(b, 0x0200, 10);
-  S::put_v(b, r1);
-  S::put_v(b, r2);
-  S::put_v(b, c1);
-  S::put_v(b, c2);
-  S::put_v(b, 0);
+  biff::put_header(b, 0x0200, 10);
+  biff::put_v(b, r1);
+  biff::put_v(b, r2);
+  biff::put_v(b, c1);
+  biff::put_v(b, c2);
+  biff::put_v(b, 0);
   return of_append_header(b);
 }
 
@@ -93,11 +91,11 @@ int n_xls_worksheet_v5::of_store_dimensions() {
 
 int n_xls_worksheet_v5::of_store_window2() {
   QByteArray b;
-  S::put_header(b, 0x023E, 10);
-  S::put_v(b, of_window2_flags());
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_V(b, 0);
+  biff::put_header(b, 0x023E, 10);
+  biff::put_v(b, of_window2_flags());
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_V(b, 0);
   return of_append_data(b);
 }
 
@@ -133,8 +131,8 @@ int n_xls_worksheet_v5::of_set_footer(const QString& s, std::optional<double> m)
 namespace {
 QByteArray pageTextRecord(quint32 id, const QByteArray& text) {
   QByteArray b;
-  S::put_header(b, id, 1 + quint32(text.size()));
-  S::put_C(b, quint32(text.size()));
+  biff::put_header(b, id, 1 + quint32(text.size()));
+  biff::put_C(b, quint32(text.size()));
   b.append(text);
   return b;
 }
@@ -153,15 +151,15 @@ int n_xls_worksheet_v5::of_store_footer() {
 int n_xls_worksheet_v5::of_store_externsheet(const QString& as_sheetname) {
   QByteArray b;
   if (as_sheetname == is_worksheetname) {
-    S::put_header(b, 0x0017, 2);
-    S::put_C(b, 1);
-    S::put_C(b, 2);
+    biff::put_header(b, 0x0017, 2);
+    biff::put_C(b, 1);
+    biff::put_C(b, 2);
   } else {
     // The workbook accepts only names its code page holds.
     const QByteArray name = invo_workbook->of_encode_text(as_sheetname).value_or(QByteArray());
-    S::put_header(b, 0x0017, quint32(name.size()) + 2);
-    S::put_C(b, quint32(name.size()));
-    S::put_C(b, 3);
+    biff::put_header(b, 0x0017, quint32(name.size()) + 2);
+    biff::put_C(b, quint32(name.size()));
+    biff::put_C(b, 3);
     b.append(name);
   }
   return of_append_header(b);
@@ -171,11 +169,11 @@ int n_xls_worksheet_v5::of_store_externsheet(const QString& as_sheetname) {
 
 int n_xls_worksheet_v5::of_store_bof(quint16 ai_type) {
   QByteArray b;
-  S::put_header(b, 0x0809, 8);
-  S::put_v(b, invo_workbook->ii_biff_version);
-  S::put_v(b, ai_type);
-  S::put_v(b, 2412);
-  S::put_v(b, 1993);
+  biff::put_header(b, 0x0809, 8);
+  biff::put_v(b, invo_workbook->ii_biff_version);
+  biff::put_v(b, ai_type);
+  biff::put_v(b, 2412);
+  biff::put_v(b, 1993);
   return of_append_header(b);
 }
 

@@ -7,8 +7,6 @@
 #include "points/xls/uf_bitops.h"
 #include "rt/ui.h"
 
-using S = n_xls_subroutines_v5;
-
 n_xls_worksheet_v97::n_xls_worksheet_v97() {
   il_dim_rowmin = il_xls_rowmax + 1;
   il_dim_colmin = il_xls_colmax + 1;
@@ -28,11 +26,11 @@ int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& ab_unicode_s
   const quint32 index = invo_workbook->ue_add_unicode(text);
   QByteArray b;
   b.reserve(14);
-  S::put_header(b, 0x00FD, 10);
-  S::put_v(b, quint32(r));
-  S::put_v(b, quint32(c));
-  S::put_v(b, quint32(xf));
-  S::put_V(b, index);
+  biff::put_header(b, 0x00FD, 10);
+  biff::put_v(b, quint32(r));
+  biff::put_v(b, quint32(c));
+  biff::put_v(b, quint32(xf));
+  biff::put_V(b, index);
   of_append_data(b);
   return 1;
 }
@@ -61,15 +59,15 @@ int n_xls_worksheet_v97::of_merge_write(long r1, long c1, long r2, long c2, cons
 int n_xls_worksheet_v97::of_store_window2() {
   const quint32 grbit = of_window2_flags();
   QByteArray b;
-  S::put_header(b, 0x023E, 18);
-  S::put_v(b, grbit);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_v(b, 64);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_v(b, 0);
-  S::put_V(b, 0);
+  biff::put_header(b, 0x023E, 18);
+  biff::put_v(b, grbit);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_v(b, 64);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_v(b, 0);
+  biff::put_V(b, 0);
   of_append_data(b);
   return 1;
 }
@@ -100,9 +98,9 @@ namespace {
 QByteArray headerFooterRecord(quint32 id, const QByteArray& text) {
   const quint32 cch = quint32(text.size() / 2);
   QByteArray b;
-  S::put_header(b, id, cch * 2 + 3);
-  S::put_v(b, cch);
-  S::put_C(b, 1);
+  biff::put_header(b, id, cch * 2 + 3);
+  biff::put_v(b, cch);
+  biff::put_C(b, 1);
   b.append(text.constData(), cch * 2);
   return b;
 }
@@ -114,15 +112,15 @@ int n_xls_worksheet_v97::of_store_footer() { return of_append_data(headerFooterR
 int n_xls_worksheet_v97::of_store_externsheet(const QString& as_sheetname) {
   QByteArray b;
   if (as_sheetname == is_worksheetname) {
-    S::put_header(b, 0x0017, 2);
-    S::put_C(b, 1);
-    S::put_C(b, 2);
+    biff::put_header(b, 0x0017, 2);
+    biff::put_C(b, 1);
+    biff::put_C(b, 2);
   } else {
     // One byte per character keeps the two counts right.
     QByteArray name = as_sheetname.toLatin1();
-    S::put_header(b, 0x0017, quint32(name.size()) + 2);
-    S::put_C(b, quint32(name.size()));
-    S::put_C(b, 3);
+    biff::put_header(b, 0x0017, quint32(name.size()) + 2);
+    biff::put_C(b, quint32(name.size()));
+    biff::put_C(b, 3);
     b.append(name);
   }
   of_append_header(b);
@@ -133,13 +131,13 @@ int n_xls_worksheet_v97::of_store_externsheet(const QString& as_sheetname) {
 
 int n_xls_worksheet_v97::of_store_bof(quint16 ai_type) {
   QByteArray b;
-  S::put_header(b, 0x0809, 16);
-  S::put_v(b, invo_workbook->ii_biff_version);
-  S::put_v(b, ai_type);
-  S::put_v(b, 6319);
-  S::put_v(b, 1997);
-  S::put_V(b, 16449);
-  S::put_V(b, 262);
+  biff::put_header(b, 0x0809, 16);
+  biff::put_v(b, invo_workbook->ii_biff_version);
+  biff::put_v(b, ai_type);
+  biff::put_v(b, 6319);
+  biff::put_v(b, 1997);
+  biff::put_V(b, 16449);
+  biff::put_V(b, 262);
   of_append_header(b);
   return 1;
 }
@@ -153,12 +151,12 @@ int n_xls_worksheet_v97::of_store_dimensions() {
     c2 = il_dim_colmax + 1;
   }
   QByteArray b;
-  S::put_header(b, 0x0200, 14);
-  S::put_V(b, r1);
-  S::put_V(b, r2);
-  S::put_v(b, c1);
-  S::put_v(b, c2);
-  S::put_v(b, 0);
+  biff::put_header(b, 0x0200, 14);
+  biff::put_V(b, r1);
+  biff::put_V(b, r2);
+  biff::put_v(b, c1);
+  biff::put_v(b, c2);
+  biff::put_v(b, 0);
   of_append_header(b);
   return 1;
 }

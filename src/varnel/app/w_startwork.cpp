@@ -10,23 +10,20 @@ static rt::RegisterWindow reg("w_startwork", [] { return new w_startwork; });
 w_startwork::w_startwork() : rt::Window("w_startwork", rt::WindowKind::Response) {
   setWindowTitle(" :::工作准备::: ");
   setUnitsSize(1300, 620);
-  gb_1 = new rt::GroupBox(this, "gb_1");
-  placeUnits(gb_1, 60, 40, 1170, 330);
-  st_1 = new rt::StaticText(this, "st_1", "请设定本次营业日期");
-  placeUnits(st_1, 110, 120, 580, 72);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 700, 110, 430, 88);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  placeUnits(p_2, 300, 420, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  placeUnits(p_1, 700, 420, 300, 110);
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 40, 1170, 330});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请设定本次营业日期", {110, 120, 580, 72});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {700, 110, 430, 88});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {300, 420, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {700, 420, 300, 110});
+
   // the pictures act on a click only and are no tab stops
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPolicy(Qt::ClickFocus);
-  setTabOrder(sle_1, gb_1);
   gb_1->setFocusPolicy(Qt::NoFocus);
+
+  setTabOrder(sle_1, gb_1);
+
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_startwork::sle_1_modified);
   connect(p_2, &rt::PictureButton::clicked, this, &w_startwork::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_startwork::p_1_clicked);

@@ -5,6 +5,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 
 static rt::RegisterWindow reg("w_addczy", [] { return new w_addczy; });
@@ -12,28 +13,27 @@ static rt::RegisterWindow reg("w_addczy", [] { return new w_addczy; });
 w_addczy::w_addczy() : rt::Window("w_addczy", rt::WindowKind::Main) {
   setWindowTitle(" :::增加操作员::: ");
   setUnitsSize(1500, 1200);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 40, 1370, 850});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "操作员编号", {200, 140, 400, 72});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {650, 126, 600, 88});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "操作员姓名", {200, 290, 400, 72});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {650, 276, 600, 88});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "操作员级别", {200, 440, 400, 72});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {650, 426, 600, 88});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "请输入密码", {200, 590, 400, 72});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {650, 576, 600, 88});
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "再次输入密码", {200, 740, 400, 72});
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", {650, 726, 600, 88});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {350, 950, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {850, 950, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 40, 1370, 850);
-  const char* labels[] = {"操作员编号", "操作员姓名", "操作员级别", "请输入密码", "再次输入密码"};
-  rt::StaticText** sts[] = {&st_1, &st_2, &st_3, &st_4, &st_5};
-  rt::SingleLineEdit** sles[] = {&sle_1, &sle_2, &sle_3, &sle_4, &sle_5};
-  for (int i = 0; i < 5; ++i) {
-    *sts[i] = new rt::StaticText(this, QString("st_%1").arg(i + 1), QString::fromUtf8(labels[i]));
-    placeUnits(*sts[i], 200, 140 + i * 150, 400, 72);
-    *sles[i] = new rt::SingleLineEdit(this, QString("sle_%1").arg(i + 1));
-    placeUnits(*sles[i], 650, 126 + i * 150, 600, 88);
-  }
   sle_4->setPassword(true);
   sle_5->setPassword(true);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
   p_2->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_2, 350, 950, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, 850, 950, 300, 110);
+
   setTabOrder(sle_1, sle_2);
   setTabOrder(sle_2, sle_3);
   setTabOrder(sle_3, sle_4);
@@ -69,21 +69,7 @@ void w_addczy::refocus(rt::SingleLineEdit* e, bool select) {
 }
 
 void w_addczy::sle_1_modified() {
-  const QString code = sle_1->text();
-  if (rt::Len(code) != 4) {
-    rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
-    return refocus(sle_1, true);
-  }
-  long long n = 0;
-  long rc = 0;
-  {
-    rt::ReadScope read(rt::sqlca());
-    rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
-  }
-  if (rc == 0 && n > 0) {
-    rt::MessageBox("提示：", "操作员已存在，重新增加");
-    return refocus(sle_1, true);
-  }
+  if (!check_new_operator_code(sle_1->text())) return refocus(sle_1, true);
   sle_2->setFocus();
   sle_2->SelectAll();
 }
@@ -120,33 +106,15 @@ void w_addczy::p_2_clicked() {
   const QString o_opername = rt::Trim(sle_2->text());
   const QString o_passwd = rt::Trim(sle_4->text());
   const QString o_lev = rt::Trim(sle_3->text());
-  const QString o_flag = operator_state::active;
-  const rt::Date o_today = rt::Today();
 
   // The field checks again, on the values that are written.
-  if (rt::Len(o_operno) != 4) {
-    rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
-    return refocus(sle_1, true);
-  }
+  if (!check_operator_code(o_operno)) return refocus(sle_1, true);
   if (!checkLevel(true)) return;
-  rt::Transaction& t = rt::sqlca();
-  long long n = 0;
-  rt::ReadScope read(t);
-  if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {o_operno}, {n}) == 0 && n > 0) {
-    read.end();
-    rt::MessageBox("提示：", "操作员" + o_operno + "已存在，重新增加!");
-    return refocus(sle_1, false);
+  switch (add_operator(o_operno, o_opername, o_passwd, o_lev, std::nullopt)) {
+    case operator_added::added: Close(); break;
+    case operator_added::exists: refocus(sle_1, false); break;
+    case operator_added::failed: break;
   }
-  read.keep();  // the check and the insert are one unit of work
-  if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag) VALUES (?, ?, ?, ?, ?, ?)",
-             {o_operno, o_opername, o_passwd, o_today, o_lev, o_flag}) == 0 &&
-      t.Commit() == 0) {
-    rt::MessageBox("提示：", "已成功添加操作员" + o_opername);
-    Close();
-    return;
-  }
-  t.Rollback();
-  rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
 }
 
 void w_addczy::p_1_clicked() { Close(); }

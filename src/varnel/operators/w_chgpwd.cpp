@@ -10,32 +10,25 @@ static rt::RegisterWindow reg("w_chgpwd", [] { return new w_chgpwd; });
 w_chgpwd::w_chgpwd() : rt::Window("w_chgpwd", rt::WindowKind::Response) {
   setWindowTitle(" :::修改操作员密码::: ");
   setUnitsSize(1400, 900);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 40, 1270, 560});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "请输入原密码", {180, 150, 400, 72});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {620, 136, 550, 88});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请输入新密码", {180, 290, 400, 72});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {620, 276, 550, 88});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "再次输入密码", {180, 430, 400, 72});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {620, 416, 550, 88});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {300, 680, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {800, 680, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 40, 1270, 560);
-  st_3 = new rt::StaticText(this, "st_3", "请输入原密码");
-  placeUnits(st_3, 180, 150, 400, 72);
-  sle_3 = new rt::SingleLineEdit(this, "sle_3");
-  placeUnits(sle_3, 620, 136, 550, 88);
-  st_1 = new rt::StaticText(this, "st_1", "请输入新密码");
-  placeUnits(st_1, 180, 290, 400, 72);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 620, 276, 550, 88);
-  st_2 = new rt::StaticText(this, "st_2", "再次输入密码");
-  placeUnits(st_2, 180, 430, 400, 72);
-  sle_2 = new rt::SingleLineEdit(this, "sle_2");
-  placeUnits(sle_2, 620, 416, 550, 88);
   for (rt::SingleLineEdit* e : {sle_3, sle_1, sle_2}) e->setPassword(true);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
   p_2->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_2, 300, 680, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, 800, 680, 300, 110);
+
   setTabOrder(sle_3, sle_1);
   setTabOrder(sle_1, sle_2);
+
   connect(sle_3, &rt::SingleLineEdit::modified, this, &w_chgpwd::sle_3_modified);
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_chgpwd::sle_1_modified);
   connect(sle_2, &rt::SingleLineEdit::modified, this, &w_chgpwd::sle_2_modified);

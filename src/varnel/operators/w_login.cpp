@@ -25,28 +25,24 @@ w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
   setWindowIcon(QIcon(rt::nativePath("image\\logo.ico")));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  p_bg = new QLabel(this);
-  p_bg->setObjectName("p_bg");
-  QPixmap bg = rt::loadPicture("image\\login.jpg");
+  p_bg = rt::create<QLabel>(this, "p_bg", {0, 0, 2200, 1300});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {1000, 620, 700, 88});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {1000, 760, 700, 88});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "确  定", {880, 960, 380, 110});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退  出", {1360, 960, 380, 110});
+
+  // the window takes the background picture's size
+  const QPixmap bg = rt::loadPicture("image\\login.jpg");
   if (!bg.isNull()) {
     p_bg->setPixmap(bg);
     p_bg->resize(bg.size());
     resize(bg.size());
   } else {
     setUnitsSize(2200, 1300);
-    p_bg->resize(size());
   }
   p_bg->lower();
-
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 1000, 620, 700, 88);
-  sle_2 = new rt::SingleLineEdit(this, "sle_2");
   sle_2->setPassword(true);
-  placeUnits(sle_2, 1000, 760, 700, 88);
-  cb_1 = new rt::CommandButton(this, "cb_1", "确  定");
-  placeUnits(cb_1, 880, 960, 380, 110);
-  cb_2 = new rt::CommandButton(this, "cb_2", "退  出");
-  placeUnits(cb_2, 1360, 960, 380, 110);
+
   setTabOrder(sle_1, sle_2);
   setTabOrder(sle_2, cb_1);
   setTabOrder(cb_1, cb_2);

@@ -7,6 +7,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/operators/get_levname.h"
+#include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 
 static rt::RegisterWindow reg("w_prems", [] { return new w_prems; });
@@ -20,50 +21,35 @@ w_prems::w_prems() : rt::Window("w_prems", rt::WindowKind::Response) {
   setWindowTitle("操作员设置");
   setUnitsSize(2000, 1560);
 
-  gb_1 = new rt::GroupBox(this, "gb_1", "操作员信息");
-  placeUnits(gb_1, 50, 30, 1900, 300);
-  st_1 = new rt::StaticText(this, "st_1", "操作员代码");
-  placeUnits(st_1, 75, 150, 310, 72);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 390, 136, 300, 88);
-  st_2 = new rt::StaticText(this, "st_2", "姓名");
-  placeUnits(st_2, 740, 150, 150, 72);
-  sle_2 = new rt::SingleLineEdit(this, "sle_2");
-  placeUnits(sle_2, 890, 136, 400, 88);
-  st_3 = new rt::StaticText(this, "st_3", "级别");
-  placeUnits(st_3, 1340, 150, 150, 72);
-  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
-  placeUnits(ddlb_1, 1490, 136, 400, 88);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "操作员信息", {50, 30, 1900, 300});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "操作员代码", {75, 150, 310, 72});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {390, 136, 300, 88});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "姓名", {740, 150, 150, 72});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {890, 136, 400, 88});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "级别", {1340, 150, 150, 72});
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {1490, 136, 400, 88});
+  gb_2 = rt::create<rt::GroupBox>(this, "gb_2", "权限设置 ", {50, 370, 1900, 480});
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "添加积分", {150, 480, 550, 80});
+  cbx_2 = rt::create<rt::CheckBox>(this, "cbx_2", "使用积分", {750, 480, 550, 80});
+  cbx_3 = rt::create<rt::CheckBox>(this, "cbx_3", "积分卡发放", {1350, 480, 550, 80});
+  cbx_4 = rt::create<rt::CheckBox>(this, "cbx_4", "修改卡信息", {150, 600, 550, 80});
+  cbx_5 = rt::create<rt::CheckBox>(this, "cbx_5", "客户信息导出", {750, 600, 550, 80});
+  cbx_6 = rt::create<rt::CheckBox>(this, "cbx_6", "交易数据导出", {1350, 600, 550, 80});
+  cbx_7 = rt::create<rt::CheckBox>(this, "cbx_7", "磁卡重写磁", {150, 720, 550, 80});
+  gb_3 = rt::create<rt::GroupBox>(this, "gb_3", "操作员密码", {50, 890, 1900, 260});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "首次输入密码", {70, 1000, 366, 72});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {440, 986, 450, 88});
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "确认输入密码", {970, 1000, 366, 72});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {1340, 986, 450, 88});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "确定", {500, 1250, 350, 110});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退出", {1150, 1250, 350, 110});
+
   for (const char* n : {"管理员", "主管", "操作员", "查询员"}) ddlb_1->AddItem(QString::fromUtf8(n));
   ddlb_1->SelectItem(0);
-
-  gb_2 = new rt::GroupBox(this, "gb_2", "权限设置 ");
-  placeUnits(gb_2, 50, 370, 1900, 480);
-  const char* texts[] = {"添加积分", "使用积分", "积分卡发放", "修改卡信息", "客户信息导出", "交易数据导出", "磁卡重写磁"};
-  rt::CheckBox** boxes[] = {&cbx_1, &cbx_2, &cbx_3, &cbx_4, &cbx_5, &cbx_6, &cbx_7};
-  for (int k = 0; k < 7; ++k) {
-    *boxes[k] = new rt::CheckBox(this, QString("cbx_%1").arg(k + 1), QString::fromUtf8(texts[k]));
-    (*boxes[k])->setFocusPolicy(Qt::ClickFocus);  // not tab stops
-    placeUnits(*boxes[k], 150 + (k % 3) * 600, 480 + (k / 3) * 120, 550, 80);
-  }
-
-  gb_3 = new rt::GroupBox(this, "gb_3", "操作员密码");
-  placeUnits(gb_3, 50, 890, 1900, 260);
-  st_4 = new rt::StaticText(this, "st_4", "首次输入密码");
-  placeUnits(st_4, 70, 1000, 366, 72);
-  sle_3 = new rt::SingleLineEdit(this, "sle_3");
+  for (int k = 1; k <= 7; ++k) box(k)->setFocusPolicy(Qt::ClickFocus);  // not tab stops
   sle_3->setPassword(true);
-  placeUnits(sle_3, 440, 986, 450, 88);
-  st_5 = new rt::StaticText(this, "st_5", "确认输入密码");
-  placeUnits(st_5, 970, 1000, 366, 72);
-  sle_4 = new rt::SingleLineEdit(this, "sle_4");
   sle_4->setPassword(true);
-  placeUnits(sle_4, 1340, 986, 450, 88);
-
-  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
-  placeUnits(cb_1, 500, 1250, 350, 110);
-  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
-  placeUnits(cb_2, 1150, 1250, 350, 110);
+  for (auto* g : {gb_1, gb_2, gb_3}) g->setFocusPolicy(Qt::NoFocus);
 
   setTabOrder(sle_1, sle_2);
   setTabOrder(sle_2, ddlb_1);
@@ -71,7 +57,6 @@ w_prems::w_prems() : rt::Window("w_prems", rt::WindowKind::Response) {
   setTabOrder(sle_3, sle_4);
   setTabOrder(sle_4, cb_1);
   setTabOrder(cb_1, cb_2);
-  for (auto* g : {gb_1, gb_2, gb_3}) g->setFocusPolicy(Qt::NoFocus);
 
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &w_prems::ddlb_1_selectionchanged);
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_prems::sle_1_modified);
@@ -121,20 +106,7 @@ void w_prems::sle_1_modified() {
   rt::Transaction& t = rt::sqlca();
   QString code = sle_1->text();
   if (mode_ == kAdd) {
-    if (rt::Len(code) != 4) {
-      rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
-      return refuseCode();
-    }
-    long long n = 0;
-    long rc = 0;
-    {
-      rt::ReadScope read(t);
-      rc = t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
-    }
-    if (rc == 0 && n > 0) {
-      rt::MessageBox("提示：", "操作员已存在，重新增加");
-      return refuseCode();
-    }
+    if (!check_new_operator_code(code)) return refuseCode();
     sle_2->setFocus();
     sle_2->SelectAll();
   } else if (mode_ == kUpd) {
@@ -177,8 +149,6 @@ void w_prems::cb_1_clicked() {
   if (passwd.isEmpty()) return refuse("请设置操作员密码！");
   if (levText.isEmpty()) return refuse("请填写操作员级别！");
   if (passwd != rt::Trim(sle_4->text())) return refuse("两次密码不一致，请重新填写！");
-  const rt::Date today = rt::Today();
-  const QString flag = operator_state::active;
   const QString lev = operator_level::code_of_name(levText);
   if (lev.isNull()) {
     rt::MessageBox("错误！", "操作员级别不存在！【" + levText + "】", rt::Icon::StopSign);
@@ -191,28 +161,12 @@ void w_prems::cb_1_clicked() {
 
   if (mode_ == kAdd) {
     // The code entry's checks again, on the code that is written.
-    if (rt::Len(code) != 4) {
-      rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
-      return refuseCode();
+    if (!check_operator_code(code)) return refuseCode();
+    switch (add_operator(code, name, passwd, lev, prems)) {
+      case operator_added::added: Close(); break;
+      case operator_added::exists: sle_1->setFocus(); break;
+      case operator_added::failed: break;
     }
-    long long n = 0;
-    rt::ReadScope read(t);
-    if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
-      read.end();
-      rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
-      sle_1->setFocus();
-      return;
-    }
-    read.keep();  // the check and the insert are one unit of work
-    if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {code, name, passwd, today, lev, flag, prems}) == 0 &&
-        t.Commit() == 0) {
-      rt::MessageBox("提示：", "已成功添加操作员" + name);
-      Close();
-      return;
-    }
-    t.Rollback();
-    rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
   } else if (mode_ == kUpd) {
     // an update that finds no operator (no load, or a failed one) is a failure
     if (t.Exec("UPDATE oper SET name = ?, passwd = ?, lev = ?, prems = ? WHERE id = ?",

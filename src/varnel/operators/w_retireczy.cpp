@@ -3,6 +3,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 
 static rt::RegisterWindow reg("w_retireczy", [] { return new w_retireczy; });
@@ -10,21 +11,17 @@ static rt::RegisterWindow reg("w_retireczy", [] { return new w_retireczy; });
 w_retireczy::w_retireczy() : rt::Window("w_retireczy", rt::WindowKind::Response) {
   setWindowTitle(" :::停用操作员::: ");
   setUnitsSize(1300, 620);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 40, 1170, 330});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "请输入停用操作代码", {150, 170, 600, 72});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {760, 156, 380, 88});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {300, 420, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {700, 420, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 40, 1170, 330);
-  st_1 = new rt::StaticText(this, "st_1", "请输入停用操作代码");
-  placeUnits(st_1, 150, 170, 600, 72);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  placeUnits(sle_1, 760, 156, 380, 88);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
   p_2->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_2, 300, 420, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, 700, 420, 300, 110);
+
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_retireczy::sle_1_modified);
   connect(p_2, &rt::PictureButton::clicked, this, &w_retireczy::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_retireczy::p_1_clicked);
@@ -33,9 +30,7 @@ w_retireczy::w_retireczy() : rt::Window("w_retireczy", rt::WindowKind::Response)
 void w_retireczy::onOpen() { sle_1->setFocus(); }
 
 bool w_retireczy::checkCode(const QString& code) {
-  if (rt::Len(code) != 4) {
-    rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
-  } else {
+  if (check_operator_code(code)) {
     QString name;
     rt::ReadScope read(rt::sqlca());
     const long rc = rt::sqlca().SelectInto("SELECT name FROM oper WHERE id = ?", {code}, {name});

@@ -7,16 +7,15 @@ static rt::RegisterWindow reg("w_viewczy", [] { return new w_viewczy; });
 w_viewczy::w_viewczy() : rt::Window("w_viewczy", rt::WindowKind::Popup) {
   setWindowTitle(" :::查看操作员::: ");
   setUnitsSize(1950, 1400);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {40, 20, 1860, 1080});
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {80, 80, 1780, 990});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_button.gif", {820, 1160, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 40, 20, 1860, 1080);
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
   dw_1->setDataObject("d_oper");
-  placeUnits(dw_1, 80, 80, 1780, 990);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_button.gif");
   p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, 820, 1160, 300, 110);
+
   connect(p_1, &rt::PictureButton::clicked, this, &w_viewczy::p_1_clicked);
 }
 

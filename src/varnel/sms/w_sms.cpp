@@ -1,6 +1,5 @@
 #include "varnel/sms/w_sms.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QMouseEvent>
@@ -24,33 +23,18 @@ const char* kSection = "SMS Setup";
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// The hourglass pointer for the rest of an event.
-struct Hourglass {
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
-
-QListWidget* listBox(QWidget* parent, const char* name) {
-  auto* l = new QListWidget(parent);
-  l->setObjectName(name);
-  l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  l->setSortingEnabled(false);
-  return l;
-}
-
-QPlainTextEdit* inkEdit(QWidget* parent, const char* name, const QString& text = QString()) {
-  auto* e = new QPlainTextEdit(parent);
-  e->setObjectName(name);
-  e->setPlainText(text);
-  return e;
-}
-
-void colour(QWidget* w, const char* css) { w->setStyleSheet(css); }
+// The window's looks.
+const QColor kBlue(0, 0, 255), kRed(255, 0, 0);
+const rt::Look kBlueText{QString(), 0, 400, false, kBlue, QColor()};
+const rt::Look kUnderlinedBlue{QString(), 0, 400, true, kBlue, QColor()};
+const rt::Look kRedText{QString(), 0, 400, false, kRed, QColor()};
+const rt::Look kStatus{QString(), 0, 400, false, QColor(), Qt::white};
+const rt::Look kStatusRed{QString(), 0, 400, false, kRed, Qt::white};
 }  // namespace
 
 sms_link::sms_link(QWidget* parent, const QString& name, const QString& text)
     : rt::StaticText(parent, name, text) {
+  setAlignment(Qt::AlignCenter);
   setCursor(Qt::PointingHandCursor);
 }
 
@@ -65,104 +49,47 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(3282, 1608);
-
-  auto text = [&](QWidget* p, const char* name, const char* t, int x, int y, int w, int h) {
-    auto* s = new rt::StaticText(p, name, u(t));
-    placeUnits(s, x, y, w, h);
-    return s;
-  };
-  auto edit = [&](QWidget* p, const char* name, int x, int y, int w, int h) {
-    auto* e = new rt::SingleLineEdit(p, name);
-    placeUnits(e, x, y, w, h);
-    return e;
-  };
-  auto button = [&](QWidget* p, const char* name, const char* t, int x, int y, int w, int h) {
-    auto* b = new rt::CommandButton(p, name, u(t));
-    placeUnits(b, x, y, w, h);
-    return b;
-  };
-  auto check = [&](QWidget* p, const char* name, const char* t, int x, int y, int w, int h) {
-    auto* c = new rt::CheckBox(p, name, u(t));
-    placeUnits(c, x, y, w, h);
-    return c;
-  };
-  auto link = [&](QWidget* p, const char* name, const char* t, int x, int y, int w, int h) {
-    auto* l = new sms_link(p, name, u(t));
-    l->setAlignment(Qt::AlignCenter);
-    colour(l, "color: rgb(0,0,255);");
-    placeUnits(l, x, y, w, h);
-    return l;
-  };
+  const sms_platform platform = sms_platform::read(ini_file);
 
   // ---- account area ----
-  gb_2 = new rt::GroupBox(this, "gb_2", u("登录"));
-  placeUnits(gb_2, 30, 20, 780, 520);
-  st_2 = text(this, "st_2", "用户名", 70, 100, 200, 70);
-  sle_user = edit(this, "sle_user", 280, 90, 480, 80);
-  st_3 = text(this, "st_3", "密  码", 70, 200, 200, 70);
-  sle_pwd = edit(this, "sle_pwd", 280, 190, 480, 80);
-  sle_pwd->setPassword(true);
-  cb_1 = button(this, "cb_1", "登  录", 280, 300, 300, 100);
-  shl_1 = link(this, "shl_1", "注册短信用户", 50, 440, 370, 70);
-  shl_2 = link(this, "shl_2", "短信充值", 430, 440, 330, 70);
-  for (sms_link* l : {shl_1, shl_2}) {
-    QFont f = l->font();
-    f.setUnderline(true);
-    l->setFont(f);
-  }
+  gb_2 = rt::create<rt::GroupBox>(this, "gb_2", "登录", {30, 20, 780, 520});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "用户名", {70, 100, 200, 70});
+  sle_user = rt::create<rt::SingleLineEdit>(this, "sle_user", {280, 90, 480, 80});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "密  码", {70, 200, 200, 70});
+  sle_pwd = rt::create<rt::SingleLineEdit>(this, "sle_pwd", {280, 190, 480, 80});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "登  录", {280, 300, 300, 100});
+  shl_1 = rt::create<sms_link>(this, "shl_1", "注册短信用户", {50, 440, 370, 70}, kUnderlinedBlue);
+  shl_2 = rt::create<sms_link>(this, "shl_2", "短信充值", {430, 440, 330, 70}, kUnderlinedBlue);
 
   // ---- server area ----
-  gb_3 = new rt::GroupBox(this, "gb_3", u("短信服务器"));
-  placeUnits(gb_3, 30, 560, 780, 300);
-  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
-  ddlb_1->setEditable(true);
-  const sms_platform platform = sms_platform::read(ini_file);
-  for (const QString& s : platform.servers) ddlb_1->AddItem(s);
-  placeUnits(ddlb_1, 70, 640, 690, 80);
-  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
-  ddlb_2->setEditable(true);
-  for (const char* s : {"9900", "9901", "80"}) ddlb_2->AddItem(u(s));
-  placeUnits(ddlb_2, 70, 750, 300, 80);
+  gb_3 = rt::create<rt::GroupBox>(this, "gb_3", "短信服务器", {30, 560, 780, 300});
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {70, 640, 690, 80});
+  ddlb_2 = rt::create<rt::DropDownList>(this, "ddlb_2", {70, 750, 300, 80});
 
   // ---- proxy area ----
-  gb_1 = new rt::GroupBox(this, "gb_1");
-  placeUnits(gb_1, 30, 880, 780, 600);
-  cbx_1 = check(this, "cbx_1", "使用代理服务器", 70, 900, 600, 70);
-  st_6 = text(this, "st_6", "代理类型", 38, 990, 240, 70);
-  ddlb_dl = new rt::DropDownList(this, "ddlb_dl");
-  for (const char* s : {"http", "sock4", "sock5"}) ddlb_dl->AddItem(u(s));
-  ddlb_dl->setCurrentIndex(-1);
-  placeUnits(ddlb_dl, 280, 980, 300, 80);
-  st_port = text(this, "st_port", "端口", 582, 990, 118, 70);
-  sle_port = edit(this, "sle_port", 700, 980, 105, 80);
-  sle_port->SetText("80");
-  st_prox_ip = text(this, "st_prox_ip", "代理地址", 38, 1090, 240, 70);
-  sle_prox_ip = edit(this, "sle_prox_ip", 280, 1080, 500, 80);
-  st_prox_user = text(this, "st_prox_user", "代理用户", 38, 1190, 240, 70);
-  sle_prox_user = edit(this, "sle_prox_user", 280, 1180, 500, 80);
-  st_prox_pwd = text(this, "st_prox_pwd", "代理密码", 38, 1290, 240, 70);
-  sle_prox_pwd = edit(this, "sle_prox_pwd", 280, 1280, 500, 80);
-  sle_prox_pwd->setPassword(true);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {30, 880, 780, 600});
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "使用代理服务器", {70, 900, 600, 70});
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "代理类型", {38, 990, 240, 70});
+  ddlb_dl = rt::create<rt::DropDownList>(this, "ddlb_dl", {280, 980, 300, 80});
+  st_port = rt::create<rt::StaticText>(this, "st_port", "端口", {582, 990, 118, 70});
+  sle_port = rt::create<rt::SingleLineEdit>(this, "sle_port", "80", {700, 980, 105, 80});
+  st_prox_ip = rt::create<rt::StaticText>(this, "st_prox_ip", "代理地址", {38, 1090, 240, 70});
+  sle_prox_ip = rt::create<rt::SingleLineEdit>(this, "sle_prox_ip", {280, 1080, 500, 80});
+  st_prox_user = rt::create<rt::StaticText>(this, "st_prox_user", "代理用户", {38, 1190, 240, 70});
+  sle_prox_user = rt::create<rt::SingleLineEdit>(this, "sle_prox_user", {280, 1180, 500, 80});
+  st_prox_pwd = rt::create<rt::StaticText>(this, "st_prox_pwd", "代理密码", {38, 1290, 240, 70});
+  sle_prox_pwd = rt::create<rt::SingleLineEdit>(this, "sle_prox_pwd", {280, 1280, 500, 80});
 
   // ---- status bar ----
-  r_1 = new QFrame(this);
-  r_1->setObjectName("r_1");
-  r_1->setStyleSheet("background-color: white;");
-  placeUnits(r_1, 0, 1500, 3282, 108);
-  st_8 = text(this, "st_8", "短信平台连接状态：", 10, 1520, 540, 70);
-  st_link = text(this, "st_link", "未连接", 555, 1520, 300, 70);
-  st_10 = text(this, "st_10", "短信账户余额：", 880, 1520, 420, 70);
-  st_ye = text(this, "st_ye", "未连接", 1300, 1520, 400, 70);
-  st_18 = new rt::StaticText(this, "st_18", platform.contactsText());
-  placeUnits(st_18, 1800, 1520, 1450, 70);
-  for (QWidget* w : {(QWidget*)st_8, (QWidget*)st_link, (QWidget*)st_10, (QWidget*)st_18})
-    colour(w, "background-color: white;");
-  colour(st_ye, "background-color: white; color: rgb(255,0,0);");
+  r_1 = rt::create<QFrame>(this, "r_1", {0, 1500, 3282, 108}, kStatus);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "短信平台连接状态：", {10, 1520, 540, 70}, kStatus);
+  st_link = rt::create<rt::StaticText>(this, "st_link", "未连接", {555, 1520, 300, 70}, kStatus);
+  st_10 = rt::create<rt::StaticText>(this, "st_10", "短信账户余额：", {880, 1520, 420, 70}, kStatus);
+  st_ye = rt::create<rt::StaticText>(this, "st_ye", "未连接", {1300, 1520, 400, 70}, kStatusRed);
+  st_18 = rt::create<rt::StaticText>(this, "st_18", platform.contactsText(), {1800, 1520, 1450, 70}, kStatus);
 
   // ---- pages ----
-  tab_1 = new QTabWidget(this);
-  tab_1->setObjectName("tab_1");
-  placeUnits(tab_1, 840, 20, 2420, 1460);
+  tab_1 = rt::create<QTabWidget>(this, "tab_1", {840, 20, 2420, 1460});
   tabpage_3 = new QWidget;
   tabpage_3->setObjectName("tabpage_3");
   tabpage_1 = new QWidget;
@@ -175,79 +102,78 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
 
   // typed numbers
   QWidget* p = tabpage_3;
-  mle_1 = inkEdit(p, "mle_1");
-  mle_1->setReadOnly(true);
-  placeUnits(mle_1, 1620, 30, 760, 1300);
-  st_21 = link(p, "st_21", "成功号码", 800, 1240, 300, 70);
-  st_20 = link(p, "st_20", "失败号码", 1150, 1240, 300, 70);
-  ie_2 = inkEdit(p, "ie_2");
-  ie_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  placeUnits(ie_2, 30, 30, 700, 1150);
-  st_17 = text(p, "st_17", "(多个号码请回车换行)", 30, 1280, 700, 70);
-  colour(st_17, "color: rgb(0,0,255);");
-  st_16 = text(p, "st_16", "请输入手机号码", 30, 1200, 700, 70);
-  cb_8 = button(p, "cb_8", "发送短信", 950, 1100, 400, 110);
-  st_15 = text(p, "st_15", "请严格时间格式填写", 800, 1010, 700, 70);
-  colour(st_15, "color: rgb(255,0,0);");
-  sle_1 = edit(p, "sle_1", 800, 920, 700, 80);
-  sle_1->setLimit(19);
-  cbx_4 = check(p, "cbx_4", "定时发送", 800, 840, 400, 70);
-  ie_1 = inkEdit(p, "ie_1");
-  placeUnits(ie_1, 800, 30, 780, 790);
+  mle_1 = rt::create<QPlainTextEdit>(p, "mle_1", {1620, 30, 760, 1300});
+  st_21 = rt::create<sms_link>(p, "st_21", "成功号码", {800, 1240, 300, 70}, kBlueText);
+  st_20 = rt::create<sms_link>(p, "st_20", "失败号码", {1150, 1240, 300, 70}, kBlueText);
+  ie_2 = rt::create<QPlainTextEdit>(p, "ie_2", {30, 30, 700, 1150});
+  st_17 = rt::create<rt::StaticText>(p, "st_17", "(多个号码请回车换行)", {30, 1280, 700, 70}, kBlueText);
+  st_16 = rt::create<rt::StaticText>(p, "st_16", "请输入手机号码", {30, 1200, 700, 70});
+  cb_8 = rt::create<rt::CommandButton>(p, "cb_8", "发送短信", {950, 1100, 400, 110});
+  st_15 = rt::create<rt::StaticText>(p, "st_15", "请严格时间格式填写", {800, 1010, 700, 70}, kRedText);
+  sle_1 = rt::create<rt::SingleLineEdit>(p, "sle_1", {800, 920, 700, 80});
+  cbx_4 = rt::create<rt::CheckBox>(p, "cbx_4", "定时发送", {800, 840, 400, 70});
+  ie_1 = rt::create<QPlainTextEdit>(p, "ie_1", {800, 30, 780, 790});
 
   // all customers
   p = tabpage_1;
-  cbx_3 = check(p, "cbx_3", "发送客户称谓", 1620, 30, 600, 70);
-  st_date = text(p, "st_date", "请严格时间格式填写", 1620, 1010, 700, 70);
-  colour(st_date, "color: rgb(255,0,0);");
-  sle_date = edit(p, "sle_date", 1620, 920, 700, 80);
-  sle_date->setLimit(19);
-  cbx_date = check(p, "cbx_date", "定时发送", 1620, 840, 400, 70);
-  colour(cbx_date, "color: rgb(0,0,255);");
-  mle_sms = inkEdit(p, "mle_sms", u("这是一个测试短信"));
-  placeUnits(mle_sms, 1620, 110, 760, 710);
-  st_1 = link(p, "st_1", "成功号码", 1620, 1240, 300, 70);
-  cb_leftall = button(p, "cb_leftall", "<<", 700, 820, 200, 100);
-  cb_left = button(p, "cb_left", "<", 700, 660, 200, 100);
-  cb_rightall = button(p, "cb_rightall", ">>", 700, 500, 200, 100);
-  cb_right = button(p, "cb_right", ">", 700, 340, 200, 100);
-  st_12 = text(p, "st_12", "已选手机号码", 930, 1250, 600, 70);
-  st_11 = text(p, "st_11", "备选手机号码", 30, 1250, 600, 70);
-  mle_shouji = listBox(p, "mle_shouji");
-  placeUnits(mle_shouji, 930, 30, 640, 1200);
-  lb_1 = listBox(p, "lb_1");
-  placeUnits(lb_1, 30, 30, 640, 1200);
-  st_7 = link(p, "st_7", "失败号码", 1970, 1240, 300, 70);
-  cb_3 = button(p, "cb_3", "发送短信", 1720, 1110, 400, 110);
+  cbx_3 = rt::create<rt::CheckBox>(p, "cbx_3", "发送客户称谓", {1620, 30, 600, 70});
+  st_date = rt::create<rt::StaticText>(p, "st_date", "请严格时间格式填写", {1620, 1010, 700, 70}, kRedText);
+  sle_date = rt::create<rt::SingleLineEdit>(p, "sle_date", {1620, 920, 700, 80});
+  cbx_date = rt::create<rt::CheckBox>(p, "cbx_date", "定时发送", {1620, 840, 400, 70}, kBlueText);
+  mle_sms = rt::create<QPlainTextEdit>(p, "mle_sms", "这是一个测试短信", {1620, 110, 760, 710});
+  st_1 = rt::create<sms_link>(p, "st_1", "成功号码", {1620, 1240, 300, 70}, kBlueText);
+  cb_leftall = rt::create<rt::CommandButton>(p, "cb_leftall", "<<", {700, 820, 200, 100});
+  cb_left = rt::create<rt::CommandButton>(p, "cb_left", "<", {700, 660, 200, 100});
+  cb_rightall = rt::create<rt::CommandButton>(p, "cb_rightall", ">>", {700, 500, 200, 100});
+  cb_right = rt::create<rt::CommandButton>(p, "cb_right", ">", {700, 340, 200, 100});
+  st_12 = rt::create<rt::StaticText>(p, "st_12", "已选手机号码", {930, 1250, 600, 70});
+  st_11 = rt::create<rt::StaticText>(p, "st_11", "备选手机号码", {30, 1250, 600, 70});
+  mle_shouji = rt::create<QListWidget>(p, "mle_shouji", {930, 30, 640, 1200});
+  lb_1 = rt::create<QListWidget>(p, "lb_1", {30, 30, 640, 1200});
+  st_7 = rt::create<sms_link>(p, "st_7", "失败号码", {1970, 1240, 300, 70}, kBlueText);
+  cb_3 = rt::create<rt::CommandButton>(p, "cb_3", "发送短信", {1720, 1110, 400, 110});
 
   // birthday customers
   p = tabpage_2;
-  st_14 = link(p, "st_14", "成功号码", 1620, 1240, 300, 70);
-  st_19 = link(p, "st_19", "失败号码", 1970, 1240, 300, 70);
-  cbx_2 = check(p, "cbx_2", "发送客户称谓", 1620, 30, 600, 70);
-  cb_7 = button(p, "cb_7", "发送短信", 1720, 1110, 400, 110);
-  st_13 = text(p, "st_13", "请严格时间格式填写", 1620, 1010, 700, 70);
-  colour(st_13, "color: rgb(255,0,0);");
-  sle_date1 = edit(p, "sle_date1", 1620, 920, 700, 80);
-  sle_date1->setLimit(19);
-  cbx_date1 = check(p, "cbx_date1", "定时发送", 1620, 840, 400, 70);
-  ie_shengrisms = inkEdit(p, "ie_shengrisms",
-                          u("生日歌为你欢乐奏响，快乐幸福伴你成长。愿你的生活像蛋糕一样甜蜜芬芳。"
-                            "蜡烛点亮，请记得许下美好的愿望，XXXX祝你生日快乐！"));
-  placeUnits(ie_shengrisms, 1620, 110, 760, 710);
-  st_9 = text(p, "st_9", "次日生日客户", 30, 1250, 600, 70);
-  cb_6 = button(p, "cb_6", "<", 700, 980, 200, 100);
-  cb_4 = button(p, "cb_4", ">", 700, 820, 200, 100);
-  lb_ciri = listBox(p, "lb_ciri");
-  placeUnits(lb_ciri, 30, 660, 640, 580);
-  st_5 = text(p, "st_5", "已选手机号码", 930, 1250, 600, 70);
-  st_4 = text(p, "st_4", "当日生日客户", 30, 590, 600, 70);
-  cb_5 = button(p, "cb_5", "<", 700, 300, 200, 100);
-  cb_2 = button(p, "cb_2", ">", 700, 140, 200, 100);
-  lb_shouji = listBox(p, "lb_shouji");
-  placeUnits(lb_shouji, 930, 30, 640, 1200);
-  lb_dangri = listBox(p, "lb_dangri");
-  placeUnits(lb_dangri, 30, 30, 640, 540);
+  st_14 = rt::create<sms_link>(p, "st_14", "成功号码", {1620, 1240, 300, 70}, kBlueText);
+  st_19 = rt::create<sms_link>(p, "st_19", "失败号码", {1970, 1240, 300, 70}, kBlueText);
+  cbx_2 = rt::create<rt::CheckBox>(p, "cbx_2", "发送客户称谓", {1620, 30, 600, 70});
+  cb_7 = rt::create<rt::CommandButton>(p, "cb_7", "发送短信", {1720, 1110, 400, 110});
+  st_13 = rt::create<rt::StaticText>(p, "st_13", "请严格时间格式填写", {1620, 1010, 700, 70}, kRedText);
+  sle_date1 = rt::create<rt::SingleLineEdit>(p, "sle_date1", {1620, 920, 700, 80});
+  cbx_date1 = rt::create<rt::CheckBox>(p, "cbx_date1", "定时发送", {1620, 840, 400, 70});
+  ie_shengrisms = rt::create<QPlainTextEdit>(p, "ie_shengrisms",
+                                             "生日歌为你欢乐奏响，快乐幸福伴你成长。愿你的生活像蛋糕一样甜蜜芬芳。"
+                                             "蜡烛点亮，请记得许下美好的愿望，XXXX祝你生日快乐！",
+                                             {1620, 110, 760, 710});
+  st_9 = rt::create<rt::StaticText>(p, "st_9", "次日生日客户", {30, 1250, 600, 70});
+  cb_6 = rt::create<rt::CommandButton>(p, "cb_6", "<", {700, 980, 200, 100});
+  cb_4 = rt::create<rt::CommandButton>(p, "cb_4", ">", {700, 820, 200, 100});
+  lb_ciri = rt::create<QListWidget>(p, "lb_ciri", {30, 660, 640, 580});
+  st_5 = rt::create<rt::StaticText>(p, "st_5", "已选手机号码", {930, 1250, 600, 70});
+  st_4 = rt::create<rt::StaticText>(p, "st_4", "当日生日客户", {30, 590, 600, 70});
+  cb_5 = rt::create<rt::CommandButton>(p, "cb_5", "<", {700, 300, 200, 100});
+  cb_2 = rt::create<rt::CommandButton>(p, "cb_2", ">", {700, 140, 200, 100});
+  lb_shouji = rt::create<QListWidget>(p, "lb_shouji", {930, 30, 640, 1200});
+  lb_dangri = rt::create<QListWidget>(p, "lb_dangri", {30, 30, 640, 540});
+
+  // ---- settings ----
+  sle_pwd->setPassword(true);
+  ddlb_1->setEditable(true);
+  for (const QString& s : platform.servers) ddlb_1->AddItem(s);
+  ddlb_2->setEditable(true);
+  for (const char* s : {"9900", "9901", "80"}) ddlb_2->AddItem(u(s));
+  for (const char* s : {"http", "sock4", "sock5"}) ddlb_dl->AddItem(u(s));
+  ddlb_dl->setCurrentIndex(-1);
+  sle_prox_pwd->setPassword(true);
+  mle_1->setReadOnly(true);
+  ie_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (rt::SingleLineEdit* e : {sle_1, sle_date, sle_date1}) e->setLimit(19);
+  for (QListWidget* l : {mle_shouji, lb_1, lb_ciri, lb_shouji, lb_dangri}) {
+    l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    l->setSortingEnabled(false);
+  }
 
   setTabOrder(sle_user, sle_pwd);
   setTabOrder(sle_pwd, cb_1);
@@ -459,7 +385,7 @@ void w_sms::query_balance() {
 }
 
 void w_sms::cb_1_clicked() {
-  Hourglass wait;
+  rt::Hourglass wait;
   if (sle_user->text().isEmpty()) {
     rt::MessageBox(u("错误！"), u("请输入短信用户名！"));
     return;
@@ -479,20 +405,20 @@ void w_sms::cb_1_clicked() {
   }
   rt::MessageBox(u("提示！"), u("短信平台登录成功！"));
   st_link->setText(u("已连接"));
-  st_link->setStyleSheet("background-color: white; color: rgb(0,0,255);");
+  rt::setColours(st_link, kBlue);
   query_balance();
 }
 
 void w_sms::onTimer() {
   if (st_link->text() != u("已连接")) return;
-  Hourglass wait;
+  rt::Hourglass wait;
   if (login(this) == 0) {
     st_link->setText(u("已连接"));
-    st_link->setStyleSheet("background-color: white; color: rgb(0,0,255);");
+    rt::setColours(st_link, kBlue);
     query_balance();
   } else {
     st_link->setText(u("已断开"));
-    st_link->setStyleSheet("background-color: white; color: rgb(255,0,0);");
+    rt::setColours(st_link, kRed);
     st_ye->setText(QString());
   }
 }

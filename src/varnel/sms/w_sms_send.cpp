@@ -1,6 +1,4 @@
 // The three send buttons of the SMS window.
-#include <QApplication>
-
 #include "platform/sms/sms.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -49,16 +47,11 @@ std::int32_t send(sms_buffers& b, const QString& v_attime, const QString& list, 
 }
 
 void send_failed(std::int32_t ret) { rt::MessageBox(u("发送短信失败！"), sms_code(ret)); }
-
-struct Hourglass {
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 }  // namespace
 
 // Typed numbers: one request with every number.
 void w_sms::cb_8_clicked() {
-  Hourglass wait;
+  rt::Hourglass wait;
   sms_results files;
   sms_buffers b;
   b.reset_lists();
@@ -86,7 +79,7 @@ void w_sms::cb_8_clicked() {
 // Chosen customers: batches of at most 50 numbers, or one request per customer with
 // a salutation.
 void w_sms::cb_3_clicked() {
-  Hourglass wait;
+  rt::Hourglass wait;
   sms_results files;
   sms_buffers b;
   b.reset_lists();
@@ -133,7 +126,7 @@ void w_sms::cb_3_clicked() {
 
 // Birthday customers: one request per chosen customer.
 void w_sms::cb_7_clicked() {
-  Hourglass wait;
+  rt::Hourglass wait;
   sms_results files;
   sms_buffers b;
   b.reset_lists();

@@ -1,0 +1,50 @@
+#include "varnel/operators/new_operator.h"
+
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "varnel/operators/operator_level.h"
+
+bool check_operator_code(const QString& code) {
+  if (rt::Len(code) == 4) return true;
+  rt::MessageBox("错误!", "操作员号码必须为4位!", rt::Icon::StopSign);
+  return false;
+}
+
+bool check_new_operator_code(const QString& code) {
+  if (!check_operator_code(code)) return false;
+  long long n = 0;
+  long rc = 0;
+  {
+    // the read ends before the box waits for the operator
+    rt::ReadScope read(rt::sqlca());
+    rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
+  }
+  if (rc == 0 && n > 0) {
+    rt::MessageBox("提示：", "操作员已存在，重新增加");
+    return false;
+  }
+  return true;
+}
+
+operator_added add_operator(const QString& code, const QString& name, const QString& passwd,
+                            const QString& lev, const std::optional<QString>& prems) {
+  rt::Transaction& t = rt::sqlca();
+  long long n = 0;
+  rt::ReadScope read(t);
+  if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+    read.end();
+    rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
+    return operator_added::exists;
+  }
+  read.keep();  // the check and the insert are one unit of work
+  if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
+             {code, name, passwd, rt::Today(), lev, operator_state::active, rt::Value(prems)}) == 0 &&
+      t.Commit() == 0) {
+    rt::MessageBox("提示：", "已成功添加操作员" + name);
+    return operator_added::added;
+  }
+  t.Rollback();
+  rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
+  return operator_added::failed;
+}
