@@ -11,7 +11,7 @@
 #include "rt/controls.h"
 #include "rt/window.h"
 
-// A static text that reacts to a click (link-style texts and hyperlinks).
+// A centred static text that reacts to a click (link-style texts and hyperlinks).
 class sms_link : public rt::StaticText {
   Q_OBJECT
  public:
