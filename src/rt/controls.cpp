@@ -1,6 +1,8 @@
 #include "rt/controls.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -271,8 +273,20 @@ const QStringList& cjkFallbacks() {
 }
 
 QFont font(const QString& face, int points, int weight, bool underline, bool italic) {
+  // A face the desktop only knows by another name ("Arial" drawn as its stand-in) keeps that
+  // stand-in ahead of the CJK faces, so Latin text looks as with the face alone.
+  static QHash<QString, QStringList> families;
+  auto known = families.find(face);
+  if (known == families.end()) {
+    QStringList list{face};
+    const QString drawnAs = QFontInfo(QFont(face)).family();
+    if (!drawnAs.isEmpty() && !list.contains(drawnAs)) list << drawnAs;
+    for (const QString& cjk : cjkFallbacks())
+      if (!list.contains(cjk)) list << cjk;
+    known = families.insert(face, list);
+  }
   QFont f(face);
-  f.setFamilies(QStringList{face} + cjkFallbacks());
+  f.setFamilies(*known);
   if (points > 0) f.setPointSize(points);
   f.setWeight(QFont::Weight(weight));
   f.setUnderline(underline);

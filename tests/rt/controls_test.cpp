@@ -65,6 +65,8 @@ TEST(DropDownList, SortedAddKeepsTextOrderAndTheChosenItem) {
   QStringList items;
   for (int i = 1; i <= c.count(); ++i) items << c.Text(i);
   EXPECT_EQ(items, QStringList({"C", "a", "b", "B"}));
+}
+
 // A sorted list keeps ascending text order whatever order items come in, and adding never
 // moves or makes a selection.
 TEST(DropDownList, AddSortedKeepsOrderAndSelection) {
@@ -160,7 +162,10 @@ TEST(Build, CreateNamesPlacesAndGivesEachKindItsText) {
 TEST(Build, FontsFallBackToCjkFacesAndKeepTheirFace) {
   const QFont f = rt::font("Tahoma", 12, 700, true);
   EXPECT_EQ(f.family(), "Tahoma");
-  EXPECT_EQ(f.families().mid(1), rt::cjkFallbacks());
+  EXPECT_EQ(f.families().mid(f.families().size() - rt::cjkFallbacks().size()), rt::cjkFallbacks());
+  // Latin text is drawn in the face's own stand-in, as with the face alone
+  for (const char* face : {"Arial", "Tahoma", "宋体"})
+    EXPECT_EQ(QFontInfo(rt::font(face, 12)).family(), QFontInfo(QFont(face, 12)).family()) << face;
   EXPECT_EQ(f.pointSize(), 12);
   EXPECT_TRUE(f.bold());
   EXPECT_TRUE(f.underline());
