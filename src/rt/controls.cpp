@@ -319,4 +319,10 @@ void apply(QWidget* w, const Look& look) {
   setColours(w, look.text, look.background);
 }
 
+void setWeight(QWidget* w, int weight) {
+  QFont f = w->font();
+  f.setWeight(QFont::Weight(weight));
+  w->setFont(f);
+}
+
 }  // namespace rt

@@ -134,9 +134,12 @@ struct Look {
   int points = 0;
   int weight = 400;
   bool underline = false;
-  QColor text, background;
+  QColor text{}, background{};  // a look may stop after any part
 };
 void apply(QWidget* w, const Look& look);
+// Changes only the weight of a control's font (state shown at run time); face, size and
+// underline stay.
+void setWeight(QWidget* w, int weight);
 
 // ---- key state: which keys are down at this moment (virtual-key codes) ----
 bool KeyDown(int vk);

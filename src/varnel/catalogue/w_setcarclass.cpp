@@ -11,10 +11,13 @@ static catalogue_editor::Member makeMember() {
   m.exportPicture = false;
   m.closeOnSave = false;
   m.saveWord = std::nullopt;
+  m.size = QSize(1792, 1540);
+  m.gb = {23, 16, 1728, 1212};
+  m.dw = {64, 92, 1641, 1092};
+  m.buttonY = 1292;
+  m.button = QSize(242, 96);
+  m.buttonX = {283, 603, 914, 1225};
   return m;
 }
 
-w_setcarclass::w_setcarclass() : catalogue_editor(makeMember()) {
-  const int x[4] = {283, 603, 914, 1225};
-  layout(1792, 1540, QRect(23, 16, 1728, 1212), QRect(64, 92, 1641, 1092), 1292, QSize(242, 96), x);
-}
+w_setcarclass::w_setcarclass() : catalogue_editor(makeMember()) {}

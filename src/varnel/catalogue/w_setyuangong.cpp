@@ -14,13 +14,17 @@ static catalogue_editor::Member makeMember() {
   m.dataObject = "d_yuangong";
   m.deleteDialog = "w_delyuangong";
   m.adminOnly = false;
+  m.size = QSize(1902, 1716);
+  m.gb = {23, 16, 1842, 1408};
+  m.dw = {64, 92, 1760, 1304};
+  m.buttonY = 1472;
+  m.button = QSize(238, 96);
+  m.buttonX = {174, 457, 741, 1029};
+  m.picture = QPoint(1358, 1468);
   return m;
 }
 
-w_setyuangong::w_setyuangong() : catalogue_editor(makeMember()) {
-  const int x[4] = {174, 457, 741, 1029};
-  layout(1902, 1716, QRect(23, 16, 1842, 1408), QRect(64, 92, 1760, 1304), 1472, QSize(238, 96), x, QPoint(1358, 1468));
-}
+w_setyuangong::w_setyuangong() : catalogue_editor(makeMember()) {}
 
 void w_setyuangong::beforeFirstRead() {
   // Employees have no unit column: the grid refuses the unit condition and every
