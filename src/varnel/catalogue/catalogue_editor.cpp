@@ -20,20 +20,21 @@ const rt::Look kTitle{"Tahoma", 9, 400, false, QColor(255, 255, 0)};
 catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::WindowKind::Response), m_(m) {
   setWindowTitle(m_.title);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setUnitsSize(m_.size.width(), m_.size.height());
+  const Member::Places& at = m_.at;
+  setUnitsSize(at.size.width(), at.size.height());
   rt::setColours(this, QColor(), QColor(73, 155, 228));
 
   // created in the original's order: picture, delete, exit, add, save, grid, frame
-  const auto [addX, deleteX, saveX, exitX] = m_.buttonX;
-  const int y = m_.buttonY, w = m_.button.width(), h = m_.button.height();
+  const auto [addX, deleteX, saveX, exitX] = at.buttonX;
+  const int y = at.buttonY, w = at.button.width(), h = at.button.height();
   if (m_.exportPicture)
-    p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\toExcel1.gif", {m_.picture.x(), m_.picture.y(), 453, 108});
+    p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\toExcel1.gif", {at.picture.x(), at.picture.y(), 453, 108});
   cb_4 = rt::create<rt::CommandButton>(this, "cb_4", m_.deleteText, {deleteX, y, w, h}, kButton);
   cb_3 = rt::create<rt::CommandButton>(this, "cb_3", m_.exitText, {exitX, y, w, h}, kButton);
   cb_2 = rt::create<rt::CommandButton>(this, "cb_2", m_.addText, {addX, y, w, h}, kButton);
   cb_1 = rt::create<rt::CommandButton>(this, "cb_1", m_.saveText, {saveX, y, w, h}, kButton);
-  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", m_.dw);
-  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", m_.groupTitle, m_.gb, m_.groupTitle.isEmpty() ? rt::Look() : kTitle);
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", at.dw);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", m_.groupTitle, at.gb, m_.groupTitle.isEmpty() ? rt::Look() : kTitle);
 
   if (p_7) {
     p_7->setFocusPicture("image\\toExcel1_1.gif");

@@ -28,12 +28,14 @@ class catalogue_editor : public rt::Window {
     QString addText = "新增", deleteText = "删除", saveText = "保存", exitText = "退出";
     QString groupTitle;  // a titled frame names the list in yellow
     // places in layout units; the buttons' x in the order add, delete, save, exit
-    QSize size = QSize(1792, 1540);
-    rt::Units gb{18, 0, 1742, 1244}, dw{46, 64, 1669, 1136};
-    int buttonY = 1296;
-    QSize button = QSize(224, 92);
-    std::array<int, 4> buttonX{215, 471, 718, 969};
-    QPoint picture = QPoint(1262, 1284);
+    struct Places {
+      QSize size{1792, 1540};
+      rt::Units gb{18, 0, 1742, 1244}, dw{46, 64, 1669, 1136};
+      int buttonY = 1296;
+      QSize button{224, 92};
+      std::array<int, 4> buttonX{215, 471, 718, 969};
+      QPoint picture{1262, 1284};
+    } at;
   };
 
   explicit catalogue_editor(const Member& m);

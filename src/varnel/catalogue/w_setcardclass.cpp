@@ -12,12 +12,8 @@ static catalogue_editor::Member makeMember() {
   m.closeOnSave = false;
   m.saveWord = std::nullopt;
   m.groupTitle = "设置加油卡类型";
-  m.size = QSize(1765, 1532);
-  m.gb = {23, 16, 1705, 1196};
-  m.dw = {50, 88, 1637, 1088};
-  m.buttonY = 1268;
-  m.button = QSize(233, 96);
-  m.buttonX = {315, 608, 905, 1207};
+  m.at = {.size = {1765, 1532}, .gb = {23, 16, 1705, 1196}, .dw = {50, 88, 1637, 1088}, .buttonY = 1268,
+          .button = {233, 96}, .buttonX = {315, 608, 905, 1207}};
   return m;
 }
 

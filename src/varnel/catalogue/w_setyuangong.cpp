@@ -14,13 +14,8 @@ static catalogue_editor::Member makeMember() {
   m.dataObject = "d_yuangong";
   m.deleteDialog = "w_delyuangong";
   m.adminOnly = false;
-  m.size = QSize(1902, 1716);
-  m.gb = {23, 16, 1842, 1408};
-  m.dw = {64, 92, 1760, 1304};
-  m.buttonY = 1472;
-  m.button = QSize(238, 96);
-  m.buttonX = {174, 457, 741, 1029};
-  m.picture = QPoint(1358, 1468);
+  m.at = {.size = {1902, 1716}, .gb = {23, 16, 1842, 1408}, .dw = {64, 92, 1760, 1304}, .buttonY = 1472,
+          .button = {238, 96}, .buttonX = {174, 457, 741, 1029}, .picture = {1358, 1468}};
   return m;
 }
 
