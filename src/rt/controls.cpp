@@ -353,4 +353,10 @@ void apply(QWidget* w, const Look& look) {
   setFill(w, look.fill);
 }
 
+void setWeight(QWidget* w, int weight) {
+  QFont f = w->font();
+  f.setWeight(QFont::Weight(weight));
+  w->setFont(f);
+}
+
 }  // namespace rt

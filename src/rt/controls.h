@@ -140,10 +140,13 @@ struct Look {
   int points = 0;
   int weight = 400;
   bool underline = false;
-  QColor text, background;
-  QColor fill;  // inside an edit or a list only (setFill)
+  QColor text{}, background{};  // a look may stop after any part
+  QColor fill{};                 // inside an edit or a list only (setFill)
 };
 void apply(QWidget* w, const Look& look);
+// Changes only the weight of a control's font (state shown at run time); face, size and
+// underline stay.
+void setWeight(QWidget* w, int weight);
 
 // The hourglass pointer for as long as it lives (the rest of a long event); the pointer
 // before it comes back when it ends.

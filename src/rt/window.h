@@ -134,8 +134,8 @@ C* create(QWidget* parent, const char* name, const QString& text, Units at, cons
       else if constexpr (requires { c->setPlainText(text); }) c->setPlainText(text);
     }
   }
+  apply(c, look);  // before the place: a drop-down list is one line of its own font high
   Window::placeUnits(c, at.x, at.y, at.width, at.height);
-  apply(c, look);
   return c;
 }
 template <class C>

@@ -222,3 +222,31 @@ TEST(Build, HourglassLastsForItsScopeAndNests) {
   }
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST(Build, WeightChangesAloneKeepFaceSizeAndUnderline) {
+  QWidget window;
+  rt::setFont(&window, "Arial", 10);
+  auto* st = rt::create<rt::StaticText>(&window, "st_1", "x", {0, 0, 100, 80}, {"Tahoma", 12, 400, true});
+  rt::setWeight(st, 700);
+  EXPECT_EQ(st->font().weight(), QFont::Bold);
+  EXPECT_EQ(st->font().family(), "Tahoma");
+  EXPECT_TRUE(st->font().families().endsWith(rt::cjkFallbacks().last()));
+  EXPECT_EQ(st->font().pointSize(), 12);
+  EXPECT_TRUE(st->font().underline());
+  rt::setWeight(st, 500);
+  EXPECT_EQ(st->font().weight(), QFont::Medium);
+  // a control without a face of its own keeps the window's
+  auto* plain = rt::create<rt::StaticText>(&window, "st_2", "y", {0, 100, 100, 80});
+  rt::setWeight(plain, 600);
+  EXPECT_EQ(plain->font().family(), "Arial");
+  EXPECT_EQ(plain->font().pointSize(), 10);
+  EXPECT_EQ(plain->font().weight(), QFont::DemiBold);
+}
+
+TEST(Build, ADropDownListIsOneLineOfItsOwnFontHigh) {
+  QWidget window;
+  auto* small = rt::create<rt::DropDownList>(&window, "ddlb_1", {0, 0, 400, 400});
+  auto* large = rt::create<rt::DropDownList>(&window, "ddlb_2", {0, 0, 400, 400}, {"宋体", 20});
+  EXPECT_EQ(large->height(), large->sizeHint().height());
+  EXPECT_GT(large->height(), small->height());
+}

@@ -1,45 +1,30 @@
 #include "varnel/catalogue/catalogue_delete.h"
 
-#include <QFont>
-#include <QPalette>
-
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/varnel.h"
 
+namespace {
+const rt::Look kEdit{"Arial", 10};
+const rt::Look kPrompt{"新宋体", 11, 400, false, QColor(255, 255, 0)};
+}  // namespace
+
 catalogue_delete::catalogue_delete(const Member& m) : rt::Window(m.name, rt::WindowKind::Response), m_(m) {
   setWindowTitle(m_.title);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(m_.size.width(), m_.size.height());
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
   // created in the order OK, cancel, edit, prompt, frame
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  p_2->setFocusPolicy(Qt::ClickFocus);  // no focus image, no Enter action
-  placeUnits(p_2, m_.ok.x(), m_.ok.y(), 297, 92);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  p_1->setFocusPolicy(Qt::ClickFocus);
-  placeUnits(p_1, m_.cancel.x(), m_.cancel.y(), 297, 92);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  QFont ef("Arial");
-  ef.setPointSize(10);
-  sle_1->setFont(ef);
-  placeUnits(sle_1, m_.sle.x(), m_.sle.y(), m_.sle.width(), m_.sle.height());
-  st_1 = new rt::StaticText(this, "st_1", m_.prompt);
-  QFont sf("新宋体");
-  sf.setPointSize(11);
-  st_1->setFont(sf);
-  st_1->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(st_1, m_.st.x(), m_.st.y(), m_.st.width(), m_.st.height());
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {m_.ok.x(), m_.ok.y(), 297, 92});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {m_.cancel.x(), m_.cancel.y(), 297, 92});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", m_.sle, kEdit);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", m_.prompt, m_.st, kPrompt);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", m_.gb);
+
+  for (rt::PictureButton* p : {p_2, p_1}) p->setFocusPolicy(Qt::ClickFocus);  // no focus image, no Enter action
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, m_.gb.x(), m_.gb.y(), m_.gb.width(), m_.gb.height());
   gb_1->lower();
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &catalogue_delete::sle_1_modified);

@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue delete dialog: deletes the rows of one catalogue table whose number the
 // operator types, commits, and closes with "DEL_END" (also on cancel).
-#include <QRect>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include "rt/controls.h"
@@ -20,7 +21,7 @@ class catalogue_delete : public rt::Window {
     QString failTitle = "Asdfasdf";
     bool sqlErrorInCheck = false;  // the check shows a database error first
     QSize size = QSize(1152, 672);
-    QRect gb = QRect(37, 4, 1070, 540), st = QRect(265, 124, 677, 88), sle = QRect(475, 244, 233, 88);
+    rt::Units gb{37, 4, 1070, 540}, st{265, 124, 677, 88}, sle{475, 244, 233, 88};
     QPoint ok = QPoint(247, 384), cancel = QPoint(613, 384);
   };
 

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QFont>
-#include <QPalette>
 #include <map>
 
 #include "platform/winapi/winapi.h"
@@ -14,34 +12,37 @@
 #include "varnel/app/ui_helpers.h"
 #include "varnel/operators/check_prems.h"
 
+namespace {
+const rt::Look kButton{"Tahoma", 9};
+const rt::Look kTitle{"Tahoma", 9, 400, false, QColor(255, 255, 0)};
+}  // namespace
+
 catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::WindowKind::Response), m_(m) {
   setWindowTitle(m_.title);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
+  const Member::Places& at = m_.at;
+  setUnitsSize(at.size.width(), at.size.height());
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
   // created in the original's order: picture, delete, exit, add, save, grid, frame
-  if (m_.exportPicture) {
-    p_7 = new rt::PictureButton(this, "p_7");
-    p_7->setPictureName("image\\toExcel1.gif");
+  const auto [addX, deleteX, saveX, exitX] = at.buttonX;
+  const int y = at.buttonY, w = at.button.width(), h = at.button.height();
+  if (m_.exportPicture)
+    p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\toExcel1.gif", {at.picture.x(), at.picture.y(), 453, 108});
+  cb_4 = rt::create<rt::CommandButton>(this, "cb_4", m_.deleteText, {deleteX, y, w, h}, kButton);
+  cb_3 = rt::create<rt::CommandButton>(this, "cb_3", m_.exitText, {exitX, y, w, h}, kButton);
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", m_.addText, {addX, y, w, h}, kButton);
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", m_.saveText, {saveX, y, w, h}, kButton);
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", at.dw);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", m_.groupTitle, at.gb, m_.groupTitle.isEmpty() ? rt::Look() : kTitle);
+
+  if (p_7) {
     p_7->setFocusPicture("image\\toExcel1_1.gif");
     p_7->setFocusHandling(false, true);   // a mouse click only; no Enter action
     p_7->setFocusPolicy(Qt::ClickFocus);  // not in the tab order
-    connect(p_7, &rt::PictureButton::clicked, this, &catalogue_editor::p_7_clicked);
   }
-  QFont f("Tahoma");
-  f.setPointSize(9);
-  cb_4 = new rt::CommandButton(this, "cb_4", m_.deleteText);
-  cb_3 = new rt::CommandButton(this, "cb_3", m_.exitText);
-  cb_2 = new rt::CommandButton(this, "cb_2", m_.addText);
-  cb_1 = new rt::CommandButton(this, "cb_1", m_.saveText);
-  for (rt::CommandButton* b : {cb_4, cb_3, cb_2, cb_1}) b->setFont(f);
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
   dw_1->setDataObject(m_.dataObject);
   if (QAbstractItemView* v = dw_1->itemView()) v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  gb_1 = new rt::GroupBox(this, "gb_1");
   gb_1->setFocusPolicy(Qt::NoFocus);
   gb_1->lower();  // behind the grid and the buttons
 
@@ -51,6 +52,7 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
   setTabOrder(cb_2, cb_4);
   setTabOrder(cb_4, cb_3);
 
+  if (p_7) connect(p_7, &rt::PictureButton::clicked, this, &catalogue_editor::p_7_clicked);
   connect(cb_2, &QPushButton::clicked, this, [this] { cb_2_clicked(); });
   connect(cb_4, &QPushButton::clicked, this, &catalogue_editor::cb_4_clicked);
   connect(cb_1, &QPushButton::clicked, this, &catalogue_editor::cb_1_clicked);
@@ -60,16 +62,6 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
     if (int rc = dw_1_itemchanged(row, column, data)) return rc;
     return refuseTooLong(column, data);
   });
-}
-
-void catalogue_editor::layout(int width, int height, QRect gb, QRect dw, int buttonY, QSize button,
-                              const int buttonX[4], QPoint picture) {
-  setUnitsSize(width, height);
-  placeUnits(gb_1, gb.x(), gb.y(), gb.width(), gb.height());
-  placeUnits(dw_1, dw.x(), dw.y(), dw.width(), dw.height());
-  rt::CommandButton* order[4] = {cb_2, cb_4, cb_1, cb_3};
-  for (int i = 0; i < 4; ++i) placeUnits(order[i], buttonX[i], buttonY, button.width(), button.height());
-  if (p_7) placeUnits(p_7, picture.x(), picture.y(), 453, 108);
 }
 
 void catalogue_editor::readRows() {

@@ -2,8 +2,10 @@
 // The catalogue grid editor: a modal window listing one catalogue table in an editable
 // grid, with add, delete (through the member's delete dialog), save, exit and, in some
 // members, export. It answers its opener only with the reply word it leaves on closing.
-#include <QRect>
+#include <QPoint>
+#include <QSize>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -24,6 +26,16 @@ class catalogue_editor : public rt::Window {
     std::optional<QString> exitWord = QString("SET_OK");
     bool commitAfterRead = false;
     QString addText = "新增", deleteText = "删除", saveText = "保存", exitText = "退出";
+    QString groupTitle;  // a titled frame names the list in yellow
+    // places in layout units; the buttons' x in the order add, delete, save, exit
+    struct Places {
+      QSize size{1792, 1540};
+      rt::Units gb{18, 0, 1742, 1244}, dw{46, 64, 1669, 1136};
+      int buttonY = 1296;
+      QSize button{224, 92};
+      std::array<int, 4> buttonX{215, 471, 718, 969};
+      QPoint picture{1262, 1284};
+    } at;
   };
 
   explicit catalogue_editor(const Member& m);
@@ -50,9 +62,6 @@ class catalogue_editor : public rt::Window {
   const Member& member() const { return m_; }
 
  protected:
-  // Places the controls (layout units); the buttons in the order add, delete, save, exit.
-  void layout(int width, int height, QRect gb, QRect dw, int buttonY, QSize button, const int buttonX[4],
-              QPoint picture = QPoint());
   // Binds the grid to sqlca and reads its rows; a failed read is shown and blocks saving.
   void readRows();
   // A new row at the end with the proposed number, made current and shown.

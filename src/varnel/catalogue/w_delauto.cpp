@@ -9,7 +9,7 @@ static catalogue_delete::Member makeMember() {
   m.table = "autopoints";
   m.textKey = true;
   m.prefix = "删除自动积分序号 ";
-  m.sle = QRect(512, 244, 151, 88);
+  m.sle = {512, 244, 151, 88};
   return m;
 }
 

@@ -9,7 +9,7 @@ static catalogue_delete::Member makeMember() {
   m.prompt = "请输入客户类型序号";
   m.table = "car_class";
   m.prefix = "客户类型 ";
-  m.sle = QRect(471, 244, 233, 88);
+  m.sle = {471, 244, 233, 88};
   return m;
 }
 

@@ -9,8 +9,8 @@ static catalogue_delete::Member makeMember() {
   m.prompt = "请输入加油卡类型序号";
   m.table = "card_class";
   m.prefix = "删除加油卡类型 ";
-  m.st = QRect(229, 124, 750, 88);
-  m.sle = QRect(462, 244, 242, 88);
+  m.st = {229, 124, 750, 88};
+  m.sle = {462, 244, 242, 88};
   return m;
 }
 

@@ -12,9 +12,9 @@ static catalogue_delete::Member makeMember() {
   m.failTitle = "提示：";
   m.sqlErrorInCheck = true;
   m.size = QSize(1536, 832);
-  m.gb = QRect(37, 4, 1458, 540);
-  m.st = QRect(91, 148, 1349, 104);
-  m.sle = QRect(567, 316, 398, 88);
+  m.gb = {37, 4, 1458, 540};
+  m.st = {91, 148, 1349, 104};
+  m.sle = {567, 316, 398, 88};
   m.ok = QPoint(416, 608);
   m.cancel = QPoint(791, 608);
   return m;

@@ -11,7 +11,7 @@ static catalogue_delete::Member makeMember() {
   m.textKey = true;
   m.prefix = "删除员工 ";
   m.notFound = "该员工不存在!";
-  m.sle = QRect(462, 240, 256, 88);
+  m.sle = {462, 240, 256, 88};
   return m;
 }
 

@@ -15,10 +15,9 @@ static catalogue_editor::Member makeMember() {
   m.deleteText = "删除换算方案";
   m.saveText = "保存退出";
   m.exitText = "放弃退出";
+  m.at = {.size = {2898, 1452}, .gb = {23, 20, 2834, 1092}, .dw = {64, 92, 2766, 984}, .buttonY = 1188,
+          .button = {421, 96}, .buttonX = {512, 992, 1477, 1952}};
   return m;
 }
 
-w_setautopoints::w_setautopoints() : catalogue_editor(makeMember()) {
-  const int x[4] = {512, 992, 1477, 1952};
-  layout(2898, 1452, QRect(23, 20, 2834, 1092), QRect(64, 92, 2766, 984), 1188, QSize(421, 96), x);
-}
+w_setautopoints::w_setautopoints() : catalogue_editor(makeMember()) {}

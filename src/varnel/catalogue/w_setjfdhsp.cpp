@@ -11,13 +11,12 @@ static catalogue_editor::Member makeMember() {
   m.dataObject = "d_jfdusp";
   m.deleteDialog = "w_deljfdhsp";
   m.commitAfterRead = true;
+  m.at = {.size = {3200, 1972}, .gb = {23, 16, 3136, 1668}, .dw = {59, 92, 3058, 1564}, .buttonY = 1748,
+          .button = {270, 96}, .buttonX = {690, 1047, 1408, 1778}, .picture = {2263, 1740}};
   return m;
 }
 
-w_setjfdhsp::w_setjfdhsp() : catalogue_editor(makeMember()) {
-  const int x[4] = {690, 1047, 1408, 1778};
-  layout(3200, 1972, QRect(23, 16, 3136, 1668), QRect(59, 92, 3058, 1564), 1748, QSize(270, 96), x, QPoint(2263, 1740));
-}
+w_setjfdhsp::w_setjfdhsp() : catalogue_editor(makeMember()) {}
 
 void w_setjfdhsp::beforeFirstRead() {
   // The goods have no unit column: the grid refuses the unit condition and every

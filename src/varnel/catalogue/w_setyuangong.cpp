@@ -14,13 +14,12 @@ static catalogue_editor::Member makeMember() {
   m.dataObject = "d_yuangong";
   m.deleteDialog = "w_delyuangong";
   m.adminOnly = false;
+  m.at = {.size = {1902, 1716}, .gb = {23, 16, 1842, 1408}, .dw = {64, 92, 1760, 1304}, .buttonY = 1472,
+          .button = {238, 96}, .buttonX = {174, 457, 741, 1029}, .picture = {1358, 1468}};
   return m;
 }
 
-w_setyuangong::w_setyuangong() : catalogue_editor(makeMember()) {
-  const int x[4] = {174, 457, 741, 1029};
-  layout(1902, 1716, QRect(23, 16, 1842, 1408), QRect(64, 92, 1760, 1304), 1472, QSize(238, 96), x, QPoint(1358, 1468));
-}
+w_setyuangong::w_setyuangong() : catalogue_editor(makeMember()) {}
 
 void w_setyuangong::beforeFirstRead() {
   // Employees have no unit column: the grid refuses the unit condition and every

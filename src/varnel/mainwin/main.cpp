@@ -24,49 +24,20 @@
 static rt::RegisterWindow reg("main", [] { return new class main; });
 
 namespace {
-const char* kBlue = "rgb(49,118,206)";
-const char* kYellow = "rgb(255,255,0)";
-const char* kWhite = "rgb(255,255,255)";
-const char* kGreen = "rgb(0,255,0)";
+const QColor kBlue(49, 118, 206), kYellow(255, 255, 0), kWhite(255, 255, 255), kGreen(0, 255, 0);
+// the header's date and clock, the title, the footer's counts and the list's captions
+const rt::Look kTitle{"隶书", 28, 400, false, kYellow, kBlue};
+const rt::Look kDate{"宋体", 12, 400, false, kGreen, kBlue};
+const rt::Look kPlain{"宋体", 12, 400, false, kWhite, kBlue};
+const rt::Look kName{"宋体", 12, 700, false, kYellow, kBlue};
+const rt::Look kListTitle{"宋体", 11, 400, false, kBlue, QColor(223, 233, 247)};
+const rt::Look kListLabel{"新宋体", 11, 400, false, Qt::black, QColor(185, 208, 238)};
+const rt::Look kList{"宋体", 10};
+const rt::Look kFooter{"Tahoma", 12, 400, false, kYellow, kBlue};
+const rt::Look kCount{"Tahoma", 12, 400, true, kWhite, kBlue};
 
 const QString kCaptionEnd = QStringLiteral("】交易情况明细");
 constexpr int kClientWidth = 1016;
-
-void setWeight(QWidget* w, int weight) {
-  QFont f = w->font();
-  f.setWeight(QFont::Weight(weight));
-  w->setFont(f);
-}
-
-// A text field with its face, size, colours and style.
-rt::StaticText* makeText(QWidget* parent, const char* name, const QString& text, int pt, const QString& face,
-                         const char* color, const char* back, bool underline = false, bool bold = false) {
-  auto* s = new rt::StaticText(parent, name, text);
-  QFont f(face);
-  f.setPointSize(pt);
-  f.setUnderline(underline);
-  f.setWeight(bold ? QFont::Bold : QFont::Normal);
-  s->setFont(f);
-  s->setStyleSheet(QString("color:%1; background-color:%2;").arg(color, back));
-  s->setFocusPolicy(Qt::NoFocus);
-  return s;
-}
-
-rt::PictureButton* makePicture(QWidget* parent, const char* name, const QString& image, bool ownSize) {
-  auto* p = new rt::PictureButton(parent, name);
-  p->setPictureName(image);
-  p->setFocusPolicy(Qt::ClickFocus);  // no tab order
-  p->setCursor(Qt::ArrowCursor);
-  if (ownSize) p->setScaledContents(false);
-  return p;
-}
-
-void place(QWidget* w, int x, int y, int width, int height, bool ownSize = false) {
-  rt::Window::placeUnits(w, x, y, width, height);
-  if (ownSize) {
-    if (auto* l = qobject_cast<QLabel*>(w); l && !l->pixmap().isNull()) w->resize(l->pixmap().size());
-  }
-}
 
 QString periodCode(const QString& item) {
   if (item == lsz_period::today) return "1";
@@ -93,116 +64,70 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  const QString tahoma = "Tahoma", song = "宋体", newSong = "新宋体";
+  p_10 = rt::create<rt::PictureButton>(this, "p_10", "image\\button_sms.gif", {3995, 1624, 567, 140});
+  p_9 = rt::create<rt::PictureButton>(this, "p_9", "image\\cake1.gif", {105, 2652, 219, 192});
+  st_16 = rt::create<rt::StaticText>(this, "st_16", "10 人", {3310, 2704, 525, 76}, kCount);
+  st_15 = rt::create<rt::StaticText>(this, "st_15", "VIP客户积分余额：", {2670, 2704, 640, 76}, kFooter);
+  st_14 = rt::create<rt::StaticText>(this, "st_14", "10 人", {2226, 2704, 421, 76}, kCount);
+  st_13 = rt::create<rt::StaticText>(this, "st_13", "VIP客户数量为：", {1632, 2704, 594, 76}, kFooter);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", "10人 今日 1人", {914, 2704, 626, 76}, kCount);
+  st_9 = rt::create<rt::StaticText>(this, "st_9", "显示交易操作员", {1362, 2528, 526, 72}, kListLabel);
+  st_8 = rt::create<rt::StaticText>(this, "st_8", "显示流水交易周期", {270, 2528, 599, 72}, kListLabel);
+  st_7 = rt::create<rt::StaticText>(this, "st_7", "近期过生日的有：", {320, 2704, 594, 76}, kFooter);
+  st_6 = rt::create<rt::StaticText>(this, "st_6", "所有操作员交易情况统计", {1285, 460, 2139, 88}, kListTitle);
+  phl_4 = rt::create<rt::PictureButton>(this, "phl_4", "image\\daochu.jpg", {3035, 2508, 485, 96});
+  phl_3 = rt::create<rt::PictureButton>(this, "phl_3", "image\\统计.jpg", {2441, 2508, 485, 96});
+  ddlb_2 = rt::create<rt::DropDownList>(this, "ddlb_2", {1893, 2516, 416, 324}, kList);
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {873, 2516, 416, 400}, kList);
+  p_8 = rt::create<rt::PictureButton>(this, "p_8", "image\\xxcx.gif", {3959, 1384, 667, 164});
+  st_11 = rt::create<rt::StaticText>(this, "st_11", "姓  名", {4245, 2704, 390, 80}, kName);
+  st_10 = rt::create<rt::StaticText>(this, "st_10", "登录操作员:", {3840, 2704, 400, 80}, kPlain);
+  phl_2 = rt::create<rt::PictureButton>(this, "phl_2", "image\\help_font.gif", {4297, 2168, 297, 264});
+  phl_1 = rt::create<rt::PictureButton>(this, "phl_1", "image\\help.gif", {3899, 2216, 507, 404});
+  p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\button_exit.gif", {4000, 1944, 567, 140});
+  p_6 = rt::create<rt::PictureButton>(this, "p_6", "image\\button_set.gif", {4000, 1784, 567, 140});
+  p_5 = rt::create<rt::PictureButton>(this, "p_5", "image\\ckgl.gif", {3954, 1184, 667, 164});
+  p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\tjjf.gif", {3954, 608, 667, 164});
+  p_3 = rt::create<rt::PictureButton>(this, "p_3", "image\\jfkff.gif", {3954, 992, 667, 164});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\syjf.gif", {3954, 800, 667, 164});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "当前时间:", {3730, 328, 384, 80}, kDate);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "week", {2391, 328, 347, 80}, kDate);
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "time", {4110, 332, 398, 80}, kPlain);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "yyyy-mm-dd", {1830, 328, 561, 80}, kDate);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "积分管理系统", {375, 132, 4018, 176}, kTitle);
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {114, 568, 3781, 1904});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\bgground.gif", {0, 0, 5029, 3000});
 
-  p_10 = makePicture(this, "p_10", "image\\button_sms.gif", false);
-  place(p_10, 3995, 1624, 567, 140);
-  p_10->hide();
-  p_9 = makePicture(this, "p_9", "image\\cake1.gif", true);
-  p_9->setFocusPolicy(Qt::NoFocus);
-  place(p_9, 105, 2652, 219, 192, true);
-  st_16 = makeText(this, "st_16", "10 人", 12, tahoma, kWhite, kBlue, true);
-  place(st_16, 3310, 2704, 525, 76);
-  st_15 = makeText(this, "st_15", "VIP客户积分余额：", 12, tahoma, kYellow, kBlue);
-  place(st_15, 2670, 2704, 640, 76);
-  st_14 = makeText(this, "st_14", "10 人", 12, tahoma, kWhite, kBlue, true);
-  place(st_14, 2226, 2704, 421, 76);
-  st_13 = makeText(this, "st_13", "VIP客户数量为：", 12, tahoma, kYellow, kBlue);
-  place(st_13, 1632, 2704, 594, 76);
-  st_12 = makeText(this, "st_12", "10人 今日 1人", 12, tahoma, kWhite, kBlue, true);
+  // pictures are clicked, never tabbed to; the entries and lists show the hand
+  for (rt::PictureButton* p : {p_10, phl_4, phl_3, p_8, phl_2, phl_1, p_7, p_6, p_5, p_4, p_3, p_2})
+    p->setFocusPolicy(Qt::ClickFocus);
+  for (rt::PictureButton* p : {p_9, p_1}) p->setFocusPolicy(Qt::NoFocus);
+  for (rt::PictureButton* p : {p_10, p_9, p_8, p_5, p_4, p_3, p_2, p_1}) p->setCursor(Qt::ArrowCursor);
   st_12->setCursor(Qt::PointingHandCursor);
-  place(st_12, 914, 2704, 626, 76);
-  st_9 = makeText(this, "st_9", "显示交易操作员", 11, newSong, "rgb(0,0,0)", "rgb(185,208,238)");
-  place(st_9, 1362, 2528, 526, 72);
-  st_8 = makeText(this, "st_8", "显示流水交易周期", 11, newSong, "rgb(0,0,0)", "rgb(185,208,238)");
-  place(st_8, 270, 2528, 599, 72);
-  st_7 = makeText(this, "st_7", "近期过生日的有：", 12, tahoma, kYellow, kBlue);
-  place(st_7, 320, 2704, 594, 76);
-  st_6 = makeText(this, "st_6", "所有操作员交易情况统计", 11, song, kBlue, "rgb(223,233,247)");
+  // the cake, the help pictures and the background in their pictures' own size
+  for (rt::PictureButton* p : {p_9, phl_2, phl_1, p_1}) {
+    p->setScaledContents(false);
+    if (!p->pixmap().isNull()) p->resize(p->pixmap().size());
+  }
+  p_10->hide();
+  p_1->lower();
   st_6->setAlignment(Qt::AlignCenter);
-  place(st_6, 1285, 460, 2139, 88);
-  phl_4 = makePicture(this, "phl_4", "image\\daochu.jpg", false);
-  phl_4->setCursor(Qt::PointingHandCursor);
-  phl_4->setFocusPicture("image\\daochu_1.jpg");
-  phl_4->setFocusHandling(false, true);
-  place(phl_4, 3035, 2508, 485, 96);
-  phl_3 = makePicture(this, "phl_3", "image\\统计.jpg", false);
-  phl_3->setCursor(Qt::PointingHandCursor);
-  phl_3->setFocusPicture("image\\统计_1.jpg");
-  phl_3->setFocusHandling(false, true);
-  place(phl_3, 2441, 2508, 485, 96);
-
-  QFont listFont(song);
-  listFont.setPointSize(10);
-  ddlb_2 = new rt::DropDownList(this, "ddlb_2");
-  ddlb_2->setFont(listFont);
-  place(ddlb_2, 1893, 2516, 416, 324);
-  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
-  ddlb_1->setFont(listFont);
-  for (const QString& s : {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year,
-                           lsz_period::all, lsz_period::custom})
-    ddlb_1->AddItem(s);
-  ddlb_1->SelectItem(0);
-  place(ddlb_1, 873, 2516, 416, 400);
-
-  p_8 = makePicture(this, "p_8", "image\\xxcx.gif", false);
-  place(p_8, 3959, 1384, 667, 164);
-  st_11 = makeText(this, "st_11", "姓  名", 12, song, kYellow, kBlue, false, true);
-  place(st_11, 4245, 2704, 390, 80);
-  st_10 = makeText(this, "st_10", "登录操作员:", 12, song, kWhite, kBlue);
-  place(st_10, 3840, 2704, 400, 80);
-  phl_2 = makePicture(this, "phl_2", "image\\help_font.gif", true);
-  phl_2->setCursor(Qt::PointingHandCursor);
-  place(phl_2, 4297, 2168, 297, 264, true);
-  phl_1 = makePicture(this, "phl_1", "image\\help.gif", true);
-  phl_1->setCursor(Qt::PointingHandCursor);
-  place(phl_1, 3899, 2216, 507, 404, true);
-  p_7 = makePicture(this, "p_7", "image\\button_exit.gif", false);
-  p_7->setCursor(Qt::PointingHandCursor);
-  place(p_7, 4000, 1944, 567, 140);
-  p_6 = makePicture(this, "p_6", "image\\button_set.gif", false);
-  p_6->setCursor(Qt::PointingHandCursor);
-  p_6->setFocusHandling(false, true);
-  place(p_6, 4000, 1784, 567, 140);
-  p_5 = makePicture(this, "p_5", "image\\ckgl.gif", false);
-  place(p_5, 3954, 1184, 667, 164);
-  p_4 = makePicture(this, "p_4", "image\\tjjf.gif", false);
-  place(p_4, 3954, 608, 667, 164);
-  p_3 = makePicture(this, "p_3", "image\\jfkff.gif", false);
-  place(p_3, 3954, 992, 667, 164);
-  p_2 = makePicture(this, "p_2", "image\\syjf.gif", false);
-  place(p_2, 3954, 800, 667, 164);
+  st_1->setAlignment(Qt::AlignCenter);
   struct FocusImage {
     rt::PictureButton* p;
     const char* image;
   };
-  for (auto [p, image] : {FocusImage{p_4, "image\\tjjf_1.gif"}, FocusImage{p_2, "image\\syjf_1.gif"},
+  for (auto [p, image] : {FocusImage{phl_4, "image\\daochu_1.jpg"}, FocusImage{phl_3, "image\\统计_1.jpg"},
+                          FocusImage{p_4, "image\\tjjf_1.gif"}, FocusImage{p_2, "image\\syjf_1.gif"},
                           FocusImage{p_3, "image\\jfkff_1.gif"}, FocusImage{p_5, "image\\ckgl_1.gif"},
-                          FocusImage{p_8, "image\\xxcx_1.gif"}}) {
+                          FocusImage{p_8, "image\\xxcx_1.gif"}})
     p->setFocusPicture(QString::fromUtf8(image));
-    p->setFocusHandling(false, true);
-  }
-
-  st_2 = makeText(this, "st_2", "当前时间:", 12, song, kGreen, kBlue);
-  place(st_2, 3730, 328, 384, 80);
-  st_5 = makeText(this, "st_5", "week", 12, song, kGreen, kBlue);
-  place(st_5, 2391, 328, 347, 80);
-  st_4 = makeText(this, "st_4", "time", 12, song, kWhite, kBlue);
-  place(st_4, 4110, 332, 398, 80);
-  st_3 = makeText(this, "st_3", "yyyy-mm-dd", 12, song, kGreen, kBlue);
-  place(st_3, 1830, 328, 561, 80);
-  st_1 = makeText(this, "st_1", "积分管理系统", 28, "隶书", kYellow, kBlue);
-  st_1->setAlignment(Qt::AlignCenter);
-  place(st_1, 375, 132, 4018, 176);
-
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  for (rt::PictureButton* p : {phl_4, phl_3, p_6, p_4, p_2, p_3, p_5, p_8}) p->setFocusHandling(false, true);
+  for (const QString& s : {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year,
+                           lsz_period::all, lsz_period::custom})
+    ddlb_1->AddItem(s);
+  ddlb_1->SelectItem(0);
   dw_1->setDataObject("d_lsz");
-  place(dw_1, 114, 568, 3781, 1904);
-
-  p_1 = makePicture(this, "p_1", "image\\bgground.gif", true);
-  p_1->setFocusPolicy(Qt::NoFocus);
-  place(p_1, 0, 0, 5029, 3000, true);
-  p_1->lower();
 
   controls_ = {p_10, p_9,   st_16, st_15, st_14, st_13, st_12, st_9, st_8, st_7, st_6,
                phl_4, phl_3, ddlb_2, ddlb_1, p_8,  st_11, st_10, phl_2, phl_1, p_7, p_6,
@@ -370,7 +295,7 @@ void main::birthday_refill() {
     p_9->setPictureName("image\\cake1.gif");
     return;
   }
-  setWeight(st_12, 600);
+  rt::setWeight(st_12, 600);
   p_9->setPictureName("image\\dcake.gif");
   // the cake moves when its picture has frames
   if (!cake_) {
@@ -454,14 +379,14 @@ void main::ddlb_1_selectionchanged(int index) {
   busy_ = true;
   QPointer<main> self(this);
   apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
-  setWeight(st_6, 700);
+  rt::setWeight(st_6, 700);
   if (period == lsz_period::all)
     st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else
     set_caption_standard(QString(), QString(), false);
   myyield(20000);
   if (!self) return;
-  setWeight(st_6, 500);
+  rt::setWeight(st_6, 500);
   busy_ = false;
 }
 
@@ -480,11 +405,11 @@ void main::ddlb_2_selectionchanged(int index) {
     dt_end = day_after(rt::DateOf(g_end_date));
   }
   apply_filter(dt_start, dt_end, ddlb_2->text());
-  setWeight(st_6, 700);
+  rt::setWeight(st_6, 700);
   set_caption_standard(dt_start, dt_end, false);
   myyield(20000);
   if (!self) return;
-  setWeight(st_6, 500);
+  rt::setWeight(st_6, 500);
   busy_ = false;
 }
 
@@ -534,10 +459,10 @@ void main::timer_refresh() {
     range = true;
   }
 
-  setWeight(st_6, 700);
+  rt::setWeight(st_6, 700);
   myyield(30000);
   if (!self) return;
-  setWeight(st_6, 500);
+  rt::setWeight(st_6, 500);
 
   apply_filter(dt_start, dt_end, ddlb_2->text());
   dw_1->ScrollToRow(get_ljrc(dw_1->RowCount()));

@@ -16,16 +16,10 @@ static rt::RegisterWindow reg("w_exit", [] { return new w_exit; });
 
 namespace {
 const QString kTitle = QStringLiteral("备份数据库");
-
-rt::StaticText* heading(QWidget* parent, const char* name, const QString& text) {
-  auto* s = new rt::StaticText(parent, name, text);
-  QFont f("新宋体");
-  f.setPointSize(16);
-  f.setBold(true);
-  s->setFont(f);
-  s->setStyleSheet("color: rgb(255,255,0);");
-  return s;
-}
+const QColor kYellow(255, 255, 0);
+const rt::Look kHeading{"新宋体", 16, 700, false, kYellow};
+const rt::Look kNote{"", 9, 400, false, Qt::white};
+const rt::Look kOption{"", 9, 400, false, kYellow};
 
 // A consistent copy of the committed database into `target`.
 bool copyDatabase(const QString& target) { return rt::sqlca().BackupTo(target) == 0; }
@@ -39,32 +33,17 @@ w_exit::w_exit() : rt::Window("w_exit", rt::WindowKind::Popup) {
   setWindowTitle(" :::数据备份提示:::");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(1900, 900);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  st_2 = heading(this, "st_2", "友情提示：");
-  placeUnits(st_2, 120, 80, 800, 100);
-  st_1 = heading(this, "st_1", "退出前需要备份数据吗？");
-  placeUnits(st_1, 280, 210, 1400, 100);
-  cb_1 = new rt::CommandButton(this, "cb_1", "是的,我要备份");
-  placeUnits(cb_1, 250, 400, 600, 120);
-  cb_2 = new rt::CommandButton(this, "cb_2", "不备份,直接退出");
-  placeUnits(cb_2, 1050, 400, 600, 120);
-  st_3 = new rt::StaticText(this, "st_3", "注意：备份请选择其他盘符，或移动存储设备！");
-  QFont f9;
-  f9.setPointSize(9);
-  st_3->setFont(f9);
-  st_3->setStyleSheet("color: rgb(255,255,255);");
-  placeUnits(st_3, 120, 590, 1600, 70);
-  cbx_1 = new rt::CheckBox(this, "cbx_1", "一周之内不再提醒我");
-  cbx_1->setFont(f9);
-  cbx_1->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(cbx_1, 1130, 700, 640, 70);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "友情提示：", {120, 80, 800, 100}, kHeading);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "退出前需要备份数据吗？", {280, 210, 1400, 100}, kHeading);
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "是的,我要备份", {250, 400, 600, 120});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "不备份,直接退出", {1050, 400, 600, 120});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "注意：备份请选择其他盘符，或移动存储设备！", {120, 590, 1600, 70}, kNote);
+  cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "一周之内不再提醒我", {1130, 700, 640, 70}, kOption);
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {40, 20, 1810, 800});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 40, 20, 1810, 800);
   gb_1->lower();
 
   connect(cbx_1, &QCheckBox::clicked, this, &w_exit::cbx_1_clicked);

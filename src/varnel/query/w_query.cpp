@@ -29,6 +29,13 @@ class FocusWatch : public QObject {
  private:
   std::function<void()> onLose_;
 };
+
+const QColor kYellow(255, 255, 0);
+const rt::Look kWhiteText{"", 0, 400, false, Qt::white};
+const rt::Look kYellowText{"", 0, 400, false, kYellow};
+const rt::Look kGreenText{"", 0, 400, false, QColor(0, 255, 0)};
+const rt::Look kCardOption{"新宋体", 11, 400, false, kYellow};
+const rt::Look kHint{"Tahoma", 10, 400, false, QColor(0, 0, 128)};
 }  // namespace
 
 w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
@@ -36,114 +43,54 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   setWindowIcon(QIcon(rt::loadPicture("image\\find.ico")));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(3600, 2300);
-  setStyleSheet(
-      "QDialog { background-color: rgb(73,155,228); font-family: Arial; }"
-      "QRadioButton { color: rgb(255,255,0); }");
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  gb_1 = new rt::GroupBox(this, "gb_1", " 积分卡信息查询 ");
-  gb_4 = new rt::GroupBox(this, "gb_4", "积分卡交易明细查询");
-  gb_3 = new rt::GroupBox(this, "gb_3", "统计导购信息");
-  gb_2 = new rt::GroupBox(this, "gb_2", " 查询结果浏览窗口 ");
-  gb_1->setStyleSheet("QGroupBox { color: white; }");
-  gb_2->setStyleSheet("QGroupBox { color: white; }");
-  gb_3->setStyleSheet("QGroupBox { color: rgb(255,255,0); }");
-  gb_4->setStyleSheet("QGroupBox { color: rgb(0,255,0); }");
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 积分卡信息查询 ", {30, 20, 1450, 520}, kWhiteText);
+  gb_4 = rt::create<rt::GroupBox>(this, "gb_4", "积分卡交易明细查询", {1500, 20, 1400, 520}, kGreenText);
+  gb_3 = rt::create<rt::GroupBox>(this, "gb_3", "统计导购信息", {2920, 20, 650, 520}, kYellowText);
+  gb_2 = rt::create<rt::GroupBox>(this, "gb_2", " 查询结果浏览窗口 ", {30, 560, 3540, 1520}, kWhiteText);
+  rb_1 = rt::create<rt::RadioButton>(this, "rb_1", "查询积分卡信息：", {45, 110, 592, 90}, kYellowText);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", "请输入卡号/姓名/手机号", {640, 100, 800, 100});
+  rb_5 = rt::create<rt::RadioButton>(this, "rb_5", "查询单张积分卡信息（刷卡方式）", {70, 250, 1300, 90}, kCardOption);
+  rb_3 = rt::create<rt::RadioButton>(this, "rb_3", "查询全部卡信息资料", {70, 390, 1000, 90}, kYellowText);
+  rb_2 = rt::create<rt::RadioButton>(this, "rb_2", "查询单张卡交易明细：", {1505, 110, 708, 90}, kYellowText);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", "请输入卡号", {2215, 100, 285, 100});
+  cbx_1 = rt::create<rt::RadioButton>(this, "cbx_1", "查询全部卡交易明细", {1505, 240, 655, 90}, kYellowText);
+  rb_4 = rt::create<rt::RadioButton>(this, "rb_4", "按时间段统计累计积分", {2170, 240, 712, 90}, kYellowText);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "交易日期", {1540, 390, 260, 80}, kWhiteText);
+  p_3 = rt::create<rt::PictureButton>(this, "p_3", "image\\ew_calendar.gif", {1800, 380, 80, 90});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", "起始日期", {1890, 380, 380, 90});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "至", {2280, 390, 60, 80}, kYellowText);
+  p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\ew_calendar.gif", {2340, 380, 80, 90});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", "终止日期", {2430, 380, 380, 90});
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {2510, 100, 380, 100});
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "统计所有导购员在一段时间内的销售情况", {2960, 100, 580, 200}, kWhiteText);
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "统计导购信息", {3000, 340, 500, 120});
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {60, 630, 3480, 1420});
+  // calendars lie over the date row and the top of the list
+  mc_1 = rt::create<QCalendarWidget>(this, "mc_1", {1700, 470, 1572, 760});
+  mc_2 = rt::create<QCalendarWidget>(this, "mc_2", {2000, 470, 1572, 760});
+  mc_3 = rt::create<QCalendarWidget>(this, "mc_3", {1700, 470, 1572, 760});
+  mc_4 = rt::create<QCalendarWidget>(this, "mc_4", {1700, 470, 1572, 760});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\button_find.gif", {60, 2120, 420, 120});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {520, 2120, 420, 120});
+  p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\toExcel1.gif", {980, 2120, 420, 120});
+  st_notes = rt::create<rt::StaticText>(this, "st_notes", " 提示：点击列名可实现多种排序 ", {1500, 2140, 1200, 80}, kHint);
+
   for (auto* g : {gb_1, gb_2, gb_3, gb_4}) g->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 30, 20, 1450, 520);
-  placeUnits(gb_4, 1500, 20, 1400, 520);
-  placeUnits(gb_3, 2920, 20, 650, 520);
-  placeUnits(gb_2, 30, 560, 3540, 1520);
-
-  rb_1 = new rt::RadioButton(this, "rb_1", "查询积分卡信息：");
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  sle_1->SetText("请输入卡号/姓名/手机号");
-  rb_5 = new rt::RadioButton(this, "rb_5", "查询单张积分卡信息（刷卡方式）");
-  QFont fixed("新宋体");
-  fixed.setPointSize(11);
-  rb_5->setFont(fixed);
-  rb_3 = new rt::RadioButton(this, "rb_3", "查询全部卡信息资料");
-  placeUnits(rb_1, 45, 110, 592, 90);
-  placeUnits(sle_1, 640, 100, 800, 100);
-  placeUnits(rb_5, 70, 250, 1300, 90);
-  placeUnits(rb_3, 70, 390, 1000, 90);
-
-  rb_2 = new rt::RadioButton(this, "rb_2", "查询单张卡交易明细：");
-  sle_2 = new rt::SingleLineEdit(this, "sle_2");
-  sle_2->SetText("请输入卡号");
-  cbx_1 = new rt::RadioButton(this, "cbx_1", "查询全部卡交易明细");
-  rb_4 = new rt::RadioButton(this, "rb_4", "按时间段统计累计积分");
-  st_3 = new rt::StaticText(this, "st_3", "交易日期");
-  p_3 = new rt::PictureButton(this, "p_3");
-  p_3->setPictureName("image\\ew_calendar.gif");
-  sle_3 = new rt::SingleLineEdit(this, "sle_3");
-  sle_3->SetText("起始日期");
-  st_1 = new rt::StaticText(this, "st_1", "至");
-  p_4 = new rt::PictureButton(this, "p_4");
-  p_4->setPictureName("image\\ew_calendar.gif");
-  sle_4 = new rt::SingleLineEdit(this, "sle_4");
-  sle_4->SetText("终止日期");
-  ddlb_1 = new rt::DropDownList(this, "ddlb_1");
   for (const char* item : {"全部交易", "添加积分", "使用积分", "开户交易", "销户交易", "清理积分"})
     ddlb_1->AddItem(QString::fromUtf8(item));
-  st_3->setStyleSheet("color: white;");
-  st_1->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(rb_2, 1505, 110, 708, 90);
-  placeUnits(sle_2, 2215, 100, 285, 100);
-  placeUnits(cbx_1, 1505, 240, 655, 90);
-  placeUnits(rb_4, 2170, 240, 712, 90);
-  placeUnits(st_3, 1540, 390, 260, 80);
-  placeUnits(p_3, 1800, 380, 80, 90);
-  placeUnits(sle_3, 1890, 380, 380, 90);
-  placeUnits(st_1, 2280, 390, 60, 80);
-  placeUnits(p_4, 2340, 380, 80, 90);
-  placeUnits(sle_4, 2430, 380, 380, 90);
-  placeUnits(ddlb_1, 2510, 100, 380, 100);
-
-  st_5 = new rt::StaticText(this, "st_5", "统计所有导购员在一段时间内的销售情况");
   st_5->setWordWrap(true);
-  st_5->setStyleSheet("color: white;");
-  cb_1 = new rt::CommandButton(this, "cb_1", "统计导购信息");
-  placeUnits(st_5, 2960, 100, 580, 200);
-  placeUnits(cb_1, 3000, 340, 500, 120);
-
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
-  placeUnits(dw_1, 60, 630, 3480, 1420);
-
-  // calendars lie over the date row and the top of the list
-  QCalendarWidget** mcs[] = {&mc_1, &mc_2, &mc_3, &mc_4};
-  for (int i = 0; i < 4; ++i) {
-    auto* mc = new QCalendarWidget(this);
-    mc->setObjectName(QString("mc_%1").arg(i + 1));
+  for (QCalendarWidget* mc : {mc_1, mc_2, mc_3, mc_4}) {
     mc->setGridVisible(true);
     mc->hide();
     mc->setEnabled(false);
-    placeUnits(mc, i == 1 ? 2000 : 1700, 470, 1572, 760);
-    mc->raise();
-    *mcs[i] = mc;
   }
-
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\button_find.gif");
   p_2->setFocusPicture("image\\button_find1.gif");
-  p_2->setFocusHandling(false, true);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
-  p_7 = new rt::PictureButton(this, "p_7");
-  p_7->setPictureName("image\\toExcel1.gif");
   p_7->setFocusPicture("image\\toExcel1_1.gif");
-  p_7->setFocusHandling(false, true);
+  for (rt::PictureButton* p : {p_2, p_1, p_7}) p->setFocusHandling(false, true);
   p_7->setScaledContents(false);
-  st_notes = new rt::StaticText(this, "st_notes", " 提示：点击列名可实现多种排序 ");
-  QFont hint("Tahoma");
-  hint.setPointSize(10);
-  st_notes->setFont(hint);
-  st_notes->setStyleSheet("color: rgb(0,0,128);");
-  placeUnits(p_2, 60, 2120, 420, 120);
-  placeUnits(p_1, 520, 2120, 420, 120);
-  placeUnits(p_7, 980, 2120, 420, 120);
-  placeUnits(st_notes, 1500, 2140, 1200, 80);
 
   // Radio buttons keep their group by hand: a script can uncheck one, which Qt's
   // automatic groups refuse.

@@ -32,77 +32,40 @@ bool sixDigits(const QString& s) {
 const char* kDateMsg = "输入日期错误!请输入 yyyy-mm-dd 格式!";
 const char* kCardMsg = "输入卡号错误!请输入6位卡号!";
 
+const QColor kYellow(255, 255, 0);
+const rt::Look kGroup{"新宋体", 9, 400, false, kYellow};
+const rt::Look kOption{"新宋体", 10, 400, false, Qt::white};
+const rt::Look kField{"新宋体", 10};
+const rt::Look kLabel{"新宋体", 10, 400, false, kYellow};
+const rt::Look kButton{"新宋体", 9};
+
 }  // namespace
 
 w_jfql::w_jfql() : rt::Window("w_jfql", rt::WindowKind::Response) {
   setWindowTitle(" :::积分清理:::");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2100, 1200);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
-  QFont f9("新宋体"), f10("新宋体");
-  f9.setPointSize(9);
-  f10.setPointSize(10);
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  gb_1 = new rt::GroupBox(this, "gb_1", " 批量积分清理 ");
-  gb_1->setFont(f9);
-  gb_1->setStyleSheet("QGroupBox { color: rgb(255,255,0); }");
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", " 批量积分清理 ", {40, 20, 2000, 860}, kGroup);
+  rb_1 = rt::create<rt::RadioButton>(this, "rb_1", "按开户日期清零：", {100, 100, 800, 80}, kOption);
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", "起始日期", {180, 200, 700, 90}, kField);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "至", {920, 210, 100, 80}, kLabel);
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", "终止日期", {1060, 200, 700, 90}, kField);
+  rb_2 = rt::create<rt::RadioButton>(this, "rb_2", "按积分卡号清零：", {100, 340, 800, 80}, kOption);
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", "起始卡号", {180, 440, 700, 90}, kField);
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "至", {920, 450, 100, 80}, kLabel);
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", "终止卡号", {1060, 440, 700, 90}, kField);
+  rb_3 = rt::create<rt::RadioButton>(this, "rb_3", "按最后交易日清零：", {100, 620, 900, 80}, kOption);
+  sle_5 = rt::create<rt::SingleLineEdit>(this, "sle_5", "最后交易日期", {1060, 610, 700, 90}, kField);
+  ln_1 = rt::create<QFrame>(this, "ln_1", {40, 920, 2000, 10});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "清理积分", {300, 980, 400, 120}, kButton);
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "清理累计", {850, 980, 400, 120}, kButton);
+  cb_3 = rt::create<rt::CommandButton>(this, "cb_3", "退 出", {1400, 980, 400, 120}, kButton);
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 40, 20, 2000, 860);
-  rb_1 = new rt::RadioButton(this, "rb_1", "按开户日期清零：");
-  placeUnits(rb_1, 100, 100, 800, 80);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
-  sle_1->SetText("起始日期");
-  placeUnits(sle_1, 180, 200, 700, 90);
-  st_1 = new rt::StaticText(this, "st_1", "至");
-  placeUnits(st_1, 920, 210, 100, 80);
-  sle_2 = new rt::SingleLineEdit(this, "sle_2");
-  sle_2->SetText("终止日期");
-  placeUnits(sle_2, 1060, 200, 700, 90);
-  rb_2 = new rt::RadioButton(this, "rb_2", "按积分卡号清零：");
-  placeUnits(rb_2, 100, 340, 800, 80);
-  sle_3 = new rt::SingleLineEdit(this, "sle_3");
-  sle_3->SetText("起始卡号");
-  placeUnits(sle_3, 180, 440, 700, 90);
-  st_2 = new rt::StaticText(this, "st_2", "至");
-  placeUnits(st_2, 920, 450, 100, 80);
-  sle_4 = new rt::SingleLineEdit(this, "sle_4");
-  sle_4->SetText("终止卡号");
-  placeUnits(sle_4, 1060, 440, 700, 90);
-  rb_3 = new rt::RadioButton(this, "rb_3", "按最后交易日清零：");
-  placeUnits(rb_3, 100, 620, 900, 80);
-  sle_5 = new rt::SingleLineEdit(this, "sle_5");
-  sle_5->SetText("最后交易日期");
-  placeUnits(sle_5, 1060, 610, 700, 90);
-  for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4, sle_5}) {
-    e->setFont(f10);
-    e->setEnabled(false);
-  }
-  for (rt::RadioButton* rb : {rb_1, rb_2, rb_3}) {
-    rb->setFont(f10);
-    rb->setStyleSheet("color: rgb(255,255,255);");
-  }
-  for (rt::StaticText* st : {st_1, st_2}) {
-    st->setFont(f10);
-    st->setStyleSheet("color: rgb(255,255,0);");
-  }
-  ln_1 = new QFrame(this);
-  ln_1->setObjectName("ln_1");
+  for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4, sle_5}) e->setEnabled(false);
   ln_1->setFrameShape(QFrame::HLine);
-  placeUnits(ln_1, 40, 920, 2000, 10);
-  cb_1 = new rt::CommandButton(this, "cb_1", "清理积分");
-  placeUnits(cb_1, 300, 980, 400, 120);
-  cb_2 = new rt::CommandButton(this, "cb_2", "清理累计");
-  placeUnits(cb_2, 850, 980, 400, 120);
-  cb_3 = new rt::CommandButton(this, "cb_3", "退 出");
-  placeUnits(cb_3, 1400, 980, 400, 120);
-  for (rt::CommandButton* b : {cb_1, cb_2, cb_3}) {
-    b->setFont(f9);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
 
   connect(rb_1, &QRadioButton::clicked, this, &w_jfql::rb_1_clicked);
   connect(rb_2, &QRadioButton::clicked, this, &w_jfql::rb_2_clicked);

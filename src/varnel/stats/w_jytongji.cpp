@@ -14,26 +14,20 @@ w_jytongji::w_jytongji() : rt::Window("w_jytongji", rt::WindowKind::Popup) {
   setWindowIcon(QIcon(rt::loadPicture("image\\tongji.ico")));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(2700, 1400);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {60, 60, 2580, 1040});
+  dw_2 = rt::create<rt::dw::DataWindowControl>(this, "dw_2", {60, 60, 1000, 600});
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {30, 10, 2640, 1110});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "打印小票", {1500, 1180, 450, 120});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "关  闭", {2100, 1180, 450, 120});
+
   dw_1->setDataObject("dw_tongji");
-  placeUnits(dw_1, 60, 60, 2580, 1040);
-  dw_2 = new rt::dw::DataWindowControl(this, "dw_2");
   dw_2->setDataObject("dw_jytj_lt");
-  placeUnits(dw_2, 60, 60, 1000, 600);
-  dw_2->hide();
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  dw_2->hide();  // prints the receipt
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 30, 10, 2640, 1110);
   gb_1->lower();
-  cb_2 = new rt::CommandButton(this, "cb_2", "打印小票");
-  placeUnits(cb_2, 1500, 1180, 450, 120);
-  cb_1 = new rt::CommandButton(this, "cb_1", "关  闭");
-  placeUnits(cb_1, 2100, 1180, 450, 120);
+
   connect(cb_2, &QPushButton::clicked, this, &w_jytongji::cb_2_clicked);
   connect(cb_1, &QPushButton::clicked, this, &w_jytongji::cb_1_clicked);
 }

@@ -22,6 +22,9 @@ void focusSelect(rt::SingleLineEdit* e) {
   e->setFocus();
   e->SelectAll();
 }
+
+const rt::Look kGroup{"", 0, 400, false, Qt::white};
+const rt::Look kOption{"", 0, 400, false, QColor(255, 255, 0)};
 }  // namespace
 
 w_tjdgy::w_tjdgy() : rt::Window("w_tjdgy", rt::WindowKind::Main) {
@@ -29,56 +32,31 @@ w_tjdgy::w_tjdgy() : rt::Window("w_tjdgy", rt::WindowKind::Main) {
   setWindowIcon(QIcon(rt::loadPicture("image\\tongji.ico")));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(3600, 1900);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  p_1 = new rt::PictureButton(this, "p_1");
-  mc_4 = new QCalendarWidget(this);
-  mc_4->setObjectName("mc_4");
-  mc_3 = new QCalendarWidget(this);
-  mc_3->setObjectName("mc_3");
-  cb_2 = new rt::CommandButton(this, "cb_2", "退  出");
-  rb_2 = new rt::RadioButton(this, "rb_2", "所有导购信息");
-  sle_8 = new rt::SingleLineEdit(this, "sle_8");
-  p_6 = new rt::PictureButton(this, "p_6");
-  p_5 = new rt::PictureButton(this, "p_5");
-  sle_7 = new rt::SingleLineEdit(this, "sle_7");
-  rb_4 = new rt::RadioButton(this, "rb_4", "按时间段查询");
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
-  cb_1 = new rt::CommandButton(this, "cb_1", "查询统计");
-  gb_1 = new rt::GroupBox(this, "gb_1", "选择查询类型");
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\toexcel1.gif", {2900, 1000, 500, 300});
+  // the calendars lie over the right part of the list, level with their rows
+  mc_4 = rt::create<QCalendarWidget>(this, "mc_4", {1170, 560, 1572, 760});
+  mc_3 = rt::create<QCalendarWidget>(this, "mc_3", {1170, 420, 1572, 760});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退  出", {2900, 1600, 500, 120});
+  rb_2 = rt::create<rt::RadioButton>(this, "rb_2", "所有导购信息", {2800, 120, 700, 90}, kOption);
+  sle_8 = rt::create<rt::SingleLineEdit>(this, "sle_8", "终止日期", {2930, 560, 590, 90});
+  p_6 = rt::create<rt::PictureButton>(this, "p_6", "image\\ew_calendar.gif", {2800, 560, 110, 90});
+  p_5 = rt::create<rt::PictureButton>(this, "p_5", "image\\ew_calendar.gif", {2800, 420, 110, 90});
+  sle_7 = rt::create<rt::SingleLineEdit>(this, "sle_7", "起始日期", {2930, 420, 590, 90});
+  rb_4 = rt::create<rt::RadioButton>(this, "rb_4", "按时间段查询", {2800, 260, 700, 90}, kOption);
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {20, 20, 2700, 1840});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "查询统计", {2900, 760, 500, 120});
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "选择查询类型", {2760, 20, 800, 1500}, kGroup);
 
-  placeUnits(dw_1, 20, 20, 2700, 1840);
-  dw_1->setDataObject("d_tjdgy");
-  placeUnits(gb_1, 2760, 20, 800, 1500);
-  gb_1->setStyleSheet("QGroupBox { color: rgb(255,255,255); }");
-  gb_1->setFocusPolicy(Qt::NoFocus);
-  gb_1->lower();
-  for (rt::RadioButton* rb : {rb_2, rb_4}) rb->setStyleSheet("color: rgb(255,255,0);");
-  placeUnits(rb_2, 2800, 120, 700, 90);
-  placeUnits(rb_4, 2800, 260, 700, 90);
-  p_5->setPictureName("image\\ew_calendar.gif");
-  placeUnits(p_5, 2800, 420, 110, 90);
-  sle_7->SetText("起始日期");
-  sle_7->setEnabled(false);
-  placeUnits(sle_7, 2930, 420, 590, 90);
-  p_6->setPictureName("image\\ew_calendar.gif");
-  placeUnits(p_6, 2800, 560, 110, 90);
-  sle_8->SetText("终止日期");
-  sle_8->setEnabled(false);
-  placeUnits(sle_8, 2930, 560, 590, 90);
-  placeUnits(cb_1, 2900, 760, 500, 120);
-  p_1->setPictureName("image\\toexcel1.gif");
   p_1->setFocusPicture("image\\toexcel1_1.gif");
   p_1->setFocusHandling(false, true);
   p_1->setFocusPolicy(Qt::StrongFocus);
-  placeUnits(p_1, 2900, 1000, 500, 300);
-  placeUnits(cb_2, 2900, 1600, 500, 120);
-  // the calendars lie over the right part of the list, level with their rows
-  placeUnits(mc_3, 1170, 420, 1572, 760);
-  placeUnits(mc_4, 1170, 560, 1572, 760);
+  sle_7->setEnabled(false);
+  sle_8->setEnabled(false);
+  dw_1->setDataObject("d_tjdgy");
+  gb_1->setFocusPolicy(Qt::NoFocus);
+  gb_1->lower();
   for (QCalendarWidget* mc : {mc_3, mc_4}) {
     mc->setGridVisible(true);
     mc->setSelectedDate(rt::Today());
