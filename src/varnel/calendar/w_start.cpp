@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
-#include <sqlite3.h>
 
 #include <vector>
 
@@ -87,41 +86,27 @@ void w_start::recompute() {
     }
   }
 
-  sqlite3_stmt* upd = nullptr;
-  if (!rows.empty()) {
-    t.ensureTransaction();
-    upd = t.prepare("update sell_user set changshengri = ? where id = ?");
-    sql_error();
-  }
+  rt::Statement upd(t, "update sell_user set changshengri = ? where id = ?");
   bool reported = false;
-  if (upd) {
-    const int step = 10;
-    int n = 0;
-    for (const Row& r : rows) {
-      const rt::Date thisYear = birthday_in_year(r.shengri, year);
-      rt::Date value;
-      if (r.srlx == "农历") {
-        if (r.changshengri.year() == year) value = r.changshengri;
-        // every lunar month has a 29th: the stored lunar month and day go in as they are
-        else value = lunar_birthday_in_year(r.shengri.month(), r.shengri.day(), year);
-      } else {
-        value = thisYear;
-      }
-      if (value.isValid()) {
-        QString err;
-        rt::Transaction::bind(upd, {rt::dbText(value), r.id}, &err);
-        if (sqlite3_step(upd) != SQLITE_DONE && !reported) {
-          // the customer keeps its date; the first such failure is shown
-          t.setStatementError();
-          sql_error();
-          reported = true;
-        }
-        sqlite3_reset(upd);
-      }
-      hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
-      if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const int step = 10;
+  int n = 0;
+  for (const Row& r : rows) {
+    const rt::Date thisYear = birthday_in_year(r.shengri, year);
+    rt::Date value;
+    if (r.srlx == "农历") {
+      if (r.changshengri.year() == year) value = r.changshengri;
+      // every lunar month has a 29th: the stored lunar month and day go in as they are
+      else value = lunar_birthday_in_year(r.shengri.month(), r.shengri.day(), year);
+    } else {
+      value = thisYear;
     }
-    sqlite3_finalize(upd);
+    if (value.isValid() && upd.Exec({rt::dbText(value), r.id}) != 0 && !reported) {
+      // the customer keeps its date; the first such failure is shown
+      sql_error();
+      reported = true;
+    }
+    hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
+    if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   if (t.Commit() != 0) {
     sql_error();

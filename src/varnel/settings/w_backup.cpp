@@ -17,14 +17,6 @@ namespace {
 const QString kBackup = QStringLiteral("备份数据库");
 const QString kRestore = QStringLiteral("恢复数据库");
 
-// Connects again; shows the start-up's connection failure when it does not succeed.
-bool reconnect() {
-  rt::Transaction& t = rt::sqlca();
-  if (t.Connect() == 0) return true;
-  rt::MessageBox("数据库连接失败",
-                 "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
-  return false;
-}
 }  // namespace
 
 w_backup::w_backup() : rt::Window("w_backup", rt::WindowKind::Popup) {
@@ -114,7 +106,7 @@ void w_backup::cb_2_clicked() {
     QFile::remove(incoming);
     if (moved && QFileInfo::exists(kept)) settings::replaceFile(kept, target);
   }
-  bool connected = reconnect();
+  bool connected = settings::reconnect();
   if (ok && !connected) {
     // the restored file does not open: the replaced one is put back
     t.Disconnect();
@@ -122,7 +114,7 @@ void w_backup::cb_2_clicked() {
     settings::replaceFile(kept, target);
     QFile::remove(incoming);
     ok = false;
-    connected = reconnect();
+    connected = settings::reconnect();
   }
   winapi::SetCurrentDirectoryA(current_dir);
   if (!connected) return;
