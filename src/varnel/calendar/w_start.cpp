@@ -1,7 +1,6 @@
 #include "varnel/calendar/w_start.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 
 #include <vector>
@@ -13,31 +12,31 @@
 
 static rt::RegisterWindow reg("w_start", [] { return new w_start; });
 
+namespace {
+const rt::Look kNote{"Tahoma", 9, 400, false, QColor(), QColor()};
+}  // namespace
+
 w_start::w_start() : rt::Window("w_start", rt::WindowKind::Response) {
   setWindowIcon(QApplication::windowIcon());
   QPixmap bg = rt::loadPicture("image\\loadingbg.jpg");
   const QSize size = bg.isNull() ? QSize(400, 120) : bg.size();
   setFixedSize(size);
 
-  st_1 = new rt::StaticText(this, "st_1", "正在生成年度生日提醒表，请稍后几分钟......");
-  st_1->setFont(QFont("Tahoma", 9));
+  // the window is its background picture: the controls are placed on it in pixels below
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "正在生成年度生日提醒表，请稍后几分钟......", {0, 0, 0, 0}, kNote);
+  hpb_1 = rt::create<QProgressBar>(this, "hpb_1", {0, 0, 0, 0});
+  p_1 = rt::create<QLabel>(this, "p_1", {0, 0, 0, 0});
+
+  st_1->setGeometry(20, 20, size.width() - 40, 30);
   // drawn straight over the background picture
   st_1->setAutoFillBackground(false);
   st_1->setAttribute(Qt::WA_TranslucentBackground);
-  st_1->setStyleSheet("background: transparent;");
-  st_1->setGeometry(20, 20, size.width() - 40, 30);
-
-  hpb_1 = new QProgressBar(this);
-  hpb_1->setObjectName("hpb_1");
+  hpb_1->setGeometry(20, size.height() - 45, size.width() - 40, 18);
   hpb_1->setRange(0, 100);
   hpb_1->setValue(50);
   hpb_1->setTextVisible(false);
-  hpb_1->setGeometry(20, size.height() - 45, size.width() - 40, 18);
-
-  p_1 = new QLabel(this);
-  p_1->setObjectName("p_1");
-  p_1->setPixmap(bg);
   p_1->setGeometry(0, 0, size.width(), size.height());
+  p_1->setPixmap(bg);
   p_1->lower();
 }
 

@@ -25,22 +25,16 @@ w_backup::w_backup() : rt::Window("w_backup", rt::WindowKind::Popup) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(1700, 1100);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); } QLabel { color: rgb(255,255,255); }");
+  rt::setColours(this, Qt::white, QColor(73, 155, 228));
 
-  gb_1 = new rt::GroupBox(this, "gb_1", "数据备份与恢复");
-  placeUnits(gb_1, 80, 40, 1540, 500);
-  st_1 = new rt::StaticText(this, "st_1", "为了您的数据安全，请您经常备份！");
-  placeUnits(st_1, 120, 600, 1460, 80);
-  st_2 = new rt::StaticText(this, "st_2", "请尽量将数据备份到U盘或其他移动储存器中！");
-  placeUnits(st_2, 120, 700, 1460, 80);
-  cb_1 = new rt::CommandButton(this, "cb_1", "数据备份");
-  placeUnits(cb_1, 250, 220, 500, 130);
-  cb_2 = new rt::CommandButton(this, "cb_2", "数据恢复");
-  placeUnits(cb_2, 950, 220, 500, 130);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "数据备份与恢复", {80, 40, 1540, 500});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "为了您的数据安全，请您经常备份！", {120, 600, 1460, 80});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "请尽量将数据备份到U盘或其他移动储存器中！", {120, 700, 1460, 80});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "数据备份", {250, 220, 500, 130});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "数据恢复", {950, 220, 500, 130});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {700, 850, 300, 110});
+
   p_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_1, 700, 850, 300, 110);
   setTabOrder(cb_1, cb_2);
 
   connect(cb_1, &QPushButton::clicked, this, &w_backup::cb_1_clicked);
