@@ -16,6 +16,9 @@ static rt::RegisterWindow reg("w_backup", [] { return new w_backup; });
 namespace {
 const QString kBackup = QStringLiteral("备份数据库");
 const QString kRestore = QStringLiteral("恢复数据库");
+// white hints on blue; the frame's title keeps the dark text of an ordinary title
+const QColor kBlue(73, 155, 228);
+const rt::Look kTitle{"", 0, 400, false, Qt::black, QColor()};
 
 }  // namespace
 
@@ -25,9 +28,9 @@ w_backup::w_backup() : rt::Window("w_backup", rt::WindowKind::Popup) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(1700, 1100);
-  rt::setColours(this, Qt::white, QColor(73, 155, 228));
+  rt::setColours(this, Qt::white, kBlue);
 
-  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "数据备份与恢复", {80, 40, 1540, 500});
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "数据备份与恢复", {80, 40, 1540, 500}, kTitle);
   st_1 = rt::create<rt::StaticText>(this, "st_1", "为了您的数据安全，请您经常备份！", {120, 600, 1460, 80});
   st_2 = rt::create<rt::StaticText>(this, "st_2", "请尽量将数据备份到U盘或其他移动储存器中！", {120, 700, 1460, 80});
   cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "数据备份", {250, 220, 500, 130});
