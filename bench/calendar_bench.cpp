@@ -14,6 +14,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/calendar/birthday.h"
+#include "varnel/calendar/lunar.h"
 #include "varnel/calendar/w_start.h"
 
 namespace {
@@ -85,6 +86,19 @@ void BM_yearly_recompute(benchmark::State& state) {
       benchmark::Counter(kCustomers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_yearly_recompute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both conversions on the 15th of every month of 1901..2049, each counting from the table.
+void BM_lunar_conversions(benchmark::State& state) {
+  for (auto _ : state) {
+    qsizetype n = 0;
+    for (int y = 1901; y <= 2049; ++y)
+      for (int m = 1; m <= 12; ++m)
+        n += of_day_to_solar(rt::Date(y, m, 15)).size() + of_day_to_lunar(rt::Date(y, m, 15)).size();
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["conversions"] = 2 * 149 * 12;
+}
+BENCHMARK(BM_lunar_conversions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 #include "../tools/gendata/gendata.h"
 #include "../tools/mkdb/mkdb.h"
+#include "rt/sql.h"
 #include "varnel/settings/dbfile.h"
 
 namespace {
@@ -40,18 +41,20 @@ BENCHMARK(BM_connect_only)->Unit(benchmark::kMillisecond);
 
 void BM_start_check_quick(benchmark::State& state) {
   for (auto _ : state) {
-    sqlite3* db = openDb();
-    if (settings::databaseFault(db, true) != settings::DbFault::None) state.SkipWithError("the check failed");
-    sqlite3_close(db);
+    rt::Transaction t;
+    t.DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
+    if (t.Connect() != 0 || settings::databaseFault(t, true) != settings::DbFault::None)
+      state.SkipWithError("the check failed");
   }
 }
 BENCHMARK(BM_start_check_quick)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_start_check_full_integrity(benchmark::State& state) {
   for (auto _ : state) {
-    sqlite3* db = openDb();
-    if (settings::databaseFault(db, false) != settings::DbFault::None) state.SkipWithError("the check failed");
-    sqlite3_close(db);
+    rt::Transaction t;
+    t.DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
+    if (t.Connect() != 0 || settings::databaseFault(t, false) != settings::DbFault::None)
+      state.SkipWithError("the check failed");
   }
 }
 BENCHMARK(BM_start_check_full_integrity)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -506,6 +506,29 @@ long Transaction::BackupTo(const QString& path) {
   return 0;
 }
 
+long Transaction::ConnectReadOnly(const QString& path) {
+  if (db_) Disconnect();
+  if (!QFileInfo(path).isFile()) {
+    setError(QString("找不到数据库文件 '%1'").arg(path), SQLITE_CANTOPEN);
+    return SQLCode;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const QString msg = db ? errorText(db) : QString("out of memory");
+    const long code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    if (db) sqlite3_close_v2(db);
+    setError(QString("无法打开数据库文件 '%1': %2").arg(path, msg), code);
+    return SQLCode;
+  }
+  sqlite3_busy_timeout(db, busyTimeoutMs_);
+  registerFunctions(db);
+  registerExactSums(db);
+  db_ = db;
+  path_ = path;
+  setOk();
+  return 0;
+}
+
 // ---- ReadScope ----
 void ReadScope::end() {
   if (!began_) return;
@@ -574,6 +597,90 @@ QStringList tableColumns(Transaction& t, const QString& table) {
     cols << QString::fromUtf8((const char*)sqlite3_column_text(st, 1));
   sqlite3_finalize(st);
   return cols;
+}
+
+// ---- statements run again and again, and the connection's state ----
+Statement::~Statement() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+// Prepared and bound for a run. A run that opens a transaction prepares again, so that the
+// transaction knows the statement that began it; within one it is only reset and bound.
+bool Statement::ready(const Args& args) {
+  if (st_ && (db_ != t_.handle() || !t_.inTransaction())) {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+  if (!st_) {
+    st_ = t_.begin(sql_, args);
+    db_ = t_.handle();
+    return st_ != nullptr;
+  }
+  sqlite3_reset(st_);
+  QString err;
+  if (!Transaction::bind(st_, args, &err)) {
+    t_.setError(err);
+    return false;
+  }
+  return true;
+}
+
+long Statement::Exec(const Args& args) {
+  if (!ready(args)) return t_.SQLCode;
+  int rc;
+  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    t_.setStatementError();
+    sqlite3_reset(st_);
+    return t_.SQLCode;
+  }
+  const long long changes = sqlite3_stmt_readonly(st_) ? 0 : sqlite3_changes64(db_);
+  sqlite3_reset(st_);
+  t_.setOk(changes);
+  return 0;
+}
+
+long Statement::SelectInto(const Args& args, const Intos& into) {
+  if (!ready(args)) return t_.SQLCode;
+  int rc = sqlite3_step(st_);
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(st_);
+    t_.setOk();
+    t_.SQLCode = 100;
+    return 100;
+  }
+  if (rc != SQLITE_ROW) {
+    t_.setStatementError();
+    sqlite3_reset(st_);
+    return t_.SQLCode;
+  }
+  const int n = sqlite3_column_count(st_);
+  std::vector<Value> row;
+  for (int i = 0; i < n; ++i) row.push_back(Transaction::column(st_, i));
+  rc = sqlite3_step(st_);
+  sqlite3_reset(st_);
+  if (rc == SQLITE_ROW) {
+    t_.setError("SELECT INTO 返回了多于一行");
+    return t_.SQLCode;
+  }
+  for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+  t_.setOk(1);
+  return 0;
+}
+
+long long dataVersion(Transaction& t) {
+  sqlite3_stmt* st = t.prepare("PRAGMA data_version");
+  if (!st) return -1;
+  long long v = -1;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    v = sqlite3_column_int64(st, 0);
+    t.setOk();
+  } else {
+    t.setStatementError();
+  }
+  sqlite3_finalize(st);
+  return v;
 }
 
 // ---- dialect ----

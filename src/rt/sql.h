@@ -87,6 +87,10 @@ class Transaction {
   // A consistent copy of the open database into a new file (online backup).
   long BackupTo(const QString& path);
 
+  // A second connection that only reads a database file (checks, copies, compaction):
+  // nothing is ever written through it; a statement waits up to the busy timeout.
+  long ConnectReadOnly(const QString& path);
+
   // Starts the implicit transaction when none is open (AutoCommit off).
   bool ensureTransaction();
   bool inTransaction() const;
@@ -173,5 +177,32 @@ bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code
 
 // Names of the columns of a table, in order (PRAGMA table_info); empty when absent.
 QStringList tableColumns(Transaction& t, const QString& table);
+
+// ---- statements run again and again, and the connection's state ----
+
+// A statement prepared once and run with new values each time (a row per customer of a
+// refill). Each run ends as Exec (or SelectInto) does: it opens the implicit transaction and
+// sets SQLCode, SQLErrText and SQLNRows.
+class Statement {
+ public:
+  Statement(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  long Exec(const Args& args = {});
+  // exactly one row expected; 100 leaves the destinations unchanged
+  long SelectInto(const Args& args, const Intos& into);
+
+ private:
+  bool ready(const Args& args);
+  Transaction& t_;
+  QString sql_;
+  sqlite3_stmt* st_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
+
+// PRAGMA data_version of the connection: it changes when another connection commits. Read
+// without opening a transaction; -1 (SQLCode set) on failure.
+long long dataVersion(Transaction& t);
 
 }  // namespace rt

@@ -318,11 +318,23 @@ TEST_F(App, StartWorkSetsTheDayAndEmptiesTheJournal) {
 
 TEST_F(App, StartWorkFailureRollsBackAndRestoresGlobals) {
   sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-11 09:00:00', 2, '000001', '张三')");
-  sql("DROP TABLE xtcs");
+  const QString before = scalar("select current_data || '|' || jdbz from xtcs");
+  // the date is stored and the journal emptied, the globals are changed; then restarting the
+  // journal's numbering fails
+  sqlite3_set_authorizer(
+      rt::sqlca().handle(),
+      [](void*, int action, const char* table, const char*, const char*, const char*) {
+        return action == SQLITE_DELETE && table && QString(table).toLower() == "sqlite_sequence" ? SQLITE_DENY
+                                                                                                 : SQLITE_OK;
+      },
+      nullptr);
   vg_open_flag = "w_addvalue";
   ui->expect("错误!", "修改系统参数失败!");
   driveStartWork([](w_startwork* w) { w->p_2_clicked(); });
+  sqlite3_set_authorizer(rt::sqlca().handle(), nullptr, nullptr);
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(scalar("select current_data || '|' || jdbz from xtcs"), before);
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");
   EXPECT_EQ(g_srtx, "0");
   EXPECT_EQ(vg_open_flag, "w_addvalue");

@@ -68,6 +68,18 @@ TEST(LunarTable, TextHelpersReadEveryEntryAlike) {
       EXPECT_EQ(of_bitand(e, mask) > 0 ? 30 : 29, lunar_month_days(y, m)) << y << "-" << m;
     }
   }
+  // and the bit fields themselves, read directly
+  for (int y = kLunarFirstYear; y <= kLunarLastYear; ++y) {
+    const long e = lunarinfo[y - 1900];
+    EXPECT_EQ(lunar_leap_month(y), e & 15) << y;
+    EXPECT_EQ(lunar_leap_days(y), (e & 15) == 0 ? 0 : (e & 0x10000) ? 30 : 29) << y;
+    int days = (e & 15) == 0 ? 0 : (e & 0x10000) ? 30 : 29;
+    for (int m = 1; m <= 12; ++m) {
+      EXPECT_EQ(lunar_month_days(y, m), (e >> (16 - m)) & 1 ? 30 : 29) << y << "-" << m;
+      days += lunar_month_days(y, m);
+    }
+    EXPECT_EQ(lunar_year_days(y), days) << y;
+  }
   EXPECT_EQ(lunar_year_days(1900), 384);
   EXPECT_EQ(lunar_year_days(2024), 354);
   EXPECT_EQ(lunar_leap_month(2023), 2);

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "rt/dw/datawindow.h"
+#include "rt/dw/header_sort.h"
 #include "rt/sql.h"
 #include "support/start_folder.h"
 
@@ -684,4 +685,27 @@ TEST_F(Dw, EnterWhileEditingRunsTheEnterPath) {
   dw.setEnterKeyHandler(nullptr);
   QTest::keyClick(table, Qt::Key_Return);
   EXPECT_EQ(dw.GetRow(), 3);
+}
+
+// The header clicked sorts its column, ascending first, then turn about; only it is marked.
+TEST_F(Dw, HeaderClickSortsAndMarksOnlyThatHeader) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  ASSERT_EQ(dw.Modify("name_t.text='客户~'s 名'"), "");
+  f_dwsort(dw, "lsh_t");
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(dw.Describe("lsh_t.text"), "流水号▲");
+  f_dwsort(dw, "lsh_t");
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"5", "4", "3", "2", "1"}));
+  EXPECT_EQ(dw.Describe("lsh_t.text"), "流水号▼");
+  EXPECT_EQ(dw.Describe("lsh_t.tag"), "lshA");
+  f_dwsort(dw, "name_t");
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"4", "5", "2", "3", "1"}));
+  EXPECT_EQ(dw.Describe("name_t.text"), "客户's 名▲");
+  EXPECT_EQ(dw.Describe("lsh_t.text"), "流水号");
+  // a click beside the headers changes nothing
+  f_dwsort(dw, "name");
+  EXPECT_EQ(column(dw, "lsh"), QStringList({"4", "5", "2", "3", "1"}));
+  EXPECT_EQ(dw.Describe("name_t.text"), "客户's 名▲");
 }

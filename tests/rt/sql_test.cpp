@@ -271,3 +271,99 @@ TEST(SqlConnect, AReadOnlyFileIsNoConnection) {
   EXPECT_FALSE(t.isConnected());
   EXPECT_EQ(t.SQLErrText, QString("数据库文件 '%1' 只读，不能写入！").arg(path));
 }
+
+TEST_F(Sql, AStatementRunsAgainWithNewValuesAndKeepsTheBookkeeping) {
+  rt::Statement ins(t, "insert into acc (id, ye) values (?, ?)");
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(ins.Exec({QString("00000%1").arg(i), i * 10}), 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(t.SQLNRows, 1);
+  }
+  EXPECT_EQ(t.transactionOpener(), "insert into acc (id, ye) values (?, ?)");
+  // a failing run says why in the system's words; the next run goes on
+  EXPECT_EQ(ins.Exec({QString("1234567"), 1}), -1);
+  EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
+  EXPECT_EQ(t.SQLNRows, 0);
+  EXPECT_EQ(ins.Exec({QString("000004")}), -1);  // a value short
+  EXPECT_FALSE(t.SQLErrText.isEmpty());
+  ASSERT_EQ(ins.Exec({QString("000004"), 40}), 0);
+  ASSERT_EQ(t.Commit(), 0);
+  // after the commit a run opens the next transaction, as the statement that began it
+  rt::Statement upd(t, "update acc set ye = ye + ? where id = ?");
+  ASSERT_EQ(upd.Exec({1, QString("000001")}), 0);
+  EXPECT_TRUE(t.inTransaction());
+  EXPECT_EQ(t.transactionOpener(), "update acc set ye = ye + ? where id = ?");
+  EXPECT_EQ(upd.Exec({1, QString("none")}), 0);
+  EXPECT_EQ(t.SQLNRows, 0);
+  t.Rollback();
+  ASSERT_EQ(ins.Exec({QString("000005"), 50}), 0);
+  t.Commit();
+
+  rt::Statement one(t, "select ye from acc where id = ?");
+  rt::Decimal ye;
+  EXPECT_EQ(one.SelectInto({QString("000002")}, {ye}), 0);
+  EXPECT_EQ(ye, *rt::Decimal::parse("20"));
+  EXPECT_EQ(t.SQLNRows, 1);
+  ye = *rt::Decimal::parse("7");
+  EXPECT_EQ(one.SelectInto({QString("none")}, {ye}), 100);
+  EXPECT_EQ(ye, *rt::Decimal::parse("7"));
+  rt::Statement many(t, "select id from acc where ye > ?");
+  QString id = "unchanged";
+  EXPECT_EQ(many.SelectInto({0}, {id}), -1);
+  EXPECT_EQ(id, "unchanged");
+  EXPECT_EQ(many.SelectInto({45}, {id}), 0);
+  EXPECT_EQ(id, "000005");
+  t.Commit();
+
+  // a statement outlives its connection: the next connection prepares it again
+  ASSERT_EQ(t.Disconnect(), 0);
+  EXPECT_EQ(one.SelectInto({QString("000002")}, {ye}), -1);
+  ASSERT_EQ(t.Connect(), 0);
+  EXPECT_EQ(one.SelectInto({QString("000003")}, {ye}), 0);
+  EXPECT_EQ(ye, *rt::Decimal::parse("30"));
+  t.Commit();
+}
+
+TEST_F(Sql, TheDataVersionMovesWithAnotherConnectionsCommitOnly) {
+  const long long first = rt::dataVersion(t);
+  ASSERT_GE(first, 0);
+  EXPECT_FALSE(t.inTransaction());  // no transaction opened by the read
+  t.Exec("insert into acc (id) values ('own')");
+  t.Commit();
+  EXPECT_EQ(rt::dataVersion(t), first);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(t.databasePath().toUtf8().constData(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "insert into acc (id) values ('other')", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_NE(rt::dataVersion(t), first);
+  EXPECT_EQ(t.SQLCode, 0);
+  t.Disconnect();
+  EXPECT_EQ(rt::dataVersion(t), -1);
+  EXPECT_EQ(t.SQLCode, -1);
+}
+
+TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
+  t.Exec("insert into acc (id, ye) values ('000001', 12.5)");
+  t.Commit();
+  rt::Transaction ro;
+  ro.AutoCommit = true;
+  ASSERT_EQ(ro.ConnectReadOnly(t.databasePath()), 0) << ro.SQLErrText.toStdString();
+  rt::Decimal ye;
+  EXPECT_EQ(ro.SelectInto("select sum(ye) from acc where year(now()) > 2000", {}, {ye}), 0);
+  EXPECT_EQ(ye, *rt::Decimal::parse("12.5"));
+  EXPECT_FALSE(ro.inTransaction());
+  EXPECT_EQ(ro.Exec("insert into acc (id) values ('x')"), -1);
+  EXPECT_EQ(ro.SQLErrText, "数据库文件只读，不能写入！请与管理员联系。");
+  // a compacted copy and a consistent copy of it
+  const QString compact = dir.path() + "/compact", copy = dir.path() + "/copy";
+  EXPECT_EQ(ro.Exec("VACUUM INTO ?", {compact}), 0) << ro.SQLErrText.toStdString();
+  EXPECT_EQ(ro.BackupTo(copy), 0) << ro.SQLErrText.toStdString();
+  for (const QString& f : {compact, copy}) {
+    rt::Transaction c;
+    ASSERT_EQ(c.ConnectReadOnly(f), 0);
+    EXPECT_EQ(c.SelectInto("select ye from acc where id = '000001'", {}, {ye}), 0);
+    EXPECT_EQ(ye, *rt::Decimal::parse("12.5"));
+  }
+  EXPECT_EQ(ro.ConnectReadOnly(dir.path() + "/none"), -1);
+  EXPECT_FALSE(ro.isConnected());
+  EXPECT_EQ(ro.SQLErrText, QString("找不到数据库文件 '%1'").arg(dir.path() + "/none"));
+}

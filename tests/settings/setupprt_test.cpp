@@ -91,8 +91,8 @@ TEST_F(Printer, NothingChosenWarnsAndKeepsTheKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     settings::setPrinterListText(c.list);
-    setKey("PRINT", "PRINTER", "Office-old");
-    if (QString(c.what).startsWith("empty")) setKey("PRINT", "PRINTER", "Office");
+    const QString bound = QString(c.what).startsWith("empty") ? "Office" : "Office-old";
+    setKey("PRINT", "PRINTER", bound);
     ui->expect("提示！", "没有选定有效的打印机！");
     drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
       EXPECT_EQ(entries(w), c.shown);
@@ -101,7 +101,7 @@ TEST_F(Printer, NothingChosenWarnsAndKeepsTheKey) {
       EXPECT_FALSE(w->isClosing());
       w->cb_2->click();
     });
-    EXPECT_NE(key("PRINT", "PRINTER"), "");
+    EXPECT_EQ(key("PRINT", "PRINTER"), bound);
   }
 }
 

@@ -19,7 +19,7 @@ namespace {
 // the whole file once (see bench/startcheck_bench.cpp for its cost).
 void check_database(rt::Transaction& t) {
   QString why;
-  switch (settings::databaseFault(t.handle(), true, &why)) {
+  switch (settings::databaseFault(t, true, &why)) {
     case settings::DbFault::None: return;
     case settings::DbFault::Damaged:
       t.Disconnect();
@@ -50,8 +50,7 @@ bool varnel::open(const QString&) {
   t.Connect();
   if (t.SQLCode == 0) check_database(t);
   if (t.SQLCode != 0) {
-    rt::MessageBox("数据库连接失败",
-                   "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
+    connect_error();
     return false;
   }
   if (rt::Open("w_login") != 1) {
@@ -64,6 +63,12 @@ bool varnel::open(const QString&) {
 void varnel::destroy() {
   rt::sqlca().Disconnect();
   rt::message() = rt::Message();
+}
+
+void connect_error() {
+  const rt::Transaction& t = rt::sqlca();
+  rt::MessageBox("数据库连接失败",
+                 "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
 }
 
 int sql_error() {

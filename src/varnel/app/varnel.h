@@ -12,6 +12,8 @@ class varnel {
   QString appName;
 };
 
+// Shows why sqlca could not connect (at start-up, or connecting again after a file swap).
+void connect_error();
 // Shows the last database error of sqlca (negative SQLCode only); returns 0.
 int sql_error();
 // When the last statement of sqlca failed because another station holds the database:

@@ -1,7 +1,5 @@
 #include "varnel/calendar/birthday.h"
 
-#include <sqlite3.h>
-
 #include "rt/sql.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/lunar.h"
@@ -67,16 +65,14 @@ void ins_shengritmp(int bt_day) {
                "select rowid, shengri, changshengri, srlx from sell_user "
                "where shengri is not null and (bz is null or bz <> 3)");
   if (c.Open() != 0) return give_up(t);
-  sqlite3_stmt* ins = t.prepare(
-      "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
-      "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
-  if (!ins) return give_up(t);
+  rt::Statement ins(t,
+                   "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
+                   "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
   rt::Value rowid, shengri, changshengri, srlx;
-  bool failed = false;
-  while (!failed) {
+  while (true) {
     srlx = rt::Value();
     if (c.Fetch({rowid, shengri, changshengri, srlx}) != 0) {
-      failed = t.SQLCode < 0;
+      if (t.SQLCode < 0) return give_up(t);
       break;
     }
     const rt::Date birth = stored_date(shengri);
@@ -87,17 +83,9 @@ void ins_shengritmp(int bt_day) {
     const long long syts = today.daysTo(target);
     // Ahead within the period, or passed this year and back within the period 365 days on.
     if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
-    QString err;
-    rt::Transaction::bind(ins, {listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid},
-                          &err);
-    if (sqlite3_step(ins) != SQLITE_DONE) {
-      t.setStatementError();
-      failed = true;
-    }
-    sqlite3_reset(ins);
+    if (ins.Exec({listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid}) != 0)
+      return give_up(t);
   }
-  sqlite3_finalize(ins);
-  if (failed) return give_up(t);
   c.Close();
   if (t.Commit() != 0) give_up(t);
 }

@@ -1,7 +1,5 @@
 #include "varnel/calendar/birthday_watch.h"
 
-#include <sqlite3.h>
-
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "varnel/app/varnel.h"
@@ -35,45 +33,37 @@ const char* kWatch[] = {
     "THEN new.rowid ELSE -1 END); END",
 };
 
-long long scalar(sqlite3* db, const char* sql, bool* ok) {
-  sqlite3_stmt* st = nullptr;
-  long long v = 0;
-  *ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
-  if (*ok) v = sqlite3_column_int64(st, 0);
-  sqlite3_finalize(st);
-  return v;
-}
+// One count of the connection; false when it cannot be read.
+bool count(rt::Transaction& t, const QString& sql, long long& n) { return t.SelectInto(sql, {}, {n}) == 0; }
 
-bool watching(sqlite3* db) {
-  bool ok = false;
-  long long n = scalar(db,
-                       "SELECT count(*) FROM temp.sqlite_master WHERE type = 'trigger' AND name IN "
-                       "('shengri_watch_i', 'shengri_watch_d', 'shengri_watch_u')",
-                       &ok);
-  return ok && n == 3;
+bool watching(rt::Transaction& t) {
+  long long n = 0;
+  return count(t,
+               "SELECT count(*) FROM temp.sqlite_master WHERE type = 'trigger' AND name IN "
+               "('shengri_watch_i', 'shengri_watch_d', 'shengri_watch_u')",
+               n) &&
+         n == 3;
 }
 
 bool startWatching(rt::Transaction& t) {
   for (const char* s : kWatch)
-    if (sqlite3_exec(t.handle(), s, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (t.Exec(s) != 0) return false;
   return true;
 }
 
 bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
   g_fill.valid = false;
-  if (!startWatching(t)) {
-    ins_shengritmp(bt_day);  // refilled, but changes cannot be followed: refill next time too
-    return true;
-  }
-  if (!t.ensureTransaction()) return true;
-  sqlite3_exec(t.handle(), "DELETE FROM temp.shengri_watch", nullptr, nullptr, nullptr);
+  const bool watched = startWatching(t) && t.Exec("DELETE FROM temp.shengri_watch") == 0;
   ins_shengritmp(bt_day);  // commits, with the emptied watch
-  sqlite3* db = t.handle();
-  bool ok1 = false, ok2 = false, ok3 = false;
-  const long long pending = scalar(db, "SELECT count(*) FROM temp.shengri_watch", &ok1);
-  const long long rows = scalar(db, "SELECT count(*) FROM shengri_tmp", &ok2);
-  const long long version = scalar(db, "PRAGMA data_version", &ok3);
-  if (ok1 && ok2 && ok3 && pending == 0 && !t.inTransaction()) g_fill = {true, db, today, bt_day, version, rows};
+  // refilled, but changes cannot be followed: refill next time too
+  if (!watched || t.inTransaction()) return true;
+  long long pending = -1, rows = 0;
+  const bool counted = count(t, "SELECT count(*) FROM temp.shengri_watch", pending) &&
+                       count(t, "SELECT count(*) FROM shengri_tmp", rows);
+  // the read ends here, as the refill did
+  const bool ended = t.Commit() == 0;
+  const long long version = rt::dataVersion(t);
+  if (counted && ended && version >= 0 && pending == 0) g_fill = {true, t.handle(), today, bt_day, version, rows};
   return true;
 }
 
@@ -83,32 +73,33 @@ void forget_shengritmp() { g_fill.valid = false; }
 
 bool refresh_shengritmp(int bt_day) {
   rt::Transaction& t = rt::sqlca();
-  sqlite3* db = t.handle();
   const rt::Date today = rt::Today();
-  if (!db) {
+  if (!t.isConnected()) {
     ins_shengritmp(bt_day);
     return true;
   }
-  bool ok = false;
-  if (!g_fill.valid || g_fill.db != db || g_fill.day != today || g_fill.btDay != bt_day || !watching(db))
+  if (!g_fill.valid || g_fill.db != t.handle() || g_fill.day != today || g_fill.btDay != bt_day)
     return fullRefill(t, bt_day, today);
-  const long long version = scalar(db, "PRAGMA data_version", &ok);
-  if (!ok || version != g_fill.dataVersion) return fullRefill(t, bt_day, today);
-  const long long rows = scalar(db, "SELECT count(*) FROM shengri_tmp", &ok);
-  if (!ok || rows != g_fill.rows) return fullRefill(t, bt_day, today);
-  const long long listing = scalar(db, "SELECT count(*) FROM temp.shengri_watch WHERE rid = -1", &ok);
-  if (!ok || listing > 0) return fullRefill(t, bt_day, today);
+  const long long version = rt::dataVersion(t);
+  if (version < 0 || version != g_fill.dataVersion || !watching(t)) return fullRefill(t, bt_day, today);
+  long long rows = 0, listing = 0;
+  if (!count(t, "SELECT count(*) FROM shengri_tmp", rows) || rows != g_fill.rows) return fullRefill(t, bt_day, today);
+  if (!count(t, "SELECT count(*) FROM temp.shengri_watch WHERE rid = -1", listing) || listing > 0)
+    return fullRefill(t, bt_day, today);
 
   // Only listed values changed: copy them again for the customers concerned. A card number
   // held by more than one customer is left to the full refill.
   std::vector<long long> changed;
+  bool read = false;
   {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT rid FROM temp.shengri_watch", -1, &st, nullptr) != SQLITE_OK)
-      return fullRefill(t, bt_day, today);
-    while (sqlite3_step(st) == SQLITE_ROW) changed.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
+    rt::Cursor c(t, "SELECT rid FROM temp.shengri_watch");
+    long long rid = 0;
+    if (c.Open() == 0) {
+      while (c.Fetch({rid}) == 0) changed.push_back(rid);
+      read = t.SQLCode == 100;
+    }
   }
+  if (!read) return fullRefill(t, bt_day, today);
   if (changed.empty()) {
     // the read ends here, as after a refill
     if (t.inTransaction() && t.Commit() != 0) {
@@ -119,28 +110,19 @@ bool refresh_shengritmp(int bt_day) {
   }
   // other work still open in the transaction is not undone with a failed copy
   if (t.Savepoint("shengri_refresh") != 0) return fullRefill(t, bt_day, today);
-  sqlite3_stmt* dup = nullptr;
-  sqlite3_stmt* upd = nullptr;
-  bool good = sqlite3_prepare_v2(db,
-                                 "SELECT count(*) FROM sell_user WHERE id = (SELECT id FROM sell_user WHERE rowid = ?)",
-                                 -1, &dup, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db,
-                                 "UPDATE shengri_tmp SET (name, xb, gddh, shouji, scye, ye, srlx) = "
-                                 "(SELECT name, xb, gddh, shouji, scye, ye, srlx FROM sell_user WHERE rowid = ?1) "
-                                 "WHERE id = (SELECT id FROM sell_user WHERE rowid = ?1)",
-                                 -1, &upd, nullptr) == SQLITE_OK;
-  for (size_t i = 0; good && i < changed.size(); ++i) {
-    sqlite3_bind_int64(dup, 1, changed[i]);
-    good = sqlite3_step(dup) == SQLITE_ROW && sqlite3_column_int64(dup, 0) <= 1;
-    sqlite3_reset(dup);
-    if (!good) break;
-    sqlite3_bind_int64(upd, 1, changed[i]);
-    good = sqlite3_step(upd) == SQLITE_DONE;
-    sqlite3_reset(upd);
+  bool good = true;
+  {
+    rt::Statement dup(t, "SELECT count(*) FROM sell_user WHERE id = (SELECT id FROM sell_user WHERE rowid = ?)");
+    rt::Statement upd(t,
+                      "UPDATE shengri_tmp SET (name, xb, gddh, shouji, scye, ye, srlx) = "
+                      "(SELECT name, xb, gddh, shouji, scye, ye, srlx FROM sell_user WHERE rowid = ?1) "
+                      "WHERE id = (SELECT id FROM sell_user WHERE rowid = ?1)");
+    for (size_t i = 0; good && i < changed.size(); ++i) {
+      long long holders = 0;
+      good = dup.SelectInto({changed[i]}, {holders}) == 0 && holders <= 1 && upd.Exec({changed[i]}) == 0;
+    }
   }
-  sqlite3_finalize(dup);
-  sqlite3_finalize(upd);
-  good = good && sqlite3_exec(db, "DELETE FROM temp.shengri_watch", nullptr, nullptr, nullptr) == SQLITE_OK;
+  good = good && t.Exec("DELETE FROM temp.shengri_watch") == 0;
   if (!good) {
     t.RollbackToSavepoint("shengri_refresh");
     return fullRefill(t, bt_day, today);
@@ -152,6 +134,6 @@ bool refresh_shengritmp(int bt_day) {
     g_fill.valid = false;
     return false;
   }
-  g_fill.dataVersion = scalar(db, "PRAGMA data_version", &ok);
+  g_fill.dataVersion = rt::dataVersion(t);
   return false;
 }

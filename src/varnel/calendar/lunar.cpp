@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "varnel/calendar/bithelpers.h"
+
 const long lunarinfo[151] = {
     0x04bd8, 0x04ae0, 0x0a570, 0x054d5, 0x0d260, 0x0d950, 0x16554, 0x056a0, 0x09ad0, 0x055d2,  // 1900
     0x04ae0, 0x0a5b6, 0x0a4d0, 0x0d250, 0x1d255, 0x0b540, 0x0d6a0, 0x0ada2, 0x095b0, 0x14977,  // 1910
@@ -27,7 +29,38 @@ namespace {
 const QDate kEpoch(1900, 1, 30);
 
 bool inTable(int year) { return year >= kLunarFirstYear && year <= kLunarLastYear; }
-long entry(int year) { return lunarinfo[year - kLunarFirstYear]; }
+
+// What a year's entry says, read from its bit fields through the binary-text helpers.
+struct LunarYear {
+  int leapMonth = 0;                // 0: none
+  int leapDays = 0;                 // 0 when there is no leap month
+  std::array<int, 13> monthDays{};  // ordinary months 1..12
+  int days = 0;
+};
+
+LunarYear readEntry(long info) {
+  LunarYear y;
+  y.leapMonth = int(of_bitand(info, 15));
+  if (y.leapMonth > 0) y.leapDays = of_bitand(info, 65536) != 0 ? 30 : 29;
+  // month i: the mask 65536 halved i times, made from the binary text of 65536
+  const QString top = of_dectobin(65536);
+  for (int m = 1; m <= 12; ++m) y.monthDays[m] = of_bitand(info, of_bintodec(top.left(17 - m))) > 0 ? 30 : 29;
+  // 348 days and one more for each 30-day month: bits 4..15 of the 16-digit text
+  const QString bin = of_dectobin_fixlen(info, 16);
+  y.days = 348 + y.leapDays;
+  for (int k = 1; k <= 12; ++k) y.days += bin.right(k + 4).left(1) == QLatin1String("1") ? 1 : 0;
+  return y;
+}
+
+// The table read once: every conversion looks its years up here.
+const LunarYear& lunarYear(int y) {
+  static const std::array<LunarYear, 151> years = [] {
+    std::array<LunarYear, 151> t;
+    for (int i = 0; i < 151; ++i) t[i] = readEntry(lunarinfo[i]);
+    return t;
+  }();
+  return years[y - kLunarFirstYear];
+}
 
 // Day number (from the epoch) of the first day of each lunar year 1900..2051.
 const std::array<int, 152>& yearStarts() {
@@ -43,25 +76,16 @@ const std::array<int, 152>& yearStarts() {
 
 }  // namespace
 
-int lunar_leap_month(int year) { return inTable(year) ? int(entry(year) & 15) : 0; }
+int lunar_leap_month(int y) { return inTable(y) ? lunarYear(y).leapMonth : 0; }
 
-int lunar_leap_days(int year) {
-  if (lunar_leap_month(year) == 0) return 0;
-  return (entry(year) & 0x10000) ? 30 : 29;
+int lunar_leap_days(int y) { return inTable(y) ? lunarYear(y).leapDays : 0; }
+
+int lunar_month_days(int y, int month) {
+  if (!inTable(y) || month < 1 || month > 12) return 0;
+  return lunarYear(y).monthDays[month];
 }
 
-int lunar_month_days(int year, int month) {
-  if (!inTable(year) || month < 1 || month > 12) return 0;
-  return (entry(year) & (0x10000L >> month)) ? 30 : 29;
-}
-
-int lunar_year_days(int year) {
-  if (!inTable(year)) return 0;
-  int days = 348;
-  for (int m = 1; m <= 12; ++m)
-    if (entry(year) & (0x10000L >> m)) ++days;
-  return days + lunar_leap_days(year);
-}
+int lunar_year_days(int y) { return inTable(y) ? lunarYear(y).days : 0; }
 
 rt::Date lunar_to_solar(int year, int month, int day, bool leap) {
   if (!inTable(year) || month < 1 || month > 12) return {};

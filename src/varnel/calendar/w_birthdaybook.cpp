@@ -1,6 +1,5 @@
 #include "varnel/calendar/w_birthdaybook.h"
 
-#include <QFont>
 #include <QScreen>
 
 #include "rt/sql.h"
@@ -8,30 +7,25 @@
 
 static rt::RegisterWindow reg("w_birthdaybook", [] { return new w_birthdaybook; });
 
+namespace {
+const QColor kBlue(73, 155, 228);
+const rt::Look kNote{"", 10, 400, false, QColor(255, 255, 0), QColor()};
+}  // namespace
+
 w_birthdaybook::w_birthdaybook() : rt::Window("w_birthdaybook", rt::WindowKind::Popup) {
   setWindowTitle("近期生日榜");
   setUnitsSize(3900, 1500);
-  setStyleSheet("w_birthdaybook { background-color: rgb(73,155,228); }");
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  rt::setColours(this, QColor(), kBlue);
 
-  st_1 = new rt::StaticText(this, "st_1", "注：显示倒计时7天以内过生日的客户");
-  st_1->setStyleSheet("color: rgb(255,255,0);");
-  QFont f = st_1->font();
-  f.setPointSize(10);
-  st_1->setFont(f);
-  placeUnits(st_1, 60, 1300, 1600, 72);
-  cb_1 = new rt::CommandButton(this, "cb_1", "确  定");
-  placeUnits(cb_1, 3450, 1290, 340, 100);
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "注：显示倒计时7天以内过生日的客户", {60, 1300, 1600, 72}, kNote);
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "确  定", {3450, 1290, 340, 100});
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {80, 80, 3740, 1140});
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {40, 20, 3820, 1230});
+
   dw_1->setDataObject("d_birthdaybooknew");
-  placeUnits(dw_1, 80, 80, 3740, 1140);
-  gb_1 = new rt::GroupBox(this, "gb_1");
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 40, 20, 3820, 1230);
   gb_1->lower();
+
   connect(cb_1, &QPushButton::clicked, this, &w_birthdaybook::cb_1_clicked);
 }
 

@@ -1,9 +1,7 @@
 #include "varnel/calendar/w_start.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
-#include <sqlite3.h>
 
 #include <vector>
 
@@ -14,31 +12,31 @@
 
 static rt::RegisterWindow reg("w_start", [] { return new w_start; });
 
+namespace {
+const rt::Look kNote{"Tahoma", 9, 400, false, QColor(), QColor()};
+}  // namespace
+
 w_start::w_start() : rt::Window("w_start", rt::WindowKind::Response) {
   setWindowIcon(QApplication::windowIcon());
   QPixmap bg = rt::loadPicture("image\\loadingbg.jpg");
   const QSize size = bg.isNull() ? QSize(400, 120) : bg.size();
   setFixedSize(size);
 
-  st_1 = new rt::StaticText(this, "st_1", "正在生成年度生日提醒表，请稍后几分钟......");
-  st_1->setFont(QFont("Tahoma", 9));
+  // the window is its background picture: the controls are placed on it in pixels below
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "正在生成年度生日提醒表，请稍后几分钟......", {0, 0, 0, 0}, kNote);
+  hpb_1 = rt::create<QProgressBar>(this, "hpb_1", {0, 0, 0, 0});
+  p_1 = rt::create<QLabel>(this, "p_1", {0, 0, 0, 0});
+
+  st_1->setGeometry(20, 20, size.width() - 40, 30);
   // drawn straight over the background picture
   st_1->setAutoFillBackground(false);
   st_1->setAttribute(Qt::WA_TranslucentBackground);
-  st_1->setStyleSheet("background: transparent;");
-  st_1->setGeometry(20, 20, size.width() - 40, 30);
-
-  hpb_1 = new QProgressBar(this);
-  hpb_1->setObjectName("hpb_1");
+  hpb_1->setGeometry(20, size.height() - 45, size.width() - 40, 18);
   hpb_1->setRange(0, 100);
   hpb_1->setValue(50);
   hpb_1->setTextVisible(false);
-  hpb_1->setGeometry(20, size.height() - 45, size.width() - 40, 18);
-
-  p_1 = new QLabel(this);
-  p_1->setObjectName("p_1");
-  p_1->setPixmap(bg);
   p_1->setGeometry(0, 0, size.width(), size.height());
+  p_1->setPixmap(bg);
   p_1->lower();
 }
 
@@ -87,41 +85,27 @@ void w_start::recompute() {
     }
   }
 
-  sqlite3_stmt* upd = nullptr;
-  if (!rows.empty()) {
-    t.ensureTransaction();
-    upd = t.prepare("update sell_user set changshengri = ? where id = ?");
-    sql_error();
-  }
+  rt::Statement upd(t, "update sell_user set changshengri = ? where id = ?");
   bool reported = false;
-  if (upd) {
-    const int step = 10;
-    int n = 0;
-    for (const Row& r : rows) {
-      const rt::Date thisYear = birthday_in_year(r.shengri, year);
-      rt::Date value;
-      if (r.srlx == "农历") {
-        if (r.changshengri.year() == year) value = r.changshengri;
-        // every lunar month has a 29th: the stored lunar month and day go in as they are
-        else value = lunar_birthday_in_year(r.shengri.month(), r.shengri.day(), year);
-      } else {
-        value = thisYear;
-      }
-      if (value.isValid()) {
-        QString err;
-        rt::Transaction::bind(upd, {rt::dbText(value), r.id}, &err);
-        if (sqlite3_step(upd) != SQLITE_DONE && !reported) {
-          // the customer keeps its date; the first such failure is shown
-          t.setStatementError();
-          sql_error();
-          reported = true;
-        }
-        sqlite3_reset(upd);
-      }
-      hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
-      if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const int step = 10;
+  int n = 0;
+  for (const Row& r : rows) {
+    const rt::Date thisYear = birthday_in_year(r.shengri, year);
+    rt::Date value;
+    if (r.srlx == "农历") {
+      if (r.changshengri.year() == year) value = r.changshengri;
+      // every lunar month has a 29th: the stored lunar month and day go in as they are
+      else value = lunar_birthday_in_year(r.shengri.month(), r.shengri.day(), year);
+    } else {
+      value = thisYear;
     }
-    sqlite3_finalize(upd);
+    if (value.isValid() && upd.Exec({rt::dbText(value), r.id}) != 0 && !reported) {
+      // the customer keeps its date; the first such failure is shown
+      sql_error();
+      reported = true;
+    }
+    hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
+    if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   if (t.Commit() != 0) {
     sql_error();

@@ -1,7 +1,6 @@
 #include "varnel/calendar/w_validalarm.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
@@ -10,26 +9,26 @@
 
 static rt::RegisterWindow reg("w_validalarm", [] { return new w_validalarm; });
 
+namespace {
+const QColor kBlue(73, 155, 228);
+const rt::Look kNote{"", 10, 400, false, Qt::white, QColor()};
+}  // namespace
+
 w_validalarm::w_validalarm() : rt::Window("w_validalarm", rt::WindowKind::Popup) {
   setWindowTitle("即将到期卡提醒");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
   setUnitsSize(3450, 1500);
-  setStyleSheet("w_validalarm { background-color: rgb(73,155,228); }");
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(73, 155, 228));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  rt::setColours(this, QColor(), kBlue);
 
-  st_1 = new rt::StaticText(this, "st_1");
-  st_1->setStyleSheet("color: rgb(255,255,255);");
-  QFont f = st_1->font();
-  f.setPointSize(10);
-  st_1->setFont(f);
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
+  // placed by the resize: the list takes the room the note and the button leave
+  st_1 = rt::create<rt::StaticText>(this, "st_1", {0, 0, 0, 0}, kNote);
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {0, 0, 0, 0});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "确定", {0, 0, 0, 0});
+
   dw_1->setDataObject("dw_valid");
-  cb_1 = new rt::CommandButton(this, "cb_1", "确定");
+
   connect(cb_1, &QPushButton::clicked, this, &w_validalarm::cb_1_clicked);
 }
 

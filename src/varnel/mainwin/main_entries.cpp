@@ -8,13 +8,13 @@
 
 #include "platform/winapi/winapi.h"
 #include "rt/dw/datawindow.h"
+#include "rt/dw/header_sort.h"
 #include "rt/paths.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
-#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/mainwin/functions.h"
 #include "varnel/mainwin/main.h"
@@ -162,7 +162,7 @@ void main::column_key(rt::PictureButton* from) {
 
 void main::dw_1_clicked(long, const QString& object) { f_dwsort(*dw_1, object); }
 
-void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { ::f_dwsort(fdw_dw, fdwo_dwo); }
+void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt::dw::f_dwsort(fdw_dw, fdwo_dwo); }
 
 // ---------------------------------------------------------------------------------------
 // Period statistics into tongji_tmp

@@ -6,10 +6,10 @@
 
 #include "platform/winapi/winapi.h"
 #include "rt/dw/datawindow.h"
+#include "rt/dw/header_sort.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
-#include "varnel/app/ui_helpers.h"
 #include "varnel/card/card.h"
 #include "varnel/operators/check_prems.h"
 
@@ -357,7 +357,7 @@ void w_query::dw_1_mousemove(long row, const QString& dwo) {
   dw_1->SelectRow(row, true);
 }
 
-void w_query::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { ::f_dwsort(fdw_dw, fdwo_dwo); }
+void w_query::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt::dw::f_dwsort(fdw_dw, fdwo_dwo); }
 
 // ---- buttons ----
 

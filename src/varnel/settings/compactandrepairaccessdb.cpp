@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include "platform/winapi/winapi.h"
 #include "rt/paths.h"
@@ -14,21 +13,8 @@ namespace {
 // VACUUM INTO the work file through a read-only connection of its own; it refuses a work
 // file that is there already.
 bool compactInto(const QString& source, const QString& work) {
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(source.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-  if (ok) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* st = nullptr;
-    ok = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
-      QByteArray w = work.toUtf8();
-      sqlite3_bind_text(st, 1, w.constData(), int(w.size()), SQLITE_TRANSIENT);
-      ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-  }
-  if (db) sqlite3_close_v2(db);
-  return ok;
+  rt::Transaction db;
+  return settings::openReadOnly(db, source) && db.Exec("VACUUM INTO ?", {work}) == 0;
 }
 
 void failed() { rt::MessageBox("错误", "压缩数据库失败！", rt::Icon::StopSign); }
@@ -66,11 +52,7 @@ int compactandrepairaccessdb(const QString& as_mdb) {
   if (live) t.Disconnect();
   ok = ok && settings::replaceFile(beside, mdb);
   if (!ok) QFile::remove(beside);
-  if (live && t.Connect() != 0) {
-    rt::MessageBox("数据库连接失败",
-                   "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
-    return -2;
-  }
+  if (live && !settings::reconnect()) return -2;
   if (!ok) {
     failed();
     return -2;

@@ -4,27 +4,16 @@
 #include <QFileInfo>
 #include <QSet>
 #include <filesystem>
-#include <sqlite3.h>
 #include <system_error>
 
 #include "rt/sql.h"
+#include "varnel/app/varnel.h"
 
 namespace settings {
 
 namespace {
 // Tables every database of this system has.
 const char* const kCore[] = {"xtcs", "oper", "sell_user", "lsz"};
-
-sqlite3* openReadOnly(const QString& path, QString* why) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    if (why) *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-    if (db) sqlite3_close_v2(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 2000);
-  return db;
-}
 
 }  // namespace
 
@@ -33,33 +22,47 @@ bool sameFile(const QString& a, const QString& b) {
   return std::filesystem::equivalent(a.toStdString(), b.toStdString(), ec) && !ec;
 }
 
-DbFault databaseFault(sqlite3* db, bool quick, QString* why) {
-  sqlite3_stmt* st = nullptr;
+bool openReadOnly(rt::Transaction& t, const QString& path, QString* why) {
+  // reads and VACUUM INTO run outside a transaction
+  t.AutoCommit = true;
+  t.setBusyTimeout(2000);
+  if (t.ConnectReadOnly(path) == 0) return true;
+  if (why) *why = t.SQLErrText;
+  return false;
+}
+
+bool reconnect() {
+  rt::Transaction& t = rt::sqlca();
+  if (t.Connect() == 0) return true;
+  connect_error();
+  return false;
+}
+
+DbFault databaseFault(rt::Transaction& t, bool quick, QString* why) {
+  // the check's read ends here: the station does not wait holding it
+  rt::ReadScope read(t);
   DbFault fault = DbFault::None;
   QString reason;
-  if (sqlite3_prepare_v2(db, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
-    fault = DbFault::Damaged;
-    reason = QString::fromUtf8(sqlite3_errmsg(db));
-  } else {
-    int rc = sqlite3_step(st);
-    QString first = rc == SQLITE_ROW ? QString::fromUtf8((const char*)sqlite3_column_text(st, 0)) : QString();
-    if (rc != SQLITE_ROW || first != "ok") {
+  {
+    rt::Cursor c(t, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
+    QString first;
+    if (c.Open() != 0 || c.Fetch({first}) != 0 || first != "ok") {
       fault = DbFault::Damaged;
-      reason = rc == SQLITE_ROW ? first : QString::fromUtf8(sqlite3_errmsg(db));
+      reason = t.SQLCode == 0 ? first : t.SQLErrText;
     }
   }
-  sqlite3_finalize(st);
   if (fault == DbFault::None) {
     QSet<QString> tables;
-    st = nullptr;
-    if (sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8((const char*)sqlite3_column_text(st, 0)).toLower();
+    rt::Cursor c(t, "select name from sqlite_master where type = 'table'");
+    if (c.Open() == 0) {
+      QString name;
+      while (c.Fetch({name}) == 0) tables << name.toLower();
     }
-    sqlite3_finalize(st);
-    for (const char* t : kCore) {
-      if (!tables.contains(QString::fromLatin1(t))) {
+    c.Close();
+    for (const char* core : kCore) {
+      if (!tables.contains(QString::fromLatin1(core))) {
         fault = DbFault::NotOurs;
-        reason = QString("table %1 missing").arg(t);
+        reason = QString("table %1 missing").arg(core);
         break;
       }
     }
@@ -73,11 +76,8 @@ bool isSystemDatabase(const QString& path, QString* why) {
     if (why) *why = "no such file";
     return false;
   }
-  sqlite3* db = openReadOnly(path, why);
-  if (!db) return false;
-  const bool ok = databaseFault(db, false, why) == DbFault::None;
-  sqlite3_close_v2(db);
-  return ok;
+  rt::Transaction t;
+  return openReadOnly(t, path, why) && databaseFault(t, false, why) == DbFault::None;
 }
 
 bool replaceFile(const QString& from, const QString& to) {
@@ -93,12 +93,13 @@ QString freeNameBeside(const QString& path, const QString& stamp) {
 }
 
 bool copyDatabaseFile(const QString& source, const QString& target, QString* why) {
-  sqlite3* src = openReadOnly(source, why);
-  if (!src) return false;
+  rt::Transaction src;
+  if (!openReadOnly(src, source, why)) return false;
   const QString part = target + ".part";
   QFile::remove(part);
-  bool ok = rt::backupDatabase(src, part, why);
-  sqlite3_close_v2(src);
+  bool ok = src.BackupTo(part) == 0;
+  if (!ok && why) *why = src.SQLErrText;
+  src.Disconnect();
   if (ok && !replaceFile(part, target)) {
     ok = false;
     if (why) *why = "cannot replace " + target;

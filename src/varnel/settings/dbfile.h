@@ -3,14 +3,22 @@
 // and replacing a file in one step.
 #include <QString>
 
-struct sqlite3;
+namespace rt {
+class Transaction;
+}
 
 namespace settings {
 
 enum class DbFault { None, Damaged, NotOurs };
-// What is wrong with an open database: damaged (SQLite's quick check, or the full integrity
-// check when not `quick`) or not one of this system (a core table missing). `why` says what.
-DbFault databaseFault(sqlite3* db, bool quick, QString* why = nullptr);
+// What is wrong with a connected database: damaged (SQLite's quick check, or the full
+// integrity check when not `quick`) or not one of this system (a core table missing). `why`
+// says what. A transaction the check opens is ended.
+DbFault databaseFault(rt::Transaction& t, bool quick, QString* why = nullptr);
+// Connects `t` to the file for reading only, outside any transaction (checks, copies,
+// compaction). `why` says what failed.
+bool openReadOnly(rt::Transaction& t, const QString& path, QString* why = nullptr);
+// Connects sqlca again; the start-up's connection failure is shown when it does not succeed.
+bool reconnect();
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);

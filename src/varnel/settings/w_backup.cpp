@@ -16,15 +16,10 @@ static rt::RegisterWindow reg("w_backup", [] { return new w_backup; });
 namespace {
 const QString kBackup = QStringLiteral("备份数据库");
 const QString kRestore = QStringLiteral("恢复数据库");
+// white hints on blue; the frame's title keeps the dark text of an ordinary title
+const QColor kBlue(73, 155, 228);
+const rt::Look kTitle{"", 0, 400, false, Qt::black, QColor()};
 
-// Connects again; shows the start-up's connection failure when it does not succeed.
-bool reconnect() {
-  rt::Transaction& t = rt::sqlca();
-  if (t.Connect() == 0) return true;
-  rt::MessageBox("数据库连接失败",
-                 "请与管理员联系。错误号:" + QString::number(t.SQLCode) + "\r\n错误原因:" + t.SQLErrText);
-  return false;
-}
 }  // namespace
 
 w_backup::w_backup() : rt::Window("w_backup", rt::WindowKind::Popup) {
@@ -33,22 +28,16 @@ w_backup::w_backup() : rt::Window("w_backup", rt::WindowKind::Popup) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(1700, 1100);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); } QLabel { color: rgb(255,255,255); }");
+  rt::setColours(this, Qt::white, kBlue);
 
-  gb_1 = new rt::GroupBox(this, "gb_1", "数据备份与恢复");
-  placeUnits(gb_1, 80, 40, 1540, 500);
-  st_1 = new rt::StaticText(this, "st_1", "为了您的数据安全，请您经常备份！");
-  placeUnits(st_1, 120, 600, 1460, 80);
-  st_2 = new rt::StaticText(this, "st_2", "请尽量将数据备份到U盘或其他移动储存器中！");
-  placeUnits(st_2, 120, 700, 1460, 80);
-  cb_1 = new rt::CommandButton(this, "cb_1", "数据备份");
-  placeUnits(cb_1, 250, 220, 500, 130);
-  cb_2 = new rt::CommandButton(this, "cb_2", "数据恢复");
-  placeUnits(cb_2, 950, 220, 500, 130);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "数据备份与恢复", {80, 40, 1540, 500}, kTitle);
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "为了您的数据安全，请您经常备份！", {120, 600, 1460, 80});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "请尽量将数据备份到U盘或其他移动储存器中！", {120, 700, 1460, 80});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "数据备份", {250, 220, 500, 130});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "数据恢复", {950, 220, 500, 130});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {700, 850, 300, 110});
+
   p_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_1, 700, 850, 300, 110);
   setTabOrder(cb_1, cb_2);
 
   connect(cb_1, &QPushButton::clicked, this, &w_backup::cb_1_clicked);
@@ -114,7 +103,7 @@ void w_backup::cb_2_clicked() {
     QFile::remove(incoming);
     if (moved && QFileInfo::exists(kept)) settings::replaceFile(kept, target);
   }
-  bool connected = reconnect();
+  bool connected = settings::reconnect();
   if (ok && !connected) {
     // the restored file does not open: the replaced one is put back
     t.Disconnect();
@@ -122,7 +111,7 @@ void w_backup::cb_2_clicked() {
     settings::replaceFile(kept, target);
     QFile::remove(incoming);
     ok = false;
-    connected = reconnect();
+    connected = settings::reconnect();
   }
   winapi::SetCurrentDirectoryA(current_dir);
   if (!connected) return;

@@ -23,13 +23,12 @@ w_ezftp::w_ezftp() : rt::Window("w_ezftp", rt::WindowKind::Popup), ole_1(std::ma
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(1600, 800);
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 30, 1480, 420});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "点击“备份按钮”进行网络备份", {120, 200, 1360, 80});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "开始备份", {600, 530, 400, 120});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 30, 1480, 420);
-  st_1 = new rt::StaticText(this, "st_1", "点击“备份按钮”进行网络备份");
-  placeUnits(st_1, 120, 200, 1360, 80);
-  cb_2 = new rt::CommandButton(this, "cb_2", "开始备份");
-  placeUnits(cb_2, 600, 530, 400, 120);
+
   ole_1->externalexception = [this](const QString& d) { ole_1_externalexception(d); };
   connect(cb_2, &QPushButton::clicked, this, &w_ezftp::cb_2_clicked);
 }

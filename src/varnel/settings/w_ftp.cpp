@@ -23,12 +23,12 @@ w_ftp::w_ftp() : rt::Window("w_ftp", rt::WindowKind::Popup), ole_1(std::make_uni
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(1500, 600);
-  sle_1 = new rt::SingleLineEdit(this, "sle_1");
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {80, 80, 1340, 90});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", kStart, {550, 300, 400, 120});
+
   sle_1->setReadOnly(true);
   sle_1->setFrame(true);
-  placeUnits(sle_1, 80, 80, 1340, 90);
-  cb_1 = new rt::CommandButton(this, "cb_1", kStart);
-  placeUnits(cb_1, 550, 300, 400, 120);
+
   ole_1->connected = [this](std::optional<bool> c) { ole_1_connected(c); };
   ole_1->progress = [this](long long n) { ole_1_progress(n); };
   ole_1->externalexception = [this](const QString& d) { ole_1_externalexception(d); };

@@ -20,33 +20,28 @@ w_setftp::w_setftp() : rt::Window("w_setftp", rt::WindowKind::Main) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(1700, 1100);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); } QLabel { color: rgb(255,255,255); }");
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  rt::setColours(this, Qt::white, QColor(73, 155, 228));
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 30, 1580, 760});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "主机IP地址", {140, 128, 400, 80});
+  sle_1 = rt::create<rt::SingleLineEdit>(this, "sle_1", {560, 120, 900, 90});
+  st_2 = rt::create<rt::StaticText>(this, "st_2", "用户名称", {140, 288, 400, 80});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", {560, 280, 900, 90});
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "用户密码", {140, 448, 400, 80});
+  sle_3 = rt::create<rt::SingleLineEdit>(this, "sle_3", {560, 440, 900, 90});
+  st_4 = rt::create<rt::StaticText>(this, "st_4", "目标路径", {140, 608, 400, 80});
+  sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", {560, 600, 900, 90});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_button.gif", {450, 870, 300, 110});
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {950, 870, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 30, 1580, 760);
-  auto row = [&](const char* label, const char* edit, const char* caption, int y, rt::StaticText*& st) {
-    st = new rt::StaticText(this, label, QString::fromUtf8(caption));
-    placeUnits(st, 140, y + 8, 400, 80);
-    auto* e = new rt::SingleLineEdit(this, edit);
-    placeUnits(e, 560, y, 900, 90);
-    return e;
-  };
-  sle_1 = row("st_1", "sle_1", "主机IP地址", 120, st_1);
-  sle_2 = row("st_2", "sle_2", "用户名称", 280, st_2);
-  sle_3 = row("st_3", "sle_3", "用户密码", 440, st_3);
   sle_3->setPassword(true);
-  sle_4 = row("st_4", "sle_4", "目标路径", 600, st_4);
+  p_2->setFocusPolicy(Qt::NoFocus);
+  p_1->setFocusPolicy(Qt::NoFocus);
   setTabOrder(sle_1, sle_2);
   setTabOrder(sle_2, sle_3);
   setTabOrder(sle_3, sle_4);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_button.gif");
-  p_2->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_2, 450, 870, 300, 110);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_exit.gif");
-  p_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_1, 950, 870, 300, 110);
+
   connect(p_2, &rt::PictureButton::clicked, this, &w_setftp::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_setftp::p_1_clicked);
 }

@@ -14,19 +14,16 @@ static rt::RegisterWindow reg("w_setupprt", [] { return new w_setupprt; });
 w_setupprt::w_setupprt() : rt::Window("w_setupprt", rt::WindowKind::Response) {
   setWindowTitle("设置打印机");
   setUnitsSize(1700, 800);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); } QLabel { color: rgb(255,255,255); }");
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  rt::setColours(this, Qt::white, QColor(73, 155, 228));
+
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 30, 1580, 420});
+  st_1 = rt::create<rt::StaticText>(this, "st_1", "选择打印机", {120, 190, 380, 80});
+  ddlb_printer = rt::create<rt::DropDownList>(this, "ddlb_printer", {520, 180, 1040, 90});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "绑定", {350, 540, 400, 120});
+  cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退出", {950, 540, 400, 120});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 30, 1580, 420);
-  st_1 = new rt::StaticText(this, "st_1", "选择打印机");
-  placeUnits(st_1, 120, 190, 380, 80);
-  ddlb_printer = new rt::DropDownList(this, "ddlb_printer");
   ddlb_printer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  placeUnits(ddlb_printer, 520, 180, 1040, 90);
-  cb_1 = new rt::CommandButton(this, "cb_1", "绑定");
-  placeUnits(cb_1, 350, 540, 400, 120);
-  cb_2 = new rt::CommandButton(this, "cb_2", "退出");
-  placeUnits(cb_2, 950, 540, 400, 120);
   setTabOrder(ddlb_printer, cb_1);
   setTabOrder(cb_1, cb_2);
   connect(cb_1, &QPushButton::clicked, this, &w_setupprt::cb_1_clicked);

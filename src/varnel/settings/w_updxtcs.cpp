@@ -18,6 +18,8 @@ const QString kLsz = QStringLiteral(
     "dgy varchar(20),jfdhsp varchar(40),yhje  currency,unit  byte,beiyong1 varchar(40),"
     "beiyong2 varchar(40),beiyong3 varchar(40)) ; ");
 
+const rt::Look kSmall{"Tahoma", 9, 400, false, QColor(), QColor()};
+
 void stop(const QString& text) { rt::MessageBox("错误!", text, rt::Icon::StopSign); }
 }  // namespace
 
@@ -27,25 +29,18 @@ w_updxtcs::w_updxtcs() : rt::Window("w_updxtcs", rt::WindowKind::Popup) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setUnitsSize(2300, 1400);
-  setStyleSheet("QDialog { background-color: rgb(73,155,228); }");
+  rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  gb_1 = new rt::GroupBox(this, "gb_1");
+  gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {60, 20, 2160, 1080});
+  dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {100, 80, 2080, 900});
+  cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "系统初始化", {1760, 990, 420, 90}, kSmall);
+  p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_button.gif", {600, 1160, 300, 110});
+  p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\lt_exit.gif", {1300, 1160, 300, 110});
+
   gb_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(gb_1, 60, 20, 2160, 1080);
-  dw_1 = new rt::dw::DataWindowControl(this, "dw_1");
-  placeUnits(dw_1, 100, 80, 2080, 900);
   dw_1->setDataObject("w_xtcs");
-  cb_1 = new rt::CommandButton(this, "cb_1", "系统初始化");
-  cb_1->setFont(QFont("Tahoma", 9));
-  placeUnits(cb_1, 1760, 990, 420, 90);
-  p_1 = new rt::PictureButton(this, "p_1");
-  p_1->setPictureName("image\\lt_button.gif");
   p_1->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_1, 600, 1160, 300, 110);
-  p_2 = new rt::PictureButton(this, "p_2");
-  p_2->setPictureName("image\\lt_exit.gif");
   p_2->setFocusPolicy(Qt::NoFocus);
-  placeUnits(p_2, 1300, 1160, 300, 110);
 
   connect(p_1, &rt::PictureButton::clicked, this, &w_updxtcs::p_1_clicked);
   connect(p_2, &rt::PictureButton::clicked, this, &w_updxtcs::p_2_clicked);
