@@ -596,6 +596,80 @@ TEST_F(Dw, GridShowsAMillionRowsWithoutWidgetsPerRow) {
   EXPECT_LT(dw.findChildren<QWidget*>().size(), 50);
 }
 
+// The store reads every item of a new row once, into room it keeps across retrieves: a
+// null read over room that held a value is null, and big lists (room of their own that grows
+// by moving pages) keep every value, type and status.
+TEST_F(Dw, RetrieveIntoKeptRoomKeepsValuesNullsAndStatus) {
+  sql("CREATE TABLE t_room (id INTEGER, v TEXT, amt REAL, n INTEGER, d TEXT)");
+  // nulls where id is a multiple of 3 (text), 5 (amount), 7 (number), 4 (date)
+  sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300000) "
+      "INSERT INTO t_room SELECT i, CASE WHEN i % 3 THEN '值' || i END, "
+      "CASE WHEN i % 5 THEN i / 100.0 END, CASE WHEN i % 7 THEN i * 2 END, "
+      "CASE WHEN i % 4 THEN '2024-03-01 08:00:00' END FROM k");
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_room";
+  def->select = "SELECT id, v, amt, n, d FROM t_room WHERE id > ? AND id <= ? ORDER BY id";
+  def->arg("after", ColType::Long);
+  def->arg("last", ColType::Long);
+  def->column("id", ColType::Long);
+  def->column("v", ColType::Char, 20);
+  def->column("amt", ColType::Decimal, 2);
+  def->column("n", ColType::Long);
+  def->column("d", ColType::DateTime);
+  // the SELECT gives five columns; a sixth defined one stays null
+  def->column("extra", ColType::Char, 10);
+  DataWindow dw;
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  auto check = [&](long after, long row, const char* what) {
+    SCOPED_TRACE(QString("%1, row %2").arg(what).arg(row).toStdString());
+    const long id = after + row;
+    EXPECT_EQ(dw.GetItemString(row, "id"), QString::number(id));
+    EXPECT_EQ(dw.GetItem(row, "v").isNull(), id % 3 == 0);
+    if (id % 3) { EXPECT_EQ(dw.GetItemString(row, "v"), "值" + QString::number(id)); }
+    EXPECT_EQ(dw.GetItem(row, "amt").isNull(), id % 5 == 0);
+    if (id % 5) { EXPECT_EQ(*dw.GetItemDecimal(row, "amt"), *rt::Decimal::parse(QString::number(id / 100.0, 'f', 2))); }
+    EXPECT_EQ(dw.GetItem(row, "n").isNull(), id % 7 == 0);
+    if (id % 7) { EXPECT_EQ(dw.GetItemString(row, "n"), QString::number(id * 2)); }
+    EXPECT_EQ(dw.GetItem(row, "d").isNull(), id % 4 == 0);
+    if (id % 4) { EXPECT_EQ(dw.GetItemDateTime(row, "d").toString("yyyy-MM-dd hh:mm:ss"), "2024-03-01 08:00:00"); }
+    EXPECT_TRUE(dw.GetItem(row, "extra").isNull());
+    EXPECT_EQ(dw.GetItemStatus(row, 0), ItemStatus::NotModified);
+    EXPECT_FALSE(dw.IsSelected(row));
+  };
+  struct Case {
+    long after, last;
+    const char* what;
+  } cases[] = {
+      {0, 300000, "a big first fill"},
+      {1, 300000, "again, each null where a value was"},  // every row moves by one id
+      {2, 12, "a few rows in the big room"},
+      {0, 300000, "big again after a few"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(dw.Retrieve(c.after, c.last), c.last - c.after);
+    const long n = c.last - c.after;
+    for (long row : {1L, 2L, 3L, 4L, 5L, 6L, 7L, n / 2, n - 1, n}) check(c.after, row, c.what);
+    for (long row = 1; row <= n; row += 997) check(c.after, row, c.what);
+  }
+  // a row inserted and items set after a big retrieve, then read back beside the rows read
+  long r = dw.InsertRow(0);
+  ASSERT_EQ(r, 300001);
+  EXPECT_EQ(dw.GetItemStatus(r, 0), ItemStatus::New);
+  EXPECT_TRUE(dw.GetItem(r, "v").isNull());
+  EXPECT_EQ(dw.SetItem(r, "v", rt::Value(QString("新行"))), 1);
+  EXPECT_EQ(dw.SetItem(1, "v", rt::Value(QString("改过的值"))), 1);
+  EXPECT_EQ(dw.GetItemString(r, "v"), "新行");
+  EXPECT_EQ(dw.GetItemString(1, "v"), "改过的值");
+  EXPECT_EQ(dw.GetItemString(2, "v"), "值2");
+  EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::DataModified);
+  // emptied, then read again from nothing
+  dw.Reset();
+  ASSERT_EQ(dw.Retrieve(0, 10), 10);
+  for (long row = 1; row <= 10; ++row) check(0, row, "after reset");
+}
+
 TEST_F(Dw, HeaderClickReportsTheTextObject) {
   DataWindowControl dw(nullptr, "dw_1");
   dw.setDataObject("d_t_jr");

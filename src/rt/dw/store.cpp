@@ -3,9 +3,55 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace rt::dw {
+
+namespace room {
+namespace {
+// Blocks from this size on are mappings of their own, in whole large pages.
+constexpr size_t kBig = size_t(256) << 10;
+constexpr size_t kLargePage = size_t(2) << 20;
+size_t mapped(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+void* map(size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: fewer faults where large pages are on
+  return p;
+}
+}  // namespace
+
+void* resize(void* p, size_t old, size_t bytes) {
+  const bool wasBig = p && old >= kBig;
+  const bool big = bytes >= kBig;
+  if (bytes == 0) {
+    if (wasBig) ::munmap(p, mapped(old));
+    else std::free(p);
+    return nullptr;
+  }
+  if (wasBig && big) {
+    if (mapped(old) == mapped(bytes)) return p;
+    void* q = ::mremap(p, mapped(old), mapped(bytes), MREMAP_MAYMOVE);  // moves pages, copies nothing
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(q, mapped(bytes), MADV_HUGEPAGE);
+    return q;
+  }
+  if (!wasBig && !big) {
+    void* q = std::realloc(p, bytes);
+    if (!q) throw std::bad_alloc();
+    return q;
+  }
+  void* q = big ? map(mapped(bytes)) : std::malloc(bytes);
+  if (!q) throw std::bad_alloc();
+  if (p) std::memcpy(q, p, std::min(old, bytes));
+  if (wasBig) ::munmap(p, mapped(old));
+  else std::free(p);
+  return q;
+}
+}  // namespace room
 
 Kind kindOf(ColType t) {
   switch (t) {
@@ -176,19 +222,20 @@ unsigned Store::addRow() {
 
 void Store::sizeTo(size_t rows) {
   for (auto& k : cols_) {
-    k.nul.resize(rows, 1);
+    k.nul.resize(rows);
     switch (k.kind) {
-      case Kind::Real: k.dv.resize(rows, 0); break;
-      case Kind::Text: k.off.resize(rows, 0); k.len.resize(rows, 0); break;
-      default: k.iv.resize(rows, 0);
+      case Kind::Real: k.dv.resize(rows); break;
+      case Kind::Text: k.off.resize(rows); k.len.resize(rows); break;
+      default: k.iv.resize(rows);
     }
   }
-  status.resize(rows, uint8_t(ItemStatus::NotModified));
-  selected.resize(rows, 0);
+  status.resize(rows);
+  selected.resize(rows);
 }
 
 int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
-  // the vectors grow a run of rows at a time, not item by item
+  // the vectors grow a run of rows at a time, not item by item; every item of a new row is
+  // written once (new room is not cleared first: that would touch it twice)
   const int rowidCol = sqlite3_column_count(st) - 1;
   size_t room = n_;
   int rc;
@@ -199,6 +246,9 @@ int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
     }
     const unsigned r = unsigned(n_++);
     for (int i = 0; i < ncols; ++i) readColumn(st, i, r, i);
+    for (int c = ncols; c < cols(); ++c) setNull(cols_[c], r);
+    status[r] = uint8_t(ItemStatus::NotModified);
+    selected[r] = 0;
     if (rowids) rowids->push_back(sqlite3_column_int64(st, rowidCol));
   }
   sizeTo(n_);
@@ -208,7 +258,7 @@ int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
 void Store::putText(Col& k, unsigned r, QStringView s) {
   k.off[r] = uint32_t(k.arena.size());
   k.len[r] = uint32_t(s.size());
-  k.arena.insert(k.arena.end(), s.utf16(), s.utf16() + s.size());
+  k.arena.append(s.utf16(), size_t(s.size()));
 }
 
 Value Store::get(unsigned r, int c) const {
@@ -309,37 +359,41 @@ int Store::compare(unsigned a, unsigned b, int c) const {
 
 void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
   Col& k = cols_[c];
-  int t = sqlite3_column_type(st, i);
-  if (t == SQLITE_NULL) return;  // the new row is null already
+  setNull(k, r);  // until a value is read
+  // the program reads its database from one thread: the item is read through its value
+  // without taking the connection's lock for each call
+  sqlite3_value* v = sqlite3_column_value(st, i);
+  int t = sqlite3_value_type(v);
+  if (t == SQLITE_NULL) return;
   switch (k.kind) {
     case Kind::Int:
-      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_column_int64(st, i);
+      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_value_int64(v);
       else if (t == SQLITE_FLOAT) {
-        double v = sqlite3_column_double(st, i);
-        if (!(std::fabs(v) < 9.2e18)) return;
-        k.iv[r] = std::llround(v);
+        double d = sqlite3_value_double(v);
+        if (!(std::fabs(d) < 9.2e18)) return;
+        k.iv[r] = std::llround(d);
       }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
       break;
     case Kind::Dec:
       if (t == SQLITE_INTEGER) {
         int64_t m = 0;
-        if (__builtin_mul_overflow(int64_t(sqlite3_column_int64(st, i)), pow10(kDecScale), &m)) return;  // too big
+        if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(v)), pow10(kDecScale), &m)) return;  // too big
         k.iv[r] = m;
       } else if (t == SQLITE_FLOAT) {
-        double m = sqlite3_column_double(st, i) * double(pow10(kDecScale));
+        double m = sqlite3_value_double(v) * double(pow10(kDecScale));
         if (!(std::fabs(m) < 9.2e18)) return;  // too big or not a number: null
         k.iv[r] = std::llround(m);
       }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
       break;
     case Kind::Real:
-      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_column_double(st, i);
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_value_double(v);
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
       break;
     case Kind::Text: {
-      const char* s = (const char*)sqlite3_column_text(st, i);
-      int n = sqlite3_column_bytes(st, i);
+      const char* s = (const char*)sqlite3_value_text(v);
+      int n = sqlite3_value_bytes(v);
       const size_t at = k.arena.size();
       k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
       char16_t* out = k.arena.data() + at;
@@ -356,17 +410,17 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
     }
     case Kind::Date:
     case Kind::DateTime: {
-      int64_t v = 0;
+      int64_t s = 0;
       if (t == SQLITE_TEXT) {
-        if (!parseDbDateTime((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i), &v)) return;
+        if (!parseDbDateTime((const char*)sqlite3_value_text(v), sqlite3_value_bytes(v), &s)) return;
       } else {
         return;  // no date
       }
-      k.iv[r] = k.kind == Kind::Date ? v / kDayS : v;
+      k.iv[r] = k.kind == Kind::Date ? s / kDayS : s;
       break;
     }
     case Kind::Time: {
-      Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_column_text(st, i)));
+      Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_value_text(v)));
       if (!tm.isValid()) return;
       k.iv[r] = tm.msecsSinceStartOfDay();
       break;
