@@ -670,6 +670,85 @@ TEST_F(Dw, RetrieveIntoKeptRoomKeepsValuesNullsAndStatus) {
   for (long row = 1; row <= 10; ++row) check(0, row, "after reset");
 }
 
+// Numbers are kept in 32 bits until one does not fit and texts' lengths in 16 bits until one
+// is longer: the first big one, read or set, must change nothing that was read before.
+TEST_F(Dw, BigNumbersAndLongTextsAmongSmallOnes) {
+  const QString longText = QString(70000, QChar(u'长'));
+  sql("CREATE TABLE t_wide (id INTEGER, n INTEGER, amt NUMERIC, v TEXT)");
+  sql("INSERT INTO t_wide VALUES (1, 5, 1.5, 'a'), (2, -7, -0.25, ''), (3, 2147483648, 300000.25, '" + longText +
+      "'), (4, -2147483649, -214748.3649, 'b'), (5, 2147483647, 214748.3647, NULL), (6, NULL, NULL, 'c')");
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_wide";
+  def->select = "SELECT id, n, amt, v FROM t_wide ORDER BY id";
+  def->column("id", ColType::Long);
+  def->column("n", ColType::Long);
+  def->column("amt", ColType::Decimal, 4);
+  def->column("v", ColType::Char, 80000);
+  DataWindow dw;
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  struct Row {
+    const char* n;
+    const char* amt;
+    QString v;
+    bool vNull;
+  } rows[] = {
+      {"5", "1.5", "a", false},
+      {"-7", "-0.25", "", false},
+      {"2147483648", "300000.25", longText, false},
+      {"-2147483649", "-214748.3649", "b", false},
+      {"2147483647", "214748.3647", "", true},
+      {"", "", "c", false},
+  };
+  auto checkAll = [&](const char* what) {
+    SCOPED_TRACE(what);
+    for (long r = 1; r <= 6; ++r) {
+      SCOPED_TRACE(r);
+      const Row& x = rows[r - 1];
+      EXPECT_EQ(dw.GetItemString(r, "n"), x.n);
+      EXPECT_EQ(dw.GetItem(r, "n").isNull(), *x.n == 0);
+      if (*x.amt) {
+        ASSERT_TRUE(dw.GetItemDecimal(r, "amt").has_value());
+        EXPECT_EQ(*dw.GetItemDecimal(r, "amt"), *rt::Decimal::parse(x.amt));
+      } else {
+        EXPECT_FALSE(dw.GetItemDecimal(r, "amt").has_value());
+      }
+      EXPECT_EQ(dw.GetItem(r, "v").isNull(), x.vNull);
+      EXPECT_EQ(dw.GetItemString(r, "v"), x.v);
+    }
+  };
+  ASSERT_EQ(dw.Retrieve(), 6);
+  checkAll("read");
+  ASSERT_EQ(dw.Retrieve(), 6);
+  checkAll("read again");
+  // sorted by the numbers, nulls first
+  dw.SetSort("n A");
+  dw.Sort();
+  EXPECT_EQ(column(dw, "id"), QStringList({"6", "4", "2", "1", "5", "3"}));
+  dw.SetSort("amt D");
+  dw.Sort();
+  EXPECT_EQ(column(dw, "id"), QStringList({"3", "5", "1", "2", "4", "6"}));
+  EXPECT_EQ(dw.Find("len(v) = 70000", 1, 6), 1);
+  // a list of small numbers takes a big one by SetItem; a long text set is kept whole
+  DataWindow small;
+  small.setDefinition(def);
+  small.SetTransObject(rt::sqlca());
+  dw.SetSort("");
+  sql("DELETE FROM t_wide WHERE id IN (3, 4)");
+  ASSERT_EQ(small.Retrieve(), 4);
+  EXPECT_EQ(small.SetItem(2, "n", rt::Value(9007199254740993LL)), 1);
+  EXPECT_EQ(small.SetItem(2, "amt", rt::Value(*rt::Decimal::parse("-900000.0001"))), 1);
+  EXPECT_EQ(small.SetItem(1, "v", rt::Value(longText + "尾")), 1);
+  EXPECT_EQ(small.GetItemString(1, "n"), "5");
+  EXPECT_EQ(small.GetItemString(2, "n"), "9007199254740993");
+  EXPECT_EQ(small.GetItemString(3, "n"), "2147483647");
+  EXPECT_EQ(*small.GetItemDecimal(2, "amt"), *rt::Decimal::parse("-900000.0001"));
+  EXPECT_EQ(*small.GetItemDecimal(3, "amt"), *rt::Decimal::parse("214748.3647"));
+  EXPECT_EQ(small.GetItemString(1, "v"), longText + "尾");
+  EXPECT_EQ(small.GetItemString(2, "v"), "");
+  EXPECT_TRUE(small.GetItem(4, "n").isNull());
+}
+
 TEST_F(Dw, HeaderClickReportsTheTextObject) {
   DataWindowControl dw(nullptr, "dw_1");
   dw.setDataObject("d_t_jr");

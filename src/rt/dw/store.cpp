@@ -153,21 +153,36 @@ bool parseDbDateTime(const char* s, int n, int64_t* out) {
   return true;
 }
 
+void Store::Col::widen() {
+  iv.clear();
+  iv.reserve(i32.capacity());
+  iv.resize(i32.size());
+  for (size_t r = 0; r < i32.size(); ++r) iv[r] = i32[r];
+  i32 = Room<int32_t>();
+  wide = true;
+}
+
 void Store::setup(const std::vector<Kind>& kinds) {
   cols_.clear();
   cols_.resize(kinds.size());
-  for (size_t i = 0; i < kinds.size(); ++i) cols_[i].kind = kinds[i];
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    cols_[i].kind = kinds[i];
+    cols_[i].wide = kinds[i] == Kind::DateTime;
+  }
   clear();
 }
 
 void Store::clear(bool keepRoom) {
   for (auto& k : cols_) {
+    k.i32.clear();
     k.iv.clear();
     k.dv.clear();
     k.off.clear();
     k.len.clear();
     k.arena.clear();
     k.nul.clear();
+    k.longLen.clear();
+    if (!keepRoom) k.wide = k.kind == Kind::DateTime;  // narrow again until a big number comes
   }
   status.clear();
   selected.clear();
@@ -182,6 +197,7 @@ void Store::trim() {
     if (v.capacity() > 2 * v.size() + 4096) v.shrink_to_fit();
   };
   for (auto& k : cols_) {
+    fit(k.i32);
     fit(k.iv);
     fit(k.dv);
     fit(k.off);
@@ -195,11 +211,11 @@ void Store::trim() {
 
 void Store::reserve(size_t rows) {
   for (auto& k : cols_) {
-    k.nul.reserve(rows);
+    k.nul.reserve((rows + 63) / 64);
     switch (k.kind) {
       case Kind::Real: k.dv.reserve(rows); break;
       case Kind::Text: k.off.reserve(rows); k.len.reserve(rows); break;
-      default: k.iv.reserve(rows);
+      default: k.wide ? k.iv.reserve(rows) : k.i32.reserve(rows);
     }
   }
   status.reserve(rows);
@@ -207,26 +223,21 @@ void Store::reserve(size_t rows) {
 }
 
 unsigned Store::addRow() {
-  for (auto& k : cols_) {
-    k.nul.push_back(1);
-    switch (k.kind) {
-      case Kind::Real: k.dv.push_back(0); break;
-      case Kind::Text: k.off.push_back(uint32_t(k.arena.size())); k.len.push_back(0); break;
-      default: k.iv.push_back(0);
-    }
-  }
-  status.push_back(uint8_t(ItemStatus::New));
-  selected.push_back(0);
+  const unsigned r = unsigned(n_);
+  sizeTo(n_ + 1);
+  for (auto& k : cols_) setNull(k, r);
+  status[r] = uint8_t(ItemStatus::New);
+  selected[r] = 0;
   return unsigned(n_++);
 }
 
 void Store::sizeTo(size_t rows) {
   for (auto& k : cols_) {
-    k.nul.resize(rows);
+    k.nul.resize((rows + 63) / 64);
     switch (k.kind) {
       case Kind::Real: k.dv.resize(rows); break;
       case Kind::Text: k.off.resize(rows); k.len.resize(rows); break;
-      default: k.iv.resize(rows);
+      default: k.wide ? k.iv.resize(rows) : k.i32.resize(rows);
     }
   }
   status.resize(rows);
@@ -257,22 +268,22 @@ int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
 
 void Store::putText(Col& k, unsigned r, QStringView s) {
   k.off[r] = uint32_t(k.arena.size());
-  k.len[r] = uint32_t(s.size());
+  k.setTextLen(r, uint32_t(s.size()));
   k.arena.append(s.utf16(), size_t(s.size()));
 }
 
 Value Store::get(unsigned r, int c) const {
   if (c < 0 || c >= cols() || r >= n_) return Value();
   const Col& k = cols_[c];
-  if (k.nul[r]) return Value();
+  if (k.null(r)) return Value();
   switch (k.kind) {
-    case Kind::Int: return Value((long long)k.iv[r]);
-    case Kind::Dec: return Value(Decimal::fromMantissa(k.iv[r], kDecScale));
+    case Kind::Int: return Value((long long)k.num(r));
+    case Kind::Dec: return Value(Decimal::fromMantissa(k.num(r), kDecScale));
     case Kind::Real: return Value(k.dv[r]);
     case Kind::Text: return Value(text(r, c).toString());
-    case Kind::Date: return Value(QDate::fromJulianDay(k.iv[r]));
-    case Kind::DateTime: return Value(unpackDateTime(k.iv[r]));
-    case Kind::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(k.iv[r])));
+    case Kind::Date: return Value(QDate::fromJulianDay(k.num(r)));
+    case Kind::DateTime: return Value(unpackDateTime(k.num(r)));
+    case Kind::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(k.num(r))));
   }
   return Value();
 }
@@ -281,7 +292,7 @@ bool Store::set(unsigned r, int c, const Value& v) {
   if (c < 0 || c >= cols() || r >= n_) return false;
   Col& k = cols_[c];
   if (v.isNull()) {
-    k.nul[r] = 1;
+    k.setNullBit(r, true);
     if (k.kind == Kind::Text) k.len[r] = 0;
     return true;
   }
@@ -289,11 +300,11 @@ bool Store::set(unsigned r, int c, const Value& v) {
     case Kind::Int: {
       if (v.isNumber()) {
         if (v.toDecimal().overflowed()) return false;
-        k.iv[r] = v.toDecimal().round(0).toLongLong();
+        k.setNum(r, v.toDecimal().round(0).toLongLong());
       } else {
         auto d = Decimal::parse(v.toString());
         if (!d) return false;
-        k.iv[r] = d->round(0).toLongLong();
+        k.setNum(r, d->round(0).toLongLong());
       }
       break;
     }
@@ -306,7 +317,7 @@ bool Store::set(unsigned r, int c, const Value& v) {
       int64_t m = 0;
       if (x.scale() > kDecScale || __builtin_mul_overflow(int64_t(x.mantissa()), pow10(kDecScale - x.scale()), &m))
         return false;
-      k.iv[r] = m;
+      k.setNum(r, m);
       break;
     }
     case Kind::Real: {
@@ -324,36 +335,39 @@ bool Store::set(unsigned r, int c, const Value& v) {
       Date d = v.toDate();
       if (!d.isValid()) d = parseDate(v.toString());
       if (!d.isValid()) return false;
-      k.iv[r] = d.toJulianDay();
+      k.setNum(r, d.toJulianDay());
       break;
     }
     case Kind::DateTime: {
       DateTime d = v.toDateTime();
       if (!d.isValid()) d = parseDateTime(v.toString());
       if (!d.isValid()) return false;
-      k.iv[r] = packDateTime(d);
+      k.setNum(r, packDateTime(d));
       break;
     }
     case Kind::Time: {
       Time t = v.toTime();
       if (!t.isValid()) t = parseTime(v.toString());
       if (!t.isValid()) return false;
-      k.iv[r] = t.msecsSinceStartOfDay();
+      k.setNum(r, t.msecsSinceStartOfDay());
       break;
     }
   }
-  k.nul[r] = 0;
+  k.setNullBit(r, false);
   return true;
 }
 
 int Store::compare(unsigned a, unsigned b, int c) const {
   const Col& k = cols_[c];
-  bool na = k.nul[a], nb = k.nul[b];
+  bool na = k.null(a), nb = k.null(b);
   if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
   switch (k.kind) {
     case Kind::Real: return k.dv[a] < k.dv[b] ? -1 : (k.dv[a] > k.dv[b] ? 1 : 0);
     case Kind::Text: return text(a, c).compare(text(b, c), Qt::CaseInsensitive);
-    default: return k.iv[a] < k.iv[b] ? -1 : (k.iv[a] > k.iv[b] ? 1 : 0);
+    default: {
+      const int64_t x = k.num(a), y = k.num(b);
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
   }
 }
 
@@ -367,11 +381,11 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
   if (t == SQLITE_NULL) return;
   switch (k.kind) {
     case Kind::Int:
-      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_value_int64(v);
+      if (t == SQLITE_INTEGER) k.setNum(r, sqlite3_value_int64(v));
       else if (t == SQLITE_FLOAT) {
         double d = sqlite3_value_double(v);
         if (!(std::fabs(d) < 9.2e18)) return;
-        k.iv[r] = std::llround(d);
+        k.setNum(r, std::llround(d));
       }
       else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
       break;
@@ -379,11 +393,11 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
       if (t == SQLITE_INTEGER) {
         int64_t m = 0;
         if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(v)), pow10(kDecScale), &m)) return;  // too big
-        k.iv[r] = m;
+        k.setNum(r, m);
       } else if (t == SQLITE_FLOAT) {
         double m = sqlite3_value_double(v) * double(pow10(kDecScale));
         if (!(std::fabs(m) < 9.2e18)) return;  // too big or not a number: null
-        k.iv[r] = std::llround(m);
+        k.setNum(r, std::llround(m));
       }
       else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
       break;
@@ -405,7 +419,7 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
       }
       k.arena.resize(at + len);
       k.off[r] = uint32_t(at);
-      k.len[r] = uint32_t(len);
+      k.setTextLen(r, uint32_t(len));
       break;
     }
     case Kind::Date:
@@ -416,17 +430,17 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
       } else {
         return;  // no date
       }
-      k.iv[r] = k.kind == Kind::Date ? s / kDayS : s;
+      k.setNum(r, k.kind == Kind::Date ? s / kDayS : s);
       break;
     }
     case Kind::Time: {
       Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_value_text(v)));
       if (!tm.isValid()) return;
-      k.iv[r] = tm.msecsSinceStartOfDay();
+      k.setNum(r, tm.msecsSinceStartOfDay());
       break;
     }
   }
-  k.nul[r] = 0;
+  k.setNullBit(r, false);
 }
 
 void Store::setItemModified(unsigned r, int c, bool on) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -99,15 +100,48 @@ constexpr int kDecScale = 4;  // decimals are held to 4 places
 
 class Store {
  public:
+  static constexpr uint16_t kLongText = 0xFFFF;
+  // One column: its items in the room of their kind, a bit a row for null. Numbers take
+  // 32 bits while every one read fits, 64 from the first that does not.
   struct Col {
     Kind kind = Kind::Text;
-    Room<int64_t> iv;     // Int, Dec (mantissa at kDecScale), Date (julian day),
-                          // DateTime (seconds from julian day 0), Time (ms)
+    bool wide = false;    // iv holds the numbers (always for DateTime), else i32
+    Room<int32_t> i32;    // Int, Dec (mantissa at kDecScale), Date (julian day), Time (ms)
+    Room<int64_t> iv;     // the same when wide; DateTime (seconds from julian day 0)
     Room<double> dv;      // Real
     Room<uint32_t> off;   // Text: offset and length in the arena
-    Room<uint32_t> len;
+    Room<uint16_t> len;   // kLongText: the length is in longLen
+    std::unordered_map<unsigned, uint32_t> longLen;
     Room<char16_t> arena;
-    Room<uint8_t> nul;    // 1 = null
+    Room<uint64_t> nul;   // bit r % 64 of word r / 64: 1 = null
+
+    bool null(unsigned r) const { return (nul[r >> 6] >> (r & 63)) & 1; }
+    void setNullBit(unsigned r, bool on) {
+      const uint64_t m = uint64_t(1) << (r & 63);
+      if (on) nul[r >> 6] |= m;
+      else nul[r >> 6] &= ~m;
+    }
+    int64_t num(unsigned r) const { return wide ? iv[r] : int64_t(i32[r]); }
+    void setNum(unsigned r, int64_t v) {
+      if (!wide) {
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+          i32[r] = int32_t(v);
+          return;
+        }
+        widen();
+      }
+      iv[r] = v;
+    }
+    void widen();
+    uint32_t textLen(unsigned r) const { return len[r] != kLongText ? len[r] : longLen.at(r); }
+    void setTextLen(unsigned r, uint32_t n) {
+      if (n < kLongText) {
+        len[r] = uint16_t(n);
+      } else {
+        len[r] = kLongText;
+        longLen[r] = n;
+      }
+    }
   };
 
   void setup(const std::vector<Kind>& kinds);
@@ -122,10 +156,10 @@ class Store {
   Kind kind(int c) const { return cols_[c].kind; }
 
   unsigned addRow();  // all items null, status New
-  bool isNull(unsigned r, int c) const { return cols_[c].nul[r] != 0; }
+  bool isNull(unsigned r, int c) const { return cols_[c].null(r); }
   QStringView text(unsigned r, int c) const {
     const Col& k = cols_[c];
-    return QStringView(k.arena.data() + k.off[r], qsizetype(k.len[r]));
+    return QStringView(k.arena.data() + k.off[r], qsizetype(k.textLen(r)));
   }
   Value get(unsigned r, int c) const;
   // Converts v to the column's kind; false when it cannot be.
@@ -155,11 +189,11 @@ class Store {
   void putText(Col& k, unsigned r, QStringView s);
   void sizeTo(size_t rows);  // every vector holds this many rows (new ones not set)
   static void setNull(Col& k, unsigned r) {
-    k.nul[r] = 1;
+    k.setNullBit(r, true);
     switch (k.kind) {
       case Kind::Real: k.dv[r] = 0; break;
       case Kind::Text: k.off[r] = 0; k.len[r] = 0; break;
-      default: k.iv[r] = 0;
+      default: k.setNum(r, 0);
     }
   }
   std::vector<Col> cols_;
