@@ -373,37 +373,42 @@ int Store::compare(unsigned a, unsigned b, int c) const {
 
 void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
   Col& k = cols_[c];
-  setNull(k, r);  // until a value is read
+  if (readItem(st, i, r, c)) k.setNullBit(r, false);
+  else setNull(k, r);
+}
+
+bool Store::readItem(sqlite3_stmt* st, int i, unsigned r, int c) {
+  Col& k = cols_[c];
   // the program reads its database from one thread: the item is read through its value
   // without taking the connection's lock for each call
   sqlite3_value* v = sqlite3_column_value(st, i);
   int t = sqlite3_value_type(v);
-  if (t == SQLITE_NULL) return;
+  if (t == SQLITE_NULL) return false;
   switch (k.kind) {
     case Kind::Int:
       if (t == SQLITE_INTEGER) k.setNum(r, sqlite3_value_int64(v));
       else if (t == SQLITE_FLOAT) {
         double d = sqlite3_value_double(v);
-        if (!(std::fabs(d) < 9.2e18)) return;
+        if (!(std::fabs(d) < 9.2e18)) return false;
         k.setNum(r, std::llround(d));
       }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Dec:
       if (t == SQLITE_INTEGER) {
         int64_t m = 0;
-        if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(v)), pow10(kDecScale), &m)) return;  // too big
+        if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(v)), pow10(kDecScale), &m)) return false;  // too big
         k.setNum(r, m);
       } else if (t == SQLITE_FLOAT) {
         double m = sqlite3_value_double(v) * double(pow10(kDecScale));
-        if (!(std::fabs(m) < 9.2e18)) return;  // too big or not a number: null
+        if (!(std::fabs(m) < 9.2e18)) return false;  // too big or not a number: null
         k.setNum(r, std::llround(m));
       }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Real:
       if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_value_double(v);
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Text: {
       const char* s = (const char*)sqlite3_value_text(v);
@@ -426,21 +431,21 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
     case Kind::DateTime: {
       int64_t s = 0;
       if (t == SQLITE_TEXT) {
-        if (!parseDbDateTime((const char*)sqlite3_value_text(v), sqlite3_value_bytes(v), &s)) return;
+        if (!parseDbDateTime((const char*)sqlite3_value_text(v), sqlite3_value_bytes(v), &s)) return false;
       } else {
-        return;  // no date
+        return false;  // no date
       }
       k.setNum(r, k.kind == Kind::Date ? s / kDayS : s);
       break;
     }
     case Kind::Time: {
       Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_value_text(v)));
-      if (!tm.isValid()) return;
+      if (!tm.isValid()) return false;
       k.setNum(r, tm.msecsSinceStartOfDay());
       break;
     }
   }
-  k.setNullBit(r, false);
+  return true;
 }
 
 void Store::setItemModified(unsigned r, int c, bool on) {

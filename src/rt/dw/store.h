@@ -187,6 +187,8 @@ class Store {
  private:
   static uint64_t key(unsigned r, int c) { return (uint64_t(r) << 16) | uint64_t(c); }
   void putText(Col& k, unsigned r, QStringView s);
+  // Reads the item's value; false for null or a value the column cannot hold (nothing read).
+  bool readItem(sqlite3_stmt* st, int i, unsigned r, int c);
   void sizeTo(size_t rows);  // every vector holds this many rows (new ones not set)
   static void setNull(Col& k, unsigned r) {
     k.setNullBit(r, true);
