@@ -81,6 +81,16 @@ size_t decodeUtf8(const unsigned char* s, int n, char16_t* out) {
   int j = 0;
   auto cont = [&](int i) { return i < n && (s[i] & 0xC0) == 0x80; };
   while (j < n) {
+    if (j + 8 <= n) {  // eight plain ASCII bytes at once
+      uint64_t w;
+      std::memcpy(&w, s + j, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        for (int q = 0; q < 8; ++q) out[len + size_t(q)] = char16_t(s[j + q]);
+        len += 8;
+        j += 8;
+        continue;
+      }
+    }
     const unsigned b = s[j];
     if (b < 0x80) {
       out[len++] = char16_t(b);
