@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTableView>
+#include <algorithm>
+#include <numeric>
 
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
@@ -747,6 +749,51 @@ TEST_F(Dw, BigNumbersAndLongTextsAmongSmallOnes) {
   EXPECT_EQ(small.GetItemString(1, "v"), longText + "尾");
   EXPECT_EQ(small.GetItemString(2, "v"), "");
   EXPECT_TRUE(small.GetItem(4, "n").isNull());
+}
+
+// Plain ASCII text is held a byte a character until a column gets other text: sorting,
+// filtering and finding give what the same texts give as any other text.
+TEST_F(Dw, PlainTextSortsFiltersAndFindsAsAnyText) {
+  const QStringList texts = {"b", "A", "_x", "ab", "AB", "[", "Z", "z1", "", "a b", "~", "0", "Ab", "aB", "@"};
+  sql("CREATE TABLE t_plain (id INTEGER, v TEXT)");
+  for (int i = 0; i < texts.size(); ++i)
+    sql(QString("INSERT INTO t_plain VALUES (%1, %2)").arg(i + 1).arg(Quote(texts[i])));
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_plain";
+  def->select = "SELECT id, v FROM t_plain ORDER BY id";
+  def->column("id", ColType::Long);
+  def->column("v", ColType::Char, 20);
+  // the order and the rows the same texts give as UTF-16, without case
+  QList<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0; });
+  QStringList sortedIds, fromB;
+  for (int i : order) sortedIds << QString::number(i + 1);
+  for (int i = 0; i < texts.size(); ++i)
+    if (texts[i].compare("b", Qt::CaseInsensitive) >= 0) fromB << QString::number(i + 1);
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain ASCII" : "after a Chinese text");
+    if (!plain) sql("INSERT INTO t_plain VALUES (99, '汉字')");
+    DataWindow dw;
+    dw.setDefinition(def);
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(), texts.size() + (plain ? 0 : 1));
+    if (!plain) dw.DeleteRow(dw.RowCount());
+    dw.SetSort("v A, id A");
+    dw.Sort();
+    EXPECT_EQ(column(dw, "id"), sortedIds);
+    dw.SetSort("id A");
+    dw.Sort();
+    ASSERT_EQ(dw.SetFilter("v >= 'b'"), 1);
+    dw.Filter();
+    EXPECT_EQ(column(dw, "id"), fromB);
+    dw.SetFilter("");
+    dw.Filter();
+    dw.Sort();
+    EXPECT_EQ(dw.Find("v = 'aB'", 1, dw.RowCount()), 4);  // "ab", without case
+    EXPECT_EQ(dw.GetItemString(3, "v"), "_x");
+  }
 }
 
 TEST_F(Dw, HeaderClickReportsTheTextObject) {

@@ -119,6 +119,18 @@ size_t decodeUtf8(const unsigned char* s, int n, char16_t* out) {
   return len;
 }
 
+bool isAscii(const char* s, int n) {
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + j, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; j < n; ++j)
+    if (static_cast<unsigned char>(s[j]) >= 0x80) return false;
+  return true;
+}
+
 int digits(const char* s, int n) {
   int v = 0;
   for (int i = 0; i < n; ++i) {
@@ -172,6 +184,14 @@ void Store::Col::widen() {
   wide = true;
 }
 
+void Store::Col::widenText() {
+  const size_t at = arena.size();
+  arena.resize(at + bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) arena[at + i] = char16_t(static_cast<unsigned char>(bytes[i]));
+  bytes.clear();
+  ascii = false;
+}
+
 void Store::setup(const std::vector<Kind>& kinds) {
   cols_.clear();
   cols_.resize(kinds.size());
@@ -189,7 +209,9 @@ void Store::clear(bool keepRoom) {
     k.dv.clear();
     k.off.clear();
     k.len.clear();
+    k.bytes.clear();
     k.arena.clear();
+    k.ascii = true;
     k.nul.clear();
     k.longLen.clear();
     if (!keepRoom) k.wide = k.kind == Kind::DateTime;  // narrow again until a big number comes
@@ -212,6 +234,7 @@ void Store::trim() {
     fit(k.dv);
     fit(k.off);
     fit(k.len);
+    fit(k.bytes);
     fit(k.arena);
     fit(k.nul);
   }
@@ -277,6 +300,19 @@ int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
 }
 
 void Store::putText(Col& k, unsigned r, QStringView s) {
+  if (k.ascii) {
+    bool plain = true;
+    for (QChar ch : s) plain = plain && ch.unicode() < 0x80;
+    if (plain) {
+      const size_t at = k.bytes.size();
+      k.bytes.resize(at + size_t(s.size()));
+      for (qsizetype i = 0; i < s.size(); ++i) k.bytes[at + size_t(i)] = char(s[i].unicode());
+      k.off[r] = uint32_t(at);
+      k.setTextLen(r, uint32_t(s.size()));
+      return;
+    }
+    k.widenText();
+  }
   k.off[r] = uint32_t(k.arena.size());
   k.setTextLen(r, uint32_t(s.size()));
   k.arena.append(s.utf16(), size_t(s.size()));
@@ -373,7 +409,16 @@ int Store::compare(unsigned a, unsigned b, int c) const {
   if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
   switch (k.kind) {
     case Kind::Real: return k.dv[a] < k.dv[b] ? -1 : (k.dv[a] > k.dv[b] ? 1 : 0);
-    case Kind::Text: return text(a, c).compare(text(b, c), Qt::CaseInsensitive);
+    case Kind::Text:
+      if (k.ascii) {
+        const char* p = k.bytes.data();
+        return QLatin1StringView(p + k.off[a], qsizetype(k.textLen(a)))
+            .compare(QLatin1StringView(p + k.off[b], qsizetype(k.textLen(b))), Qt::CaseInsensitive);
+      } else {
+        const char16_t* p = k.arena.data();
+        return QStringView(p + k.off[a], qsizetype(k.textLen(a)))
+            .compare(QStringView(p + k.off[b], qsizetype(k.textLen(b))), Qt::CaseInsensitive);
+      }
     default: {
       const int64_t x = k.num(a), y = k.num(b);
       return x < y ? -1 : (x > y ? 1 : 0);
@@ -423,6 +468,16 @@ bool Store::readItem(sqlite3_stmt* st, int i, unsigned r, int c) {
     case Kind::Text: {
       const char* s = (const char*)sqlite3_value_text(v);
       int n = sqlite3_value_bytes(v);
+      if (k.ascii) {
+        if (isAscii(s, n)) {
+          const size_t at = k.bytes.size();
+          k.bytes.append(s, size_t(n));
+          k.off[r] = uint32_t(at);
+          k.setTextLen(r, uint32_t(n));
+          return true;
+        }
+        k.widenText();
+      }
       const size_t at = k.arena.size();
       k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
       char16_t* out = k.arena.data() + at;

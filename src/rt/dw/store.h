@@ -1,8 +1,11 @@
 #pragma once
-// Row storage of a DataWindow: one typed vector per column, a shared text arena per
-// column, and per-row status. Rows are addressed by a physical number that never moves;
-// the buffers (primary, filter, delete) hold lists of physical numbers.
+// Row storage of a DataWindow: one typed vector per column, a text arena per column (a
+// byte a character while the column's text is plain ASCII), and per-row status. Rows are
+// addressed by a physical number that never moves; the buffers (primary, filter, delete)
+// hold lists of physical numbers.
 #include <QString>
+#include <QAnyStringView>
+#include <QLatin1StringView>
 #include <QStringView>
 #include <algorithm>
 #include <climits>
@@ -112,6 +115,8 @@ class Store {
     Room<uint32_t> off;   // Text: offset and length in the arena
     Room<uint16_t> len;   // kLongText: the length is in longLen
     std::unordered_map<unsigned, uint32_t> longLen;
+    bool ascii = true;    // Text: every item plain ASCII, a byte a unit in bytes; else arena
+    Room<char> bytes;
     Room<char16_t> arena;
     Room<uint64_t> nul;   // bit r % 64 of word r / 64: 1 = null
 
@@ -133,6 +138,7 @@ class Store {
       iv[r] = v;
     }
     void widen();
+    void widenText();  // the ASCII bytes become UTF-16 units at the same offsets
     uint32_t textLen(unsigned r) const { return len[r] != kLongText ? len[r] : longLen.at(r); }
     void setTextLen(unsigned r, uint32_t n) {
       if (n < kLongText) {
@@ -157,8 +163,9 @@ class Store {
 
   unsigned addRow();  // all items null, status New
   bool isNull(unsigned r, int c) const { return cols_[c].null(r); }
-  QStringView text(unsigned r, int c) const {
+  QAnyStringView text(unsigned r, int c) const {
     const Col& k = cols_[c];
+    if (k.ascii) return QLatin1StringView(k.bytes.data() + k.off[r], qsizetype(k.textLen(r)));
     return QStringView(k.arena.data() + k.off[r], qsizetype(k.textLen(r)));
   }
   Value get(unsigned r, int c) const;
