@@ -1,5 +1,6 @@
 // DataWindow retrieve, filter, sort and find over 10^5 and 10^6 journal rows, each shown
 // beside a bare SQLite step loop over the same rows ("bare_ms" and "ratio" counters).
+// A retrieve is measured twice: the first fill of a new DataWindow and a list read again.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -106,11 +107,35 @@ void BM_BareStepLoop(benchmark::State& state) {
   report(state, total, n);
 }
 
-void BM_Retrieve(benchmark::State& state) {
+// The first fill: a new DataWindow each time, its store empty.
+void BM_RetrieveFirst(benchmark::State& state) {
+  long n = state.range(0);
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dw = std::make_unique<DataWindow>();
+    dw->setDefinition(journalDefinition());
+    dw->SetTransObject(rt::sqlca());
+    state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    long rows = dw->Retrieve(n);
+    total += double(t.nsecsElapsed()) / 1e6;
+    state.PauseTiming();
+    if (rows != n) state.SkipWithError("retrieve gave the wrong row count");
+    dw.reset();
+    state.ResumeTiming();
+  }
+  report(state, total, n);
+}
+
+// A list read again: the store has its room from the retrieve before.
+void BM_RetrieveAgain(benchmark::State& state) {
   long n = state.range(0);
   DataWindow dw;
   dw.setDefinition(journalDefinition());
   dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(n);
   double total = 0;
   for (auto _ : state) {
     QElapsedTimer t;
@@ -178,7 +203,8 @@ void BM_FindLast(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BareStepLoop)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Retrieve)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveFirst)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetrieveAgain)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterPeriod)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByName)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindLast)->Arg(100000)->Arg(kMaxRows)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTableView>
+#include <algorithm>
+#include <numeric>
 
 #include "rt/dw/datawindow.h"
 #include "rt/dw/header_sort.h"
@@ -595,6 +597,204 @@ TEST_F(Dw, GridShowsAMillionRowsWithoutWidgetsPerRow) {
   EXPECT_EQ(table->model()->index(499999, 1).data().toString(), "v500000");
   EXPECT_EQ(dw.GetItemString(999999, "v"), "v999999");
   EXPECT_LT(dw.findChildren<QWidget*>().size(), 50);
+}
+
+// The store reads every item of a new row once, into room it keeps across retrieves: a
+// null read over room that held a value is null, and big lists (room of their own that grows
+// by moving pages) keep every value, type and status.
+TEST_F(Dw, RetrieveIntoKeptRoomKeepsValuesNullsAndStatus) {
+  sql("CREATE TABLE t_room (id INTEGER, v TEXT, amt REAL, n INTEGER, d TEXT)");
+  // nulls where id is a multiple of 3 (text), 5 (amount), 7 (number), 4 (date)
+  sql("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 300000) "
+      "INSERT INTO t_room SELECT i, CASE WHEN i % 3 THEN '值' || i END, "
+      "CASE WHEN i % 5 THEN i / 100.0 END, CASE WHEN i % 7 THEN i * 2 END, "
+      "CASE WHEN i % 4 THEN '2024-03-01 08:00:00' END FROM k");
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_room";
+  def->select = "SELECT id, v, amt, n, d FROM t_room WHERE id > ? AND id <= ? ORDER BY id";
+  def->arg("after", ColType::Long);
+  def->arg("last", ColType::Long);
+  def->column("id", ColType::Long);
+  def->column("v", ColType::Char, 20);
+  def->column("amt", ColType::Decimal, 2);
+  def->column("n", ColType::Long);
+  def->column("d", ColType::DateTime);
+  // the SELECT gives five columns; a sixth defined one stays null
+  def->column("extra", ColType::Char, 10);
+  DataWindow dw;
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  auto check = [&](long after, long row, const char* what) {
+    SCOPED_TRACE(QString("%1, row %2").arg(what).arg(row).toStdString());
+    const long id = after + row;
+    EXPECT_EQ(dw.GetItemString(row, "id"), QString::number(id));
+    EXPECT_EQ(dw.GetItem(row, "v").isNull(), id % 3 == 0);
+    if (id % 3) { EXPECT_EQ(dw.GetItemString(row, "v"), "值" + QString::number(id)); }
+    EXPECT_EQ(dw.GetItem(row, "amt").isNull(), id % 5 == 0);
+    if (id % 5) { EXPECT_EQ(*dw.GetItemDecimal(row, "amt"), *rt::Decimal::parse(QString::number(id / 100.0, 'f', 2))); }
+    EXPECT_EQ(dw.GetItem(row, "n").isNull(), id % 7 == 0);
+    if (id % 7) { EXPECT_EQ(dw.GetItemString(row, "n"), QString::number(id * 2)); }
+    EXPECT_EQ(dw.GetItem(row, "d").isNull(), id % 4 == 0);
+    if (id % 4) { EXPECT_EQ(dw.GetItemDateTime(row, "d").toString("yyyy-MM-dd hh:mm:ss"), "2024-03-01 08:00:00"); }
+    EXPECT_TRUE(dw.GetItem(row, "extra").isNull());
+    EXPECT_EQ(dw.GetItemStatus(row, 0), ItemStatus::NotModified);
+    EXPECT_FALSE(dw.IsSelected(row));
+  };
+  struct Case {
+    long after, last;
+    const char* what;
+  } cases[] = {
+      {0, 300000, "a big first fill"},
+      {1, 300000, "again, each null where a value was"},  // every row moves by one id
+      {2, 12, "a few rows in the big room"},
+      {0, 300000, "big again after a few"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(dw.Retrieve(c.after, c.last), c.last - c.after);
+    const long n = c.last - c.after;
+    for (long row : {1L, 2L, 3L, 4L, 5L, 6L, 7L, n / 2, n - 1, n}) check(c.after, row, c.what);
+    for (long row = 1; row <= n; row += 997) check(c.after, row, c.what);
+  }
+  // a row inserted and items set after a big retrieve, then read back beside the rows read
+  long r = dw.InsertRow(0);
+  ASSERT_EQ(r, 300001);
+  EXPECT_EQ(dw.GetItemStatus(r, 0), ItemStatus::New);
+  EXPECT_TRUE(dw.GetItem(r, "v").isNull());
+  EXPECT_EQ(dw.SetItem(r, "v", rt::Value(QString("新行"))), 1);
+  EXPECT_EQ(dw.SetItem(1, "v", rt::Value(QString("改过的值"))), 1);
+  EXPECT_EQ(dw.GetItemString(r, "v"), "新行");
+  EXPECT_EQ(dw.GetItemString(1, "v"), "改过的值");
+  EXPECT_EQ(dw.GetItemString(2, "v"), "值2");
+  EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::DataModified);
+  // emptied, then read again from nothing
+  dw.Reset();
+  ASSERT_EQ(dw.Retrieve(0, 10), 10);
+  for (long row = 1; row <= 10; ++row) check(0, row, "after reset");
+}
+
+// Numbers are kept in 32 bits until one does not fit and texts' lengths in 16 bits until one
+// is longer: the first big one, read or set, must change nothing that was read before.
+TEST_F(Dw, BigNumbersAndLongTextsAmongSmallOnes) {
+  const QString longText = QString(70000, QChar(u'长'));
+  sql("CREATE TABLE t_wide (id INTEGER, n INTEGER, amt NUMERIC, v TEXT)");
+  sql("INSERT INTO t_wide VALUES (1, 5, 1.5, 'a'), (2, -7, -0.25, ''), (3, 2147483648, 300000.25, '" + longText +
+      "'), (4, -2147483649, -214748.3649, 'b'), (5, 2147483647, 214748.3647, NULL), (6, NULL, NULL, 'c')");
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_wide";
+  def->select = "SELECT id, n, amt, v FROM t_wide ORDER BY id";
+  def->column("id", ColType::Long);
+  def->column("n", ColType::Long);
+  def->column("amt", ColType::Decimal, 4);
+  def->column("v", ColType::Char, 80000);
+  DataWindow dw;
+  dw.setDefinition(def);
+  dw.SetTransObject(rt::sqlca());
+  struct Row {
+    const char* n;
+    const char* amt;
+    QString v;
+    bool vNull;
+  } rows[] = {
+      {"5", "1.5", "a", false},
+      {"-7", "-0.25", "", false},
+      {"2147483648", "300000.25", longText, false},
+      {"-2147483649", "-214748.3649", "b", false},
+      {"2147483647", "214748.3647", "", true},
+      {"", "", "c", false},
+  };
+  auto checkAll = [&](const char* what) {
+    SCOPED_TRACE(what);
+    for (long r = 1; r <= 6; ++r) {
+      SCOPED_TRACE(r);
+      const Row& x = rows[r - 1];
+      EXPECT_EQ(dw.GetItemString(r, "n"), x.n);
+      EXPECT_EQ(dw.GetItem(r, "n").isNull(), *x.n == 0);
+      if (*x.amt) {
+        ASSERT_TRUE(dw.GetItemDecimal(r, "amt").has_value());
+        EXPECT_EQ(*dw.GetItemDecimal(r, "amt"), *rt::Decimal::parse(x.amt));
+      } else {
+        EXPECT_FALSE(dw.GetItemDecimal(r, "amt").has_value());
+      }
+      EXPECT_EQ(dw.GetItem(r, "v").isNull(), x.vNull);
+      EXPECT_EQ(dw.GetItemString(r, "v"), x.v);
+    }
+  };
+  ASSERT_EQ(dw.Retrieve(), 6);
+  checkAll("read");
+  ASSERT_EQ(dw.Retrieve(), 6);
+  checkAll("read again");
+  // sorted by the numbers, nulls first
+  dw.SetSort("n A");
+  dw.Sort();
+  EXPECT_EQ(column(dw, "id"), QStringList({"6", "4", "2", "1", "5", "3"}));
+  dw.SetSort("amt D");
+  dw.Sort();
+  EXPECT_EQ(column(dw, "id"), QStringList({"3", "5", "1", "2", "4", "6"}));
+  EXPECT_EQ(dw.Find("len(v) = 70000", 1, 6), 1);
+  // a list of small numbers takes a big one by SetItem; a long text set is kept whole
+  DataWindow small;
+  small.setDefinition(def);
+  small.SetTransObject(rt::sqlca());
+  dw.SetSort("");
+  sql("DELETE FROM t_wide WHERE id IN (3, 4)");
+  ASSERT_EQ(small.Retrieve(), 4);
+  EXPECT_EQ(small.SetItem(2, "n", rt::Value(9007199254740993LL)), 1);
+  EXPECT_EQ(small.SetItem(2, "amt", rt::Value(*rt::Decimal::parse("-900000.0001"))), 1);
+  EXPECT_EQ(small.SetItem(1, "v", rt::Value(longText + "尾")), 1);
+  EXPECT_EQ(small.GetItemString(1, "n"), "5");
+  EXPECT_EQ(small.GetItemString(2, "n"), "9007199254740993");
+  EXPECT_EQ(small.GetItemString(3, "n"), "2147483647");
+  EXPECT_EQ(*small.GetItemDecimal(2, "amt"), *rt::Decimal::parse("-900000.0001"));
+  EXPECT_EQ(*small.GetItemDecimal(3, "amt"), *rt::Decimal::parse("214748.3647"));
+  EXPECT_EQ(small.GetItemString(1, "v"), longText + "尾");
+  EXPECT_EQ(small.GetItemString(2, "v"), "");
+  EXPECT_TRUE(small.GetItem(4, "n").isNull());
+}
+
+// Plain ASCII text is held a byte a character until a column gets other text: sorting,
+// filtering and finding give what the same texts give as any other text.
+TEST_F(Dw, PlainTextSortsFiltersAndFindsAsAnyText) {
+  const QStringList texts = {"b", "A", "_x", "ab", "AB", "[", "Z", "z1", "", "a b", "~", "0", "Ab", "aB", "@"};
+  sql("CREATE TABLE t_plain (id INTEGER, v TEXT)");
+  for (int i = 0; i < texts.size(); ++i)
+    sql(QString("INSERT INTO t_plain VALUES (%1, %2)").arg(i + 1).arg(Quote(texts[i])));
+  auto def = std::make_shared<Definition>();
+  def->name = "d_t_plain";
+  def->select = "SELECT id, v FROM t_plain ORDER BY id";
+  def->column("id", ColType::Long);
+  def->column("v", ColType::Char, 20);
+  // the order and the rows the same texts give as UTF-16, without case
+  QList<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0; });
+  QStringList sortedIds, fromB;
+  for (int i : order) sortedIds << QString::number(i + 1);
+  for (int i = 0; i < texts.size(); ++i)
+    if (texts[i].compare("b", Qt::CaseInsensitive) >= 0) fromB << QString::number(i + 1);
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain ASCII" : "after a Chinese text");
+    if (!plain) sql("INSERT INTO t_plain VALUES (99, '汉字')");
+    DataWindow dw;
+    dw.setDefinition(def);
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(), texts.size() + (plain ? 0 : 1));
+    if (!plain) dw.DeleteRow(dw.RowCount());
+    dw.SetSort("v A, id A");
+    dw.Sort();
+    EXPECT_EQ(column(dw, "id"), sortedIds);
+    dw.SetSort("id A");
+    dw.Sort();
+    ASSERT_EQ(dw.SetFilter("v >= 'b'"), 1);
+    dw.Filter();
+    EXPECT_EQ(column(dw, "id"), fromB);
+    dw.SetFilter("");
+    dw.Filter();
+    dw.Sort();
+    EXPECT_EQ(dw.Find("v = 'aB'", 1, dw.RowCount()), 4);  // "ab", without case
+    EXPECT_EQ(dw.GetItemString(3, "v"), "_x");
+  }
 }
 
 TEST_F(Dw, HeaderClickReportsTheTextObject) {

@@ -545,7 +545,7 @@ int cmpValues(const Value& a, const Value& b) {
 }
 
 // Text of a column item or a text literal without building a QString.
-bool textView(const Node& n, const EvalContext& c, QStringView* out, bool* isNull) {
+bool textView(const Node& n, const EvalContext& c, QAnyStringView* out, bool* isNull) {
   if (n.op == Op::Lit && n.lit.isString()) {
     *out = QStringView(std::get<QString>(n.lit.raw()));
     *isNull = false;
@@ -640,11 +640,11 @@ Value cmpNode(const Node& n, EvalContext& c) {
   const Node& l = *n.kids[0];
   const Node& r = *n.kids[1];
   int k;
-  QStringView lv, rv;
+  QAnyStringView lv, rv;
   bool ln = false, rn = false;
   if (textView(l, c, &lv, &ln) && textView(r, c, &rv, &rn)) {
     if (ln || rn) return Value();
-    k = lv.compare(rv, Qt::CaseInsensitive);
+    k = QAnyStringView::compare(lv, rv, Qt::CaseInsensitive);
   } else {
     Value a = eval(l, c), b = eval(r, c);
     if (a.isNull() || b.isNull()) return Value();

@@ -3,9 +3,55 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 namespace rt::dw {
+
+namespace room {
+namespace {
+// Blocks from this size on are mappings of their own, in whole large pages.
+constexpr size_t kBig = size_t(256) << 10;
+constexpr size_t kLargePage = size_t(2) << 20;
+size_t mapped(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+void* map(size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: fewer faults where large pages are on
+  return p;
+}
+}  // namespace
+
+void* resize(void* p, size_t old, size_t bytes) {
+  const bool wasBig = p && old >= kBig;
+  const bool big = bytes >= kBig;
+  if (bytes == 0) {
+    if (wasBig) ::munmap(p, mapped(old));
+    else std::free(p);
+    return nullptr;
+  }
+  if (wasBig && big) {
+    if (mapped(old) == mapped(bytes)) return p;
+    void* q = ::mremap(p, mapped(old), mapped(bytes), MREMAP_MAYMOVE);  // moves pages, copies nothing
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(q, mapped(bytes), MADV_HUGEPAGE);
+    return q;
+  }
+  if (!wasBig && !big) {
+    void* q = std::realloc(p, bytes);
+    if (!q) throw std::bad_alloc();
+    return q;
+  }
+  void* q = big ? map(mapped(bytes)) : std::malloc(bytes);
+  if (!q) throw std::bad_alloc();
+  if (p) std::memcpy(q, p, std::min(old, bytes));
+  if (wasBig) ::munmap(p, mapped(old));
+  else std::free(p);
+  return q;
+}
+}  // namespace room
 
 Kind kindOf(ColType t) {
   switch (t) {
@@ -35,6 +81,16 @@ size_t decodeUtf8(const unsigned char* s, int n, char16_t* out) {
   int j = 0;
   auto cont = [&](int i) { return i < n && (s[i] & 0xC0) == 0x80; };
   while (j < n) {
+    if (j + 8 <= n) {  // eight plain ASCII bytes at once
+      uint64_t w;
+      std::memcpy(&w, s + j, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        for (int q = 0; q < 8; ++q) out[len + size_t(q)] = char16_t(s[j + q]);
+        len += 8;
+        j += 8;
+        continue;
+      }
+    }
     const unsigned b = s[j];
     if (b < 0x80) {
       out[len++] = char16_t(b);
@@ -61,6 +117,18 @@ size_t decodeUtf8(const unsigned char* s, int n, char16_t* out) {
     }
   }
   return len;
+}
+
+bool isAscii(const char* s, int n) {
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + j, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; j < n; ++j)
+    if (static_cast<unsigned char>(s[j]) >= 0x80) return false;
+  return true;
 }
 
 int digits(const char* s, int n) {
@@ -107,21 +175,46 @@ bool parseDbDateTime(const char* s, int n, int64_t* out) {
   return true;
 }
 
+void Store::Col::widen() {
+  iv.clear();
+  iv.reserve(i32.capacity());
+  iv.resize(i32.size());
+  for (size_t r = 0; r < i32.size(); ++r) iv[r] = i32[r];
+  i32 = Room<int32_t>();
+  wide = true;
+}
+
+void Store::Col::widenText() {
+  const size_t at = arena.size();
+  arena.resize(at + bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) arena[at + i] = char16_t(static_cast<unsigned char>(bytes[i]));
+  bytes.clear();
+  ascii = false;
+}
+
 void Store::setup(const std::vector<Kind>& kinds) {
   cols_.clear();
   cols_.resize(kinds.size());
-  for (size_t i = 0; i < kinds.size(); ++i) cols_[i].kind = kinds[i];
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    cols_[i].kind = kinds[i];
+    cols_[i].wide = kinds[i] == Kind::DateTime;
+  }
   clear();
 }
 
 void Store::clear(bool keepRoom) {
   for (auto& k : cols_) {
+    k.i32.clear();
     k.iv.clear();
     k.dv.clear();
     k.off.clear();
     k.len.clear();
+    k.bytes.clear();
     k.arena.clear();
+    k.ascii = true;
     k.nul.clear();
+    k.longLen.clear();
+    if (!keepRoom) k.wide = k.kind == Kind::DateTime;  // narrow again until a big number comes
   }
   status.clear();
   selected.clear();
@@ -136,10 +229,12 @@ void Store::trim() {
     if (v.capacity() > 2 * v.size() + 4096) v.shrink_to_fit();
   };
   for (auto& k : cols_) {
+    fit(k.i32);
     fit(k.iv);
     fit(k.dv);
     fit(k.off);
     fit(k.len);
+    fit(k.bytes);
     fit(k.arena);
     fit(k.nul);
   }
@@ -149,11 +244,11 @@ void Store::trim() {
 
 void Store::reserve(size_t rows) {
   for (auto& k : cols_) {
-    k.nul.reserve(rows);
+    k.nul.reserve((rows + 63) / 64);
     switch (k.kind) {
       case Kind::Real: k.dv.reserve(rows); break;
       case Kind::Text: k.off.reserve(rows); k.len.reserve(rows); break;
-      default: k.iv.reserve(rows);
+      default: k.wide ? k.iv.reserve(rows) : k.i32.reserve(rows);
     }
   }
   status.reserve(rows);
@@ -161,34 +256,30 @@ void Store::reserve(size_t rows) {
 }
 
 unsigned Store::addRow() {
-  for (auto& k : cols_) {
-    k.nul.push_back(1);
-    switch (k.kind) {
-      case Kind::Real: k.dv.push_back(0); break;
-      case Kind::Text: k.off.push_back(uint32_t(k.arena.size())); k.len.push_back(0); break;
-      default: k.iv.push_back(0);
-    }
-  }
-  status.push_back(uint8_t(ItemStatus::New));
-  selected.push_back(0);
+  const unsigned r = unsigned(n_);
+  sizeTo(n_ + 1);
+  for (auto& k : cols_) setNull(k, r);
+  status[r] = uint8_t(ItemStatus::New);
+  selected[r] = 0;
   return unsigned(n_++);
 }
 
 void Store::sizeTo(size_t rows) {
   for (auto& k : cols_) {
-    k.nul.resize(rows, 1);
+    k.nul.resize((rows + 63) / 64);
     switch (k.kind) {
-      case Kind::Real: k.dv.resize(rows, 0); break;
-      case Kind::Text: k.off.resize(rows, 0); k.len.resize(rows, 0); break;
-      default: k.iv.resize(rows, 0);
+      case Kind::Real: k.dv.resize(rows); break;
+      case Kind::Text: k.off.resize(rows); k.len.resize(rows); break;
+      default: k.wide ? k.iv.resize(rows) : k.i32.resize(rows);
     }
   }
-  status.resize(rows, uint8_t(ItemStatus::NotModified));
-  selected.resize(rows, 0);
+  status.resize(rows);
+  selected.resize(rows);
 }
 
 int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
-  // the vectors grow a run of rows at a time, not item by item
+  // the vectors grow a run of rows at a time, not item by item; every item of a new row is
+  // written once (new room is not cleared first: that would touch it twice)
   const int rowidCol = sqlite3_column_count(st) - 1;
   size_t room = n_;
   int rc;
@@ -199,6 +290,9 @@ int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
     }
     const unsigned r = unsigned(n_++);
     for (int i = 0; i < ncols; ++i) readColumn(st, i, r, i);
+    for (int c = ncols; c < cols(); ++c) setNull(cols_[c], r);
+    status[r] = uint8_t(ItemStatus::NotModified);
+    selected[r] = 0;
     if (rowids) rowids->push_back(sqlite3_column_int64(st, rowidCol));
   }
   sizeTo(n_);
@@ -206,23 +300,36 @@ int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
 }
 
 void Store::putText(Col& k, unsigned r, QStringView s) {
+  if (k.ascii) {
+    bool plain = true;
+    for (QChar ch : s) plain = plain && ch.unicode() < 0x80;
+    if (plain) {
+      const size_t at = k.bytes.size();
+      k.bytes.resize(at + size_t(s.size()));
+      for (qsizetype i = 0; i < s.size(); ++i) k.bytes[at + size_t(i)] = char(s[i].unicode());
+      k.off[r] = uint32_t(at);
+      k.setTextLen(r, uint32_t(s.size()));
+      return;
+    }
+    k.widenText();
+  }
   k.off[r] = uint32_t(k.arena.size());
-  k.len[r] = uint32_t(s.size());
-  k.arena.insert(k.arena.end(), s.utf16(), s.utf16() + s.size());
+  k.setTextLen(r, uint32_t(s.size()));
+  k.arena.append(s.utf16(), size_t(s.size()));
 }
 
 Value Store::get(unsigned r, int c) const {
   if (c < 0 || c >= cols() || r >= n_) return Value();
   const Col& k = cols_[c];
-  if (k.nul[r]) return Value();
+  if (k.null(r)) return Value();
   switch (k.kind) {
-    case Kind::Int: return Value((long long)k.iv[r]);
-    case Kind::Dec: return Value(Decimal::fromMantissa(k.iv[r], kDecScale));
+    case Kind::Int: return Value((long long)k.num(r));
+    case Kind::Dec: return Value(Decimal::fromMantissa(k.num(r), kDecScale));
     case Kind::Real: return Value(k.dv[r]);
     case Kind::Text: return Value(text(r, c).toString());
-    case Kind::Date: return Value(QDate::fromJulianDay(k.iv[r]));
-    case Kind::DateTime: return Value(unpackDateTime(k.iv[r]));
-    case Kind::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(k.iv[r])));
+    case Kind::Date: return Value(QDate::fromJulianDay(k.num(r)));
+    case Kind::DateTime: return Value(unpackDateTime(k.num(r)));
+    case Kind::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(k.num(r))));
   }
   return Value();
 }
@@ -231,7 +338,7 @@ bool Store::set(unsigned r, int c, const Value& v) {
   if (c < 0 || c >= cols() || r >= n_) return false;
   Col& k = cols_[c];
   if (v.isNull()) {
-    k.nul[r] = 1;
+    k.setNullBit(r, true);
     if (k.kind == Kind::Text) k.len[r] = 0;
     return true;
   }
@@ -239,11 +346,11 @@ bool Store::set(unsigned r, int c, const Value& v) {
     case Kind::Int: {
       if (v.isNumber()) {
         if (v.toDecimal().overflowed()) return false;
-        k.iv[r] = v.toDecimal().round(0).toLongLong();
+        k.setNum(r, v.toDecimal().round(0).toLongLong());
       } else {
         auto d = Decimal::parse(v.toString());
         if (!d) return false;
-        k.iv[r] = d->round(0).toLongLong();
+        k.setNum(r, d->round(0).toLongLong());
       }
       break;
     }
@@ -256,7 +363,7 @@ bool Store::set(unsigned r, int c, const Value& v) {
       int64_t m = 0;
       if (x.scale() > kDecScale || __builtin_mul_overflow(int64_t(x.mantissa()), pow10(kDecScale - x.scale()), &m))
         return false;
-      k.iv[r] = m;
+      k.setNum(r, m);
       break;
     }
     case Kind::Real: {
@@ -274,72 +381,103 @@ bool Store::set(unsigned r, int c, const Value& v) {
       Date d = v.toDate();
       if (!d.isValid()) d = parseDate(v.toString());
       if (!d.isValid()) return false;
-      k.iv[r] = d.toJulianDay();
+      k.setNum(r, d.toJulianDay());
       break;
     }
     case Kind::DateTime: {
       DateTime d = v.toDateTime();
       if (!d.isValid()) d = parseDateTime(v.toString());
       if (!d.isValid()) return false;
-      k.iv[r] = packDateTime(d);
+      k.setNum(r, packDateTime(d));
       break;
     }
     case Kind::Time: {
       Time t = v.toTime();
       if (!t.isValid()) t = parseTime(v.toString());
       if (!t.isValid()) return false;
-      k.iv[r] = t.msecsSinceStartOfDay();
+      k.setNum(r, t.msecsSinceStartOfDay());
       break;
     }
   }
-  k.nul[r] = 0;
+  k.setNullBit(r, false);
   return true;
 }
 
 int Store::compare(unsigned a, unsigned b, int c) const {
   const Col& k = cols_[c];
-  bool na = k.nul[a], nb = k.nul[b];
+  bool na = k.null(a), nb = k.null(b);
   if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
   switch (k.kind) {
     case Kind::Real: return k.dv[a] < k.dv[b] ? -1 : (k.dv[a] > k.dv[b] ? 1 : 0);
-    case Kind::Text: return text(a, c).compare(text(b, c), Qt::CaseInsensitive);
-    default: return k.iv[a] < k.iv[b] ? -1 : (k.iv[a] > k.iv[b] ? 1 : 0);
+    case Kind::Text:
+      if (k.ascii) {
+        const char* p = k.bytes.data();
+        return QLatin1StringView(p + k.off[a], qsizetype(k.textLen(a)))
+            .compare(QLatin1StringView(p + k.off[b], qsizetype(k.textLen(b))), Qt::CaseInsensitive);
+      } else {
+        const char16_t* p = k.arena.data();
+        return QStringView(p + k.off[a], qsizetype(k.textLen(a)))
+            .compare(QStringView(p + k.off[b], qsizetype(k.textLen(b))), Qt::CaseInsensitive);
+      }
+    default: {
+      const int64_t x = k.num(a), y = k.num(b);
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
   }
 }
 
 void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
   Col& k = cols_[c];
-  int t = sqlite3_column_type(st, i);
-  if (t == SQLITE_NULL) return;  // the new row is null already
+  if (readItem(st, i, r, c)) k.setNullBit(r, false);
+  else setNull(k, r);
+}
+
+bool Store::readItem(sqlite3_stmt* st, int i, unsigned r, int c) {
+  Col& k = cols_[c];
+  // the program reads its database from one thread: the item is read through its value
+  // without taking the connection's lock for each call
+  sqlite3_value* v = sqlite3_column_value(st, i);
+  int t = sqlite3_value_type(v);
+  if (t == SQLITE_NULL) return false;
   switch (k.kind) {
     case Kind::Int:
-      if (t == SQLITE_INTEGER) k.iv[r] = sqlite3_column_int64(st, i);
+      if (t == SQLITE_INTEGER) k.setNum(r, sqlite3_value_int64(v));
       else if (t == SQLITE_FLOAT) {
-        double v = sqlite3_column_double(st, i);
-        if (!(std::fabs(v) < 9.2e18)) return;
-        k.iv[r] = std::llround(v);
+        double d = sqlite3_value_double(v);
+        if (!(std::fabs(d) < 9.2e18)) return false;
+        k.setNum(r, std::llround(d));
       }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Dec:
       if (t == SQLITE_INTEGER) {
         int64_t m = 0;
-        if (__builtin_mul_overflow(int64_t(sqlite3_column_int64(st, i)), pow10(kDecScale), &m)) return;  // too big
-        k.iv[r] = m;
+        if (__builtin_mul_overflow(int64_t(sqlite3_value_int64(v)), pow10(kDecScale), &m)) return false;  // too big
+        k.setNum(r, m);
       } else if (t == SQLITE_FLOAT) {
-        double m = sqlite3_column_double(st, i) * double(pow10(kDecScale));
-        if (!(std::fabs(m) < 9.2e18)) return;  // too big or not a number: null
-        k.iv[r] = std::llround(m);
+        double m = sqlite3_value_double(v) * double(pow10(kDecScale));
+        if (!(std::fabs(m) < 9.2e18)) return false;  // too big or not a number: null
+        k.setNum(r, std::llround(m));
       }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Real:
-      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_column_double(st, i);
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_column_text(st, i))))) return;
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_value_double(v);
+      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Text: {
-      const char* s = (const char*)sqlite3_column_text(st, i);
-      int n = sqlite3_column_bytes(st, i);
+      const char* s = (const char*)sqlite3_value_text(v);
+      int n = sqlite3_value_bytes(v);
+      if (k.ascii) {
+        if (isAscii(s, n)) {
+          const size_t at = k.bytes.size();
+          k.bytes.append(s, size_t(n));
+          k.off[r] = uint32_t(at);
+          k.setTextLen(r, uint32_t(n));
+          return true;
+        }
+        k.widenText();
+      }
       const size_t at = k.arena.size();
       k.arena.resize(at + size_t(n));  // UTF-16 never needs more units than UTF-8 bytes
       char16_t* out = k.arena.data() + at;
@@ -351,28 +489,28 @@ void Store::readColumn(sqlite3_stmt* st, int i, unsigned r, int c) {
       }
       k.arena.resize(at + len);
       k.off[r] = uint32_t(at);
-      k.len[r] = uint32_t(len);
+      k.setTextLen(r, uint32_t(len));
       break;
     }
     case Kind::Date:
     case Kind::DateTime: {
-      int64_t v = 0;
+      int64_t s = 0;
       if (t == SQLITE_TEXT) {
-        if (!parseDbDateTime((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i), &v)) return;
+        if (!parseDbDateTime((const char*)sqlite3_value_text(v), sqlite3_value_bytes(v), &s)) return false;
       } else {
-        return;  // no date
+        return false;  // no date
       }
-      k.iv[r] = k.kind == Kind::Date ? v / kDayS : v;
+      k.setNum(r, k.kind == Kind::Date ? s / kDayS : s);
       break;
     }
     case Kind::Time: {
-      Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_column_text(st, i)));
-      if (!tm.isValid()) return;
-      k.iv[r] = tm.msecsSinceStartOfDay();
+      Time tm = parseTime(QString::fromUtf8((const char*)sqlite3_value_text(v)));
+      if (!tm.isValid()) return false;
+      k.setNum(r, tm.msecsSinceStartOfDay());
       break;
     }
   }
-  k.nul[r] = 0;
+  return true;
 }
 
 void Store::setItemModified(unsigned r, int c, bool on) {
