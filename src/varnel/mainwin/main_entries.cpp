@@ -168,7 +168,7 @@ void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt::d
 // Period statistics into tongji_tmp
 
 void main::phl_3_clicked() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<rt::Hourglass> wait(std::in_place);
   rt::Transaction& t = rt::sqlca();
   t.ExecuteImmediate("delete from tongji_tmp;");
 
@@ -245,7 +245,7 @@ void main::phl_3_clicked() {
     sql_error();
     t.Rollback();
   }
-  QApplication::restoreOverrideCursor();
+  wait.reset();
   rt::Open("w_jytongji");
 }
 
