@@ -380,6 +380,23 @@ class DataWindowView : public QWidget {
     }
     update();
   }
+  // The definition set again unchanged: its columns, buttons and bands stand; the rows start
+  // afresh and widths the user dragged go back to the definition's.
+  void reset() {
+    endEditor();
+    dirty_ = false;
+    model_->rowsReset();
+    if (ctl_->definition()) {
+      Scale s;
+      for (int i = 0; i < model_->columnCount(); ++i) {
+        const int w = std::max(20, int(model_->objectAt(i)->getInt("width") * s.sx));
+        if (table_->columnWidth(i) != w) table_->setColumnWidth(i, w);
+      }
+    }
+    placeButtons();
+    strip_->update();
+    update();
+  }
   void rowsReset() {
     if (!ctl_->redraw()) { dirty_ = true; return; }
     dirty_ = false;
@@ -718,6 +735,9 @@ DataWindowControl::~DataWindowControl() {
 
 void DataWindowControl::notifyDefinitionChanged() {
   if (view_) view_->rebuild();
+}
+void DataWindowControl::notifyDefinitionReset() {
+  if (view_) view_->reset();
 }
 void DataWindowControl::notifyRowsReset() {
   if (view_) view_->rowsReset();
