@@ -608,11 +608,15 @@ Prepared::~Prepared() {
 }
 
 long Prepared::Exec(const Args& args) {
+  if (st_ && !t_.AutoCommit && !t_.inTransaction()) {
+    // the statement that opens a transaction is its opener
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
   if (!st_) {
     st_ = t_.begin(sql_, args);
     if (!st_) return t_.SQLCode;
   } else {
-    if (!t_.ensureTransaction()) return t_.SQLCode;
     sqlite3_reset(st_);
     QString err;
     if (!Transaction::bind(st_, args, &err)) {
