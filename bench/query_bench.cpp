@@ -1,7 +1,7 @@
 // The query window's and the statistics windows' queries with 10^6 journal rows and 10^5
 // customers, each beside the bare SQLite work that gives the same rows ("bare_ms" and
-// "ratio" counters, measured in the same run). The database is built from the delivered
-// schema and filled by gendata.
+// "ratio" counters, measured in the same run, and a table of them at the end). The database
+// is built from the delivered schema and filled by gendata.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "../tools/gendata/gendata.h"
 #include "bench_support.h"
@@ -239,6 +241,40 @@ void BM_clearing_no_transaction_since(benchmark::State& state) {
 }
 BENCHMARK(BM_clearing_no_transaction_since)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The console output, then every query's best time beside its bare work, one line each.
+class SideBySide : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      auto at = [&](const char* k) {
+        auto it = r.counters.find(k);
+        return it == r.counters.end() ? -1.0 : double(it->second);
+      };
+      if (at("bare_ms") >= 0)
+        lines_.push_back({r.benchmark_name(), at("best_ms"), at("bare_ms"), at("ratio"), at("retrieve_ratio"), at("rows")});
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-58s %12s %12s %7s %9s %8s\n", "query (10^6 journal rows, 10^5 customers)", "window ms",
+                "bare ms", "ratio", "retrieve", "rows");
+    for (const Line& l : lines_) {
+      const std::string name = l.name.substr(0, l.name.find('/'));
+      std::printf("%-58s %12.3f %12.3f %7.2f %9s %8.0f\n", name.c_str(), l.best, l.bare, l.ratio,
+                  l.retrieve < 0 ? "" : QString::number(l.retrieve, 'f', 2).toUtf8().constData(), l.rows);
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  struct Line {
+    std::string name;
+    double best, bare, ratio, retrieve, rows;
+  };
+  std::vector<Line> lines_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,7 +303,8 @@ int main(int argc, char** argv) {
   g_jfql = &jf;
 
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  SideBySide reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   rt::sqlca().Disconnect();
   return 0;

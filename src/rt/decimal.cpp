@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace rt {
 namespace {
@@ -149,6 +150,13 @@ std::optional<Decimal> Decimal::parse(const QString& text) {
 }
 
 std::optional<Decimal> Decimal::from15Digits(double v) {
+  // The common case without text: v is the double nearest a number of at most 15 digits
+  // with a few places (an amount as stored). Those digits are then v's 15-digit text.
+  for (const auto& [limit, places, unit] : {std::tuple{1e7, 8, 1e8}, std::tuple{1e11, 4, 1e4}}) {
+    if (!(std::fabs(v) < limit)) continue;
+    const long long n = std::llround(v * unit);
+    if (double(n) / unit == v) return fromMantissa(n, places);
+  }
   // Written without any text object: std::to_chars gives the correctly rounded digits, as
   // QString::number(v, 'g', 15) does, except on an exact tie (16 digits ending in 5), which
   // the two round differently: such values take the text way.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -286,27 +288,42 @@ bool Transaction::bind(sqlite3_stmt* st, const Args& args, QString* error) {
   return true;
 }
 
-Value Transaction::column(sqlite3_stmt* st, int i) {
+namespace {
+bool declaredNumeric(sqlite3_stmt* st, int i) {
+  const char* decl = sqlite3_column_decltype(st, i);
+  return decl && sqlite3_strnicmp(decl, "NUMERIC", 7) == 0;
+}
+
+QString columnText(sqlite3_stmt* st, int i) {
+  return QString::fromUtf8((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+}
+
+// A column's value given whether it is declared NUMERIC (an amount).
+Value columnValue(sqlite3_stmt* st, int i, bool numeric) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return Value();
     case SQLITE_INTEGER: return Value((long long)sqlite3_column_int64(st, i));
     case SQLITE_FLOAT: {
       // Amounts are kept as decimals: currency columns to 4 places.
-      const char* decl = sqlite3_column_decltype(st, i);
-      auto d = Decimal::from15Digits(sqlite3_column_double(st, i));
-      if (!d) return Value(sqlite3_column_double(st, i));
-      bool numeric = decl && sqlite3_strnicmp(decl, "NUMERIC", 7) == 0;
+      const double v = sqlite3_column_double(st, i);
+      auto d = Decimal::from15Digits(v);
+      if (!d) return Value(v);
       return Value(d->round(numeric ? 4 : 8));
     }
     default: {
-      const char* decl = sqlite3_column_decltype(st, i);
-      QString t = QString::fromUtf8((const char*)sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
-      if (decl && sqlite3_strnicmp(decl, "NUMERIC", 7) == 0) {
+      QString t = columnText(st, i);
+      if (numeric) {
         if (auto d = Decimal::parse(t)) return Value(d->round(4));
       }
       return Value(t);
     }
   }
+}
+}  // namespace
+
+Value Transaction::column(sqlite3_stmt* st, int i) {
+  const int type = sqlite3_column_type(st, i);
+  return columnValue(st, i, (type == SQLITE_FLOAT || type == SQLITE_TEXT) && declaredNumeric(st, i));
 }
 
 namespace {
@@ -553,11 +570,16 @@ long Cursor::Open(const Args& args) {
   Close();
   st_ = t_.begin(sql_, args);
   if (!st_) return t_.SQLCode;
+  numeric_.resize(size_t(sqlite3_column_count(st_)));
+  for (size_t i = 0; i < numeric_.size(); ++i) numeric_[i] = declaredNumeric(st_, int(i));
   t_.setOk();
   return 0;
 }
 
-long Cursor::Fetch(const Intos& into) {
+long Cursor::Fetch(const Intos& into) { return fetch(into.data(), into.size()); }
+long Cursor::Fetch(std::initializer_list<Into> into) { return fetch(into.begin(), into.size()); }
+
+long Cursor::fetch(const Into* into, size_t count) {
   if (!st_) {
     t_.setError("游标没有打开");
     return t_.SQLCode;
@@ -572,8 +594,24 @@ long Cursor::Fetch(const Intos& into) {
     t_.setError(errorText(t_.handle()), sqlite3_extended_errcode(t_.handle()));
     return t_.SQLCode;
   }
-  int n = sqlite3_column_count(st_);
-  for (int i = 0; i < n && i < (int)into.size(); ++i) into[i].assign(Transaction::column(st_, i));
+  const int n = std::min(int(numeric_.size()), int(count));
+  for (int i = 0; i < n; ++i) {
+    const Into& d = into[i];
+    const bool numeric = numeric_[size_t(i)];
+    const int type = sqlite3_column_type(st_, i);
+    // text into text and a stored REAL into a decimal directly; the rest through the value
+    if (d.kind_ == Into::KString && !numeric && type == SQLITE_TEXT) {
+      *static_cast<QString*>(d.p_) = columnText(st_, i);
+      continue;
+    }
+    if (d.kind_ == Into::KDecimal && type == SQLITE_FLOAT) {
+      if (auto v = Decimal::from15Digits(sqlite3_column_double(st_, i))) {
+        *static_cast<Decimal*>(d.p_) = v->round(numeric ? 4 : 8);
+        continue;
+      }
+    }
+    d.assign(columnValue(st_, i, numeric));
+  }
   t_.setOk(1);
   return 0;
 }
@@ -584,6 +622,41 @@ long Cursor::Close() {
     st_ = nullptr;
   }
   t_.setOk();
+  return 0;
+}
+
+// ---- Prepared ----
+Prepared::~Prepared() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+long Prepared::Exec(const Args& args) {
+  if (st_ && !t_.AutoCommit && !t_.inTransaction()) {
+    // the statement that opens a transaction is its opener
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+  if (!st_) {
+    st_ = t_.begin(sql_, args);
+    if (!st_) return t_.SQLCode;
+  } else {
+    sqlite3_reset(st_);
+    QString err;
+    if (!Transaction::bind(st_, args, &err)) {
+      t_.setError(err);
+      return t_.SQLCode;
+    }
+  }
+  int rc;
+  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    t_.setStatementError();
+    sqlite3_reset(st_);
+    return t_.SQLCode;
+  }
+  t_.setOk(sqlite3_stmt_readonly(st_) ? 0 : sqlite3_changes64(t_.handle()));
+  sqlite3_reset(st_);
   return 0;
 }
 

@@ -38,6 +38,7 @@ class Into {
   void assign(const Value& v) const;
 
  private:
+  friend class Cursor;
   enum Kind { KValue, KString, KInt, KLong, KDouble, KDecimal, KDate, KDateTime, KTime,
               KOptString, KOptDecimal, KOptLong } kind_;
   void* p_;
@@ -157,7 +158,28 @@ class Cursor {
   ~Cursor();
   long Open(const Args& args = {});
   long Fetch(const Intos& into);  // 0 row, 100 end, -1 error
+  long Fetch(std::initializer_list<Into> into);
   long Close();
+
+ private:
+  Transaction& t_;
+  QString sql_;
+  sqlite3_stmt* st_ = nullptr;
+  // per column, read once at Open: declared NUMERIC (an amount)
+  std::vector<char> numeric_;
+  long fetch(const Into* into, size_t count);
+};
+
+// A statement prepared once and run for many rows (an INSERT or UPDATE a row at a time):
+// each Exec binds its arguments and runs it, with SQLCode, SQLErrText and SQLNRows set as
+// Transaction::Exec sets them.
+class Prepared {
+ public:
+  Prepared(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}
+  ~Prepared();
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+  long Exec(const Args& args);
 
  private:
   Transaction& t_;

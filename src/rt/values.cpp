@@ -19,7 +19,47 @@ Date Today() { return Now().date(); }
 void setClock(std::optional<DateTime> fixed) { g_fixed = fixed; }
 
 // ---- dates ----
+namespace {
+// The stored forms "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss" (months, days and hours of one or
+// two digits) read without the general pattern; false for any other text. Without `out` only
+// a date alone is taken, given in `date`.
+bool parseStoredForm(const QString& text, DateTime* out, QDate* dateOnly = nullptr) {
+  const QChar* p = text.constData();
+  const QChar* end = p + text.size();
+  auto number = [&](int minDigits, int maxDigits, int* v) {
+    int n = 0;
+    *v = 0;
+    while (p != end && n < maxDigits && p->unicode() >= '0' && p->unicode() <= '9') {
+      *v = *v * 10 + (p->unicode() - '0');
+      ++p, ++n;
+    }
+    return n >= minDigits && (p == end || p->unicode() < '0' || p->unicode() > '9');
+  };
+  auto take = [&](char c) {
+    if (p == end || p->unicode() != c) return false;
+    ++p;
+    return true;
+  };
+  int y, mo, d, h = 0, mi = 0, sec = 0;
+  if (!number(4, 4, &y) || !take('-') || !number(1, 2, &mo) || !take('-') || !number(1, 2, &d)) return false;
+  const bool timed = p != end;
+  if (!out) {
+    if (timed) return false;
+    *dateOnly = QDate(y, mo, d);
+    return true;
+  }
+  if (timed && (!take(' ') || !number(1, 2, &h) || !take(':') || !number(1, 2, &mi) || !take(':') ||
+                !number(1, 2, &sec) || p != end))
+    return false;
+  const QDate date(y, mo, d);
+  const QTime time(h, mi, sec);
+  *out = date.isValid() && time.isValid() ? QDateTime(date, time) : DateTime();
+  return true;
+}
+}  // namespace
+
 DateTime parseDateTime(const QString& text) {
+  if (DateTime dt; parseStoredForm(text, &dt)) return dt;
   static const QRegularExpression re(
       R"(^\s*(\d{4})\s*[-./年]\s*(\d{1,2})\s*[-./月]\s*(\d{1,2})\s*日?(?:[\sT]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?)?\s*$)");
   static const QRegularExpression compact(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)");
@@ -37,7 +77,10 @@ DateTime parseDateTime(const QString& text) {
   return QDateTime(d, t);
 }
 
-Date parseDate(const QString& text) { return parseDateTime(text).date(); }
+Date parseDate(const QString& text) {
+  if (QDate d; parseStoredForm(text, nullptr, &d)) return d.isValid() ? d : Date();
+  return parseDateTime(text).date();
+}
 
 Time parseTime(const QString& text) {
   static const QRegularExpression re(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -815,6 +817,84 @@ TEST_F(Dw, HeaderClickReportsTheTextObject) {
   // a Modify of a header text shows in the header
   dw.Modify("name_t.text='姓名▲'");
   EXPECT_EQ(table->model()->headerData(dw.model()->sectionOf("name"), Qt::Horizontal).toString(), "姓名▲");
+}
+
+// Setting the object a list shows again gives the state a first setting gives, whatever was
+// done to the list in between; a Modify stays with the DataWindow it was made on.
+TEST_F(Dw, SettingTheSameObjectAgainStartsAfresh) {
+  // what a window can see of a list, read once it is retrieved
+  auto state = [&](DataWindowControl& dw) {
+    QStringList s{dw.DataObject(),           QString::number(dw.RowCount()),
+                  dw.filterText(),           dw.GetSQLSelect(),
+                  dw.Describe("DataWindow.Syntax"), QString::number(dw.GetRow()),
+                  QString::number(dw.GetColumn()),  QString::number(dw.model()->columnCount())};
+    auto* table = qobject_cast<QTableView*>(dw.itemView());
+    for (int i = 0; i < dw.model()->columnCount(); ++i)
+      s << QString::number(table->columnWidth(i)) + " " + dw.model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    dw.SetTransObject(rt::sqlca());
+    s << QString::number(dw.Retrieve(1)) << QString::number(dw.FilteredCount())
+      << QString::number(dw.DeletedCount()) << QString::number(dw.ModifiedCount())
+      << QString::number(dw.GetSelectedRow(0)) << column(dw, "lsh").join(",") << column(dw, "name").join(",")
+      << dw.GetItemString(3, "c_cum") << dw.Describe("evaluate('c_total', 1)")
+      << dw.model()->data(dw.model()->index(0, dw.model()->sectionOf("code")), Qt::DisplayRole).toString();
+    return s;
+  };
+  DataWindowControl first(nullptr, "dw_first");
+  first.setDataObject("d_t_jr");
+  const QStringList fresh = state(first);
+  ASSERT_EQ(fresh[0], "d_t_jr");
+
+  struct Case {
+    const char* what;
+    std::function<void(DataWindowControl&)> change;
+  } cases[] = {
+      {"filter", [](DataWindowControl& dw) { dw.SetFilter("code = 2"), dw.Filter(); }},
+      {"sort", [](DataWindowControl& dw) { dw.SetSort("name D"), dw.Sort(); }},
+      {"modify", [](DataWindowControl& dw) {
+         ASSERT_EQ(dw.Modify("name_t.text='名▲' lsh.width=600 c_total.expression='count(lsh for all)' "
+                             "code.color='0~tif(code=1, 255, 0)'"),
+                   "");
+       }},
+      {"rows", [](DataWindowControl& dw) {
+         dw.DeleteRow(1);
+         dw.SetItem(1, "name", rt::Value(QString("改")));
+         dw.InsertRow(0);
+         dw.SelectRow(2, true);
+         dw.SetRow(3);
+         dw.SetColumn("name");
+       }},
+      {"select", [](DataWindowControl& dw) {
+         dw.SetSQLSelect("SELECT lsh, rq, code, user_id, name, fse FROM t_jr WHERE lsh >= ? AND code = 2 ORDER BY lsh");
+       }},
+      {"dragged width", [](DataWindowControl& dw) { qobject_cast<QTableView*>(dw.itemView())->setColumnWidth(0, 333); }},
+      {"other object", [](DataWindowControl& dw) { dw.setDataObject("d_t_grp"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataWindowControl dw(nullptr, "dw_1");
+    dw.setDataObject("d_t_jr");
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(1), 5);
+    c.change(dw);
+    ASSERT_EQ(dw.setDataObject("d_t_jr"), 1);
+    EXPECT_EQ(state(dw), fresh);
+    // and once more, straight after a setting
+    ASSERT_EQ(dw.setDataObject("d_t_jr"), 1);
+    EXPECT_EQ(state(dw), fresh);
+  }
+
+  // a Modify changes its own list only, also one that showed the object before it
+  DataWindowControl a(nullptr, "dw_a"), b(nullptr, "dw_b");
+  a.setDataObject("d_t_jr");
+  b.setDataObject("d_t_jr");
+  ASSERT_EQ(a.Modify("name_t.text='甲' DataWindow.summary.height=0"), "");
+  EXPECT_EQ(a.Describe("name_t.text"), "甲");
+  EXPECT_EQ(b.Describe("name_t.text"), "姓名");
+  EXPECT_EQ(b.Describe("DataWindow.summary.height"), "80");
+  DataWindowControl later(nullptr, "dw_later");
+  later.setDataObject("d_t_jr");
+  EXPECT_EQ(later.Describe("name_t.text"), "姓名");
+  EXPECT_EQ(state(b), fresh);
 }
 
 TEST_F(Dw, GridEditsGoThroughTheItemChangedPath) {

@@ -549,9 +549,10 @@ TEST_F(Query, StatisticFailuresRollBackAndKeepTheList) {
     q->p_2->click();  // a good run first
     EXPECT_EQ(column(*q->dw_1, "user_id"), QStringList({"000001"}));
 
-    // a card number the work table cannot hold: the error shown, the run undone
+    // a card number the work table cannot hold: the error shown in the system's words, the
+    // run undone
     sql("INSERT INTO sell_user (id, name, bz) VALUES ('1234567', '乙', 0)");
-    ui->expect("数据库错误");
+    ui->expect("数据库错误", "输入的内容超过了允许的长度！");
     q->p_2->click();
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(column(*q->dw_1, "user_id"), QStringList({"000001"}));

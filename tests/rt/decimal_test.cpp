@@ -147,5 +147,14 @@ TEST(DecimalFromReal, SameAsTheFifteenDigitText) {
     std::memcpy(&v, &s, sizeof v);
     check(v);
     check(std::ldexp(double(s >> 11), int(s % 120) - 80));
+    // values with up to 8 places on both sides of the short ways' bounds (1e7, 1e11)
+    const long long m = (long long)(s % 2000000000000000ull) - 1000000000000000ll;
+    check(double(m) / 1e8);
+    check(double(m) / 1e4);
+    check(double(m) / 1e5);
+    check(double(m % 100000000000ll) / 1e4 + 1e7);
   }
+  for (double v : {9999999.99999999, 10000000.0, 9999999.999999999, 99999999999.9999, 100000000000.0,
+                   99999999999.99995, 0.12345678, 0.123456789, 0.00000001, 0.000000015})
+    for (double sign : {1.0, -1.0}) check(sign * v);
 }

@@ -119,6 +119,63 @@ TEST_F(Sql, CursorFetchesInOrder) {
   c.Close();
 }
 
+// A cursor reads each column as a single-row select does, whatever is stored and whatever
+// it is read into: amounts to their places, text as it is, nulls as nulls.
+TEST_F(Sql, CursorReadsColumnsAsSelectIntoDoes) {
+  ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE mix (k long, amount currency, note varchar(20), r double)"), 0);
+  const char* rows[] = {"1, 12.5, 'a', 0.1", "2, '3.25', '12.345', 2", "3, 7, NULL, NULL", "4, NULL, '', 1e300",
+                        "5, 0.123456789, '文字', 99999999999.99995", "6, -0.00005, '2024-01-01', -7.125"};
+  for (const char* r : rows) ASSERT_EQ(t.Exec(QString("INSERT INTO mix VALUES (%1)").arg(r)), 0);
+  const QString select = "SELECT amount, note, r, note, amount, r FROM mix";
+  rt::Cursor c(t, select + " ORDER BY k");
+  ASSERT_EQ(c.Open(), 0);
+  for (int k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    rt::Decimal amount, r;
+    QString note;
+    rt::Value noteValue, amountValue, rValue;
+    ASSERT_EQ(c.Fetch({amount, note, r, noteValue, amountValue, rValue}), 0);
+    rt::Decimal amount1, r1;
+    QString note1;
+    rt::Value noteValue1, amountValue1, rValue1;
+    ASSERT_EQ(t.SelectInto(select + " WHERE k = ?", {(long long)k}, {amount1, note1, r1, noteValue1, amountValue1, rValue1}), 0);
+    EXPECT_EQ(amount.toString(), amount1.toString());
+    EXPECT_EQ(note, note1);
+    EXPECT_EQ(note.isNull(), note1.isNull());
+    EXPECT_EQ(r.toString(), r1.toString());
+    EXPECT_EQ(noteValue, noteValue1);
+    EXPECT_EQ(amountValue, amountValue1);
+    EXPECT_EQ(rValue, rValue1);
+  }
+  EXPECT_EQ(c.Fetch({}), 100);
+}
+
+// A statement prepared once runs for many rows with the transaction's bookkeeping: rows
+// changed, errors in the system's words, and a new transaction after a commit.
+TEST_F(Sql, PreparedStatementRunsForEachRow) {
+  rt::Prepared insert(t, "INSERT INTO acc (id, ye) VALUES (?, ?)");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(insert.Exec({QString("00000%1").arg(i), rt::Decimal(i)}), 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(t.SQLNRows, 1);
+  }
+  EXPECT_TRUE(t.inTransaction());
+  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_EQ(insert.Exec({QString("000009"), *rt::Decimal::parse("1.5")}), 0);
+  EXPECT_TRUE(t.inTransaction());
+  EXPECT_EQ(t.transactionOpener(), "INSERT INTO acc (id, ye) VALUES (?, ?)");
+  EXPECT_EQ(insert.Exec({QString("1234567"), rt::Decimal(1)}), -1);
+  EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
+  EXPECT_EQ(insert.Exec({QString("000010")}), -1);  // an argument short
+  ASSERT_EQ(insert.Exec({QString("000010"), rt::Value()}), 0);
+  rt::Prepared update(t, "UPDATE acc SET ye = ye + 1 WHERE id >= ?");
+  ASSERT_EQ(update.Exec({QString("000001")}), 0);
+  EXPECT_EQ(t.SQLNRows, 4);
+  long long n = 0;
+  ASSERT_EQ(t.SelectInto("SELECT count(*) FROM acc WHERE ye IS NOT NULL", {}, {n}), 0);
+  EXPECT_EQ(n, 4);
+  t.Rollback();
+}
+
 TEST(SqlConnect, MissingOrBadFileFails) {
   QTemporaryDir d;
   rt::Transaction t;

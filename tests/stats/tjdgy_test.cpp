@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <sqlite3.h>
 
 #include "rt/paths.h"
 #include "stats_fixture.h"
@@ -91,6 +92,26 @@ TEST_F(Tjdgy, PeriodTakesWholeDaysAndStopsAtTheNextMidnight) {
   w->cb_1->click();
   EXPECT_EQ(list(w), (QStringList{"丁|0|0|0.00|0|0.00", "丙|0|2|3.00|0|0.00"}));
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+}
+
+// A read that fails while the statistic runs is shown in the system's words, never the
+// engine's, and the run is undone with the last result kept.
+TEST_F(Tjdgy, FailedReadIsShownInTheSystemsWordsAndUndone) {
+  journal("2011-05-03 10:00:00", 2, "5", "甲");
+  journal("2011-05-03 10:00:00", 4, "-2", "甲");
+  w_tjdgy* w = open();
+  w->cb_1->click();
+  ASSERT_EQ(list(w), QStringList{"甲|0|0|3.00|0|0.00"});
+  // another station holds the database while the reversals are summed
+  sqlite3_create_function(rt::sqlca().handle(), "abs", 1, SQLITE_UTF8, nullptr,
+                          [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_BUSY); },
+                          nullptr, nullptr);
+  ui->expect("数据库错误", rt::Transaction::busyText());
+  w->cb_1->click();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(rows("select dgy, ffjfe from dgtj"), QStringList{"甲|3"});
+  EXPECT_EQ(list(w), QStringList{"甲|0|0|3.00|0|0.00"});
 }
 
 TEST_F(Tjdgy, RefusedPeriodKeepsTheLastResult) {

@@ -11,14 +11,6 @@
 namespace rt::dw {
 
 namespace {
-// Normalises a definition: the four main bands always exist.
-void finish(Definition& d) {
-  for (const char* b : {"header", "detail", "summary", "footer"})
-    if (!d.findBand(b)) d.band(b, QString(b) == "detail" ? 72 : 0);
-  if (d.rowsPerDetail < 1) d.rowsPerDetail = 1;
-  for (auto& c : d.columns)
-    if (c.dbName.isEmpty()) c.dbName = c.name;
-}
 
 // Splits "a A, f(b, c) D" at top-level commas.
 QStringList splitTop(const QString& s) {
@@ -55,9 +47,10 @@ DataWindow::DataWindow(const QString& dataObject) : DataWindow() { setDataObject
 DataWindow::~DataWindow() = default;
 
 long DataWindow::setDataObject(const QString& name) {
-  auto d = createDefinition(name);
+  auto d = sharedDefinition(name);
   if (!d) {
     def_.reset();
+    defShared_ = false;
     store_->setup({});
     primary_.clear();
     filtered_.clear();
@@ -69,14 +62,29 @@ long DataWindow::setDataObject(const QString& name) {
     notifyDefinitionChanged();
     return -1;
   }
-  return setDefinition(std::move(d));
+  // The same object again, unchanged since: its layout and compiled expressions stand.
+  const bool same = defShared_ && def_ == d;
+  if (!same) exprCache_.clear();
+  def_ = std::move(d);
+  defShared_ = true;
+  startAfresh();
+  if (same) notifyDefinitionReset();
+  else notifyDefinitionChanged();
+  return 1;
 }
 
 long DataWindow::setDefinition(std::shared_ptr<Definition> def) {
   if (!def) return -1;
-  finish(*def);
+  def->complete();
   def_ = std::move(def);
+  defShared_ = false;
   exprCache_.clear();
+  startAfresh();
+  notifyDefinitionChanged();
+  return 1;
+}
+
+void DataWindow::startAfresh() {
   children_.clear();
   std::vector<Kind> kinds;
   for (auto& c : def_->columns) kinds.push_back(kindOf(c.type));
@@ -98,8 +106,15 @@ long DataWindow::setDefinition(std::shared_ptr<Definition> def) {
   if (!def_->filter.isEmpty()) SetFilter(def_->filter);
   if (!def_->sort.isEmpty()) SetSort(def_->sort);
   ++gen_;
-  notifyDefinitionChanged();
-  return 1;
+}
+
+Definition& DataWindow::ownDefinition() {
+  if (defShared_) {
+    def_ = std::make_shared<Definition>(*def_);
+    defShared_ = false;
+  }
+  // a definition not shared is this DataWindow's own
+  return const_cast<Definition&>(*def_);
 }
 
 QString DataWindow::DataObject() const { return def_ ? def_->name : QString(); }

@@ -210,6 +210,8 @@ class Definition {
   const BandDef* findBand(const QString& n) const;
   BandDef* findBand(const QString& n);
   int bandHeight(const QString& n) const;  // 0 when absent
+  // Adds what every shown definition has: the four main bands, column names in the SELECT.
+  void complete();
   QString syntax() const;                  // DataWindow.Syntax
 };
 
@@ -218,6 +220,9 @@ void registerDefinition(const QString& name, DefinitionBuilder build);
 bool isDefinitionRegistered(const QString& name);
 // A fresh copy of a registered definition, or null.
 std::shared_ptr<Definition> createDefinition(const QString& name);
+// The registered definition as built once (bands and column names completed), shared by
+// every DataWindow that shows it unchanged; null when the name is unknown.
+std::shared_ptr<const Definition> sharedDefinition(const QString& name);
 
 struct RegisterDefinition {
   RegisterDefinition(const char* name, DefinitionBuilder build) {
@@ -387,6 +392,8 @@ class DataWindow {
  protected:
   // Hooks for the control (the view follows the buffer through them).
   virtual void notifyDefinitionChanged() {}
+  // The definition was set again as it was: the layout stands, the rows start afresh.
+  virtual void notifyDefinitionReset() { notifyDefinitionChanged(); }
   virtual void notifyRowsReset() {}                 // rows replaced, reordered or filtered
   virtual void notifyRowChanged(long /*row*/) {}    // one row's values changed
   virtual void notifyRowFocusChanged(long /*row*/) {}
@@ -410,8 +417,13 @@ class DataWindow {
   void completeFilterBuffer();
   QString describeOne(const QString& req) const;
   QString modifyOne(const QString& req);
+  // The state a definition starts with: no rows, its own filter and sort.
+  void startAfresh();
+  // The definition to change: the shared one is copied first.
+  Definition& ownDefinition();
 
-  std::shared_ptr<Definition> def_;
+  std::shared_ptr<const Definition> def_;
+  bool defShared_ = false;  // def_ is the registry's, unchanged
   Transaction* trans_ = nullptr;
   std::unique_ptr<Store> store_;
   std::vector<unsigned> primary_, filtered_, deleted_;
@@ -479,6 +491,7 @@ class DataWindowControl : public QWidget, public DataWindow {
 
  protected:
   void notifyDefinitionChanged() override;
+  void notifyDefinitionReset() override;
   void notifyRowsReset() override;
   void notifyRowChanged(long row) override;
   void notifyRowFocusChanged(long row) override;

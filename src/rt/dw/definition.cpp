@@ -158,6 +158,14 @@ ObjectDef& Definition::button(const QString& n, const QString& band, const QStri
   return object(n, ObjType::Button, band).set("text", text).set("action", action);
 }
 
+void Definition::complete() {
+  for (const char* b : {"header", "detail", "summary", "footer"})
+    if (!findBand(b)) band(b, QString(b) == "detail" ? 72 : 0);
+  if (rowsPerDetail < 1) rowsPerDetail = 1;
+  for (auto& c : columns)
+    if (c.dbName.isEmpty()) c.dbName = c.name;
+}
+
 int Definition::columnIndex(const QString& n) const {
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i].name.compare(n, Qt::CaseInsensitive) == 0) return int(i);
@@ -200,27 +208,15 @@ struct Registry {
   QMutex mutex;
   QHash<QString, DefinitionBuilder> builders;
   QHash<QString, std::shared_ptr<const Definition>> built;
+  QHash<QString, std::shared_ptr<const Definition>> shared;  // completed, as DataWindows show them
 };
 Registry& registry() {
   static Registry r;
   return r;
 }
-}  // namespace
 
-void registerDefinition(const QString& name, DefinitionBuilder build) {
-  Registry& r = registry();
-  QMutexLocker lock(&r.mutex);
-  r.builders.insert(name.toLower(), std::move(build));
-  r.built.remove(name.toLower());
-}
-
-bool isDefinitionRegistered(const QString& name) {
-  Registry& r = registry();
-  QMutexLocker lock(&r.mutex);
-  return r.builders.contains(name.toLower());
-}
-
-std::shared_ptr<Definition> createDefinition(const QString& name) {
+// The definition as its builder makes it, built once; null when the name is unknown.
+std::shared_ptr<const Definition> built(const QString& name) {
   Registry& r = registry();
   QMutexLocker lock(&r.mutex);
   QString key = name.toLower();
@@ -235,8 +231,42 @@ std::shared_ptr<Definition> createDefinition(const QString& name) {
     if (!d->findBand("detail")) d->band("detail", 72);
     it = r.built.insert(key, d);
   }
+  return *it;
+}
+}  // namespace
+
+void registerDefinition(const QString& name, DefinitionBuilder build) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.mutex);
+  r.builders.insert(name.toLower(), std::move(build));
+  r.built.remove(name.toLower());
+  r.shared.remove(name.toLower());
+}
+
+bool isDefinitionRegistered(const QString& name) {
+  Registry& r = registry();
+  QMutexLocker lock(&r.mutex);
+  return r.builders.contains(name.toLower());
+}
+
+std::shared_ptr<Definition> createDefinition(const QString& name) {
+  auto d = built(name);
   // each DataWindow gets its own copy: Modify changes only that one
-  return std::make_shared<Definition>(**it);
+  return d ? std::make_shared<Definition>(*d) : nullptr;
+}
+
+std::shared_ptr<const Definition> sharedDefinition(const QString& name) {
+  Registry& r = registry();
+  {
+    QMutexLocker lock(&r.mutex);
+    auto it = r.shared.find(name.toLower());
+    if (it != r.shared.end()) return *it;
+  }
+  auto d = createDefinition(name);
+  if (!d) return nullptr;
+  d->complete();
+  QMutexLocker lock(&r.mutex);
+  return *r.shared.insert(name.toLower(), d);
 }
 
 }  // namespace rt::dw

@@ -411,7 +411,7 @@ QString DataWindow::Modify(const QString& request) {
 }
 
 QString DataWindow::modifyOne(const QString& reqIn) {
-  Definition& d = *def_;
+  Definition& d = ownDefinition();
   QString req = reqIn.trimmed();
   int eq = req.indexOf('=');
   if (eq < 0) return "Line 1 Column 1: incorrect syntax.";

@@ -337,6 +337,10 @@ class DataWindowView : public QWidget {
         if (p.isValid() && ctl_->editPending()) table_->edit(p);
       });
     });
+    // a width set other than from the definition (the user dragged a column's edge)
+    QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+      if (!sizing_) widthsChanged_ = true;
+    });
     QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int s) {
       const ObjectDef* o = model_->objectAt(s);
       ctl_->click(0, o ? o->name + "_t" : QString());
@@ -370,14 +374,35 @@ class DataWindowView : public QWidget {
     table_->setTabKeyNavigation(editable);
     if (d) {
       Scale s;
+      sizing_ = true;
       for (int i = 0; i < model_->columnCount(); ++i) {
         const ObjectDef* o = model_->objectAt(i);
         table_->setColumnWidth(i, std::max(20, int(o->getInt("width") * s.sx)));
         table_->setColumnHidden(i, o->get("visible", "1") == "0" && o->expr("visible").isEmpty());
       }
+      sizing_ = false;
+      widthsChanged_ = false;
       int h = int(ctl_->rowHeight(0) * s.sy);
       if (h > 4) table_->verticalHeader()->setDefaultSectionSize(h);
     }
+    update();
+  }
+  // The definition set again unchanged: its columns, buttons and bands stand; the rows start
+  // afresh and widths the user dragged go back to the definition's.
+  void reset() {
+    endEditor();
+    dirty_ = false;
+    model_->rowsReset();
+    if (widthsChanged_ && ctl_->definition()) {
+      Scale s;
+      sizing_ = true;
+      for (int i = 0; i < model_->columnCount(); ++i)
+        table_->setColumnWidth(i, std::max(20, int(model_->objectAt(i)->getInt("width") * s.sx)));
+      sizing_ = false;
+      widthsChanged_ = false;
+    }
+    placeButtons();
+    strip_->update();
     update();
   }
   void rowsReset() {
@@ -690,6 +715,8 @@ class DataWindowView : public QWidget {
   QWidget* head_ = nullptr;   // header-band buttons above a grid
   std::vector<QPushButton*> buttons_;
   bool freeform_ = false;
+  bool sizing_ = false;         // widths being set from the definition
+  bool widthsChanged_ = false;  // a width differs from the definition's since
   bool dirty_ = false;
   QWidget* ffEditor_ = nullptr;
   QString ffObject_;
@@ -718,6 +745,9 @@ DataWindowControl::~DataWindowControl() {
 
 void DataWindowControl::notifyDefinitionChanged() {
   if (view_) view_->rebuild();
+}
+void DataWindowControl::notifyDefinitionReset() {
+  if (view_) view_->reset();
 }
 void DataWindowControl::notifyRowsReset() {
   if (view_) view_->rowsReset();

@@ -1,7 +1,6 @@
 // The query engine of the find button, its Enter-key twin and the per-card statistic.
 #include <QApplication>
 #include <QCalendarWidget>
-#include <sqlite3.h>
 
 #include <unordered_map>
 
@@ -191,60 +190,36 @@ bool w_query::tj_cardmsg_byrq() {
   }
 
   // One row per customer, in the file's order: the customer's own values copied as stored.
-  if (!t.ensureTransaction()) return fail();
-  sqlite3* db = t.handle();
-  auto dbFail = [&](std::initializer_list<sqlite3_stmt*> sts) {
-    t.setError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
-    for (sqlite3_stmt* st : sts) sqlite3_finalize(st);
-    return fail();
-  };
-  sqlite3_stmt* cur = t.prepare("SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
-  if (!cur) return fail();
-  sqlite3_stmt* ins = t.prepare(
-      "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
-      "user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  if (!ins) {
-    sqlite3_finalize(cur);
-    return fail();
-  }
-  auto text = [](sqlite3_stmt* st, int i) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-  };
-  auto bindText = [ins](int i, const QString& s) {
-    const QByteArray u = s.toUtf8();
-    sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-  };
-  auto bindDecimal = [ins](int i, const rt::Decimal& d) {
-    if (d.scale() == 0) {
-      sqlite3_bind_int64(ins, i, d.mantissa());
-    } else {
-      const QByteArray u = d.toString().toUtf8();
-      sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+  // The statements end before a failure rolls back.
+  bool ok;
+  {
+    rt::Cursor users(t, "SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
+    rt::Prepared insert(t,
+                        "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, "
+                        "user_ljjf, user_jfye, user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    ok = users.Open() == 0;
+    const Figures none;
+    QString card, name;
+    rt::Value gddh, shouji, khrq, bz;
+    rt::Args row(9);
+    while (ok && users.Fetch({card, name, gddh, shouji, khrq, bz}) == 0) {
+      auto it = figures.find(key(card));
+      const Figures& f = it == figures.end() ? none : it->second;
+      // a card without a name or with a long mobile number still gets its row
+      row[0] = card;
+      row[1] = name.isNull() ? QString("") : name;
+      row[2] = gddh;
+      row[3] = shouji.isNull() ? rt::Value() : rt::Value(rt::Left(shouji.toString(), 20));
+      row[4] = f.count - f.reversals;
+      row[5] = f.points;
+      row[6] = f.ye.isNull() ? rt::Decimal() : f.ye.toDecimal();
+      row[7] = khrq;
+      row[8] = bz;
+      ok = insert.Exec(row) == 0;
     }
-  };
-  const Figures none;
-  int rc;
-  while ((rc = sqlite3_step(cur)) == SQLITE_ROW) {
-    const QString card = text(cur, 0);
-    auto it = figures.find(key(card));
-    const Figures& f = it == figures.end() ? none : it->second;
-    // a card without a name or with a long mobile number still gets its row
-    bindText(1, card);
-    bindText(2, text(cur, 1));
-    sqlite3_bind_value(ins, 3, sqlite3_column_value(cur, 2));
-    if (sqlite3_column_type(cur, 3) == SQLITE_NULL) sqlite3_bind_null(ins, 4);
-    else bindText(4, rt::Left(text(cur, 3), 20));
-    sqlite3_bind_int64(ins, 5, f.count - f.reversals);
-    bindDecimal(6, f.points);
-    bindDecimal(7, f.ye.isNull() ? rt::Decimal() : f.ye.toDecimal());
-    sqlite3_bind_value(ins, 8, sqlite3_column_value(cur, 4));
-    sqlite3_bind_value(ins, 9, sqlite3_column_value(cur, 5));
-    if (sqlite3_step(ins) != SQLITE_DONE) return dbFail({cur, ins});
-    sqlite3_reset(ins);
+    ok = ok && t.SQLCode == 100;
   }
-  if (rc != SQLITE_DONE) return dbFail({cur, ins});
-  sqlite3_finalize(cur);
-  sqlite3_finalize(ins);
+  if (!ok) return fail();
   if (t.Commit() != 0) return fail();
 
   dw_1->setDataObject("dw_tjcardmsgbyrq");

@@ -1,7 +1,6 @@
 #include "varnel/stats/w_tjdgy.h"
 
 #include <map>
-#include <sqlite3.h>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -203,18 +202,16 @@ void w_tjdgy::cb_1_clicked() {
     grouped = true;
     const QString sql = "SELECT dgy, tsncode, " + whats.join(", ") + " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
                         (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) + " GROUP BY dgy, tsncode";
-    sqlite3_stmt* st = t.begin(sql, whole ? rt::Args{} : rt::Args{start, endBound});
-    if (!st) return -1;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      std::vector<rt::Value> values;
-      for (int i = 0; i < whats.size(); ++i) values.push_back(rt::Transaction::column(st, 2 + i));
-      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-      figures[{nameKey(name), sqlite3_column_int64(st, 1)}] = std::move(values);
-    }
-    if (rc != SQLITE_DONE) t.setError(QString::fromUtf8(sqlite3_errmsg(t.handle())));
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE ? 0 : -1;
+    rt::Cursor cur(t, sql);
+    if (cur.Open(whole ? rt::Args{} : rt::Args{start, endBound}) != 0) return -1;
+    QString name;
+    long long code = 0;
+    std::vector<rt::Value> values(size_t(whats.size()));
+    rt::Intos into{name, code};
+    for (rt::Value& v : values) into.emplace_back(v);
+    long rc;
+    while ((rc = cur.Fetch(into)) == 0) figures[{nameKey(name), code}] = values;
+    return rc == 100 ? 0 : -1;
   };
   auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
     if (group() != 0) return -1;
