@@ -625,41 +625,6 @@ long Cursor::Close() {
   return 0;
 }
 
-// ---- Prepared ----
-Prepared::~Prepared() {
-  if (st_) sqlite3_finalize(st_);
-}
-
-long Prepared::Exec(const Args& args) {
-  if (st_ && !t_.AutoCommit && !t_.inTransaction()) {
-    // the statement that opens a transaction is its opener
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-  }
-  if (!st_) {
-    st_ = t_.begin(sql_, args);
-    if (!st_) return t_.SQLCode;
-  } else {
-    sqlite3_reset(st_);
-    QString err;
-    if (!Transaction::bind(st_, args, &err)) {
-      t_.setError(err);
-      return t_.SQLCode;
-    }
-  }
-  int rc;
-  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) {
-    t_.setStatementError();
-    sqlite3_reset(st_);
-    return t_.SQLCode;
-  }
-  t_.setOk(sqlite3_stmt_readonly(st_) ? 0 : sqlite3_changes64(t_.handle()));
-  sqlite3_reset(st_);
-  return 0;
-}
-
 QStringList tableColumns(Transaction& t, const QString& table) {
   QStringList cols;
   if (!t.handle()) return cols;
@@ -680,7 +645,7 @@ Statement::~Statement() {
 // Prepared and bound for a run. A run that opens a transaction prepares again, so that the
 // transaction knows the statement that began it; within one it is only reset and bound.
 bool Statement::ready(const Args& args) {
-  if (st_ && (db_ != t_.handle() || !t_.inTransaction())) {
+  if (st_ && (db_ != t_.handle() || (!t_.AutoCommit && !t_.inTransaction()))) {
     sqlite3_finalize(st_);
     st_ = nullptr;
   }

@@ -170,23 +170,6 @@ class Cursor {
   long fetch(const Into* into, size_t count);
 };
 
-// A statement prepared once and run for many rows (an INSERT or UPDATE a row at a time):
-// each Exec binds its arguments and runs it, with SQLCode, SQLErrText and SQLNRows set as
-// Transaction::Exec sets them.
-class Prepared {
- public:
-  Prepared(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}
-  ~Prepared();
-  Prepared(const Prepared&) = delete;
-  Prepared& operator=(const Prepared&) = delete;
-  long Exec(const Args& args);
-
- private:
-  Transaction& t_;
-  QString sql_;
-  sqlite3_stmt* st_ = nullptr;
-};
-
 // The dialect: translates a DDL text of the original database into SQLite statements.
 // Returns false with a message when the text cannot be translated.
 bool translateDDL(const QString& ddl, QStringList& out, QString* error);

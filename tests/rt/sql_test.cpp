@@ -152,8 +152,8 @@ TEST_F(Sql, CursorReadsColumnsAsSelectIntoDoes) {
 
 // A statement prepared once runs for many rows with the transaction's bookkeeping: rows
 // changed, errors in the system's words, and a new transaction after a commit.
-TEST_F(Sql, PreparedStatementRunsForEachRow) {
-  rt::Prepared insert(t, "INSERT INTO acc (id, ye) VALUES (?, ?)");
+TEST_F(Sql, AStatementRunsForEachRowInTheSystemsWords) {
+  rt::Statement insert(t, "INSERT INTO acc (id, ye) VALUES (?, ?)");
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(insert.Exec({QString("00000%1").arg(i), rt::Decimal(i)}), 0) << t.SQLErrText.toStdString();
     EXPECT_EQ(t.SQLNRows, 1);
@@ -167,7 +167,7 @@ TEST_F(Sql, PreparedStatementRunsForEachRow) {
   EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
   EXPECT_EQ(insert.Exec({QString("000010")}), -1);  // an argument short
   ASSERT_EQ(insert.Exec({QString("000010"), rt::Value()}), 0);
-  rt::Prepared update(t, "UPDATE acc SET ye = ye + 1 WHERE id >= ?");
+  rt::Statement update(t, "UPDATE acc SET ye = ye + 1 WHERE id >= ?");
   ASSERT_EQ(update.Exec({QString("000001")}), 0);
   EXPECT_EQ(t.SQLNRows, 4);
   long long n = 0;

@@ -13,12 +13,6 @@
 namespace {
 constexpr int vkEnter = 13;
 
-// The hourglass while a query runs; the arrow again however it ends.
-struct Busy {
-  Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Busy() { QApplication::restoreOverrideCursor(); }
-};
-
 QString ymd(const QDate& d) { return d.toString("yyyy-MM-dd"); }
 }  // namespace
 
@@ -100,7 +94,7 @@ w_query::Run w_query::journal(bool oneCard, bool withType) {
 }
 
 void w_query::p_2_clicked() {
-  Busy busy;
+  rt::Hourglass busy;  // the arrow again however the query ends
   hide_calendars();
   long rc = 0;
   if (rb_1->isChecked() && card_search(rc) == Run::Stopped) return;
@@ -194,7 +188,7 @@ bool w_query::tj_cardmsg_byrq() {
   bool ok;
   {
     rt::Cursor users(t, "SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
-    rt::Prepared insert(t,
+    rt::Statement insert(t,
                         "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, "
                         "user_ljjf, user_jfye, user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ok = users.Open() == 0;
