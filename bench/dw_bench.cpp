@@ -1,5 +1,6 @@
 // DataWindow retrieve, filter, sort and find over 10^5 and 10^6 journal rows, each shown
-// beside a bare SQLite step loop over the same rows ("bare_ms" and "ratio" counters).
+// beside a bare SQLite step loop over the same rows ("bare_ms" and "ratio" counters) and a
+// loop that also copies them into plain memory of its own ("copy_ms", "copy_ratio").
 // A retrieve is measured twice: the first fill of a new DataWindow and a list read again.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -9,7 +10,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "../tools/gendata/gendata.h"
 #include "bench_support.h"
@@ -57,34 +61,86 @@ std::shared_ptr<Definition> journalDefinition() {
   return d;
 }
 
-// The bare loop: step and read every column as SQLite gives it.
-double bareLoopMs(long n) {
+// Steps the statement and copies every item as SQLite gives it into plain memory of its
+// own, allocated anew as a first fill's is: a vector of numbers per column (a double's
+// bits for a real), a byte arena with an offset a row per text column. It is told the row
+// count, so only the arenas grow.
+long copyAll(sqlite3_stmt* st, long n) {
+  const int cols = sqlite3_column_count(st);
+  std::vector<std::vector<int64_t>> num{size_t(cols)};
+  std::vector<std::vector<uint32_t>> off{size_t(cols)};
+  std::vector<std::string> text{size_t(cols)};
+  for (size_t c = 0; c < size_t(cols); ++c) {
+    num[c].reserve(size_t(n));
+    off[c].reserve(size_t(n));
+  }
+  long rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int i = 0; i < cols; ++i) {
+      const size_t c = size_t(i);
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: num[c].push_back(sqlite3_column_int64(st, i)); break;
+        case SQLITE_FLOAT: {
+          const double d = sqlite3_column_double(st, i);
+          int64_t bits;
+          std::memcpy(&bits, &d, sizeof bits);
+          num[c].push_back(bits);
+          break;
+        }
+        case SQLITE_TEXT: {
+          const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+          off[c].push_back(uint32_t(text[c].size()));
+          text[c].append(s, size_t(sqlite3_column_bytes(st, i)));
+          break;
+        }
+        default: num[c].push_back(0); break;
+      }
+    }
+    ++rows;
+  }
+  for (size_t c = 0; c < size_t(cols); ++c) {
+    benchmark::DoNotOptimize(num[c].data());
+    benchmark::DoNotOptimize(off[c].data());
+    benchmark::DoNotOptimize(text[c].data());
+  }
+  return rows;
+}
+
+// The bare loop: the same statement, every row stepped and every column looked at ("bare_ms",
+// the figure the ratio is taken against), or also copied into plain memory ("copy_ms").
+double bareLoopMs(long n, bool copy) {
   sqlite3* db = rt::sqlca().handle();
   QElapsedTimer t;
   t.start();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
   sqlite3_bind_int64(st, 1, n);
-  bench::stepAll(st);
+  if (copy) copyAll(st, n);
+  else bench::stepAll(st);
   sqlite3_finalize(st);
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-double bareMs(long n) {
-  static std::map<long, double> cache;
-  auto it = cache.find(n);
+double bareMs(long n, bool copy) {
+  static std::map<std::pair<long, bool>, double> cache;
+  auto it = cache.find({n, copy});
   if (it != cache.end()) return it->second;
   double best = 1e18;
-  for (int i = 0; i < 3; ++i) best = std::min(best, bareLoopMs(n));
-  cache[n] = best;
+  for (int i = 0; i < 3; ++i) best = std::min(best, bareLoopMs(n, copy));
+  cache[{n, copy}] = best;
   return best;
 }
 
-void report(benchmark::State& state, double totalMs, long n) {
+// With copy, the plain-memory loop's figure is shown too (for the retrieves).
+void report(benchmark::State& state, double totalMs, long n, bool copy = false) {
   double avg = totalMs / double(state.iterations());
-  double bare = bareMs(n);
+  double bare = bareMs(n, false);
   state.counters["bare_ms"] = bare;
   state.counters["ratio"] = avg / bare;
+  if (copy) {
+    state.counters["copy_ms"] = bareMs(n, true);
+    state.counters["copy_ratio"] = avg / bareMs(n, true);
+  }
   state.counters["rows"] = double(n);
 }
 
@@ -103,8 +159,8 @@ DataWindow& retrieved(long n) {
 void BM_BareStepLoop(benchmark::State& state) {
   long n = state.range(0);
   double total = 0;
-  for (auto _ : state) total += bareLoopMs(n);
-  report(state, total, n);
+  for (auto _ : state) total += bareLoopMs(n, false);
+  report(state, total, n, true);
 }
 
 // The first fill: a new DataWindow each time, its store empty.
@@ -126,7 +182,7 @@ void BM_RetrieveFirst(benchmark::State& state) {
     dw.reset();
     state.ResumeTiming();
   }
-  report(state, total, n);
+  report(state, total, n, true);
 }
 
 // A list read again: the store has its room from the retrieve before.
@@ -144,7 +200,7 @@ void BM_RetrieveAgain(benchmark::State& state) {
     total += double(t.nsecsElapsed()) / 1e6;
     if (rows != n) state.SkipWithError("retrieve gave the wrong row count");
   }
-  report(state, total, n);
+  report(state, total, n, true);
 }
 
 void BM_FilterPeriod(benchmark::State& state) {
