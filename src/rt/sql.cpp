@@ -46,6 +46,7 @@ Transaction& sqlca() {
 }
 
 Transaction::~Transaction() {
+  finalizeKept();
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -180,6 +181,7 @@ long Transaction::Connect() {
 long Transaction::Disconnect() {
   if (db_) {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    finalizeKept();
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -242,6 +244,36 @@ sqlite3_stmt* Transaction::prepare(const QString& sql) {
     return nullptr;
   }
   return st;
+}
+
+sqlite3_stmt* Transaction::prepareKept(const QString& sql) {
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+    if (it->first == sql) {
+      sqlite3_stmt* st = it->second;
+      kept_.erase(std::next(it).base());
+      return st;
+    }
+  return prepare(sql);
+}
+
+void Transaction::keep(const QString& sql, sqlite3_stmt* st) {
+  if (!st) return;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (!db_ || sqlite3_db_handle(st) != db_) {
+    sqlite3_finalize(st);
+    return;
+  }
+  if (kept_.size() >= 16) {
+    sqlite3_finalize(kept_.front().second);
+    kept_.erase(kept_.begin());
+  }
+  kept_.emplace_back(sql, st);
+}
+
+void Transaction::finalizeKept() {
+  for (auto& k : kept_) sqlite3_finalize(k.second);
+  kept_.clear();
 }
 
 bool Transaction::bind(sqlite3_stmt* st, const Args& args, QString* error) {

@@ -118,8 +118,15 @@ class Transaction {
   sqlite3_stmt* begin(const QString& sql, const Args& args);
   static bool bind(sqlite3_stmt* st, const Args& args, QString* error);
   static Value column(sqlite3_stmt* st, int i);
+  // Statements the DataWindow layer runs on every retrieve stay prepared on the connection
+  // between retrieves: reset, so no read stays open. A kept one is taken out while it runs
+  // and given back after; the connection finalizes them on Disconnect.
+  sqlite3_stmt* prepareKept(const QString& sql);
+  void keep(const QString& sql, sqlite3_stmt* st);
 
  private:
+  void finalizeKept();
+  std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
   bool amountScaleAfter(const QString& stmt);
   sqlite3* db_ = nullptr;
   QString path_;

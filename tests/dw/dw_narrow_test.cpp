@@ -192,3 +192,48 @@ TEST_F(Narrow, TextOfEveryLengthAndMalformedBytesReadsAsQtDecodesIt) {
         << r;
   sqlite3_finalize(st);
 }
+
+// A list read again and again keeps its statement prepared on the connection: reset after
+// the rows are read (no read stays open), bound afresh each time, gone with the connection.
+TEST_F(Narrow, StatementKeptBetweenRetrievesHoldsNoReadAndLeavesWithTheConnection) {
+  auto statements = [] {
+    int kept = 0, busy = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(rt::sqlca().handle(), nullptr); st;
+         st = sqlite3_next_stmt(rt::sqlca().handle(), st)) {
+      ++kept;
+      if (sqlite3_stmt_busy(st)) ++busy;
+    }
+    return std::pair(kept, busy);
+  };
+  DataWindow a("d_t_narrow"), b("d_t_whole");
+  for (DataWindow* dw : {&a, &b}) dw->SetTransObject(rt::sqlca());
+  const struct {
+    const char* filter;
+    long rows;
+  } steps[] = {{"user_id = '000001'", 3}, {"user_id = '000002'", 2}, {"user_id = '000001'", 3}, {"", 8}};
+  for (const auto& s : steps) {
+    for (DataWindow* dw : {&a, &b}) {
+      dw->SetFilter(s.filter);
+      EXPECT_EQ(dw->Retrieve(), s.rows) << s.filter;
+    }
+    same(a, b, s.filter);
+    const auto [kept, busy] = statements();
+    EXPECT_GT(kept, 0) << s.filter;
+    EXPECT_EQ(busy, 0) << s.filter;
+  }
+  // a row written since and a changed table are read by the kept statement
+  sql("INSERT INTO t_nj VALUES (30, '2024-03-04 08:00:00', 1, '000001', '王五', '管理员', 1)");
+  sql("ALTER TABLE t_nj ADD COLUMN extra TEXT");
+  for (DataWindow* dw : {&a, &b}) {
+    dw->SetFilter("user_id = '000001'");
+    EXPECT_EQ(dw->Retrieve(), 4);
+  }
+  same(a, b, "after a write and a changed table");
+  // a new connection prepares its own
+  rt::sqlca().Disconnect();
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  EXPECT_EQ(statements().first, 0);
+  for (DataWindow* dw : {&a, &b}) EXPECT_EQ(dw->Retrieve(), 4);
+  same(a, b, "reconnected");
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+}

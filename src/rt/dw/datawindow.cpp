@@ -175,10 +175,10 @@ long DataWindow::Retrieve(const Args& args) {
   QString narrowSql, wholeSql;
   Args narrowArgs;
   bool narrow = narrowedSelect(args, &narrowSql, &narrowArgs, &wholeSql);
-  sqlite3_stmt* st = narrow ? trans_->prepare(narrowSql) : nullptr;
+  sqlite3_stmt* st = narrow ? trans_->prepareKept(narrowSql) : nullptr;
   if (!st) {
     narrow = false;
-    st = trans_->prepare(sqlSelect_);
+    st = trans_->prepareKept(sqlSelect_);
   }
   if (!st) return -1;
   QString err;
@@ -205,7 +205,7 @@ long DataWindow::Retrieve(const Args& args) {
     notifyRowsReset();
     return -1;
   }
-  sqlite3_finalize(st);
+  trans_->keep(narrow ? narrowSql : sqlSelect_, st);  // reset: no read stays open
   store_->trim();
   if (narrow) {
     narrowed_ = true;
