@@ -52,10 +52,17 @@ inline long stepAll(sqlite3_stmt* st) {
   while (sqlite3_step(st) == SQLITE_ROW) {
     for (int i = 0; i < cols; ++i) {
       switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-        case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-        case SQLITE_TEXT: sink += sqlite3_column_bytes(st, i) + *sqlite3_column_text(st, i); break;
-        default: break;
+        case SQLITE_INTEGER:
+          sink += sqlite3_column_int64(st, i);
+          break;
+        case SQLITE_FLOAT:
+          sink += (long long)sqlite3_column_double(st, i);
+          break;
+        case SQLITE_TEXT:
+          sink += sqlite3_column_bytes(st, i) + *sqlite3_column_text(st, i);
+          break;
+        default:
+          break;
       }
     }
     ++rows;

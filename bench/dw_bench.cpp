@@ -79,7 +79,9 @@ long copyAll(sqlite3_stmt* st, long n) {
     for (int i = 0; i < cols; ++i) {
       const size_t c = size_t(i);
       switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: num[c].push_back(sqlite3_column_int64(st, i)); break;
+        case SQLITE_INTEGER:
+          num[c].push_back(sqlite3_column_int64(st, i));
+          break;
         case SQLITE_FLOAT: {
           const double d = sqlite3_column_double(st, i);
           int64_t bits;
@@ -93,7 +95,9 @@ long copyAll(sqlite3_stmt* st, long n) {
           text[c].append(s, size_t(sqlite3_column_bytes(st, i)));
           break;
         }
-        default: num[c].push_back(0); break;
+        default:
+          num[c].push_back(0);
+          break;
       }
     }
     ++rows;

@@ -36,8 +36,8 @@ QString g_folder;
 // values of the columns left to right (texts, numbers, code-table display texts).
 struct Cells {
   std::vector<QString> header;
-  std::vector<int> columns;     // DataWindow column (from 1) per sheet column
-  std::vector<bool> display;    // code-table column: its display text is written
+  std::vector<int> columns;   // DataWindow column (from 1) per sheet column
+  std::vector<bool> display;  // code-table column: its display text is written
   std::vector<bool> numeric;
 };
 Cells g_cells;
@@ -81,12 +81,9 @@ void writeBare(const QString& path) {
   for (long r = 1; r <= rows; ++r) {
     for (size_t c = 0; c < cols; ++c) {
       const int col = g_cells.columns[c];
-      if (g_cells.display[c])
-        sheet->of_write(r, long(c), g_dw->LookUpDisplay(col, r), formats[c]);
-      else if (g_cells.numeric[c])
-        sheet->of_write(r, long(c), g_dw->GetItem(r, col).toDouble(), formats[c]);
-      else
-        sheet->of_write(r, long(c), g_dw->GetItem(r, col).toString(), formats[c]);
+      if (g_cells.display[c]) sheet->of_write(r, long(c), g_dw->LookUpDisplay(col, r), formats[c]);
+      else if (g_cells.numeric[c]) sheet->of_write(r, long(c), g_dw->GetItem(r, col).toDouble(), formats[c]);
+      else sheet->of_write(r, long(c), g_dw->GetItem(r, col).toString(), formats[c]);
     }
     sheet->of_set_row_height(r, 13.5);
   }
@@ -115,8 +112,7 @@ void timed(benchmark::State& state, int slot, F f) {
   state.counters["cells"] = cells;
   state.counters["us_per_cell"] = g_seconds[slot] * 1e6 / cells;
   if (slot > 0 && g_seconds[0] > 0) state.counters["x_bare_writer"] = g_seconds[slot] / g_seconds[0];
-  if (slot == 2 && g_seconds[1] > 0)
-    state.counters["progress_cost_pct"] = (g_seconds[2] / g_seconds[1] - 1.0) * 100.0;
+  if (slot == 2 && g_seconds[1] > 0) state.counters["progress_cost_pct"] = (g_seconds[2] / g_seconds[1] - 1.0) * 100.0;
 }
 
 void BM_BareWriterSameCells(benchmark::State& state) { timed(state, 0, writeBare); }
@@ -170,10 +166,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("\nside by side: bare writer %.2f s, export %.2f s (%.2fx the writer), with progress "
-              "window %.2f s (%+.1f%%)\n",
-              g_seconds[0], g_seconds[1], g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0,
-              g_seconds[2], g_seconds[1] > 0 ? (g_seconds[2] / g_seconds[1] - 1.0) * 100.0 : 0.0);
+  std::printf(
+      "\nside by side: bare writer %.2f s, export %.2f s (%.2fx the writer), with progress "
+      "window %.2f s (%+.1f%%)\n",
+      g_seconds[0], g_seconds[1], g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0, g_seconds[2],
+      g_seconds[1] > 0 ? (g_seconds[2] / g_seconds[1] - 1.0) * 100.0 : 0.0);
   rt::sqlca().Disconnect();
   return 0;
 }

@@ -34,9 +34,10 @@ class main* g_main = nullptr;
 void post() {
   static int n = 0;
   rt::Transaction& t = rt::sqlca();
-  t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
-         "VALUES (?, 2, '000001', '王伟', 10, 100, 0, '管理员')",
-         {rt::dbText(rt::Now().addSecs(++n % 3600))});
+  t.Exec(
+      "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
+      "VALUES (?, 2, '000001', '王伟', 10, 100, 0, '管理员')",
+      {rt::dbText(rt::Now().addSecs(++n % 3600))});
   t.Exec("UPDATE sell_user SET ye = ye + 10 WHERE id = '000001'");
   t.Commit();
 }
@@ -52,9 +53,10 @@ long run(const char* sql, std::initializer_list<QString> params = {}) {
 // cards' count and balance, the scroll row's count and the birthday counts.
 long bareRefresh() {
   const QString a = todayText(), b = day_after(g_today);
-  long shown = run("SELECT lsh, user_id, user_name, tsncode, rq, fse, ye, bz, jfsp, dgy, beiyong1, petrolfse, "
-                   "beiyong2, yhje FROM lsz WHERE rq >= ? AND rq < ? ORDER BY lsh",
-                   {a, b});
+  long shown =
+      run("SELECT lsh, user_id, user_name, tsncode, rq, fse, ye, bz, jfsp, dgy, beiyong1, petrolfse, "
+          "beiyong2, yhje FROM lsz WHERE rq >= ? AND rq < ? ORDER BY lsh",
+          {a, b});
   run("SELECT count(*), sum(ye) FROM sell_user WHERE bz <> 3");
   run("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {QString::number(shown)});
   run("SELECT count(*) FROM shengri_tmp");

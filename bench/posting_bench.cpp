@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
   const double window = reporter.ms["BM_posting_accrual_window"];
   const double bare = reporter.ms["BM_posting_bare_sqlite"];
   if (window > 0 && bare > 0)
-    std::printf("complete posting %.3f ms, bare insert+update+commit %.3f ms, ratio %.2f (target within 2)\n",
-                window, bare, window / bare);
+    std::printf("complete posting %.3f ms, bare insert+update+commit %.3f ms, ratio %.2f (target within 2)\n", window,
+                bare, window / bare);
   delete g_window;
   rt::sqlca().Disconnect();
   return 0;

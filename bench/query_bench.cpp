@@ -103,10 +103,11 @@ void cardSearch(benchmark::State& state, const QString& typed) {
       state, [&] { return findClick(g_query->rb_1, typed, "", ""); },
       [&] {
         bare("SELECT count(*) FROM sell_user WHERE id = ?1 OR name = ?1 OR shouji = ?1", {typed});
-        return bare("SELECT id, name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, "
-                    "valid, bz, zjlx, zjhm, srlx, jyklx, khlx, khjg FROM sell_user "
-                    "WHERE id = ?1 OR name = ?1 OR shouji = ?1",
-                    {typed});
+        return bare(
+            "SELECT id, name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, "
+            "valid, bz, zjlx, zjhm, srlx, jyklx, khlx, khjg FROM sell_user "
+            "WHERE id = ?1 OR name = ?1 OR shouji = ?1",
+            {typed});
       },
       retrieveAgain);
 }
@@ -130,8 +131,7 @@ void BM_query_all_cards_one_month(benchmark::State& state) {
   sideBySide(
       state, [] { return findClick(g_query->cbx_1, "", "2024-11-01", "2024-11-30"); },
       [] {
-        return bare((QString(kJournalColumns) + "rq >= ? AND rq < ? ORDER BY lsh"),
-                    {"2024-11-01", "2024-12-01"});
+        return bare((QString(kJournalColumns) + "rq >= ? AND rq < ? ORDER BY lsh"), {"2024-11-01", "2024-12-01"});
       },
       retrieveAgain);
 }
@@ -141,20 +141,23 @@ BENCHMARK(BM_query_all_cards_one_month)->UseManualTime()->Unit(benchmark::kMilli
 long bareStatistic(const QString& from, const QString& to) {
   rt::Transaction& t = rt::sqlca();
   t.Exec("DROP TABLE IF EXISTS tjcardmsg_tmp");
-  t.Exec("CREATE TABLE tjcardmsg_tmp (user_id TEXT COLLATE NOCASE CHECK(length(user_id) <= 6) NOT NULL, "
-         "user_name TEXT COLLATE NOCASE CHECK(length(user_name) <= 10) NOT NULL, user_gddh TEXT COLLATE NOCASE "
-         "CHECK(length(user_gddh) <= 20), user_shouji TEXT COLLATE NOCASE CHECK(length(user_shouji) <= 20), "
-         "user_jfcs INTEGER, user_ljjf NUMERIC, user_jfye NUMERIC, user_khrq TEXT, user_bz INTEGER)");
+  t.Exec(
+      "CREATE TABLE tjcardmsg_tmp (user_id TEXT COLLATE NOCASE CHECK(length(user_id) <= 6) NOT NULL, "
+      "user_name TEXT COLLATE NOCASE CHECK(length(user_name) <= 10) NOT NULL, user_gddh TEXT COLLATE NOCASE "
+      "CHECK(length(user_gddh) <= 20), user_shouji TEXT COLLATE NOCASE CHECK(length(user_shouji) <= 20), "
+      "user_jfcs INTEGER, user_ljjf NUMERIC, user_jfye NUMERIC, user_khrq TEXT, user_bz INTEGER)");
   t.Exec("CREATE UNIQUE INDEX idx_tjcardmsg ON tjcardmsg_tmp (user_id)");
-  t.Exec("INSERT INTO tjcardmsg_tmp SELECT u.id, ifnull(u.name, ''), u.gddh, substr(u.shouji, 1, 20), "
-         "ifnull(f.n, 0), ifnull(f.s, 0), ifnull(f.ye, 0), u.khrq, u.bz FROM sell_user u LEFT JOIN "
-         "(SELECT user_id, sum(tsncode = 2) - sum(tsncode = 4) AS n, sum(CASE WHEN tsncode IN (2, 4) THEN fse END) AS s, "
-         "(SELECT ye FROM lsz l2 WHERE l2.user_id = l.user_id AND rq >= ?1 AND rq < ?2 ORDER BY rq DESC, lsh DESC "
-         "LIMIT 1) AS ye FROM lsz l WHERE rq >= ?1 AND rq < ?2 GROUP BY user_id) f ON f.user_id = u.id",
-         {from, to});
+  t.Exec(
+      "INSERT INTO tjcardmsg_tmp SELECT u.id, ifnull(u.name, ''), u.gddh, substr(u.shouji, 1, 20), "
+      "ifnull(f.n, 0), ifnull(f.s, 0), ifnull(f.ye, 0), u.khrq, u.bz FROM sell_user u LEFT JOIN "
+      "(SELECT user_id, sum(tsncode = 2) - sum(tsncode = 4) AS n, sum(CASE WHEN tsncode IN (2, 4) THEN fse END) AS s, "
+      "(SELECT ye FROM lsz l2 WHERE l2.user_id = l.user_id AND rq >= ?1 AND rq < ?2 ORDER BY rq DESC, lsh DESC "
+      "LIMIT 1) AS ye FROM lsz l WHERE rq >= ?1 AND rq < ?2 GROUP BY user_id) f ON f.user_id = u.id",
+      {from, to});
   t.Commit();
-  return bare("SELECT user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, user_khrq, user_bz "
-              "FROM tjcardmsg_tmp ORDER BY user_ljjf DESC");
+  return bare(
+      "SELECT user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, user_khrq, user_bz "
+      "FROM tjcardmsg_tmp ORDER BY user_ljjf DESC");
 }
 
 void BM_query_per_card_statistic_one_month(benchmark::State& state) {
@@ -180,19 +183,22 @@ long bareTjdgy(bool whole, const QString& from, const QString& to) {
   rt::Transaction& t = rt::sqlca();
   t.Exec("DELETE FROM dgtj");
   const QString period = whole ? QString() : QString(" AND rq >= ?1 AND rq < ?2");
-  t.Exec("INSERT INTO dgtj (dgy, khs, ffjfcs, ffjfe, syjfcs, syjfe) SELECT n.dgy, ifnull(s.khs, 0), ifnull(s.ff, 0), "
-         "ifnull(s.ffe, 0), ifnull(s.sy, 0), ifnull(s.sye, 0) FROM (SELECT dgy FROM lsz WHERE dgy <> '' AND "
-         "dgy <> '无' GROUP BY dgy) n LEFT JOIN (SELECT dgy, sum(tsncode = 6) AS khs, sum(tsncode = 2) - "
-         "sum(tsncode = 4) AS ff, sum(CASE WHEN tsncode IN (2, 4) THEN fse END) AS ffe, sum(tsncode = 1) - "
-         "sum(tsncode = 3) AS sy, sum(CASE WHEN tsncode IN (1, 3) THEN fse END) AS sye FROM lsz WHERE tsncode IN "
-         "(1, 2, 3, 4, 6)" + period + " GROUP BY dgy) s ON s.dgy = n.dgy",
-         whole ? rt::Args{} : rt::Args{from, to});
+  t.Exec(
+      "INSERT INTO dgtj (dgy, khs, ffjfcs, ffjfe, syjfcs, syjfe) SELECT n.dgy, ifnull(s.khs, 0), ifnull(s.ff, 0), "
+      "ifnull(s.ffe, 0), ifnull(s.sy, 0), ifnull(s.sye, 0) FROM (SELECT dgy FROM lsz WHERE dgy <> '' AND "
+      "dgy <> '无' GROUP BY dgy) n LEFT JOIN (SELECT dgy, sum(tsncode = 6) AS khs, sum(tsncode = 2) - "
+      "sum(tsncode = 4) AS ff, sum(CASE WHEN tsncode IN (2, 4) THEN fse END) AS ffe, sum(tsncode = 1) - "
+      "sum(tsncode = 3) AS sy, sum(CASE WHEN tsncode IN (1, 3) THEN fse END) AS sye FROM lsz WHERE tsncode IN "
+      "(1, 2, 3, 4, 6)" +
+          period + " GROUP BY dgy) s ON s.dgy = n.dgy",
+      whole ? rt::Args{} : rt::Args{from, to});
   t.Commit();
   return bare("SELECT dgy, khs, ffjfcs, ffjfe, syjfcs, syjfe FROM dgtj");
 }
 
 void BM_tjdgy_whole_journal(benchmark::State& state) {
-  sideBySide(state, [] { return tjdgyClick(true, "", ""); }, [] { return bareTjdgy(true, "", ""); });
+  sideBySide(
+      state, [] { return tjdgyClick(true, "", ""); }, [] { return bareTjdgy(true, "", ""); });
 }
 BENCHMARK(BM_tjdgy_whole_journal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -205,8 +211,8 @@ BENCHMARK(BM_tjdgy_one_month)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 // ---- the clearing selection ----
 
-void clearingSelection(benchmark::State& state, int mode, const QString& a, const QString& b,
-                       const char* bareSql, std::initializer_list<QString> bareParams) {
+void clearingSelection(benchmark::State& state, int mode, const QString& a, const QString& b, const char* bareSql,
+                       std::initializer_list<QString> bareParams) {
   sideBySide(
       state,
       [&] {
@@ -252,13 +258,14 @@ class SideBySide : public benchmark::ConsoleReporter {
         return it == r.counters.end() ? -1.0 : double(it->second);
       };
       if (at("bare_ms") >= 0)
-        lines_.push_back({r.benchmark_name(), at("best_ms"), at("bare_ms"), at("ratio"), at("retrieve_ratio"), at("rows")});
+        lines_.push_back(
+            {r.benchmark_name(), at("best_ms"), at("bare_ms"), at("ratio"), at("retrieve_ratio"), at("rows")});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-58s %12s %12s %7s %9s %8s\n", "query (10^6 journal rows, 10^5 customers)", "window ms",
-                "bare ms", "ratio", "retrieve", "rows");
+    std::printf("\n%-58s %12s %12s %7s %9s %8s\n", "query (10^6 journal rows, 10^5 customers)", "window ms", "bare ms",
+                "ratio", "retrieve", "rows");
     for (const Line& l : lines_) {
       const std::string name = l.name.substr(0, l.name.find('/'));
       std::printf("%-58s %12.3f %12.3f %7.2f %9s %8.0f\n", name.c_str(), l.best, l.bare, l.ratio,
@@ -288,9 +295,10 @@ int main(int argc, char** argv) {
   g_name = "管理员";
   g_lev = "9";
   if (!bench::enterStartFolder(dir.path(), db, "query_bench")) return 1;
-  rt::sqlca().SelectInto("SELECT user_id FROM lsz WHERE rq >= '2024-01-01' AND rq < '2025-01-01' "
-                         "GROUP BY user_id ORDER BY count(*) DESC, user_id LIMIT 1",
-                         {}, {g_card});
+  rt::sqlca().SelectInto(
+      "SELECT user_id FROM lsz WHERE rq >= '2024-01-01' AND rq < '2025-01-01' "
+      "GROUP BY user_id ORDER BY count(*) DESC, user_id LIMIT 1",
+      {}, {g_card});
   rt::sqlca().Commit();
   w_query q;
   q.onOpen();

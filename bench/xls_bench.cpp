@@ -27,13 +27,14 @@ long residentBytes() {
 // Samples the resident size while it lives and keeps the largest value seen.
 class PeakSampler {
  public:
-  PeakSampler() : peak_(residentBytes()), thread_([this] {
-    while (!stop_) {
-      long now = residentBytes();
-      if (now > peak_) peak_ = now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }) {}
+  PeakSampler()
+      : peak_(residentBytes()), thread_([this] {
+          while (!stop_) {
+            long now = residentBytes();
+            if (now > peak_) peak_ = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
   ~PeakSampler() { finish(); }
   long finish() {
     if (!stop_.exchange(true)) thread_.join();
@@ -66,10 +67,8 @@ void writeExport(const QString& path, int rows) {
       continue;
     }
     for (int c = 0; c < cols; ++c) {
-      if (c % 2)
-        sheet->of_write(r, c, QStringLiteral("客户%1-%2").arg(r).arg(c), rowFormat);
-      else
-        sheet->of_write(r, c, r * 1.25 + c, rowFormat);
+      if (c % 2) sheet->of_write(r, c, QStringLiteral("客户%1-%2").arg(r).arg(c), rowFormat);
+      else sheet->of_write(r, c, r * 1.25 + c, rowFormat);
     }
   }
   if (book.of_close() != 1) std::abort();

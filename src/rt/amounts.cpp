@@ -37,9 +37,9 @@ i128 abs128(i128 v) { return v < 0 ? -v : v; }
 struct Acc {
   long long m[2];  // the i128 exact part; SQLite's aggregate memory is only 8-byte aligned
   int s;
-  long long n;      // values summed
-  long long nReal;  // of them not integers
-  long long nLoose; // of them without a decimal form
+  long long n;       // values summed
+  long long nReal;   // of them not integers
+  long long nLoose;  // of them without a decimal form
   double d;
   bool big;
 };
@@ -187,14 +187,14 @@ void registerExactSums(sqlite3* db) {
 }
 
 bool installAmountScale(sqlite3* db, const QString& table, QString* error) {
-  const QStringList tables =
-      table.isEmpty() ? strings(db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", 0)
-                      : QStringList{table};
+  const QStringList tables = table.isEmpty() ? strings(db,
+                                                       "SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                                                       0)
+                                             : QStringList{table};
   for (const QString& t : tables) {
     const QString ins = ident("amount_scale_ins_" + t), upd = ident("amount_scale_upd_" + t);
-    if (!run(db, "DROP TRIGGER IF EXISTS temp." + ins + "; DROP TRIGGER IF EXISTS temp." + upd, error))
-      return false;
+    if (!run(db, "DROP TRIGGER IF EXISTS temp." + ins + "; DROP TRIGGER IF EXISTS temp." + upd, error)) return false;
     const QStringList cols = strings(db, "PRAGMA main.table_info(" + ident(t) + ")", 1, 2);
     if (cols.isEmpty()) continue;
     // a REAL that is not the nearest one of a 4-place decimal; integers and texts stay as they are
@@ -203,7 +203,8 @@ bool installAmountScale(sqlite3* db, const QString& table, QString* error) {
     for (const QString& c : cols) {
       const QString q = ident(c);
       when << QString("(typeof(NEW.%1) = 'real' AND abs(NEW.%1) < 1e15 AND NEW.%1 <> round(NEW.%1, %2))").arg(q, place);
-      set << QString("%1 = CASE WHEN typeof(%1) = 'real' AND abs(%1) < 1e15 THEN round(%1, %2) ELSE %1 END").arg(q, place);
+      set << QString("%1 = CASE WHEN typeof(%1) = 'real' AND abs(%1) < 1e15 THEN round(%1, %2) ELSE %1 END")
+                 .arg(q, place);
       names << q;
     }
     const QString body = " FOR EACH ROW WHEN " + when.join(" OR ") + " BEGIN UPDATE " + ident(t) + " SET " +

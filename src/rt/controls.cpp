@@ -105,9 +105,7 @@ int DropDownList::SelectItem(int index) {
   setCurrentIndex(index - 1);
   return index;
 }
-QString DropDownList::Text(int index) const {
-  return index >= 1 && index <= count() ? itemText(index - 1) : QString();
-}
+QString DropDownList::Text(int index) const { return index >= 1 && index <= count() ? itemText(index - 1) : QString(); }
 void DropDownList::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     emit enterPressed();
@@ -226,23 +224,41 @@ void installKeyTracker() {
 
 int virtualKey(int k) {
   switch (k) {
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Delete: return 46;
-    default: break;
+    case Qt::Key_Tab:
+      return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Delete:
+      return 46;
+    default:
+      break;
   }
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return k;
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;
@@ -251,16 +267,19 @@ int virtualKey(int k) {
 }
 
 void postTab() {
-  QMetaObject::invokeMethod(qApp, [] {
-    QWidget* f = QApplication::focusWidget();
-    if (!f) return;
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(f, &press);
-    // the release goes where the focus is now, as a typed Tab's would
-    QWidget* now = QApplication::focusWidget();
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(now ? now : f, &release);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        QWidget* f = QApplication::focusWidget();
+        if (!f) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(f, &press);
+        // the release goes where the focus is now, as a typed Tab's would
+        QWidget* now = QApplication::focusWidget();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(now ? now : f, &release);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace rt
@@ -301,8 +320,8 @@ void setFont(QWidget* w, const QString& face, int points, int weight, bool under
 namespace {
 // A window, a group or a bare frame hands its text colour down to its children.
 bool holdsControls(const QWidget* w) {
-  return w->isWindow() || qobject_cast<const QGroupBox*>(w) ||
-         (w->metaObject() == &QWidget::staticMetaObject) || (w->metaObject() == &QFrame::staticMetaObject);
+  return w->isWindow() || qobject_cast<const QGroupBox*>(w) || (w->metaObject() == &QWidget::staticMetaObject) ||
+         (w->metaObject() == &QFrame::staticMetaObject);
 }
 }  // namespace
 

@@ -29,10 +29,12 @@ class SingleLineEdit : public QLineEdit {
   void modified();
   void enterPressed();
   void gotFocus();
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+
  private:
   void fireModified();
   bool changed_ = false;
@@ -48,12 +50,13 @@ class DropDownList : public QComboBox {
   // chosen item stays chosen (none stays none). Returns the item's index (from 1).
   int AddSorted(const QString& text, Qt::CaseSensitivity cs = Qt::CaseSensitive, const QVariant& data = QVariant());
   int SelectItem(const QString& text, int startIndex = 0);  // index or 0
-  int SelectItem(int index);  // selects item index (from 1); 0 clears
-  QString Text(int index) const;  // text of item index (from 1)
+  int SelectItem(int index);                                // selects item index (from 1); 0 clears
+  QString Text(int index) const;                            // text of item index (from 1)
   QString text() const { return currentIndex() < 0 ? (isEditable() ? currentText() : QString()) : currentText(); }
   int selectedIndex() const { return currentIndex() + 1; }
  signals:
   void selectionChanged(int index);
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
  signals:
@@ -71,17 +74,24 @@ class PictureButton : public QLabel {
   QString pictureName() const { return picture_; }
   void setFocusPicture(const QString& name) { focusPicture_ = name; }
   // Enter acts as a click; focus in swaps to the focus picture, focus out swaps back
-  void setFocusHandling(bool enterClicks, bool swapBack) { enterClicks_ = enterClicks; swapBack_ = swapBack; }
-  void click() { if (isEnabled()) emit clicked(); }
+  void setFocusHandling(bool enterClicks, bool swapBack) {
+    enterClicks_ = enterClicks;
+    swapBack_ = swapBack;
+  }
+  void click() {
+    if (isEnabled()) emit clicked();
+  }
  signals:
   void clicked();
   void gotFocus();
   void keyDown(int key);
+
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+
  private:
   QString picture_, normalPicture_, focusPicture_;
   bool enterClicks_ = false, swapBack_ = false;
@@ -141,7 +151,7 @@ struct Look {
   int weight = 400;
   bool underline = false;
   QColor text{}, background{};  // a look may stop after any part
-  QColor fill{};                 // inside an edit or a list only (setFill)
+  QColor fill{};                // inside an edit or a list only (setFill)
 };
 void apply(QWidget* w, const Look& look);
 // Changes only the weight of a control's font (state shown at run time); face, size and

@@ -38,20 +38,15 @@ int callErased(const QString& name, std::type_index arg, void* object, const QSt
 
 // A typed function; an empty function removes the name.
 template <class Arg>
-void registerFunction(FunctionName<Arg> name,
-                      std::function<int(std::type_identity_t<Arg>*, const QString&)> f) {
+void registerFunction(FunctionName<Arg> name, std::function<int(std::type_identity_t<Arg>*, const QString&)> f) {
   detail::ErasedFunction erased;
-  if (f)
-    erased = [f = std::move(f)](void* object, const QString& text) {
-      return f(static_cast<Arg*>(object), text);
-    };
+  if (f) erased = [f = std::move(f)](void* object, const QString& text) { return f(static_cast<Arg*>(object), text); };
   detail::registerErased(QString::fromUtf8(name.name), typeid(Arg*), std::move(erased));
 }
 
 // Returns the function's result, or -9 when no function of that name takes an Arg.
 template <class Arg>
-int callFunction(FunctionName<Arg> name, std::type_identity_t<Arg>* object,
-                 const QString& text = QString()) {
+int callFunction(FunctionName<Arg> name, std::type_identity_t<Arg>* object, const QString& text = QString()) {
   return detail::callErased(QString::fromUtf8(name.name), typeid(Arg*), object, text);
 }
 

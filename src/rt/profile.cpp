@@ -54,8 +54,7 @@ bool isKey(const QString& line, const QString& key, QString* value) {
 
 }  // namespace
 
-QString ProfileString(const QString& file, const QString& section, const QString& key,
-                      const QString& defaultValue) {
+QString ProfileString(const QString& file, const QString& section, const QString& key, const QString& defaultValue) {
   QStringList lines;
   if (!readLines(nativePath(file), lines, nullptr)) return defaultValue;
   bool in = false;
@@ -84,8 +83,7 @@ bool isProfileValue(const QString& value) {
   return true;
 }
 
-int SetProfileString(const QString& file, const QString& section, const QString& key,
-                     const QString& value) {
+int SetProfileString(const QString& file, const QString& section, const QString& key, const QString& value) {
   // a line break would end the line early and start new keys or sections of its own
   if (!isProfileValue(value) || !isProfileValue(key) || !isProfileValue(section) || key.contains('=') ||
       section.contains(']'))

@@ -15,26 +15,41 @@ namespace rt {
 // ---- Into ----
 void Into::assign(const Value& v) const {
   switch (kind_) {
-    case KValue: *static_cast<Value*>(p_) = v; break;
-    case KString: *static_cast<QString*>(p_) = v.toString(); break;
-    case KInt: *static_cast<int*>(p_) = (int)v.toLong(); break;
-    case KLong: *static_cast<long long*>(p_) = v.toLong(); break;
-    case KDouble: *static_cast<double*>(p_) = v.toDouble(); break;
-    case KDecimal: *static_cast<Decimal*>(p_) = v.toDecimal(); break;
-    case KDate: *static_cast<Date*>(p_) = v.toDate(); break;
-    case KDateTime: *static_cast<DateTime*>(p_) = v.toDateTime(); break;
-    case KTime: *static_cast<Time*>(p_) = v.toTime(); break;
+    case KValue:
+      *static_cast<Value*>(p_) = v;
+      break;
+    case KString:
+      *static_cast<QString*>(p_) = v.toString();
+      break;
+    case KInt:
+      *static_cast<int*>(p_) = (int)v.toLong();
+      break;
+    case KLong:
+      *static_cast<long long*>(p_) = v.toLong();
+      break;
+    case KDouble:
+      *static_cast<double*>(p_) = v.toDouble();
+      break;
+    case KDecimal:
+      *static_cast<Decimal*>(p_) = v.toDecimal();
+      break;
+    case KDate:
+      *static_cast<Date*>(p_) = v.toDate();
+      break;
+    case KDateTime:
+      *static_cast<DateTime*>(p_) = v.toDateTime();
+      break;
+    case KTime:
+      *static_cast<Time*>(p_) = v.toTime();
+      break;
     case KOptString:
-      *static_cast<std::optional<QString>*>(p_) =
-          v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+      *static_cast<std::optional<QString>*>(p_) = v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
       break;
     case KOptDecimal:
-      *static_cast<std::optional<Decimal>*>(p_) =
-          v.isNull() ? std::nullopt : std::optional<Decimal>(v.toDecimal());
+      *static_cast<std::optional<Decimal>*>(p_) = v.isNull() ? std::nullopt : std::optional<Decimal>(v.toDecimal());
       break;
     case KOptLong:
-      *static_cast<std::optional<long long>*>(p_) =
-          v.isNull() ? std::nullopt : std::optional<long long>(v.toLong());
+      *static_cast<std::optional<long long>*>(p_) = v.isNull() ? std::nullopt : std::optional<long long>(v.toLong());
       break;
   }
 }
@@ -70,13 +85,19 @@ namespace {
 QString errorText(sqlite3* db) {
   switch (sqlite3_errcode(db)) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return Transaction::busyText();
-    case SQLITE_READONLY: return "数据库文件只读，不能写入！请与管理员联系。";
+    case SQLITE_LOCKED:
+      return Transaction::busyText();
+    case SQLITE_READONLY:
+      return "数据库文件只读，不能写入！请与管理员联系。";
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return "数据库文件已损坏！请与管理员联系。";
-    case SQLITE_FULL: return "磁盘已满，数据不能写入！";
-    case SQLITE_IOERR: return "读写数据库文件出错！请与管理员联系。";
-    default: break;
+    case SQLITE_NOTADB:
+      return "数据库文件已损坏！请与管理员联系。";
+    case SQLITE_FULL:
+      return "磁盘已满，数据不能写入！";
+    case SQLITE_IOERR:
+      return "读写数据库文件出错！请与管理员联系。";
+    default:
+      break;
   }
   if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK) return "输入的内容超过了允许的长度！";
   return QString::fromUtf8(sqlite3_errmsg(db));
@@ -119,17 +140,22 @@ void fnPart(sqlite3_context* ctx, int, sqlite3_value** argv, int part) {
   sqlite3_result_int(ctx, v);
 }
 void registerFunctions(sqlite3* db) {
-  sqlite3_create_function(db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 0); }, nullptr, nullptr);
-  sqlite3_create_function(db, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 1); }, nullptr, nullptr);
-  sqlite3_create_function(db, "day", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                          [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 2); }, nullptr, nullptr);
-  sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr,
-                          [](sqlite3_context* c, int, sqlite3_value**) {
-                            QByteArray t = dbText(Now()).toUtf8();
-                            sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
-                          }, nullptr, nullptr);
+  sqlite3_create_function(
+      db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 0); }, nullptr, nullptr);
+  sqlite3_create_function(
+      db, "month", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 1); }, nullptr, nullptr);
+  sqlite3_create_function(
+      db, "day", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* c, int n, sqlite3_value** v) { fnPart(c, n, v, 2); }, nullptr, nullptr);
+  sqlite3_create_function(
+      db, "now", 0, SQLITE_UTF8, nullptr,
+      [](sqlite3_context* c, int, sqlite3_value**) {
+        QByteArray t = dbText(Now()).toUtf8();
+        sqlite3_result_text(c, t.constData(), t.size(), SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr);
 }
 }  // namespace
 
@@ -333,8 +359,10 @@ QString columnText(sqlite3_stmt* st, int i) {
 // A column's value given whether it is declared NUMERIC (an amount).
 Value columnValue(sqlite3_stmt* st, int i, bool numeric) {
   switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL: return Value();
-    case SQLITE_INTEGER: return Value((long long)sqlite3_column_int64(st, i));
+    case SQLITE_NULL:
+      return Value();
+    case SQLITE_INTEGER:
+      return Value((long long)sqlite3_column_int64(st, i));
     case SQLITE_FLOAT: {
       // Amounts are kept as decimals: currency columns to 4 places.
       const double v = sqlite3_column_double(st, i);
@@ -455,7 +483,9 @@ long Transaction::ExecuteImmediate(const QString& ddl) {
     QString dropped;
     if (auto m = drop.match(s.trimmed()); m.hasMatch()) {
       dropped = m.captured(1).toLower();
-      Cursor c(*this, "select sql from sqlite_master where type = 'index' and lower(tbl_name) = ? and sql is not null and name like 'ix\\_%' escape '\\'");
+      Cursor c(*this,
+               "select sql from sqlite_master where type = 'index' and lower(tbl_name) = ? and sql is not null and "
+               "name like 'ix\\_%' escape '\\'");
       if (c.Open({dropped}) == 0) {
         QString sql;
         while (c.Fetch({sql}) == 0) indexes << sql;
@@ -481,7 +511,8 @@ long Transaction::ExecuteImmediate(const QString& ddl) {
 
 // A table made or widened gets the rounding of its amount columns.
 bool Transaction::amountScaleAfter(const QString& stmt) {
-  static const QRegularExpression made(R"(^(?:create|alter)\s+table\s+\[?(\w+)\]?)", QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression made(R"(^(?:create|alter)\s+table\s+\[?(\w+)\]?)",
+                                       QRegularExpression::CaseInsensitiveOption);
   auto m = made.match(stmt.trimmed());
   if (!m.hasMatch()) return true;
   if (QString err; !installAmountScale(db_, m.captured(1), &err)) {
@@ -663,8 +694,7 @@ QStringList tableColumns(Transaction& t, const QString& table) {
   sqlite3_stmt* st = nullptr;
   QByteArray sql = QString("PRAGMA table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
   if (sqlite3_prepare_v2(t.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return cols;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    cols << QString::fromUtf8((const char*)sqlite3_column_text(st, 1));
+  while (sqlite3_step(st) == SQLITE_ROW) cols << QString::fromUtf8((const char*)sqlite3_column_text(st, 1));
   sqlite3_finalize(st);
   return cols;
 }
@@ -762,14 +792,13 @@ QString translateColumnType(const QString& column, const QString& typeIn, QStrin
   QString type = typeIn.trimmed();
   QString low = type.toLower();
   auto m = sized.match(type);
-  if (m.hasMatch())
-    return QString("TEXT COLLATE NOCASE CHECK(length(%1) <= %2)").arg(column, m.captured(2));
+  if (m.hasMatch()) return QString("TEXT COLLATE NOCASE CHECK(length(%1) <= %2)").arg(column, m.captured(2));
   if (low == "text" || low == "memo" || low == "longtext" || low == "varchar" || low == "char")
     return "TEXT COLLATE NOCASE";
   if (low == "counter" || low == "autoincrement") return "INTEGER PRIMARY KEY AUTOINCREMENT";
   if (low == "currency" || low == "money" || dec.match(type).hasMatch()) return "NUMERIC";
-  if (low == "byte" || low == "long" || low == "int" || low == "integer" || low == "smallint" ||
-      low == "short" || low == "bit" || low == "yesno")
+  if (low == "byte" || low == "long" || low == "int" || low == "integer" || low == "smallint" || low == "short" ||
+      low == "bit" || low == "yesno")
     return "INTEGER";
   if (low == "datetime" || low == "date" || low == "time") return "TEXT";
   if (low == "double" || low == "float" || low == "real" || low == "single") return "REAL";
@@ -797,8 +826,8 @@ QStringList splitTop(const QString& s) {
 
 // "name type [not null] [default x] [primary key]" to the SQLite column definition.
 bool translateColumn(const QString& def, QString& out, QString* error) {
-  static const QRegularExpression re(
-      R"(^\[?(\w+)\]?\s+(\w+(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?)\s*(.*)$)", QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(R"(^\[?(\w+)\]?\s+(\w+(?:\s*\(\s*\d+\s*(?:,\s*\d+\s*)?\))?)\s*(.*)$)",
+                                     QRegularExpression::CaseInsensitiveOption);
   auto m = re.match(def.trimmed());
   if (!m.hasMatch()) {
     if (error) *error = QString("不能识别的列定义 '%1'").arg(def);
@@ -808,8 +837,9 @@ bool translateColumn(const QString& def, QString& out, QString* error) {
   QString type = translateColumnType(name, m.captured(2), error);
   if (type.isEmpty()) return false;
   QString rest = m.captured(3).trimmed();
-  static const QRegularExpression allowed(R"(^((not\s+null|null|primary\s+key|unique|default\s+('[^']*'|-?[\w.]+))\s*)*$)",
-                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression allowed(
+      R"(^((not\s+null|null|primary\s+key|unique|default\s+('[^']*'|-?[\w.]+))\s*)*$)",
+      QRegularExpression::CaseInsensitiveOption);
   if (!allowed.match(rest).hasMatch()) {
     if (error) *error = QString("不能识别的列约束 '%1'").arg(rest);
     return false;
@@ -829,12 +859,15 @@ bool translateDDL(const QString& ddlIn, QStringList& out, QString* error) {
     ddl.chop(1);
     ddl = ddl.trimmed();
   }
-  static const QRegularExpression create(R"(^create\s+table\s+\[?(\w+)\]?\s*\((.*)\)$)",
-                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression alter(R"(^alter\s+table\s+\[?(\w+)\]?\s+add\s+(?:column\s+)?(.*)$)",
-                                        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression plain(R"(^(drop\s+table|drop\s+index|create\s+(unique\s+)?index|delete\s+from|insert\s+into|update)\s)",
-                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression create(
+      R"(^create\s+table\s+\[?(\w+)\]?\s*\((.*)\)$)",
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression alter(
+      R"(^alter\s+table\s+\[?(\w+)\]?\s+add\s+(?:column\s+)?(.*)$)",
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression plain(
+      R"(^(drop\s+table|drop\s+index|create\s+(unique\s+)?index|delete\s+from|insert\s+into|update)\s)",
+      QRegularExpression::CaseInsensitiveOption);
   if (auto m = create.match(ddl); m.hasMatch()) {
     QStringList cols;
     for (const QString& c : splitTop(m.captured(2))) {

@@ -39,8 +39,20 @@ class Into {
 
  private:
   friend class Cursor;
-  enum Kind { KValue, KString, KInt, KLong, KDouble, KDecimal, KDate, KDateTime, KTime,
-              KOptString, KOptDecimal, KOptLong } kind_;
+  enum Kind {
+    KValue,
+    KString,
+    KInt,
+    KLong,
+    KDouble,
+    KDecimal,
+    KDate,
+    KDateTime,
+    KTime,
+    KOptString,
+    KOptDecimal,
+    KOptLong
+  } kind_;
   void* p_;
 };
 using Intos = std::vector<Into>;

@@ -59,29 +59,48 @@ namespace {
 
 class QtUi : public Ui {
  public:
-  int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons,
-                 int defaultButton) override {
+  int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) override {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
-      case Icon::Information: box.setIcon(QMessageBox::Information); break;
-      case Icon::StopSign: box.setIcon(QMessageBox::Critical); break;
-      case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-      case Icon::Question: box.setIcon(QMessageBox::Question); break;
-      case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+      case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+      case Icon::StopSign:
+        box.setIcon(QMessageBox::Critical);
+        break;
+      case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+      case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+      case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     QList<QPair<QString, QMessageBox::ButtonRole>> defs;
     switch (buttons) {
-      case Buttons::OK: defs = {{"确定", QMessageBox::AcceptRole}}; break;
-      case Buttons::OKCancel: defs = {{"确定", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}}; break;
-      case Buttons::YesNo: defs = {{"是(&Y)", QMessageBox::YesRole}, {"否(&N)", QMessageBox::NoRole}}; break;
+      case Buttons::OK:
+        defs = {{"确定", QMessageBox::AcceptRole}};
+        break;
+      case Buttons::OKCancel:
+        defs = {{"确定", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}};
+        break;
+      case Buttons::YesNo:
+        defs = {{"是(&Y)", QMessageBox::YesRole}, {"否(&N)", QMessageBox::NoRole}};
+        break;
       case Buttons::YesNoCancel:
         defs = {{"是(&Y)", QMessageBox::YesRole}, {"否(&N)", QMessageBox::NoRole}, {"取消", QMessageBox::RejectRole}};
         break;
-      case Buttons::RetryCancel: defs = {{"重试(&R)", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}}; break;
+      case Buttons::RetryCancel:
+        defs = {{"重试(&R)", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}};
+        break;
       case Buttons::AbortRetryIgnore:
-        defs = {{"中止(&A)", QMessageBox::RejectRole}, {"重试(&R)", QMessageBox::AcceptRole}, {"忽略(&I)", QMessageBox::AcceptRole}};
+        defs = {{"中止(&A)", QMessageBox::RejectRole},
+                {"重试(&R)", QMessageBox::AcceptRole},
+                {"忽略(&I)", QMessageBox::AcceptRole}};
         break;
     }
     QList<QAbstractButton*> btns;

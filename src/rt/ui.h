@@ -14,9 +14,9 @@ enum class Icon { Information, StopSign, Exclamation, Question, None };
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 
 struct FileDialogResult {
-  int rc = 0;         // 1 chosen, 0 cancelled, -1 error
-  QString path;       // full path of the chosen file
-  QString name;       // file name alone
+  int rc = 0;    // 1 chosen, 0 cancelled, -1 error
+  QString path;  // full path of the chosen file
+  QString name;  // file name alone
 };
 
 class Ui {
@@ -26,10 +26,10 @@ class Ui {
   virtual int messageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
                          Buttons buttons = Buttons::OK, int defaultButton = 1) = 0;
   // filter in the original's form: "Excel 文件 (*.xls),*.xls"
-  virtual FileDialogResult saveFileName(const QString& title, const QString& initialPath,
-                                        const QString& extension, const QString& filter) = 0;
-  virtual FileDialogResult openFileName(const QString& title, const QString& initialPath,
-                                        const QString& extension, const QString& filter) = 0;
+  virtual FileDialogResult saveFileName(const QString& title, const QString& initialPath, const QString& extension,
+                                        const QString& filter) = 0;
+  virtual FileDialogResult openFileName(const QString& title, const QString& initialPath, const QString& extension,
+                                        const QString& filter) = 0;
   // Returns 1 and the folder, or 0 when cancelled.
   virtual int folderName(const QString& title, QString& folder) = 0;
   // Starts another program or opens a document with the desktop's handler; 1 ok, -1 failed.
@@ -61,7 +61,7 @@ int ShowHelp(const QString& path, QWidget* owner = nullptr);
 QWidget* helpWindow();  // the open help window, or null
 
 // Shorthand for the common one-button box.
-int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
-               Buttons buttons = Buttons::OK, int defaultButton = 1);
+int MessageBox(const QString& title, const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::OK,
+               int defaultButton = 1);
 
 }  // namespace rt

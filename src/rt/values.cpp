@@ -70,8 +70,7 @@ DateTime parseDateTime(const QString& text) {
   if (!d.isValid()) return {};
   QTime t(0, 0, 0);
   if (m.lastCapturedIndex() >= 4 && !m.captured(4).isEmpty()) {
-    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-              m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
     if (!t.isValid()) return {};
   }
   return QDateTime(d, t);
@@ -89,19 +88,12 @@ Time parseTime(const QString& text) {
     DateTime dt = parseDateTime(text);
     return dt.isValid() ? dt.time() : Time();
   }
-  return QTime(m.captured(1).toInt(), m.captured(2).toInt(),
-               m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+  return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
 }
 
-QString dbText(const DateTime& dt) {
-  return dt.isValid() ? dt.toString("yyyy-MM-dd HH:mm:ss") : QString();
-}
-QString dbText(const Date& d) {
-  return d.isValid() ? d.toString("yyyy-MM-dd") + " 00:00:00" : QString();
-}
-bool isNoDate(const Date& d) {
-  return !d.isValid() || d == QDate(1899, 12, 31) || d == QDate(1900, 1, 1);
-}
+QString dbText(const DateTime& dt) { return dt.isValid() ? dt.toString("yyyy-MM-dd HH:mm:ss") : QString(); }
+QString dbText(const Date& d) { return d.isValid() ? d.toString("yyyy-MM-dd") + " 00:00:00" : QString(); }
+bool isNoDate(const Date& d) { return !d.isValid() || d == QDate(1899, 12, 31) || d == QDate(1900, 1, 1); }
 
 // ---- Value ----
 QString Value::toString() const {
@@ -225,8 +217,12 @@ QString RightTrim(const QString& s) {
   return s.left(n);
 }
 QString Trim(const QString& s) { return LeftTrim(RightTrim(s)); }
-QString Left(const QString& s, long long n) { return n <= 0 ? QString() : s.left((int)std::min<long long>(n, s.size())); }
-QString Right(const QString& s, long long n) { return n <= 0 ? QString() : s.right((int)std::min<long long>(n, s.size())); }
+QString Left(const QString& s, long long n) {
+  return n <= 0 ? QString() : s.left((int)std::min<long long>(n, s.size()));
+}
+QString Right(const QString& s, long long n) {
+  return n <= 0 ? QString() : s.right((int)std::min<long long>(n, s.size()));
+}
 QString Mid(const QString& s, long long start, long long length) {
   if (start < 1 || start > s.size() || length == 0) return QString();
   if (length < 0) return s.mid((int)start - 1);
@@ -305,29 +301,20 @@ QString formatDateTime(const DateTime& dt, const QString& fmtIn) {
         if (k < fmt.size() && fmt[k].toLower() == 's') minutes = true;
       }
       if (minutes)
-        out += n >= 2 ? QString::number(dt.time().minute()).rightJustified(2, '0')
-                      : QString::number(dt.time().minute());
-      else if (n >= 4)
-        out += QLocale(QLocale::English).monthName(dt.date().month());
-      else if (n == 3)
-        out += QLocale(QLocale::English).monthName(dt.date().month(), QLocale::ShortFormat);
+        out +=
+            n >= 2 ? QString::number(dt.time().minute()).rightJustified(2, '0') : QString::number(dt.time().minute());
+      else if (n >= 4) out += QLocale(QLocale::English).monthName(dt.date().month());
+      else if (n == 3) out += QLocale(QLocale::English).monthName(dt.date().month(), QLocale::ShortFormat);
       else
-        out += n == 2 ? QString::number(dt.date().month()).rightJustified(2, '0')
-                      : QString::number(dt.date().month());
+        out += n == 2 ? QString::number(dt.date().month()).rightJustified(2, '0') : QString::number(dt.date().month());
     } else if (c == 'd') {
-      if (n >= 4)
-        out += QLocale(QLocale::English).dayName(dt.date().dayOfWeek());
-      else if (n == 3)
-        out += QLocale(QLocale::English).dayName(dt.date().dayOfWeek(), QLocale::ShortFormat);
-      else
-        out += n == 2 ? QString::number(dt.date().day()).rightJustified(2, '0')
-                      : QString::number(dt.date().day());
+      if (n >= 4) out += QLocale(QLocale::English).dayName(dt.date().dayOfWeek());
+      else if (n == 3) out += QLocale(QLocale::English).dayName(dt.date().dayOfWeek(), QLocale::ShortFormat);
+      else out += n == 2 ? QString::number(dt.date().day()).rightJustified(2, '0') : QString::number(dt.date().day());
     } else if (c == 'h') {
-      out += n >= 2 ? QString::number(dt.time().hour()).rightJustified(2, '0')
-                    : QString::number(dt.time().hour());
+      out += n >= 2 ? QString::number(dt.time().hour()).rightJustified(2, '0') : QString::number(dt.time().hour());
     } else if (c == 's') {
-      out += n >= 2 ? QString::number(dt.time().second()).rightJustified(2, '0')
-                    : QString::number(dt.time().second());
+      out += n >= 2 ? QString::number(dt.time().second()).rightJustified(2, '0') : QString::number(dt.time().second());
     } else if (c == 'f') {
       out += QString::number(dt.time().msec()).rightJustified(3, '0').left(n);
     } else {
@@ -429,10 +416,8 @@ QString String(const QString& s, const QString& format) {
     QString out;
     int k = 0;
     for (QChar c : format) {
-      if (c == '@')
-        out += k < s.size() ? s[k++] : QChar(' ');
-      else
-        out += c;
+      if (c == '@') out += k < s.size() ? s[k++] : QChar(' ');
+      else out += c;
     }
     return out;
   }
@@ -443,7 +428,8 @@ QString String(const Value& v, const QString& format) {
       [&](const auto& x) -> QString {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, Null>) return QString();
-        else if constexpr (std::is_same_v<T, double>) return format.isEmpty() ? QString::number(x, 'g', 15) : formatNumber(Decimal::fromDouble(x), format);
+        else if constexpr (std::is_same_v<T, double>)
+          return format.isEmpty() ? QString::number(x, 'g', 15) : formatNumber(Decimal::fromDouble(x), format);
         else return String(x, format);
       },
       v.raw());

@@ -39,11 +39,19 @@ class Value {
   Value(double v) : v_(v) {}
   Value(const QString& v) : v_(v) {}
   Value(const char* v) : v_(QString::fromUtf8(v)) {}
-  Value(const Date& v) { if (v.isValid()) v_ = v; }
-  Value(const Time& v) { if (v.isValid()) v_ = v; }
-  Value(const DateTime& v) { if (v.isValid()) v_ = v; }
+  Value(const Date& v) {
+    if (v.isValid()) v_ = v;
+  }
+  Value(const Time& v) {
+    if (v.isValid()) v_ = v;
+  }
+  Value(const DateTime& v) {
+    if (v.isValid()) v_ = v;
+  }
   template <class T>
-  Value(const std::optional<T>& o) { if (o) *this = Value(*o); }
+  Value(const std::optional<T>& o) {
+    if (o) *this = Value(*o);
+  }
 
   bool isNull() const { return std::holds_alternative<Null>(v_); }
   bool isNumber() const {
@@ -52,8 +60,7 @@ class Value {
   }
   bool isString() const { return std::holds_alternative<QString>(v_); }
   bool isDateLike() const {
-    return std::holds_alternative<Date>(v_) || std::holds_alternative<DateTime>(v_) ||
-           std::holds_alternative<Time>(v_);
+    return std::holds_alternative<Date>(v_) || std::holds_alternative<DateTime>(v_) || std::holds_alternative<Time>(v_);
   }
   const V& raw() const { return v_; }
 
@@ -94,17 +101,17 @@ bool IsAmount(const QString& s);
 bool IsDigits(const QString& s);
 bool IsDate(const QString& s);
 bool IsTime(const QString& s);
-int Integer(const QString& s);      // 0 when no number
-long long Long(const QString& s);   // 0 when no number
-Decimal Dec(const QString& s);      // 0 when no number
+int Integer(const QString& s);     // 0 when no number
+long long Long(const QString& s);  // 0 when no number
+Decimal Dec(const QString& s);     // 0 when no number
 double Real(const QString& s);
-Date DateOf(const QString& s);      // invalid when no date
-QString Trim(const QString& s);     // blanks at both ends (only spaces, as the original)
+Date DateOf(const QString& s);   // invalid when no date
+QString Trim(const QString& s);  // blanks at both ends (only spaces, as the original)
 QString LeftTrim(const QString& s);
 QString RightTrim(const QString& s);
 QString Left(const QString& s, long long n);
 QString Right(const QString& s, long long n);
-QString Mid(const QString& s, long long start, long long length = -1);  // start counts from 1
+QString Mid(const QString& s, long long start, long long length = -1);      // start counts from 1
 long long Pos(const QString& s, const QString& find, long long start = 1);  // 0 when absent
 long long Len(const QString& s);
 QString Upper(const QString& s);

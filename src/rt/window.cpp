@@ -116,14 +116,12 @@ void Window::reject() { Close(); }
 
 void Window::keyPressEvent(QKeyEvent* e) {
   if (onKey(e->key(), e->modifiers())) return;
-  if (e->key() == Qt::Key_Escape) return;  // no implicit close on Esc
+  if (e->key() == Qt::Key_Escape) return;                               // no implicit close on Esc
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;  // no default button
   QDialog::keyPressEvent(e);
 }
 
-void Window::setUnitsSize(int width, int height) {
-  resize(unitsToPixelsX(width), unitsToPixelsY(height));
-}
+void Window::setUnitsSize(int width, int height) { resize(unitsToPixelsX(width), unitsToPixelsY(height)); }
 int Window::unitsToPixelsX(int u) { return (int)std::lround(u / 4.57); }
 int Window::unitsToPixelsY(int u) { return (int)std::lround(u / 4.0); }
 void Window::placeUnits(QWidget* w, int x, int y, int width, int height) {
@@ -138,9 +136,7 @@ void Window::placeUnits(QWidget* w, int x, int y, int width, int height) {
   w->setGeometry(unitsToPixelsX(x), unitsToPixelsY(y), unitsToPixelsX(width), h);
 }
 
-void registerWindow(const QString& name, WindowFactory factory) {
-  factories()[name.toLower()] = std::move(factory);
-}
+void registerWindow(const QString& name, WindowFactory factory) { factories()[name.toLower()] = std::move(factory); }
 bool isWindowRegistered(const QString& name) { return factories().contains(name.toLower()); }
 QStringList registeredWindows() { return factories().keys(); }
 Window* createWindow(const QString& name) {
@@ -237,9 +233,7 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
 }
 
 int Open(const QString& name, QWidget* parent) { return openWindow(name, nullptr, parent); }
-int OpenWithParm(const QString& name, const QString& parm, QWidget* parent) {
-  return openWindow(name, &parm, parent);
-}
+int OpenWithParm(const QString& name, const QString& parm, QWidget* parent) { return openWindow(name, &parm, parent); }
 
 int runUntilNoWindow() {
   QCoreApplication::processEvents();

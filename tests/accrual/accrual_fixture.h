@@ -53,8 +53,7 @@ class Accrual : public testsupport::StartFolder {
 
   // Opens the accrual window with the card in vg_cardno (or a parameter) and runs f while it
   // is open; f is not run when the window closed itself while opening.
-  bool open(const QString& cardno, const std::function<void(w_addvalue*)>& f,
-            const QString* parm = nullptr) {
+  bool open(const QString& cardno, const std::function<void(w_addvalue*)>& f, const QString* parm = nullptr) {
     vg_cardno = cardno;
     bool ran = false;
     rt::setModalHandler([&](rt::Window* w) {

@@ -107,7 +107,7 @@ TEST_F(Accrual, RightsAreCheckedFirst) {
 TEST_F(Accrual, ExpiryDates) {
   addCard("000401", "汽油卡", "0", "2026-12-12 00:00:00");  // today: expired
   addCard("000402", "汽油卡", "0", "2026-12-13 00:00:00");  // tomorrow: good
-  addCard("000403", "汽油卡", "0", QString());             // none
+  addCard("000403", "汽油卡", "0", QString());              // none
   addCard("000404", "汽油卡", "0", "1899-12-31 00:00:00");  // no date
   ui->expect("错误!", "该VIP卡已过期!");
   EXPECT_TRUE(open("000401", [](w_addvalue* w) {
@@ -130,21 +130,26 @@ TEST_F(Accrual, ParameterAndManualEntry) {
   // a six-character parameter loads that card in manual mode too
   g_hkbz = "1";
   QString parm = "000123";
-  EXPECT_TRUE(open("999999", [](w_addvalue* w) { EXPECT_EQ(w->sle_2->text(), "王五"); }, &parm));
+  EXPECT_TRUE(open(
+      "999999", [](w_addvalue* w) { EXPECT_EQ(w->sle_2->text(), "王五"); }, &parm));
   // any other length is ignored: manual mode waits for a typed number
   parm = "12345";
   sql("alter table sell_user rename to sell_user_x");  // no read happens
-  EXPECT_TRUE(open("000123", [](w_addvalue* w) {
-    EXPECT_EQ(w->sle_2->text(), "");
-    EXPECT_EQ(w->sle_1->palette().color(QPalette::Base), QColor(255, 255, 255));
-    EXPECT_TRUE(w->sle_10->isEnabled());
-    EXPECT_TRUE(w->timerActive());
-  }, &parm));
+  EXPECT_TRUE(open(
+      "000123",
+      [](w_addvalue* w) {
+        EXPECT_EQ(w->sle_2->text(), "");
+        EXPECT_EQ(w->sle_1->palette().color(QPalette::Base), QColor(255, 255, 255));
+        EXPECT_TRUE(w->sle_10->isEnabled());
+        EXPECT_TRUE(w->timerActive());
+      },
+      &parm));
   sql("alter table sell_user_x rename to sell_user");
   // a six-character parameter that is no number ends in "not found"
   parm = "ABCDEF";
   ui->expect("提示", "卡号不存在!");
-  EXPECT_FALSE(open("000123", [](w_addvalue*) {}, &parm));
+  EXPECT_FALSE(open(
+      "000123", [](w_addvalue*) {}, &parm));
 }
 
 TEST_F(Accrual, TypedCardNumbers) {
@@ -205,8 +210,8 @@ TEST_F(Accrual, KeysMoveOnAndEscapeCloses) {
     rt::setKeyDown(13, false);
     EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0"}));
     testsupport::pump(20);  // the Tab stroke arrives
-    EXPECT_EQ(QApplication::focusWidget(), w->sle_youhui->isEnabled() ? static_cast<QWidget*>(w->sle_youhui)
-                                                                      : static_cast<QWidget*>(w->sle_jf));
+    EXPECT_EQ(QApplication::focusWidget(),
+              w->sle_youhui->isEnabled() ? static_cast<QWidget*>(w->sle_youhui) : static_cast<QWidget*>(w->sle_jf));
     // not on a picture: its own key handling acts there
     winapi::keyStrokeLog().clear();
     w->p_1->setFocus();
@@ -246,10 +251,10 @@ TEST_F(Accrual, KeysMoveOnAndEscapeCloses) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       visited << QApplication::focusWidget()->objectName();
     }
-    EXPECT_EQ(visited, QStringList({"ddlb_2", "sle_beizhu", "sle_youhui", "ddlb_xyyg", "sle_jf", "p_2", "p_1",
-                                    "sle_10"}));
-    for (QWidget* c : {static_cast<QWidget*>(w->sle_2), static_cast<QWidget*>(w->cbx_1),
-                       static_cast<QWidget*>(w->cb_1)})
+    EXPECT_EQ(visited,
+              QStringList({"ddlb_2", "sle_beizhu", "sle_youhui", "ddlb_xyyg", "sle_jf", "p_2", "p_1", "sle_10"}));
+    for (QWidget* c :
+         {static_cast<QWidget*>(w->sle_2), static_cast<QWidget*>(w->cbx_1), static_cast<QWidget*>(w->cb_1)})
       EXPECT_FALSE(c->focusPolicy() & Qt::TabFocus) << c->objectName().toStdString();
     EXPECT_TRUE(w->sle_jf->isReadOnly());
     // leaving the amount field computed the litres of product 10 on the way

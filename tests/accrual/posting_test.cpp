@@ -31,10 +31,11 @@ TEST_F(Accrual, PostingCreditsTheCardAndWritesTheJournal) {
   });
   EXPECT_EQ(scalar("select ye || '|' || scye || '|' || jfcs || '|' || scfsrq from sell_user where id = '000123'"),
             "1047.02|1547.52|18|2026-12-12 10:30:00");
-  EXPECT_EQ(scalar("select rq || '|' || user_id || '|' || tsncode || '|' || user_name || '|' || user_cphm || '|' || "
-                   "petrolfse || '|' || petrolliters || '|' || petrolPrice || '|' || fse || '|' || ye || '|' || bz || "
-                   "'|' || jfsp || '|' || dgy || '|' || yhje || '|' || beiyong1 || '|' || beiyong2 from lsz"),
-            "2026-12-12 10:30:00|000123|2|王五五|冀A12345|300|47.0219|6.38|47.02|1047.02|0|93号汽油|无|0|系统管理员|洗车");
+  EXPECT_EQ(
+      scalar("select rq || '|' || user_id || '|' || tsncode || '|' || user_name || '|' || user_cphm || '|' || "
+             "petrolfse || '|' || petrolliters || '|' || petrolPrice || '|' || fse || '|' || ye || '|' || bz || "
+             "'|' || jfsp || '|' || dgy || '|' || yhje || '|' || beiyong1 || '|' || beiyong2 from lsz"),
+      "2026-12-12 10:30:00|000123|2|王五五|冀A12345|300|47.0219|6.38|47.02|1047.02|0|93号汽油|无|0|系统管理员|洗车");
   EXPECT_EQ(g_message, "sell_ok");
   EXPECT_EQ(QDir::currentPath(), QDir(current_dir).canonicalPath());
 }
@@ -294,8 +295,9 @@ TEST_F(Accrual, OkPricesTheProductShownNow) {
     EXPECT_EQ(w->p_2_clicked(), -1);
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });
-  EXPECT_EQ(scalar("select group_concat(jfsp || '|' || petrolPrice || '|' || petrolliters || '|' || fse, ';') from lsz"),
-            "97号汽油|7|42.8571|42.86");
+  EXPECT_EQ(
+      scalar("select group_concat(jfsp || '|' || petrolPrice || '|' || petrolliters || '|' || fse, ';') from lsz"),
+      "97号汽油|7|42.8571|42.86");
   EXPECT_EQ(scalar("select ye from sell_user"), "1042.86");
 }
 

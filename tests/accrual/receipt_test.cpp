@@ -45,10 +45,15 @@ TEST_F(Accrual, PostingPrintsItsReceipt) {
   EXPECT_EQ(rt::dw::currentPrinter(), "小票 打印机");
   ASSERT_TRUE(QFile::exists(pdf));
   const QString text = pdfText(pdf);
-  expectInOrder(text, {"积分交易清单", "日期:", "2026-12-12 10:30:00", "交易类型:", "添加积分", "积分卡号:", "000123",
-                       "姓名:", "王五", "积分油品", "93号汽油", "单价", "6.38", "元/升", "交易金额", "300.00",
-                       "加油数量", "47.02", "本次积分:", "47.02", "积分余额:", "1,281.52", "备注:", "加满",
-                       "操作员:", "系统管理员", "石油一站期待您再次光临"});
+  expectInOrder(text, {"积分交易清单", "日期:",      "2026-12-12 10:30:00",
+                       "交易类型:",    "添加积分",   "积分卡号:",
+                       "000123",       "姓名:",      "王五",
+                       "积分油品",     "93号汽油",   "单价",
+                       "6.38",         "元/升",      "交易金额",
+                       "300.00",       "加油数量",   "47.02",
+                       "本次积分:",    "47.02",      "积分余额:",
+                       "1,281.52",     "备注:",      "加满",
+                       "操作员:",      "系统管理员", "石油一站期待您再次光临"});
   // neither the journal number nor the salesperson is printed
   EXPECT_FALSE(text.contains("无"));
   EXPECT_EQ(g_message, "sell_ok");
@@ -92,8 +97,8 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
   ui->expect("打   印   完   成");
   print_receipt(dw, ReceiptKind::Redemption, std::nullopt, false);
   EXPECT_EQ(dw.RowCount(), 1);
-  expectInOrder(pdfText(pdf), {"积分交易清单", "2026-12-11 15:04:05", "使用积分", "000123", "王五", "兑换商品",
-                               "雨伞", "兑换积分:", "150.00", "积分余额:", "650.00", "小李", "石油一站期待您再次光临"});
+  expectInOrder(pdfText(pdf), {"积分交易清单", "2026-12-11 15:04:05", "使用积分", "000123", "王五", "兑换商品", "雨伞",
+                               "兑换积分:", "150.00", "积分余额:", "650.00", "小李", "石油一站期待您再次光临"});
   // by its number
   QFile::remove(pdf);
   ui->expect("打印提示");

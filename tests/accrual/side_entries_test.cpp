@@ -113,8 +113,7 @@ namespace {
 class Manual : public Accrual {
  protected:
   // Opens the window; `onAccrual` runs for each accrual window it opens, `f` while it is open.
-  void openManual(const std::function<void(w_addvalue*)>& onAccrual,
-                  const std::function<void(w_sellcard_manage*)>& f) {
+  void openManual(const std::function<void(w_addvalue*)>& onAccrual, const std::function<void(w_sellcard_manage*)>& f) {
     rt::setModalHandler([&](rt::Window* w) {
       if (w->className() == "w_addvalue") onAccrual(static_cast<w_addvalue*>(w));
       else if (w->className() == "w_sellcard_manage") f(static_cast<w_sellcard_manage*>(w));
@@ -128,8 +127,7 @@ class Manual : public Accrual {
   }
   QStringList fields(w_sellcard_manage* w) {
     QStringList out;
-    for (auto* e : {w->sle_1, w->sle_2, w->sle_3, w->sle_4, w->sle_5, w->sle_7, w->sle_8, w->sle_9})
-      out << e->text();
+    for (auto* e : {w->sle_1, w->sle_2, w->sle_3, w->sle_4, w->sle_5, w->sle_7, w->sle_8, w->sle_9}) out << e->text();
     return out;
   }
 };

@@ -48,8 +48,7 @@ TEST_F(StartUp, ConnectsBelowTheWorkingFolderAndOpensLogin) {
   EXPECT_TRUE(g_dbname.endsWith("\\data\\points"));
   EXPECT_TRUE(rt::sqlca().isConnected());
   EXPECT_FALSE(rt::sqlca().AutoCommit);
-  EXPECT_EQ(rt::sqlca().DBParm,
-            "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'");
+  EXPECT_EQ(rt::sqlca().DBParm, "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'");
   EXPECT_EQ(vg_cardno, "999999");
   EXPECT_EQ(vk_tab, 9);
   app.destroy();
@@ -140,7 +139,8 @@ TEST_F(StartUp, AFileThatIsNoSoundDatabaseOfThisSystemIsNoConnection) {
     sqlite3_exec(h, "create table lsz (lsh integer)", nullptr, nullptr, nullptr);
     sqlite3_close(h);
   }
-  ui->expect("数据库连接失败", "请与管理员联系。错误号:-1\r\n错误原因:数据库文件中没有本系统的数据表，不是本系统的数据库！");
+  ui->expect("数据库连接失败",
+             "请与管理员联系。错误号:-1\r\n错误原因:数据库文件中没有本系统的数据表，不是本系统的数据库！");
   varnel app;
   app.create();
   EXPECT_FALSE(app.open(""));
@@ -186,13 +186,13 @@ namespace {
 // An older file: the tables without the newer columns.
 void makeOldLayout() {
   rt::Transaction& t = rt::sqlca();
-  for (const char* s : {
-           "DROP TABLE sell_user",
-           "CREATE TABLE sell_user (id TEXT COLLATE NOCASE CHECK(length(id) <= 25), name TEXT, ye NUMERIC)",
-           "INSERT INTO sell_user (id, name, ye) VALUES ('000001', '张三', 10), ('000002', '李四', 20)",
-           "DROP TABLE oper", "CREATE TABLE oper (id TEXT, name TEXT, passwd TEXT, lev TEXT, flag TEXT)",
-           "DROP TABLE jfsp", "CREATE TABLE jfsp (id INTEGER, name TEXT)",
-           "DROP TABLE jfdhsp", "CREATE TABLE jfdhsp (id INTEGER, name TEXT)"}) {
+  for (const char* s :
+       {"DROP TABLE sell_user",
+        "CREATE TABLE sell_user (id TEXT COLLATE NOCASE CHECK(length(id) <= 25), name TEXT, ye NUMERIC)",
+        "INSERT INTO sell_user (id, name, ye) VALUES ('000001', '张三', 10), ('000002', '李四', 20)", "DROP TABLE oper",
+        "CREATE TABLE oper (id TEXT, name TEXT, passwd TEXT, lev TEXT, flag TEXT)", "DROP TABLE jfsp",
+        "CREATE TABLE jfsp (id INTEGER, name TEXT)", "DROP TABLE jfdhsp",
+        "CREATE TABLE jfdhsp (id INTEGER, name TEXT)"}) {
     ASSERT_EQ(t.Exec(s), 0) << s << t.SQLErrText.toStdString();
   }
   ASSERT_EQ(t.Commit(), 0);
@@ -373,7 +373,8 @@ TEST_F(App, StartWorkRefusesWhatItCannotStore) {
     sql("delete from lsz");
     sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-11 09:00:00', 2, '000001', '张三')");
     if (c.removeRow) sql("delete from xtcs");
-    const QString before = scalar("select count(*) || '|' || ifnull(max(current_data), '') || '|' || ifnull(max(jdbz), '') from xtcs");
+    const QString before =
+        scalar("select count(*) || '|' || ifnull(max(current_data), '') || '|' || ifnull(max(jdbz), '') from xtcs");
     rt::message().StringParm.clear();
     vg_open_flag = "w_addvalue";
     ui->expect("错误!", "修改系统参数失败!");
@@ -386,7 +387,9 @@ TEST_F(App, StartWorkRefusesWhatItCannotStore) {
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
     EXPECT_EQ(rt::message().StringParm, "insert_ok");
     EXPECT_FALSE(rt::sqlca().inTransaction());
-    EXPECT_EQ(scalar("select count(*) || '|' || ifnull(max(current_data), '') || '|' || ifnull(max(jdbz), '') from xtcs"), before);
+    EXPECT_EQ(
+        scalar("select count(*) || '|' || ifnull(max(current_data), '') || '|' || ifnull(max(jdbz), '') from xtcs"),
+        before);
     EXPECT_EQ(scalar("select count(*) from lsz"), "1");
     EXPECT_EQ(g_srtx, "0");
     EXPECT_EQ(vg_open_flag, "w_addvalue");

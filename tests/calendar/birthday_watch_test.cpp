@@ -16,9 +16,10 @@ class BirthdayWatch : public StartFolder {
  protected:
   // Every row of shengri_tmp with every column, in the table's order.
   QString table() {
-    return scalar("select group_concat(r, ' / ') from (select id || '|' || name || '|' || xb || '|' || gddh || '|' || "
-                  "shouji || '|' || shengri || '|' || scye || '|' || ye || '|' || srlx || '|' || syts as r "
-                  "from shengri_tmp order by rowid)");
+    return scalar(
+        "select group_concat(r, ' / ') from (select id || '|' || name || '|' || xb || '|' || gddh || '|' || "
+        "shouji || '|' || shengri || '|' || scye || '|' || ye || '|' || srlx || '|' || syts as r "
+        "from shengri_tmp order by rowid)");
   }
 };
 }  // namespace
@@ -42,34 +43,48 @@ TEST_F(BirthdayWatch, RefreshEqualsAFullRefillAndRefillsOnlyWhenTheListingCanCha
   const Step steps[] = {
       {"first fill", [] {}, true},
       {"nothing changed", [] {}, false},
-      {"a sale to a listed card", exec("update sell_user set ye = ye + 10, jfcs = jfcs + 1, "
-                                       "scfsrq = '2026-12-12 10:00:00' where id = '000001'"), false},
+      {"a sale to a listed card",
+       exec("update sell_user set ye = ye + 10, jfcs = jfcs + 1, "
+            "scfsrq = '2026-12-12 10:00:00' where id = '000001'"),
+       false},
       {"a sale to a card not listed", exec("update sell_user set ye = ye + 3 where id = '000004'"), false},
-      {"name and phone of a listed card", exec("update sell_user set name = '新名', shouji = '13800000000', "
-                                               "scye = 99.5 where id = '000002'"), false},
-      {"a change undone", [this] {
+      {"name and phone of a listed card",
+       exec("update sell_user set name = '新名', shouji = '13800000000', "
+            "scye = 99.5 where id = '000002'"),
+       false},
+      {"a change undone",
+       [this] {
          rt::sqlca().Exec("update sell_user set changshengri = '2026-12-14 00:00:00' where id = '000003'");
          rt::sqlca().Rollback();
-       }, false},
+       },
+       false},
       {"a birthday changed", exec("update sell_user set changshengri = '2026-12-14 00:00:00' where id = '000003'"),
        true},
-      {"a new customer", [] { addCustomers({{"000006", "1970-12-15 00:00:00", "2026-12-15 00:00:00"}}); }, true},
+      {"a new customer",
+       [] {
+         addCustomers({{"000006", "1970-12-15 00:00:00", "2026-12-15 00:00:00"}});
+       },
+       true},
       {"a card closed", exec("update sell_user set bz = 3 where id = '000005'"), true},
       {"a card number changed", exec("update sell_user set id = '000009' where id = '000006'"), true},
       {"a customer removed", exec("delete from sell_user where id = '000002'"), true},
-      {"another connection's write", [] {
+      {"another connection's write",
+       [] {
          rt::sqlca().Commit();
          sqlite3* other = nullptr;
          sqlite3_open(rt::sqlca().databasePath().toUtf8().constData(), &other);
          EXPECT_EQ(sqlite3_exec(other, "update sell_user set ye = 1 where id = '000001'", nullptr, nullptr, nullptr),
                    SQLITE_OK);
          sqlite3_close(other);
-       }, true},
+       },
+       true},
       {"a new day", [] { rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 5))); }, true},
-      {"the table made again", [this] {
+      {"the table made again",
+       [this] {
          sql("delete from shengri_tmp");
          forget_shengritmp();
-       }, true},
+       },
+       true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);

@@ -50,7 +50,8 @@ TEST_F(BirthdayList, ShowsTheWorkTableNearestFirst) {
   EXPECT_EQ(w->st_1->text(), "注：显示倒计时3天以内过生日的客户");
   EXPECT_EQ(w->dw_1->objectName(), "dw_1");
   EXPECT_EQ(listed(*w->dw_1, "syts"), "000003:-360 000002:0 000004:1 000001:2 000006:3");
-  EXPECT_EQ(listed(*w->dw_1, "compute_sr"), "000003:1月2日 000002:5月3日 000004:12月1日 000001:8月15日(农历) 000006:2月29日(农历)");
+  EXPECT_EQ(listed(*w->dw_1, "compute_sr"),
+            "000003:1月2日 000002:5月3日 000004:12月1日 000001:8月15日(农历) 000006:2月29日(农历)");
   EXPECT_EQ(w->dw_1->displayText(7, 4), "1234.50");
   for (const char* h : {"id_t", "name_t", "xb_t", "gddh_t", "shouji_t", "compute_sr_t", "scye_t", "ye_t", "syts_t"})
     EXPECT_NE(w->dw_1->Describe(QString(h) + ".text"), "!") << h;
@@ -94,8 +95,7 @@ TEST_F(BirthdayList, KeyColumnsShowWhole) {
   auto* w = openList<w_birthdaybook>("w_birthdaybook");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(listed(*w->dw_1, "compute_sr"), "000001:12月28日(农历) 888888:11月30日");
-  EXPECT_EQ(testsupport::cutTexts(
-                *w->dw_1, {"id", "name", "xb", "gddh", "shouji", "compute_sr", "scye", "ye", "syts"}),
+  EXPECT_EQ(testsupport::cutTexts(*w->dw_1, {"id", "name", "xb", "gddh", "shouji", "compute_sr", "scye", "ye", "syts"}),
             QStringList());
   // the whole list lies inside the window
   EXPECT_LE(w->dw_1->geometry().right(), w->gb_1->geometry().right());
@@ -173,7 +173,7 @@ TEST_F(ExpiryList, KeyColumnsShowWhole) {
   auto* w = openList<w_validalarm>("w_validalarm");
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->dw_1->RowCount(), 2);
-  EXPECT_EQ(testsupport::cutTexts(*w->dw_1, {"id", "name", "xb", "gddh", "shouji", "ye", "khrq", "scfsrq", "valid",
-                                             "bz", "compute_djs"}),
+  EXPECT_EQ(testsupport::cutTexts(
+                *w->dw_1, {"id", "name", "xb", "gddh", "shouji", "ye", "khrq", "scfsrq", "valid", "bz", "compute_djs"}),
             QStringList());
 }

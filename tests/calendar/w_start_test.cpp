@@ -52,30 +52,28 @@ class YearlyRecompute : public StartFolder {
     rt::setModalHandler(nullptr);
     testsupport::pump(10);
   }
-  QString stored(const QString& id) {
-    return scalar("select changshengri from sell_user where id = '" + id + "'");
-  }
+  QString stored(const QString& id) { return scalar("select changshengri from sell_user where id = '" + id + "'"); }
 };
 }  // namespace
 
 // Today is 2026-12-12.
 TEST_F(YearlyRecompute, StoresThisYearsBirthday) {
   addCustomers({
-      {"000001", "1980-05-13 00:00:00", "2020-01-01 00:00:00"},               // solar
-      {"000002", "1980-05-13 00:00:00", "2026-03-03 00:00:00"},               // solar: always anew
-      {"000003", "1980-03-03 00:00:00", "2026-03-03 00:00:00", "农历"},       // lunar, this year: kept
-      {"000004", "1980-08-15 00:00:00", rt::Null(), "农历"},                  // lunar, none yet
-      {"000005", "1980-08-15 00:00:00", "", "农历"},                          // lunar, blank
-      {"000006", "1980-08-15 00:00:00", "2025-10-06 00:00:00", "农历"},       // lunar, last year's
-      {"000007", "1990-12-20 00:00:00", "2025-01-19 00:00:00", "农历"},       // late lunar year: lunar 2025's
-      {"000008", "1988-02-29 00:00:00", rt::Null()},                          // 29 Feb in a common year
-      {"000009", "1980-06-01 00:00:00", rt::Null(), "公历", 3},               // closed: done too
-      {"000010", rt::Null(), "2001-01-01 00:00:00"},                          // no birth date: untouched
+      {"000001", "1980-05-13 00:00:00", "2020-01-01 00:00:00"},          // solar
+      {"000002", "1980-05-13 00:00:00", "2026-03-03 00:00:00"},          // solar: always anew
+      {"000003", "1980-03-03 00:00:00", "2026-03-03 00:00:00", "农历"},  // lunar, this year: kept
+      {"000004", "1980-08-15 00:00:00", rt::Null(), "农历"},             // lunar, none yet
+      {"000005", "1980-08-15 00:00:00", "", "农历"},                     // lunar, blank
+      {"000006", "1980-08-15 00:00:00", "2025-10-06 00:00:00", "农历"},  // lunar, last year's
+      {"000007", "1990-12-20 00:00:00", "2025-01-19 00:00:00", "农历"},  // late lunar year: lunar 2025's
+      {"000008", "1988-02-29 00:00:00", rt::Null()},                     // 29 Feb in a common year
+      {"000009", "1980-06-01 00:00:00", rt::Null(), "公历", 3},          // closed: done too
+      {"000010", rt::Null(), "2001-01-01 00:00:00"},                     // no birth date: untouched
       {"000011", "1899-06-01 00:00:00", "2001-01-01 00:00:00"},
       {"000012", "1899-12-31 00:00:00", "2001-01-01 00:00:00", "农历"},
       {"000013", "1900-01-01 00:00:00", "2001-01-01 00:00:00"},
-      {"000014", "1980-07-01 00:00:00", rt::Null(), "其他"},                  // anything else is solar
-      {"000015", "1988-02-29 00:00:00", rt::Null(), "农历"},                  // lunar 2-29: every lunar month has a 29th
+      {"000014", "1980-07-01 00:00:00", rt::Null(), "其他"},  // anything else is solar
+      {"000015", "1988-02-29 00:00:00", rt::Null(), "农历"},  // lunar 2-29: every lunar month has a 29th
   });
   run();
   EXPECT_EQ(fake_main::opened, 1);

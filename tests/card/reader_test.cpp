@@ -20,14 +20,10 @@ TEST_F(Reader, SettingsStringAndPortNumber) {
     const char* port;
     short portNo;
   } cases[] = {
-      {"COM1", "9600", "1,9600,N,8,1", 1},
-      {"COM3", "9600", "3,9600,N,8,1", 3},
-      {"COM9", "1200", "9,1200,N,8,1", 9},
-      {"COM3", "", "3,,N,8,1", 3},
-      {"COM10", "9600", "error", 10},
-      {"com3", "9600", "error", 3},
-      {" COM3", "9600", "error", 3},
-      {"", "9600", "error", 0},
+      {"COM1", "9600", "1,9600,N,8,1", 1}, {"COM3", "9600", "3,9600,N,8,1", 3},
+      {"COM9", "1200", "9,1200,N,8,1", 9}, {"COM3", "", "3,,N,8,1", 3},
+      {"COM10", "9600", "error", 10},      {"com3", "9600", "error", 3},
+      {" COM3", "9600", "error", 3},       {"", "9600", "error", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.serial);

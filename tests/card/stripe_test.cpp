@@ -88,22 +88,17 @@ TEST_F(Stripe, RefusalsShowTheirBoxAndResult) {
        rt::Icon::StopSign},
       {"blank in the card number", shaped(good, 17, " "), -9, "错误!", "划卡、划卡器错误或卡号有误!",
        rt::Icon::StopSign},
-      {"another start sentinel", shaped(good, 1, "%"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
-       rt::Icon::StopSign},
-      {"another separator", shaped(good, 20, "D"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
-       rt::Icon::StopSign},
-      {"another end sentinel", shaped(good, 37, "!"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
-       rt::Icon::StopSign},
+      {"another start sentinel", shaped(good, 1, "%"), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
+      {"another separator", shaped(good, 20, "D"), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
+      {"another end sentinel", shaped(good, 37, "!"), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
       {"no fixed 00", shaped(good, 12, "12"), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
-      {"letter in the validity", shaped(good, 22, "X"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
-       rt::Icon::StopSign},
+      {"letter in the validity", shaped(good, 22, "X"), -9, "错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign},
       {"letter in the check value", shaped(good, 36, "x"), -9, "错误!", "划卡、划卡器错误或卡号有误!",
        rt::Icon::StopSign},
       {"full-width digit", shaped(good, 16, QStringLiteral("４")), -9, "错误!", "划卡、划卡器错误或卡号有误!",
        rt::Icon::StopSign},
       {"repeated fields", badRepeat, -1, "错误！", "卡校验错！", rt::Icon::Information},
-      {"repeated fields before the check value", badRepeatAndMac, -1, "错误！", "卡校验错！",
-       rt::Icon::Information},
+      {"repeated fields before the check value", badRepeatAndMac, -1, "错误！", "卡校验错！", rt::Icon::Information},
       {"check value", badMac, -1, "错误！", "卡校验错！", rt::Icon::Information},
       {"another addend", otherAddend, -1, "错误！", "卡校验错！", rt::Icon::Information},
   };
@@ -180,8 +175,10 @@ TEST_F(Stripe, NoStripeThatNoSwipeWouldAccept) {
     const char* key;
     const char* value;
     const char* cardno;
-  } cases[] = {{"SHOP_CODE", "ABCDEFG", "123456"}, {"BATCH_NO", "0 1", "123456"},
-               {"VAL_DATE", "30AB", "123456"},     {nullptr, nullptr, "12A456"},
+  } cases[] = {{"SHOP_CODE", "ABCDEFG", "123456"},
+               {"BATCH_NO", "0 1", "123456"},
+               {"VAL_DATE", "30AB", "123456"},
+               {nullptr, nullptr, "12A456"},
                {nullptr, nullptr, "12 456"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cardno);
@@ -199,18 +196,9 @@ TEST(CardNumber, TypedNumbersAreNormalised) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"123", "000123"},
-      {";123?", "000123"},
-      {"；123？", "000123"},
-      {";123？", "000123"},
-      {"；123?", "000123"},
-      {";123", "00;123"},
-      {"123?", "00123?"},
-      {"1234567", "1234567"},
-      {"  123456 ", "123456"},
-      {"", "000000"},
-      {"abc", "000abc"},
-      {";1234567?", "1234567"},
+      {"123", "000123"},       {";123?", "000123"}, {"；123？", "000123"}, {";123？", "000123"},
+      {"；123?", "000123"},    {";123", "00;123"},  {"123?", "00123?"},    {"1234567", "1234567"},
+      {"  123456 ", "123456"}, {"", "000000"},      {"abc", "000abc"},     {";1234567?", "1234567"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(chg_cardno(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -221,7 +209,7 @@ TEST(CardTexts, CodesAndFallBacks) {
   const struct {
     const char* in;
     const char* out;
-  } states[] = {{"0", "正常"}, {"1", "冻结"}, {"2", "挂失"}, {"3", "销户"},
+  } states[] = {{"0", "正常"},     {"1", "冻结"},     {"2", "挂失"},    {"3", "销户"},
                 {"4", "卡状态错"}, {"9", "卡状态错"}, {"a", "卡状态错"}};
   for (const auto& c : states) EXPECT_EQ(get_cardbz(c.in), QString::fromUtf8(c.out)) << c.in;
   EXPECT_EQ(get_cardbz(QString()), "卡状态错");
@@ -231,8 +219,8 @@ TEST(CardTexts, CodesAndFallBacks) {
   for (long long v : {2LL, -1LL}) EXPECT_EQ(chg_bz(v), "不确定交易") << v;
   EXPECT_EQ(chg_bz(std::nullopt), "不确定交易");
 
-  const char* codes[] = {"其他交易", "使用积分", "添加积分", "使用积分冲正", "添加积分冲正", "销户", "开户",
-                         "其他交易", "其他交易", "其他交易"};
+  const char* codes[] = {"其他交易", "使用积分", "添加积分", "使用积分冲正", "添加积分冲正",
+                         "销户",     "开户",     "其他交易", "其他交易",     "其他交易"};
   for (int i = 0; i <= 9; ++i) EXPECT_EQ(chg_tcode(i), QString::fromUtf8(codes[i])) << i;
   EXPECT_EQ(chg_tcode(-1), "其他交易");
   EXPECT_EQ(chg_tcode(std::nullopt), "其他交易");

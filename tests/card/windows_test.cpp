@@ -38,11 +38,11 @@ TEST_F(TestCard, ShowsTheCustomerOfTheCard) {
   sql("insert into sell_user (id, name, xb, nl, zz, dw, gddh, shouji, shengri, qtxx, jfcs, scye, ye, "
       "scfsrq, bz) values ('000123', '王五', '男', 42, '东街1号', '运输队', '0311-1234567', "
       "'13800000000', '1980-03-05 00:00:00', '常客', 17, 100.5, 230, '2011-01-07 09:15:00', 3)");
-  const QStringList got = open("000123", {"sle_1", "sle_2", "sle_3", "sle_4", "sle_5", "sle_6", "sle_7",
-                                          "sle_8", "sle_9", "sle_11", "sle_12", "sle_13", "sle_15",
-                                          "sle_14", "mle_1", "sle_10"});
-  EXPECT_EQ(got, QStringList({"000123", "王五", "男", "42", "东街1号", "运输队", "17", "100.5", "230",
-                              "2011-01-07", "0311-1234567", "13800000000", "3", "5", "常客", "销户"}));
+  const QStringList got =
+      open("000123", {"sle_1", "sle_2", "sle_3", "sle_4", "sle_5", "sle_6", "sle_7", "sle_8", "sle_9", "sle_11",
+                      "sle_12", "sle_13", "sle_15", "sle_14", "mle_1", "sle_10"});
+  EXPECT_EQ(got, QStringList({"000123", "王五", "男", "42", "东街1号", "运输队", "17", "100.5", "230", "2011-01-07",
+                              "0311-1234567", "13800000000", "3", "5", "常客", "销户"}));
   EXPECT_TRUE(ui->shown.empty());
 }
 

@@ -40,17 +40,29 @@ TEST_F(WriteCard, OutcomesOfEveryRoad) {
   const QString f1 = reader_family1, f2 = reader_family2;
   const Case cases[] = {
       {"first family written", f1, "000123", 1, 1, 0, {"Init_com", "Wcard", "close_com"}, 1, ""},
-      {"first family open refused", f1, "000123", 2, 1, 0, {"Init_com", "close_com"}, 2,
-       "错误!|错误返回值:2"},
-      {"first family open refused with 0", f1, "000123", 0, 1, 0, {"Init_com", "close_com"},
-       write_failed, "错误!|错误返回值:0"},
+      {"first family open refused", f1, "000123", 2, 1, 0, {"Init_com", "close_com"}, 2, "错误!|错误返回值:2"},
+      {"first family open refused with 0",
+       f1,
+       "000123",
+       0,
+       1,
+       0,
+       {"Init_com", "close_com"},
+       write_failed,
+       "错误!|错误返回值:0"},
       {"first family write refused", f1, "000123", 1, 6, 0, {"Init_com", "Wcard", "close_com"}, 6, ""},
-      {"first family write refused with 0", f1, "000123", 1, 0, 0, {"Init_com", "Wcard", "close_com"},
-       write_failed, ""},
+      {"first family write refused with 0",
+       f1,
+       "000123",
+       1,
+       0,
+       0,
+       {"Init_com", "Wcard", "close_com"},
+       write_failed,
+       ""},
       {"second family written", f2, "000123", 1, 1, 0, {"writecard"}, 1, ""},
       {"second family refused", f2, "000123", 1, 1, 3, {"writecard"}, 3, "错误!|错误返回值:3"},
-      {"no reader family", "", "000123", 1, 1, 0, {}, write_no_reader,
-       "错误!|没有设置划卡器类型,磁条没有写入!"},
+      {"no reader family", "", "000123", 1, 1, 0, {}, write_no_reader, "错误!|没有设置划卡器类型,磁条没有写入!"},
       {"card number of 5", f1, "00123", 1, 1, 0, {}, write_bad_cardno, "错误!|卡号不是6位,磁条没有写入!"},
       {"card number of 7", f2, "0000123", 1, 1, 0, {}, write_bad_cardno, "错误!|卡号不是6位,磁条没有写入!"},
   };
@@ -164,8 +176,7 @@ TEST_F(WriteCard, WholeCardRoadThroughTheSimulatedReader) {
     vg_open_flag = "w_testcard";
     QStringList shown;
     rt::setModalHandler([&](rt::Window* w) {
-      for (const char* n : {"sle_1", "sle_2", "sle_9", "sle_10"})
-        shown << w->findChild<QLineEdit*>(n)->text();
+      for (const char* n : {"sle_1", "sle_2", "sle_9", "sle_10"}) shown << w->findChild<QLineEdit*>(n)->text();
     });
     ASSERT_EQ(rt::Open("w_readcard"), 1);
     rt::findWindow("w_readcard")->onTimer();

@@ -79,9 +79,7 @@ TEST_F(Hub, CommandsFollowLevelAndRights) {
 }
 
 TEST_F(Hub, CountsByStateAndRefreshOnReflash) {
-  drive([&](w_manage* h) {
-    EXPECT_EQ(counts(h), QStringList({" 0", " 0", " 0", " 0", " 0"}));
-  });
+  drive([&](w_manage* h) { EXPECT_EQ(counts(h), QStringList({" 0", " 0", " 0", " 0", " 0"})); });
   addStates(12, 2, 3, 1);
   drive([&](w_manage* h) {
     EXPECT_EQ(counts(h), QStringList({" 12", " 2", " 3", " 1", " 18"}));
@@ -235,13 +233,13 @@ TEST_F(Hub, ArrowKeysMoveBetweenCommands) {
     const char* to;
   };
   const Case cases[] = {
-      {"cb_2", Qt::Key_Up, "cb_2"},   {"cb_2", Qt::Key_Down, "cb_3"}, {"cb_3", Qt::Key_Up, "cb_2"},
-      {"cb_3", Qt::Key_Down, "cb_4"}, {"cb_4", Qt::Key_Up, "cb_3"},   {"cb_4", Qt::Key_Down, "cb_5"},
-      {"cb_5", Qt::Key_Up, "cb_4"},   {"cb_5", Qt::Key_Down, "cb_6"}, {"cb_6", Qt::Key_Up, "cb_5"},
-      {"cb_6", Qt::Key_Down, "cb_9"}, {"cb_6", Qt::Key_Right, "pb_3"}, {"cb_9", Qt::Key_Up, "cb_6"},
+      {"cb_2", Qt::Key_Up, "cb_2"},    {"cb_2", Qt::Key_Down, "cb_3"},  {"cb_3", Qt::Key_Up, "cb_2"},
+      {"cb_3", Qt::Key_Down, "cb_4"},  {"cb_4", Qt::Key_Up, "cb_3"},    {"cb_4", Qt::Key_Down, "cb_5"},
+      {"cb_5", Qt::Key_Up, "cb_4"},    {"cb_5", Qt::Key_Down, "cb_6"},  {"cb_6", Qt::Key_Up, "cb_5"},
+      {"cb_6", Qt::Key_Down, "cb_9"},  {"cb_6", Qt::Key_Right, "pb_3"}, {"cb_9", Qt::Key_Up, "cb_6"},
       {"cb_9", Qt::Key_Right, "pb_2"}, {"pb_3", Qt::Key_Right, "pb_4"}, {"pb_3", Qt::Key_Left, "cb_6"},
-      {"pb_3", Qt::Key_Down, "pb_2"}, {"pb_2", Qt::Key_Right, "pb_4"}, {"pb_2", Qt::Key_Left, "cb_9"},
-      {"pb_2", Qt::Key_Up, "pb_3"},   {"p_1", Qt::Key_Down, "cb_2"},  {"p_1", Qt::Key_Up, "cb_9"},
+      {"pb_3", Qt::Key_Down, "pb_2"},  {"pb_2", Qt::Key_Right, "pb_4"}, {"pb_2", Qt::Key_Left, "cb_9"},
+      {"pb_2", Qt::Key_Up, "pb_3"},    {"p_1", Qt::Key_Down, "cb_2"},   {"p_1", Qt::Key_Up, "cb_9"},
   };
   drive([&](w_manage* h) {
     h->show();

@@ -48,15 +48,21 @@ class Rwrite : public CardMgmt {
   }
   static void type(w_rwrite* w, const QString& text) { typeInto(w->sle_1, text); }
   static QStringList form(w_rwrite* w) {
-    return {w->sle_1->text(),  w->sle_2->text(),        w->sle_5->text(),      w->sle_6->text(),
-            w->sle_3->text(),  w->sle_4->text(),        w->sle_12->text(),     w->sle_13->text(),
-            w->ddlb_4->currentText(), w->ddlb_5->currentText(), w->mle_1->toPlainText(), w->sle_zjlx->currentText(),
-            w->sle_zjhm->text(), w->cbx_1->isChecked() ? "农" : "公", w->sle_10->text()};
+    return {w->sle_1->text(),         w->sle_2->text(),
+            w->sle_5->text(),         w->sle_6->text(),
+            w->sle_3->text(),         w->sle_4->text(),
+            w->sle_12->text(),        w->sle_13->text(),
+            w->ddlb_4->currentText(), w->ddlb_5->currentText(),
+            w->mle_1->toPlainText(),  w->sle_zjlx->currentText(),
+            w->sle_zjhm->text(),      w->cbx_1->isChecked() ? "农" : "公",
+            w->sle_10->text()};
   }
   QString stored(const QString& id) {
-    return scalar("select name||'|'||xb||'|'||ifnull(nl,'')||'|'||dw||'|'||gddh||'|'||shouji||'|'||shengri||'|'||"
-                  "qtxx||'|'||zz||'|'||zjlx||'|'||zjhm||'|'||srlx||'|'||changshengri||'|'||valid||'|'||bz||'|'||ye "
-                  "from sell_user where id = '" + id + "'");
+    return scalar(
+        "select name||'|'||xb||'|'||ifnull(nl,'')||'|'||dw||'|'||gddh||'|'||shouji||'|'||shengri||'|'||"
+        "qtxx||'|'||zz||'|'||zjlx||'|'||zjhm||'|'||srlx||'|'||changshengri||'|'||valid||'|'||bz||'|'||ye "
+        "from sell_user where id = '" +
+        id + "'");
   }
   QStringList written;
   int writeResult = 1;
@@ -98,8 +104,8 @@ TEST_F(Rwrite, LookupFillsTheForm) {
     EXPECT_EQ(w->loadedCard(), "123456");
     // no birthday, a 1900 validity and plain calendar replace what the last card left
     type(w, "777");
-    EXPECT_EQ(form(w), QStringList({"000777", "李雷", "男", "42", "", "东街1号", "0311-1234567", "13800000000", "",
-                                    "", "常客", "身份证", "130101198003050011", "公", "1900-01-01"}));
+    EXPECT_EQ(form(w), QStringList({"000777", "李雷", "男", "42", "", "东街1号", "0311-1234567", "13800000000", "", "",
+                                    "常客", "身份证", "130101198003050011", "公", "1900-01-01"}));
     sql("update sell_user set valid = '1899-12-31 00:00:00' where id = '000777'");
     type(w, "000777");
     EXPECT_EQ(w->sle_10->text(), "");
@@ -167,7 +173,7 @@ TEST_F(Rwrite, LookupRefusals) {
 TEST_F(Rwrite, RewriteModeLocksTheCustomerData) {
   drive("rwrite", [&](w_rwrite* w) {
     type(w, "123456");
-    QWidget* locked[] = {w->sle_2, w->sle_3, w->sle_4,  w->sle_5, w->sle_6,    w->sle_12,  w->sle_13,
+    QWidget* locked[] = {w->sle_2, w->sle_3,  w->sle_4,  w->sle_5,    w->sle_6,    w->sle_12, w->sle_13,
                          w->mle_1, w->ddlb_4, w->ddlb_5, w->sle_zjlx, w->sle_zjhm, w->cbx_1};
     for (QWidget* c : locked) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(w->sle_1->isEnabled());
@@ -234,9 +240,10 @@ TEST_F(Rwrite, SavingCardData) {
     });
     EXPECT_EQ(g_message, c.byEnter ? "" : "sell_ok");
     rt::sqlca().Rollback();  // committed before the success box
-    EXPECT_EQ(stored("123456"), "王五|男|43|运输队|0311-1234567|13800000000|" + c.shengri + "|新信息|东街1号|驾驶证|"
-                                    "130101198003050011|" + c.srlx + "|" + c.changshengri + "|" + c.storedValid +
-                                    "|1|350.5");
+    EXPECT_EQ(stored("123456"), "王五|男|43|运输队|0311-1234567|13800000000|" + c.shengri +
+                                    "|新信息|东街1号|驾驶证|"
+                                    "130101198003050011|" +
+                                    c.srlx + "|" + c.changshengri + "|" + c.storedValid + "|1|350.5");
   }
 }
 

@@ -41,16 +41,19 @@ class Transfer : public CardMgmt {
     type(w->sle_2, fresh);
   }
   QString row(const QString& id) {
-    return scalar("select name||'|'||xb||'|'||nl||'|'||zz||'|'||cphm||'|'||gddh||'|'||shouji||'|'||shengri||'|'||"
-                  "yxyg||'|'||jfcs||'|'||scye||'|'||ye||'|'||khrq||'|'||scfsrq||'|'||valid||'|'||bz||'|'||zjlx||'|'||"
-                  "zjhm||'|'||srlx||'|'||changshengri||'|'||jyklx||'|'||khlx||'|'||ifnull(dw,'-')||'|'||"
-                  "ifnull(qtxx,'-') from sell_user where id = '" + id + "'");
+    return scalar(
+        "select name||'|'||xb||'|'||nl||'|'||zz||'|'||cphm||'|'||gddh||'|'||shouji||'|'||shengri||'|'||"
+        "yxyg||'|'||jfcs||'|'||scye||'|'||ye||'|'||khrq||'|'||scfsrq||'|'||valid||'|'||bz||'|'||zjlx||'|'||"
+        "zjhm||'|'||srlx||'|'||changshengri||'|'||jyklx||'|'||khlx||'|'||ifnull(dw,'-')||'|'||"
+        "ifnull(qtxx,'-') from sell_user where id = '" +
+        id + "'");
   }
   QStringList journal() {
     QStringList out;
     rt::ReadScope read(rt::sqlca());
-    rt::Cursor c(rt::sqlca(), "select rq||'|'||user_id||'|'||tsncode||'|'||user_name||'|'||user_dw||'|'||fse||'|'||"
-                              "ye||'|'||bz||'|'||dgy||'|'||beiyong1 from lsz order by lsh");
+    rt::Cursor c(rt::sqlca(),
+                 "select rq||'|'||user_id||'|'||tsncode||'|'||user_name||'|'||user_dw||'|'||fse||'|'||"
+                 "ye||'|'||bz||'|'||dgy||'|'||beiyong1 from lsz order by lsh");
     c.Open();
     QString s;
     while (c.Fetch({s}) == 0) out << s;

@@ -27,8 +27,8 @@ class CardState : public CardMgmt {
   }
   static void type(w_updcard* w, const QString& text) { typeInto(w->sle_1, text); }
   static QStringList fields(w_updcard* w) {
-    return {w->sle_1->text(), w->sle_2->text(), w->sle_3->text(), w->sle_4->text(), w->sle_5->text(),
-            w->sle_7->text(), w->sle_8->text(), w->sle_9->text()};
+    return {w->sle_1->text(), w->sle_2->text(), w->sle_3->text(), w->sle_4->text(),
+            w->sle_5->text(), w->sle_7->text(), w->sle_8->text(), w->sle_9->text()};
   }
 };
 }  // namespace
@@ -46,7 +46,8 @@ TEST_F(CardState, TitlesAndLookup) {
     QApplication::setActiveWindow(w);
     // padded to six and loaded
     type(w, "12345");
-    EXPECT_EQ(fields(w), QStringList({"012345", "张三", "冀A12345", "13800000000", "500", "350.5", "2011-01-07", "挂失"}));
+    EXPECT_EQ(fields(w),
+              QStringList({"012345", "张三", "冀A12345", "13800000000", "500", "350.5", "2011-01-07", "挂失"}));
     // refusals keep the shown card, select the entry and keep the focus in the field
     struct Refusal {
       const char* typed;
@@ -78,8 +79,8 @@ TEST_F(CardState, StateChangesCommitAndReply) {
     SCOPED_TRACE(c.mode);
     sql("delete from sell_user");
     addCard("123456", c.from, "20");
-    const QString question = QString(c.mode) == "card_jdg" ? "对该卡进行解除冻/挂处理,是否确定?"
-                                                           : "对该卡进行挂失/冻结处理,是否确定?";
+    const QString question =
+        QString(c.mode) == "card_jdg" ? "对该卡进行解除冻/挂处理,是否确定?" : "对该卡进行挂失/冻结处理,是否确定?";
     expectBox("注意", question, 1);
     expectBox("提示", "修改卡状态成功!");
     const QString reply = drive(c.mode, [&](w_updcard* w) {
@@ -109,11 +110,12 @@ TEST_F(CardState, CancelClosedCardAndUnloadedNumbers) {
   // a card shown as closed is refused before the question, and the window closes
   for (const char* mode : {"card_dj", "card_gs", "card_xh", "card_jdg"}) {
     expectBox("错误!", "销户卡不能办理此项业务!");
-    EXPECT_EQ(drive(mode, [&](w_updcard* w) {
-                type(w, "654321");
-                w->p_2->click();
-                EXPECT_TRUE(w->isClosing());
-              }),
+    EXPECT_EQ(drive(mode,
+                    [&](w_updcard* w) {
+                      type(w, "654321");
+                      w->p_2->click();
+                      EXPECT_TRUE(w->isClosing());
+                    }),
               "");
   }
   // confirm with no card loaded, or with a refused number after a card was shown
@@ -155,10 +157,11 @@ TEST_F(CardState, ClosingAnAccount) {
     addCard("123456", 1, c.ye, "500");
     expectBox("注意", "对该卡进行销户处理,是否确定?", 1);
     expectBox("提示", "销户处理成功!");
-    EXPECT_EQ(drive("card_xh", [&](w_updcard* w) {
-                type(w, "123456");
-                w->p_2->click();
-              }),
+    EXPECT_EQ(drive("card_xh",
+                    [&](w_updcard* w) {
+                      type(w, "123456");
+                      w->p_2->click();
+                    }),
               "reflash");
     rt::sqlca().Rollback();
     EXPECT_EQ(scalar("select bz || '|' || scye || '|' || ye from sell_user where id = '123456'"),
@@ -176,13 +179,14 @@ TEST_F(CardState, ClosingRefusedWhenTheShownBalanceIsNotTheStoredOne) {
     expectBox("注意", QString(), 1);
     expectBox("错误", "销户失败!");
     expectBox("错误!", "销户处理错误!");
-    EXPECT_EQ(drive("card_xh", [&](w_updcard* w) {
-                type(w, "123456");
-                if (how == 0) sql("update sell_user set ye = 130 where id = '123456'");
-                if (how == 1) w->sle_7->setText("100");
-                if (how == 2) w->sle_7->setText("abc");
-                w->p_2->click();
-              }),
+    EXPECT_EQ(drive("card_xh",
+                    [&](w_updcard* w) {
+                      type(w, "123456");
+                      if (how == 0) sql("update sell_user set ye = 130 where id = '123456'");
+                      if (how == 1) w->sle_7->setText("100");
+                      if (how == 2) w->sle_7->setText("abc");
+                      w->p_2->click();
+                    }),
               "");
     EXPECT_EQ(scalar("select bz || '|' || scye || '|' || ye from sell_user"), how == 0 ? "0|500|130" : "0|500|120");
     sql("update sell_user set ye = 120");
@@ -205,11 +209,12 @@ TEST_F(CardState, FailedJournalRowUndoesTheWholeClose) {
 
 TEST_F(CardState, ExitWritesNothing) {
   addCard("123456", 0);
-  EXPECT_EQ(drive("card_gs", [&](w_updcard* w) {
-              type(w, "123456");
-              w->p_1->click();
-              EXPECT_TRUE(w->isClosing());
-            }),
+  EXPECT_EQ(drive("card_gs",
+                  [&](w_updcard* w) {
+                    type(w, "123456");
+                    w->p_1->click();
+                    EXPECT_TRUE(w->isClosing());
+                  }),
             "");
   EXPECT_EQ(scalar("select bz from sell_user"), "0");
 }

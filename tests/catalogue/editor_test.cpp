@@ -438,8 +438,10 @@ TEST_F(Editors, OverLongCellsAndEmptiedNumbersAreRefusedAtTheCell) {
   const struct {
     QString window, column;
     int length;
-  } tooLong[] = {{"w_setjfsp", "jfsp", 50},          {"w_setcardclass", "card_class", 10},
-                 {"w_setcarclass", "car_class", 10}, {"w_setjfdhsp", "jfdhsp", 20},
+  } tooLong[] = {{"w_setjfsp", "jfsp", 50},
+                 {"w_setcardclass", "card_class", 10},
+                 {"w_setcarclass", "car_class", 10},
+                 {"w_setjfdhsp", "jfdhsp", 20},
                  {"w_setyuangong", "name", 20}};
   for (const auto& c : tooLong) {
     SCOPED_TRACE((c.window + " " + c.column).toStdString());

@@ -60,15 +60,15 @@ TEST_F(EditorLoad, OpeningWordDecidesTitleModeAndCardField) {
 TEST_F(EditorLoad, FillsEveryFieldFromTheRow) {
   addCard("000123", "srlx = '农历', yxyg = '00012   '");
   open("000123", [&](w_updusermsg* w) {
-    const QStringList form = {w->sle_1->text(),      w->sle_2->text(),       w->sle_3->text(),  w->sle_4->text(),
-                              w->sle_5->text(),      w->sle_cphm->text(),    w->sle_7->text(),  w->sle_8->text(),
-                              w->sle_9->text(),      w->sle_11->text(),      w->sle_12->text(), w->sle_13->text(),
-                              w->sle_16->text(),     w->sle_zjhm->text(),    w->sle_zjlx->text(), w->sle_10->text(),
-                              w->sle_15->text(),     w->sle_14->text(),      w->ddlb_xyyg->text(),
-                              w->ddlb_klx->text(),   w->ddlb_cllx->text()};
-    EXPECT_EQ(form, (QStringList{"000123", "张三", "男", "42", "东街1号", "冀A12345", "17", "800.5", "350.25",
-                                 "2011-01-07", "石家庄", "13800000000", "2010-01-02", "B1234", "驾驶证",
-                                 "2030-05-01", "3", "7", "00012 王五", "贵宾卡", "个人"}));
+    const QStringList form = {w->sle_1->text(),    w->sle_2->text(),    w->sle_3->text(),     w->sle_4->text(),
+                              w->sle_5->text(),    w->sle_cphm->text(), w->sle_7->text(),     w->sle_8->text(),
+                              w->sle_9->text(),    w->sle_11->text(),   w->sle_12->text(),    w->sle_13->text(),
+                              w->sle_16->text(),   w->sle_zjhm->text(), w->sle_zjlx->text(),  w->sle_10->text(),
+                              w->sle_15->text(),   w->sle_14->text(),   w->ddlb_xyyg->text(), w->ddlb_klx->text(),
+                              w->ddlb_cllx->text()};
+    EXPECT_EQ(form, (QStringList{"000123", "张三",       "男",         "42",     "东街1号",     "冀A12345",   "17",
+                                 "800.5",  "350.25",     "2011-01-07", "石家庄", "13800000000", "2010-01-02", "B1234",
+                                 "驾驶证", "2030-05-01", "3",          "7",      "00012 王五",  "贵宾卡",     "个人"}));
     EXPECT_TRUE(w->cbx_1->isChecked());
     // sorted lists, trimmed items
     EXPECT_EQ(items(w->ddlb_klx), (QStringList{"员工卡", "普通卡", "贵宾卡"}));

@@ -126,8 +126,8 @@ TEST_F(EditorSave, FieldChecksStopTheSave) {
       EXPECT_FALSE(w->isClosing());
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
       EXPECT_EQ(w->sle_4->text(), "0");  // the age default shows even when the save stops
-      EXPECT_EQ(w->focusWidget(), c.box.startsWith("出生") ? static_cast<QWidget*>(w->sle_15)
-                                                          : static_cast<QWidget*>(w->sle_10));
+      EXPECT_EQ(w->focusWidget(),
+                c.box.startsWith("出生") ? static_cast<QWidget*>(w->sle_15) : static_cast<QWidget*>(w->sle_10));
       ui->expect("错误!", c.box);  // the save run by the helper stops again
     });
     EXPECT_FALSE(closed);
@@ -198,7 +198,8 @@ TEST_F(EditorSave, TypedTextStopsAtItsColumnsLength) {
     const struct {
       rt::SingleLineEdit* edit;
       int limit;
-    } fields[] = {{w->sle_2, 10}, {w->sle_cphm, 40}, {w->sle_zjhm, 25}, {w->sle_5, 50}, {w->sle_12, 20}, {w->sle_13, 50}};
+    } fields[] = {{w->sle_2, 10}, {w->sle_cphm, 40}, {w->sle_zjhm, 25},
+                  {w->sle_5, 50}, {w->sle_12, 20},   {w->sle_13, 50}};
     for (const auto& f : fields) testsupport::expectTypingStopsAt(f.edit, f.limit);
   });
 }
@@ -316,9 +317,9 @@ TEST_F(EditorSave, EnterMovesAlongTheTabSequenceWhileTheSwitchIsOn) {
   open("000123", [&](w_updusermsg* w) {
     w->show();
     QApplication::setActiveWindow(w);
-    const QWidget* road[] = {w->sle_2,  w->sle_3,  w->sle_cphm, w->sle_zjlx,  w->sle_zjhm,  w->sle_5,
-                             w->sle_12, w->sle_13, w->sle_15,   w->sle_14,    w->sle_10,    w->ddlb_xyyg,
-                             w->ddlb_klx, w->ddlb_cllx, w->p_1};
+    const QWidget* road[] = {w->sle_2,  w->sle_3,     w->sle_cphm, w->sle_zjlx,  w->sle_zjhm,
+                             w->sle_5,  w->sle_12,    w->sle_13,   w->sle_15,    w->sle_14,
+                             w->sle_10, w->ddlb_xyyg, w->ddlb_klx, w->ddlb_cllx, w->p_1};
     w->sle_2->setFocus();
     rt::setKeyDown(13, true);
     for (size_t i = 0; i + 1 < std::size(road); ++i) {
@@ -356,8 +357,8 @@ TEST_F(EditorSave, ExitPictureKeysAndEsc) {
     int vk;
     bool closes, toSave;
   };
-  const Case cases[] = {{13, true, false}, {37, false, true}, {40, false, true}, {39, false, false},
-                        {38, false, false}};
+  const Case cases[] = {
+      {13, true, false}, {37, false, true}, {40, false, true}, {39, false, false}, {38, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vk);
     open("000123", [&](w_updusermsg* w) {

@@ -29,15 +29,16 @@ TEST_F(View, ShowsTheRow) {
   addCard("000123", "srlx = '农历'");
   vg_cardno = "999999";
   open("000123", [&](w_usermsg* w) {
-    const QStringList form = {w->sle_1->text(),  w->sle_2->text(),  w->sle_3->text(),    w->sle_4->text(),
-                              w->sle_5->text(),  w->sle_6->text(),  w->sle_7->text(),    w->sle_8->text(),
-                              w->sle_9->text(),  w->sle_11->text(), w->sle_12->text(),   w->sle_13->text(),
-                              w->sle_16->text(), w->sle_zjhm->text(), w->sle_zjlx->text(), w->sle_jyklx->text(),
-                              w->sle_khlx->text(), w->sle_10->text(), w->sle_15->text(), w->sle_14->text(),
+    const QStringList form = {w->sle_1->text(),    w->sle_2->text(),    w->sle_3->text(),    w->sle_4->text(),
+                              w->sle_5->text(),    w->sle_6->text(),    w->sle_7->text(),    w->sle_8->text(),
+                              w->sle_9->text(),    w->sle_11->text(),   w->sle_12->text(),   w->sle_13->text(),
+                              w->sle_16->text(),   w->sle_zjhm->text(), w->sle_zjlx->text(), w->sle_jyklx->text(),
+                              w->sle_khlx->text(), w->sle_10->text(),   w->sle_15->text(),   w->sle_14->text(),
                               w->sle_yxgy->text()};
-    EXPECT_EQ(form, (QStringList{"000123", "张三", "男", "42", "东街1号", "冀A12345", "17", "800.5", "350.25",
-                                 "2011-01-07", "石家庄", "13800000000", "2010-01-02", "B1234", "驾驶证", "贵宾卡",
-                                 "个人", "2030-05-01", "3", "7", "00012 "}));
+    EXPECT_EQ(form,
+              (QStringList{"000123", "张三",   "男",         "42",         "东街1号",     "冀A12345",   "17",
+                           "800.5",  "350.25", "2011-01-07", "石家庄",     "13800000000", "2010-01-02", "B1234",
+                           "驾驶证", "贵宾卡", "个人",       "2030-05-01", "3",           "7",          "00012 "}));
     EXPECT_FALSE(w->st_srlx->isHidden());
     EXPECT_TRUE(w->p_4->isHidden());
     EXPECT_TRUE(w->sle_2->isReadOnly());
@@ -110,11 +111,9 @@ TEST_F(View, RightsDecideTheButtons) {
     int errorBoxes;
   };
   const Case cases[] = {
-      {"9", QString("0000000"), "111", 0},
-      {"1", QString("1111111"), "000", 0},
+      {"9", QString("0000000"), "111", 0}, {"1", QString("1111111"), "000", 0},
       {"0", QString("1001000"), "110", 0},  // positions 4, 1, 2 for cb_3, cb_2, cb_1
-      {"8", QString("0110000"), "001", 0},
-      {"9", std::nullopt, "000", 3},
+      {"8", QString("0110000"), "001", 0}, {"9", std::nullopt, "000", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.lev + " " + c.prems.value_or("null")).toStdString());
@@ -137,11 +136,9 @@ TEST_F(View, MissingCardOrDatabaseFailureCloses) {
 
 TEST_F(View, ButtonsCloseTheViewAndHandTheCardOn) {
   addCard("000123");
-  others["w_updusermsg"] = [](rt::Window* w) {
-    EXPECT_EQ(static_cast<w_updusermsg*>(w)->loadedCard(), "000123");
-  };
-  const std::pair<int, QString> cases[] = {{3, "w_updusermsg|000123"}, {2, "w_addvalue|000123"},
-                                           {1, "w_usepoint|000123"}};
+  others["w_updusermsg"] = [](rt::Window* w) { EXPECT_EQ(static_cast<w_updusermsg*>(w)->loadedCard(), "000123"); };
+  const std::pair<int, QString> cases[] = {
+      {3, "w_updusermsg|000123"}, {2, "w_addvalue|000123"}, {1, "w_usepoint|000123"}};
   for (const auto& [button, want] : cases) {
     SCOPED_TRACE(want.toStdString());
     opened.clear();

@@ -52,14 +52,22 @@ QStringList faults(QWidget* w) {
     shown.push_back(c);
     const QString name = win + "." + c->objectName();
     if (!w->rect().contains(c->geometry()))
-      out << QString("%1: (%2,%3 %4x%5) outside the window").arg(name).arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height());
+      out << QString("%1: (%2,%3 %4x%5) outside the window")
+                 .arg(name)
+                 .arg(c->x())
+                 .arg(c->y())
+                 .arg(c->width())
+                 .arg(c->height());
     const QFontMetrics fm(c->font());
     if (auto* l = qobject_cast<QLabel*>(c); l && l->pixmap().isNull() && !l->wordWrap()) {
       const QString t = labelText(l);
       for (const QString& line : t.split('\n')) {
         if (line.isEmpty()) continue;
         if (fm.horizontalAdvance(line) > l->contentsRect().width())
-          out << QString("%1: \"%2\" is %3 px wide in %4").arg(name, line).arg(fm.horizontalAdvance(line)).arg(l->contentsRect().width());
+          out << QString("%1: \"%2\" is %3 px wide in %4")
+                     .arg(name, line)
+                     .arg(fm.horizontalAdvance(line))
+                     .arg(l->contentsRect().width());
       }
       if (!t.isEmpty() && fm.tightBoundingRect(t).height() > l->contentsRect().height())
         out << QString("%1: \"%2\" is taller than %3 px").arg(name, t).arg(l->contentsRect().height());
@@ -92,15 +100,24 @@ QStringList faults(QWidget* w) {
       if (o.type != rt::dw::ObjType::Text || o.get("visible", "1") == "0" || o.get("text").isEmpty()) continue;
       const QRect ink = QFontMetrics(rt::dw::objectFont(o, *dw, 0, 96)).tightBoundingRect(o.get("text"));
       if (ink.height() > o.getInt("height") / 4 + 1)
-        out << QString("%1.%2.%3: \"%4\" is %5 px high in %6").arg(win, dw->objectName(), o.name, o.get("text")).arg(ink.height()).arg(o.getInt("height") / 4);
+        out << QString("%1.%2.%3: \"%4\" is %5 px high in %6")
+                   .arg(win, dw->objectName(), o.name, o.get("text"))
+                   .arg(ink.height())
+                   .arg(o.getInt("height") / 4);
     }
   }
   // calendars shown on demand show every day when they appear
   for (QCalendarWidget* cal : w->findChildren<QCalendarWidget*>()) {
     const QSize need = cal->minimumSizeHint();
     if (cal->width() < need.width() || cal->height() < need.height())
-      out << QString("%1.%2: a calendar of %3x%4 needs %5x%6").arg(win, cal->objectName()).arg(cal->width()).arg(cal->height()).arg(need.width()).arg(need.height());
-    if (!w->rect().contains(cal->geometry())) out << QString("%1.%2: calendar outside the window").arg(win, cal->objectName());
+      out << QString("%1.%2: a calendar of %3x%4 needs %5x%6")
+                 .arg(win, cal->objectName())
+                 .arg(cal->width())
+                 .arg(cal->height())
+                 .arg(need.width())
+                 .arg(need.height());
+    if (!w->rect().contains(cal->geometry()))
+      out << QString("%1.%2: calendar outside the window").arg(win, cal->objectName());
   }
   for (size_t i = 0; i < shown.size(); ++i) {
     for (size_t j = i + 1; j < shown.size(); ++j) {

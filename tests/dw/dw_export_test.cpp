@@ -46,7 +46,8 @@ RegisterDefinition d_ex("d_t_ex", [](Definition& d) {
   d.text("t_title", "header", "积分 \"明细\"").at(10, 4, 900, 64);
   d.text("t_two", "header", "第一行\r\n第二行").at(920, 4, 300, 64).tag("two");
   d.field("user_id", "header.1").at(10, 4, 200, 52).border(2);
-  d.field("kind", "header.2").at(10, 0, 200, 0)
+  d.field("kind", "header.2")
+      .at(10, 0, 200, 0)
       .codeTable({{"消费", "1"}, {"兑换", "2"}})
       .set("font.face", "Arial", "if(kind = 1, '宋体', 'Arial')")
       .set("font.height", "-10", "if(kind = 1, -12, -10)")
@@ -59,7 +60,8 @@ RegisterDefinition d_ex("d_t_ex", [](Definition& d) {
   d.field("cls").at(240, 4, 200, 64).dddw("d_t_ex_cls", "name", "id");
   d.field("lev").at(450, 4, 100, 64).ddlb({{"高级", "9"}, {"普通", "1"}});
   d.field("sex").at(560, 4, 100, 64).radio({{"男", "M"}, {"女", "F"}}, 2);
-  d.field("fse").at(670, 4, 200, 64)
+  d.field("fse")
+      .at(670, 4, 200, 64)
       .format("0.00", "if(fse < 0, \"0.0\", \"#,##0.00\")")
       .visible(true, "fse >= 0")
       .color(0, "if(fse < 0, rgb(255,0,0), rgb(0,0,0))")
@@ -371,7 +373,10 @@ TEST_F(Export, ValuesAsTheExportReadsThem) {
       {"lev", "s", 1, 4, {"高级", "普通", "", "5", "普通", "<null>"}},
       {"sex", "s", 1, 1, {"M", "F", "<null>", "M", "F", "<null>"}},
       {"fse", "n", 2, 1, {"-5", "10.5", "<null>", "3", "0.25", "<null>"}},
-      {"rq", "dt", 0, 1,
+      {"rq",
+       "dt",
+       0,
+       1,
        {"2024-03-01 08:00:00", "2024-03-02 09:30:00", "<null>", "2024-04-01 00:00:00", "2024-05-06 07:08:09",
         "<null>"}},
       {"memo", "s", 300, 1, {"<null>", " 备注 ", "x", "<null>", "<null>", "<null>"}},
@@ -379,8 +384,11 @@ TEST_F(Export, ValuesAsTheExportReadsThem) {
       {"c_double", "n", 0, 1, {"-10", "21", "<null>", "6", "0.5", "<null>"}},
       {"c_day", "d", 0, 1, {"2024-03-01", "2024-03-02", "<null>", "2024-04-01", "2024-05-06", "<null>"}},
       {"c_memo", "s", 255, 1, {"", "备注", "x", "", "", "<null>"}},
-      {"t_title", "-", 0, 1, {"积分 ~\"明细~\"", "积分 ~\"明细~\"", "积分 ~\"明细~\"", "积分 ~\"明细~\"",
-                              "积分 ~\"明细~\"", "<null>"}},
+      {"t_title",
+       "-",
+       0,
+       1,
+       {"积分 ~\"明细~\"", "积分 ~\"明细~\"", "积分 ~\"明细~\"", "积分 ~\"明细~\"", "积分 ~\"明细~\"", "<null>"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
@@ -417,8 +425,7 @@ TEST_F(Export, ExpressionPropertiesEvaluatePerRow) {
       {"kind", "Font.Italic", "0", true, {"0", "0", "1", "1", "0"}},
       {"kind", "font.underline", "0", true, {"1", "1", "0", "0", "0"}},
       {"kind", "alignment", "0", true, {"2", "2", "1", "1", "1"}},
-      {"memo", "Background.Color", "536870912", true,
-       {"536870912", "65535", "65535", "536870912", "536870912"}},
+      {"memo", "Background.Color", "536870912", true, {"536870912", "65535", "65535", "536870912", "536870912"}},
       {"fse", "alignment", "1", false, {}},
       {"rq", "Format", "yyyy-mm-dd hh:mm:ss", false, {}},
   };
@@ -479,10 +486,9 @@ TEST_F(Export, GroupsBandsAndSyntaxAsTheExportParsesThem) {
     long start;
     int level;
     long change;
-  } changes[] = {{1, 1, 1}, {2, 1, 4}, {5, 1, 5}, {6, 1, 0}, {2, 2, 3}, {4, 2, 4}, {5, 2, 5},
+  } changes[] = {{1, 1, 1}, {2, 1, 4},  {5, 1, 5}, {6, 1, 0},  {2, 2, 3},  {4, 2, 4}, {5, 2, 5},
                  {6, 2, 0}, {99, 2, 0}, {0, 1, 1}, {-3, 2, 1}, {1, 3, -1}, {1, 0, -1}};
-  for (const Case& c : changes)
-    EXPECT_EQ(dw.FindGroupChange(c.start, c.level), c.change) << c.start << "/" << c.level;
+  for (const Case& c : changes) EXPECT_EQ(dw.FindGroupChange(c.start, c.level), c.change) << c.start << "/" << c.level;
 }
 
 TEST_F(Export, RowsInDetailFromTheSyntax) {
@@ -573,9 +579,9 @@ TEST_F(Export, BadRequestsNeverCrash) {
   EXPECT_FALSE(dw.GetItemDateTime(3, "rq").isValid());
   EXPECT_FALSE(dw.GetItemDate(3, "c_day").isValid());
   EXPECT_EQ(dw.displayText(8, 3), "");
-  for (const char* req : {"evaluate(", "evaluate('x'", "evaluate('fse', x)", "Evaluate('', 1)", ".", "..x",
-                          "#.name", "datawindow.", "datawindow.header.9.height", "fse.", "evaluate(\"fse\"",
-                          "evaluate('rowheight()')"})
+  for (const char* req :
+       {"evaluate(", "evaluate('x'", "evaluate('fse', x)", "Evaluate('', 1)", ".", "..x", "#.name", "datawindow.",
+        "datawindow.header.9.height", "fse.", "evaluate(\"fse\"", "evaluate('rowheight()')"})
     EXPECT_EQ(dw.Describe(req), "!") << req;
 }
 
@@ -584,8 +590,20 @@ TEST_F(Export, TypedTextNeverChangesAFiltersShape) {
   sql("UPDATE t_ex SET memo = 'it''s ~ \"x\"' WHERE id = 5");
   ASSERT_EQ(dw.Retrieve(), 5);
   const QString typed[] = {
-      "x' or '1'='1", "x\" or \"1\"=\"1", "~", "a~", "~'", "'", "\"", "' or memo <> '", "a' + 'b",
-      "%", "x~' or 1=1 or '~", "\t", "\r\n", ") or (1=1",
+      "x' or '1'='1",
+      "x\" or \"1\"=\"1",
+      "~",
+      "a~",
+      "~'",
+      "'",
+      "\"",
+      "' or memo <> '",
+      "a' + 'b",
+      "%",
+      "x~' or 1=1 or '~",
+      "\t",
+      "\r\n",
+      ") or (1=1",
   };
   for (const QString& t : typed) {
     SCOPED_TRACE(t.toStdString());

@@ -43,11 +43,11 @@ RegisterDefinition d_card("d_t_card", [](Definition& d) {
   d.field("name").at(320, 90, 400, 64);
   d.field("cls").at(320, 170, 400, 64).dddw("d_t_class", "name", "id");
   d.field("vip").at(320, 250, 400, 64).checkBox("Y", "N", "VIP");
-  d.field("valid").at(320, 330, 600, 64)
+  d.field("valid")
+      .at(320, 330, 600, 64)
       .format("[shortdate]", "if(string(valid, 'yyyy-mm-dd') = '1900-01-01', '\"无\"', '[shortdate]')")
       .color(0, "if(date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
-  d.compute("c_birthday", "detail",
-            "if(string(shengri, 'yyyy-mm-dd') = '1900-01-01', '', string(shengri, 'mm月dd日'))")
+  d.compute("c_birthday", "detail", "if(string(shengri, 'yyyy-mm-dd') = '1900-01-01', '', string(shengri, 'mm月dd日'))")
       .at(320, 410, 400, 64);
   d.compute("c_page", "detail", "'第 ' + page() + ' 条    共 ' + pageCount() + '条'").at(10, 800, 800, 64);
   d.button("b_2", "detail", "上一条", "pageprior").at(10, 500, 200, 80);
@@ -96,8 +96,7 @@ TEST_F(Forms, FreeformPagesAndButtons) {
   EXPECT_EQ(dw.GetRow(), 1);
   EXPECT_EQ(dw.GetItemString(dw.GetRow(), "c_page"), "第 1 条    共 3条");
   std::vector<std::pair<long, QString>> clicks;
-  QObject::connect(&dw, &DataWindowControl::clicked,
-                   [&](long row, const QString& o) { clicks.push_back({row, o}); });
+  QObject::connect(&dw, &DataWindowControl::clicked, [&](long row, const QString& o) { clicks.push_back({row, o}); });
   dw.click(1, "b_1");  // next
   EXPECT_EQ(dw.GetRow(), 2);
   EXPECT_EQ(dw.Describe("evaluate('c_page', 2)"), "第 2 条    共 3条");

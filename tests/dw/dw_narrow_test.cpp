@@ -25,7 +25,8 @@ void journalColumns(Definition& d) {
   d.field("lsh").at(9, 4, 200, 64);
 }
 
-const char* kColumns = "SELECT t_nj.lsh, t_nj.rq, t_nj.code, t_nj.user_id, t_nj.name, t_nj.beiyong1, t_nj.num FROM t_nj";
+const char* kColumns =
+    "SELECT t_nj.lsh, t_nj.rq, t_nj.code, t_nj.user_id, t_nj.name, t_nj.beiyong1, t_nj.num FROM t_nj";
 
 RegisterDefinition d_narrow("d_t_narrow", [](Definition& d) {
   d.style = Style::Grid;
@@ -86,15 +87,15 @@ TEST_F(Narrow, SameRowsOrderAndCountsAsWithoutNarrowing) {
       {"user_id = '000001'", 3},
       {"rq >= '2024-03-01' and rq < '2024-03-03'", 5},
       {"user_id = '000001' and rq >= '2024-03-02' and rq < '2024-03-04'", 2},
-      {"'2024-03-02' <= rq and code = 2", 5},                 // literal first; code left to the list
+      {"'2024-03-02' <= rq and code = 2", 5},  // literal first; code left to the list
       {"name = '张三' or oper = '张收银' or user_id = '000003'", 4},
-      {"user_id = 'a1'", 8},                                  // letters: A1 and a1 both match
-      {"name = 'école'", 8},                                  // É and é: case beyond ASCII
-      {"rq > 'X'", 8},                                        // letters: not narrowed
-      {"user_id = '000001' or code = 9", 8},                  // one side cannot narrow
+      {"user_id = 'a1'", 8},                  // letters: A1 and a1 both match
+      {"name = 'école'", 8},                  // É and é: case beyond ASCII
+      {"rq > 'X'", 8},                        // letters: not narrowed
+      {"user_id = '000001' or code = 9", 8},  // one side cannot narrow
       {"not (user_id = '000001')", 8},
-      {"n_text = '12'", 8},                                   // numeric column: not narrowed
-      {"rq >= '2024-03-02' and (code = 2 or code = 4)", 5},   // X2024 sorts after the digits
+      {"n_text = '12'", 8},                                  // numeric column: not narrowed
+      {"rq >= '2024-03-02' and (code = 2 or code = 4)", 5},  // X2024 sorts after the digits
       {"user_id = '000009'", 0},
   };
   const QStringList laterFilters = {"", "code = 2", "user_id = '000002'"};
@@ -176,8 +177,14 @@ TEST_F(Narrow, TypedTextIsBoundAndRetrieveArgumentsKeepTheirPlace) {
 
 TEST_F(Narrow, TextOfEveryLengthAndMalformedBytesReadsAsQtDecodesIt) {
   sql("DELETE FROM t_nj");
-  const char* values[] = {"'é'", "'张三'", "'a😀b'", "CAST(x'C3' AS TEXT)", "CAST(x'41E282' AS TEXT)",
-                          "CAST(x'EDA080' AS TEXT)", "CAST(x'C0AF' AS TEXT)", "''"};
+  const char* values[] = {"'é'",
+                          "'张三'",
+                          "'a😀b'",
+                          "CAST(x'C3' AS TEXT)",
+                          "CAST(x'41E282' AS TEXT)",
+                          "CAST(x'EDA080' AS TEXT)",
+                          "CAST(x'C0AF' AS TEXT)",
+                          "''"};
   int id = 0;
   for (const char* v : values) sql(QString("INSERT INTO t_nj (lsh, name) VALUES (%1, %2)").arg(++id).arg(v));
   DataWindow dw("d_t_narrow");

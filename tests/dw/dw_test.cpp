@@ -41,7 +41,8 @@ RegisterDefinition d_jr("d_t_jr", [](Definition& d) {
   d.text("lsh_t", "header", "流水号").at(9, 4, 200, 64).align(2);
   d.text("code_t", "header", "交易类型").at(220, 4, 300, 64);
   d.text("name_t", "header", "姓名").at(530, 4, 300, 64);
-  d.field("lsh").at(9, 4, 200, 64)
+  d.field("lsh")
+      .at(9, 4, 200, 64)
       .background(rgb(255, 255, 255), "if(code=1, rgb(255,235,205), rgb(255,255,255))")
       .color(0, "if(code in (3,4,7), rgb(255,0,0), rgb(0,0,0))");
   d.field("code").at(220, 4, 300, 64).codeTable({{"使用积分", "1"}, {"添加积分", "2"}, {"销户", "5"}});
@@ -75,10 +76,8 @@ class Dw : public StartFolder {
     sql("CREATE TABLE t_jr (lsh INTEGER PRIMARY KEY, rq TEXT, code INTEGER, user_id TEXT COLLATE NOCASE, "
         "name TEXT COLLATE NOCASE, fse NUMERIC)");
     const char* rows[] = {
-        "1, '2024-03-01 08:00:00', 1, 'A1', '张三', -5",
-        "2, '2024-03-01 23:59:59', 2, 'B2', 'li', 10.5",
-        "3, '2024-03-02 00:00:00', 3, 'A1', 'Zed', 2",
-        "4, '2024-03-05 12:00:00', 9, 'C3', NULL, 0.25",
+        "1, '2024-03-01 08:00:00', 1, 'A1', '张三', -5", "2, '2024-03-01 23:59:59', 2, 'B2', 'li', 10.5",
+        "3, '2024-03-02 00:00:00', 3, 'A1', 'Zed', 2",   "4, '2024-03-05 12:00:00', 9, 'C3', NULL, 0.25",
         "5, '2024-02-28 10:00:00', 2, 'A1', 'adam', 1",
     };
     for (const char* r : rows) sql(QString("INSERT INTO t_jr VALUES (%1)").arg(r));
@@ -451,7 +450,8 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   sql("delete from t_jr where lsh = 3");
   dw2.SetItem(3, "name", QString("gone"));
   EXPECT_EQ(dw2.Update(), -1);
-  EXPECT_TRUE(rt::sqlca().SQLErrText.startsWith("数据在读出后已被其他操作修改或删除")) << "a text the operator can read";
+  EXPECT_TRUE(rt::sqlca().SQLErrText.startsWith("数据在读出后已被其他操作修改或删除"))
+      << "a text the operator can read";
   EXPECT_EQ(dw2.GetItemStatus(3, 0), ItemStatus::DataModified);
   rt::sqlca().Rollback();  // a failed update leaves its work to the caller
 }
@@ -462,9 +462,8 @@ TEST_F(Dw, ItemChangedOutcomesAndValidation) {
   dw.SetTransObject(rt::sqlca());
   dw.Retrieve(1);
   std::vector<QString> fired;
-  QObject::connect(&dw, &DataWindowControl::itemChanged, [&](long row, const QString& c) {
-    fired.push_back(QString::number(row) + ":" + c);
-  });
+  QObject::connect(&dw, &DataWindowControl::itemChanged,
+                   [&](long row, const QString& c) { fired.push_back(QString::number(row) + ":" + c); });
   int answer = AcceptValue;
   // like the catalogue editors, the handler reads other rows and sets the column again
   dw.setItemChangedHandler([&](long, const QString& col, const QString&) {
@@ -631,13 +630,21 @@ TEST_F(Dw, RetrieveIntoKeptRoomKeepsValuesNullsAndStatus) {
     const long id = after + row;
     EXPECT_EQ(dw.GetItemString(row, "id"), QString::number(id));
     EXPECT_EQ(dw.GetItem(row, "v").isNull(), id % 3 == 0);
-    if (id % 3) { EXPECT_EQ(dw.GetItemString(row, "v"), "值" + QString::number(id)); }
+    if (id % 3) {
+      EXPECT_EQ(dw.GetItemString(row, "v"), "值" + QString::number(id));
+    }
     EXPECT_EQ(dw.GetItem(row, "amt").isNull(), id % 5 == 0);
-    if (id % 5) { EXPECT_EQ(*dw.GetItemDecimal(row, "amt"), *rt::Decimal::parse(QString::number(id / 100.0, 'f', 2))); }
+    if (id % 5) {
+      EXPECT_EQ(*dw.GetItemDecimal(row, "amt"), *rt::Decimal::parse(QString::number(id / 100.0, 'f', 2)));
+    }
     EXPECT_EQ(dw.GetItem(row, "n").isNull(), id % 7 == 0);
-    if (id % 7) { EXPECT_EQ(dw.GetItemString(row, "n"), QString::number(id * 2)); }
+    if (id % 7) {
+      EXPECT_EQ(dw.GetItemString(row, "n"), QString::number(id * 2));
+    }
     EXPECT_EQ(dw.GetItem(row, "d").isNull(), id % 4 == 0);
-    if (id % 4) { EXPECT_EQ(dw.GetItemDateTime(row, "d").toString("yyyy-MM-dd hh:mm:ss"), "2024-03-01 08:00:00"); }
+    if (id % 4) {
+      EXPECT_EQ(dw.GetItemDateTime(row, "d").toString("yyyy-MM-dd hh:mm:ss"), "2024-03-01 08:00:00");
+    }
     EXPECT_TRUE(dw.GetItem(row, "extra").isNull());
     EXPECT_EQ(dw.GetItemStatus(row, 0), ItemStatus::NotModified);
     EXPECT_FALSE(dw.IsSelected(row));
@@ -805,8 +812,7 @@ TEST_F(Dw, HeaderClickReportsTheTextObject) {
   dw.SetTransObject(rt::sqlca());
   dw.Retrieve(1);
   std::vector<std::pair<long, QString>> clicks;
-  QObject::connect(&dw, &DataWindowControl::clicked,
-                   [&](long row, const QString& o) { clicks.push_back({row, o}); });
+  QObject::connect(&dw, &DataWindowControl::clicked, [&](long row, const QString& o) { clicks.push_back({row, o}); });
   auto* table = qobject_cast<QTableView*>(dw.itemView());
   emit table->horizontalHeader()->sectionClicked(dw.model()->sectionOf("name"));
   emit table->clicked(table->model()->index(2, dw.model()->sectionOf("code")));
@@ -824,18 +830,22 @@ TEST_F(Dw, HeaderClickReportsTheTextObject) {
 TEST_F(Dw, SettingTheSameObjectAgainStartsAfresh) {
   // what a window can see of a list, read once it is retrieved
   auto state = [&](DataWindowControl& dw) {
-    QStringList s{dw.DataObject(),           QString::number(dw.RowCount()),
-                  dw.filterText(),           dw.GetSQLSelect(),
-                  dw.Describe("DataWindow.Syntax"), QString::number(dw.GetRow()),
-                  QString::number(dw.GetColumn()),  QString::number(dw.model()->columnCount())};
+    QStringList s{dw.DataObject(),
+                  QString::number(dw.RowCount()),
+                  dw.filterText(),
+                  dw.GetSQLSelect(),
+                  dw.Describe("DataWindow.Syntax"),
+                  QString::number(dw.GetRow()),
+                  QString::number(dw.GetColumn()),
+                  QString::number(dw.model()->columnCount())};
     auto* table = qobject_cast<QTableView*>(dw.itemView());
     for (int i = 0; i < dw.model()->columnCount(); ++i)
-      s << QString::number(table->columnWidth(i)) + " " + dw.model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+      s << QString::number(table->columnWidth(i)) + " " +
+               dw.model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
     dw.SetTransObject(rt::sqlca());
-    s << QString::number(dw.Retrieve(1)) << QString::number(dw.FilteredCount())
-      << QString::number(dw.DeletedCount()) << QString::number(dw.ModifiedCount())
-      << QString::number(dw.GetSelectedRow(0)) << column(dw, "lsh").join(",") << column(dw, "name").join(",")
-      << dw.GetItemString(3, "c_cum") << dw.Describe("evaluate('c_total', 1)")
+    s << QString::number(dw.Retrieve(1)) << QString::number(dw.FilteredCount()) << QString::number(dw.DeletedCount())
+      << QString::number(dw.ModifiedCount()) << QString::number(dw.GetSelectedRow(0)) << column(dw, "lsh").join(",")
+      << column(dw, "name").join(",") << dw.GetItemString(3, "c_cum") << dw.Describe("evaluate('c_total', 1)")
       << dw.model()->data(dw.model()->index(0, dw.model()->sectionOf("code")), Qt::DisplayRole).toString();
     return s;
   };
@@ -850,12 +860,14 @@ TEST_F(Dw, SettingTheSameObjectAgainStartsAfresh) {
   } cases[] = {
       {"filter", [](DataWindowControl& dw) { dw.SetFilter("code = 2"), dw.Filter(); }},
       {"sort", [](DataWindowControl& dw) { dw.SetSort("name D"), dw.Sort(); }},
-      {"modify", [](DataWindowControl& dw) {
+      {"modify",
+       [](DataWindowControl& dw) {
          ASSERT_EQ(dw.Modify("name_t.text='名▲' lsh.width=600 c_total.expression='count(lsh for all)' "
                              "code.color='0~tif(code=1, 255, 0)'"),
                    "");
        }},
-      {"rows", [](DataWindowControl& dw) {
+      {"rows",
+       [](DataWindowControl& dw) {
          dw.DeleteRow(1);
          dw.SetItem(1, "name", rt::Value(QString("改")));
          dw.InsertRow(0);
@@ -863,10 +875,12 @@ TEST_F(Dw, SettingTheSameObjectAgainStartsAfresh) {
          dw.SetRow(3);
          dw.SetColumn("name");
        }},
-      {"select", [](DataWindowControl& dw) {
+      {"select",
+       [](DataWindowControl& dw) {
          dw.SetSQLSelect("SELECT lsh, rq, code, user_id, name, fse FROM t_jr WHERE lsh >= ? AND code = 2 ORDER BY lsh");
        }},
-      {"dragged width", [](DataWindowControl& dw) { qobject_cast<QTableView*>(dw.itemView())->setColumnWidth(0, 333); }},
+      {"dragged width",
+       [](DataWindowControl& dw) { qobject_cast<QTableView*>(dw.itemView())->setColumnWidth(0, 333); }},
       {"other object", [](DataWindowControl& dw) { dw.setDataObject("d_t_grp"); }},
   };
   for (const Case& c : cases) {
@@ -908,9 +922,8 @@ TEST_F(Dw, GridEditsGoThroughTheItemChangedPath) {
   int enters = 0;
   QObject::connect(&dw, &DataWindowControl::rowFocusChanged, [&](long r) { focus.push_back(r); });
   QObject::connect(&dw, &DataWindowControl::enterKey, [&] { ++enters; });
-  dw.setItemChangedHandler([](long, const QString&, const QString& data) {
-    return data == "no" ? RejectMoveOn : AcceptValue;
-  });
+  dw.setItemChangedHandler(
+      [](long, const QString&, const QString& data) { return data == "no" ? RejectMoveOn : AcceptValue; });
   EXPECT_TRUE(m->flags(m->index(0, nameCol)) & Qt::ItemIsEditable);
   EXPECT_FALSE(m->flags(m->index(0, lshCol)) & Qt::ItemIsEditable);  // no tab order: read-only
   EXPECT_FALSE(m->setData(m->index(0, lshCol), "99", Qt::EditRole));
@@ -935,9 +948,8 @@ TEST_F(Dw, EnterWhileEditingRunsTheEnterPath) {
   auto* table = qobject_cast<QTableView*>(dw.itemView());
   int enters = 0;
   QObject::connect(&dw, &DataWindowControl::enterKey, [&] { ++enters; });
-  dw.setItemChangedHandler([](long, const QString&, const QString& data) {
-    return data == "bad" ? RejectKeepFocus : AcceptValue;
-  });
+  dw.setItemChangedHandler(
+      [](long, const QString&, const QString& data) { return data == "bad" ? RejectKeepFocus : AcceptValue; });
   // the window's enter handler accepts the text itself and keeps the row
   dw.setEnterKeyHandler([&] {
     dw.AcceptText();

@@ -29,17 +29,20 @@ QString shown(const rt::Value& v) { return v.isNull() ? "<null>" : rt::String(v)
 }  // namespace
 
 TEST(ExprLimits, ArithmeticAtTheEndsOfTheRange) {
-  struct Case { const char* expr; const char* result; } cases[] = {
-      {"mod(-9223372036854775807 - 1, -1)", "0"},    // once SIGFPE
+  struct Case {
+    const char* expr;
+    const char* result;
+  } cases[] = {
+      {"mod(-9223372036854775807 - 1, -1)", "0"},  // once SIGFPE
       {"mod(-7, -1)", "0"},
       {"mod(7, -2)", "1"},
-      {"int(10.0^300)", "1e+300"},                    // stays a double beyond 64 bits
+      {"int(10.0^300)", "1e+300"},  // stays a double beyond 64 bits
       {"int(0 - 10.0^300) < 0", "1"},
       {"ceiling(10.0^19)", "1e+19"},
       {"int(9223372036854775807)", "9223372036854775807"},
       {"int(-2.5)", "-3"},
       {"ceiling(-2.5)", "-2"},
-      {"int(99999999999999999.5)", "99999999999999999"},   // exact, no detour through double
+      {"int(99999999999999999.5)", "99999999999999999"},  // exact, no detour through double
       {"ceiling(99999999999999999.5)", "100000000000000000"},
       {"abs(-9223372036854775807 - 1)", "9.22337203685478e+18"},
       {"-(-9223372036854775807 - 1)", "9.22337203685478e+18"},
@@ -61,7 +64,10 @@ TEST(ExprLimits, ArithmeticAtTheEndsOfTheRange) {
 }
 
 TEST(ExprLimits, DeepAndLongTextsAreRefusedClearly) {
-  struct Case { QString expr; const char* message; } cases[] = {
+  struct Case {
+    QString expr;
+    const char* message;
+  } cases[] = {
       {QString(3000, '(') + "1" + QString(3000, ')'), "nested too deeply"},
       {"1" + QString(" + 1").repeated(10000), "too long"},
       {QString("-").repeated(5000) + "1", "nested too deeply"},
@@ -81,8 +87,8 @@ TEST(ExprLimits, DeepAndLongTextsAreRefusedClearly) {
 }
 
 TEST(ExprLimits, TextsAreBounded) {
-  for (const char* expr : {"space(2000000000)", "fill('ab', 3000000000)", "len(space(2000000000))",
-                           "space(-5)", "fill('', 10)"}) {
+  for (const char* expr :
+       {"space(2000000000)", "fill('ab', 3000000000)", "len(space(2000000000))", "space(-5)", "fill('', 10)"}) {
     Outcome o = run(expr);
     ASSERT_TRUE(o.parsed) << expr;
     EXPECT_TRUE(shown(o.value) == "" || shown(o.value) == "0") << expr;

@@ -102,9 +102,9 @@ TEST(ColourMapper, FullPaletteKeepsTheFixedEntriesAndUsesTheNearestColour) {
   EXPECT_EQ(m.colors.of_get_custom_color_index(colours[51]), 13);
   EXPECT_EQ(m.colors.of_get_custom_color_index(colours[59]), 13);
   EXPECT_EQ(m.colors.of_get_custom_color_index(colours[0] + 1), 63);
-  EXPECT_EQ(m.colors.of_get_custom_color_index(254), 10);        // nearly red
-  EXPECT_EQ(m.colors.of_get_custom_color_index(0xFEFFFF), 9);    // nearly white
-  EXPECT_EQ(m.colors.of_get_custom_color_index(0x010000), 8);    // nearly black
+  EXPECT_EQ(m.colors.of_get_custom_color_index(254), 10);      // nearly red
+  EXPECT_EQ(m.colors.of_get_custom_color_index(0xFEFFFF), 9);  // nearly white
+  EXPECT_EQ(m.colors.of_get_custom_color_index(0x010000), 8);  // nearly black
   EXPECT_EQ(m.book.calls.size(), 51u);
   for (const RecordingWorkbook::Call& c : m.book.calls) EXPECT_GE(c.index, 13);
   EXPECT_EQ(m.colors.of_get_keys_count(), 51u);

@@ -19,10 +19,9 @@ TEST(DateService, SerialDayNumbersBothWays) {
   struct {
     long day;
     QDate date;
-  } cases[] = {{366, D(1, 1, 1)},       {36524, D(99, 12, 31)},   {36525, D(100, 1, 1)},
-               {73048, D(199, 12, 31)}, {73049, D(200, 1, 1)},    {146096, D(399, 12, 31)},
-               {146097, D(400, 1, 1)},  {730485, D(2000, 1, 1)},  {730544, D(2000, 2, 29)},
-               {730545, D(2000, 3, 1)}, {730850, D(2000, 12, 31)}};
+  } cases[] = {{366, D(1, 1, 1)},        {36524, D(99, 12, 31)},   {36525, D(100, 1, 1)},    {73048, D(199, 12, 31)},
+               {73049, D(200, 1, 1)},    {146096, D(399, 12, 31)}, {146097, D(400, 1, 1)},   {730485, D(2000, 1, 1)},
+               {730544, D(2000, 2, 29)}, {730545, D(2000, 3, 1)},  {730850, D(2000, 12, 31)}};
   for (auto& c : cases) {
     EXPECT_EQ(S.of_gregorian(c.day), c.date) << c.day;
     EXPECT_EQ(S.of_julian(c.date), c.day) << c.day;
@@ -49,8 +48,8 @@ TEST(DateService, DaysOfYearLeapYearsAndCounts) {
   EXPECT_EQ(S.of_isleapyear(QDate()), nullopt);
   struct {
     std::optional<long> secs, days, hours;
-  } counts[] = {{0, 0, 0}, {86399, 0, 23}, {86400, 1, 24}, {3599, 0, 0}, {7200, 0, 2}, {-1, -1, -1},
-                {nullopt, nullopt, nullopt}};
+  } counts[] = {
+      {0, 0, 0}, {86399, 0, 23}, {86400, 1, 24}, {3599, 0, 0}, {7200, 0, 2}, {-1, -1, -1}, {nullopt, nullopt, nullopt}};
   for (auto& c : counts) {
     EXPECT_EQ(S.of_days(c.secs), c.days);
     EXPECT_EQ(S.of_hours(c.secs), c.hours);
@@ -69,8 +68,8 @@ TEST(DateService, YearsWeeksMonthsAndMillisecondsBetween) {
   struct {
     QDate a, b;
     std::optional<long> months;
-  } m[] = {{D(2024, 1, 31), D(2024, 2, 29), 0}, {D(2024, 1, 15), D(2024, 3, 15), 2},
-           {D(2024, 1, 15), D(2024, 3, 14), 1}, {D(2024, 3, 15), D(2024, 1, 15), -2},
+  } m[] = {{D(2024, 1, 31), D(2024, 2, 29), 0},  {D(2024, 1, 15), D(2024, 3, 15), 2},
+           {D(2024, 1, 15), D(2024, 3, 14), 1},  {D(2024, 3, 15), D(2024, 1, 15), -2},
            {D(2023, 11, 30), D(2024, 1, 30), 2}, {D(2024, 5, 5), D(2024, 5, 5), 0},
            {kMarker, D(2024, 1, 1), nullopt}};
   for (auto& c : m) EXPECT_EQ(S.of_monthsafter(c.a, c.b), c.months);
@@ -114,12 +113,14 @@ TEST(DateService, RelativeMonthsAndYearsKeepTheDayInTheMonth) {
     QDate d;
     long n;
     QDate result;
-  } months[] = {{D(2024, 1, 31), 1, D(2024, 2, 29)},  {D(2023, 1, 31), 1, D(2023, 2, 28)},
-                {D(2024, 3, 31), -1, D(2024, 2, 29)}, {D(2024, 1, 15), -1, D(2023, 12, 15)},
+  } months[] = {{D(2024, 1, 31), 1, D(2024, 2, 29)},   {D(2023, 1, 31), 1, D(2023, 2, 28)},
+                {D(2024, 3, 31), -1, D(2024, 2, 29)},  {D(2024, 1, 15), -1, D(2023, 12, 15)},
                 {D(2024, 12, 15), 25, D(2027, 1, 15)}, {D(2024, 5, 15), -13, D(2023, 4, 15)},
-                {D(2024, 5, 15), 0, D(2024, 5, 15)},  {D(1904, 10, 31), 2, D(1904, 12, 30)}},
-    years[] = {{D(2024, 2, 29), 1, D(2025, 2, 28)}, {D(2024, 2, 29), 4, D(2028, 2, 29)},
-               {D(2024, 7, 10), -24, D(2000, 7, 10)}, {D(1903, 12, 31), 1, D(1904, 12, 30)}};
+                {D(2024, 5, 15), 0, D(2024, 5, 15)},   {D(1904, 10, 31), 2, D(1904, 12, 30)}},
+    years[] = {{D(2024, 2, 29), 1, D(2025, 2, 28)},
+               {D(2024, 2, 29), 4, D(2028, 2, 29)},
+               {D(2024, 7, 10), -24, D(2000, 7, 10)},
+               {D(1903, 12, 31), 1, D(1904, 12, 30)}};
   for (auto& c : months) EXPECT_EQ(S.of_relativemonth(c.d, c.n), c.result) << c.n;
   for (auto& c : years) EXPECT_EQ(S.of_relativeyear(c.d, c.n), c.result) << c.n;
   EXPECT_EQ(S.of_relativemonth(kMarker, 1), kMarker);
@@ -132,7 +133,7 @@ TEST(DateService, WeeksDaysOfWeekAndMonthNames) {
   struct {
     QDate d;
     long week;
-  } weeks[] = {{D(2023, 1, 7), 1}, {D(2023, 1, 8), 2}, {D(2022, 1, 1), 1}, {D(2022, 1, 2), 2},
+  } weeks[] = {{D(2023, 1, 7), 1}, {D(2023, 1, 8), 2}, {D(2022, 1, 1), 1},    {D(2022, 1, 2), 2},
                {D(2024, 1, 6), 1}, {D(2024, 1, 7), 2}, {D(2000, 12, 31), 54}, {D(2024, 12, 31), 53}};
   for (auto& c : weeks) EXPECT_EQ(S.of_weeknumber(c.d), c.week) << c.d.toString().toStdString();
   EXPECT_EQ(S.of_weeknumber(QDate()), nullopt);
@@ -150,8 +151,8 @@ TEST(DateService, WeeksDaysOfWeekAndMonthNames) {
   EXPECT_EQ(S.of_isweekday(kMarker), nullopt);
   EXPECT_EQ(S.of_isweekend(QDate()), nullopt);
   for (int m = 1; m <= 12; ++m) EXPECT_EQ(S.of_monthname(m), "");
-  for (std::optional<int> m : {std::optional<int>(0), std::optional<int>(13), std::optional<int>(-1),
-                               std::optional<int>()})
+  for (std::optional<int> m :
+       {std::optional<int>(0), std::optional<int>(13), std::optional<int>(-1), std::optional<int>()})
     EXPECT_EQ(S.of_monthname(m), "!");
   EXPECT_EQ(S.of_monthname(D(2024, 5, 1)), "");
   EXPECT_EQ(S.of_monthname(kMarker), "!");

@@ -31,8 +31,8 @@ class ExportBand : public testsupport::StartFolder {
     StartFolder::TearDown();
   }
   // A band of the DataWindow, set up as the analysis does it.
-  std::unique_ptr<n_dwr_band> band(DataWindow& dw, const QString& name, int type, int level = 0,
-                                   int rowsPerDetail = 1, double conv = 1.0, n_dwr_grid* vgrid = nullptr) {
+  std::unique_ptr<n_dwr_band> band(DataWindow& dw, const QString& name, int type, int level = 0, int rowsPerDetail = 1,
+                                   double conv = 1.0, n_dwr_grid* vgrid = nullptr) {
     auto b = std::make_unique<n_dwr_band>();
     b->id_x_coef = 32 * conv;
     b->id_y_coef = 5.1 * conv;
@@ -109,8 +109,8 @@ TEST_F(ExportBand, OnlyVisibleColumnsComputesAndTextsBecomeFields) {
   d->text("t_maybe", "header", "z").at(200, 0, 100, 40).visible(false, "1 = 1");
   d->compute("c_1", "header", "1 + 1").at(300, 0, 100, 40);
   d->field("a", "header").at(400, 0, 100, 40);
-  for (auto t : {ObjType::Line, ObjType::Rectangle, ObjType::Bitmap, ObjType::Graph, ObjType::Report,
-                 ObjType::Ole, ObjType::Ellipse, ObjType::RoundRectangle, ObjType::GroupBox})
+  for (auto t : {ObjType::Line, ObjType::Rectangle, ObjType::Bitmap, ObjType::Graph, ObjType::Report, ObjType::Ole,
+                 ObjType::Ellipse, ObjType::RoundRectangle, ObjType::GroupBox})
     d->object(QString("o_%1").arg(int(t)), t, "header").at(0, 0, 10, 10);
   d->button("b_1", "header", "打印", "print").at(0, 0, 10, 10);
   d->text("t_below_ok", "header", "v").at(500, 120, 100, 40);
@@ -243,9 +243,9 @@ TEST_F(ExportBand, GroupBandsFollowTheGroupChanges) {
     int type;
     int level;
     std::vector<long> steps;  // steps at which the band writes
-  } bands[] = {{"header", 1, 0, {1}},        {"header.1", 2, 1, {1, 4, 9}},
-               {"detail", 3, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"trailer.1", 4, 1, {4, 9, 11}},
-               {"summary", 5, 0, {11}},      {"footer", 6, 0, {11}}};
+  } bands[] = {
+      {"header", 1, 0, {1}},           {"header.1", 2, 1, {1, 4, 9}}, {"detail", 3, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"trailer.1", 4, 1, {4, 9, 11}}, {"summary", 5, 0, {11}},       {"footer", 6, 0, {11}}};
   for (auto& bd : bands) {
     auto b = band(dw, bd.name, bd.type, bd.level);
     ASSERT_EQ(b->of_add_field(QString("t_") + QString(bd.name).replace('.', '_')), 1);

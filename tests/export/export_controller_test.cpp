@@ -64,9 +64,9 @@ TEST_F(ExportController, BandSetInItsFixedOrder) {
   ASSERT_EQ(svc.of_analyse_dw(0), 1);
   std::vector<std::tuple<QString, int, int>> got;
   for (auto* b : svc.invo_bands) got.emplace_back(b->is_band_name, b->ii_band_type, b->ii_group_level);
-  std::vector<std::tuple<QString, int, int>> want = {
-      {"trailer.2", 4, 2}, {"trailer.1", 4, 1}, {"footer", 6, 0}, {"header", 1, 0},
-      {"header.1", 2, 1},  {"header.2", 2, 2},  {"detail", 3, 0}, {"summary", 5, 0}};
+  std::vector<std::tuple<QString, int, int>> want = {{"trailer.2", 4, 2}, {"trailer.1", 4, 1}, {"footer", 6, 0},
+                                                     {"header", 1, 0},    {"header.1", 2, 1},  {"header.2", 2, 2},
+                                                     {"detail", 3, 0},    {"summary", 5, 0}};
   EXPECT_EQ(got, want);
   EXPECT_EQ(svc.ii_band_count, 8);
   EXPECT_EQ(svc.ib_group_newpage, (std::vector<bool>{true, false}));

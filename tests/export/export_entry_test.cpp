@@ -62,8 +62,7 @@ class ExportEntry : public testsupport::StartFolder {
       if (onModal) onModal(w);
       QElapsedTimer t;
       t.start();
-      while (p && !p->isHidden() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      while (p && !p->isHidden() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       if (afterModal) afterModal();
     });
   }
@@ -142,9 +141,17 @@ TEST_F(ExportEntry, RefusedDataWindowsKeepTheOldFileAndWriteNothing) {
     const char* text;
   } cases[] = {
       {"no definition", [](DataWindowControl&) {}, "报表为空"},
-      {"label", [](DataWindowControl& dw) { dw.setDefinition(simpleList(Style::Label)); fill(dw, 1); },
+      {"label",
+       [](DataWindowControl& dw) {
+         dw.setDefinition(simpleList(Style::Label));
+         fill(dw, 1);
+       },
        "标签风格没有提供!"},
-      {"graph", [](DataWindowControl& dw) { dw.setDefinition(simpleList(Style::Graph)); fill(dw, 1); },
+      {"graph",
+       [](DataWindowControl& dw) {
+         dw.setDefinition(simpleList(Style::Graph));
+         fill(dw, 1);
+       },
        "图像风格没有提供!"},
       {"no rows", [](DataWindowControl& dw) { dw.setDefinition(simpleList()); }, "列没有发现"},
       {"no rows, label", [](DataWindowControl& dw) { dw.setDefinition(simpleList(Style::Label)); },
@@ -325,8 +332,8 @@ TEST_F(ExportEntry, OtherVersionsGoToTheFileFormatOfFive) {
   DataWindowControl dw;
   dw.setDefinition(simpleList());
   fill(dw, 2);
-  for (std::optional<QString> v : {std::optional<QString>("95"), std::optional<QString>(" 97"),
-                                   std::optional<QString>("")}) {
+  for (std::optional<QString> v :
+       {std::optional<QString>("95"), std::optional<QString>(" 97"), std::optional<QString>("")}) {
     auto parm = std::make_shared<n_dwr_service_parm>();
     parm->is_version = v;
     parm->ib_show_progress = false;
@@ -349,9 +356,9 @@ TEST_F(ExportEntry, NullOptionsAreCreatedWithTheDefaults) {
   // the default runs in the progress window
   EXPECT_EQ(uf_dw_as_excel_parm(&dw, path("d.xls"), parm), 1);
   ASSERT_TRUE(parm);
-  EXPECT_TRUE(parm->ib_header && parm->ib_foreground && parm->ib_detail && parm->ib_summary &&
-              parm->ib_footer && parm->ib_group_header && parm->ib_group_trailer &&
-              parm->ib_keep_band_height && parm->ib_enable_merge_cells && parm->ib_show_progress);
+  EXPECT_TRUE(parm->ib_header && parm->ib_foreground && parm->ib_detail && parm->ib_summary && parm->ib_footer &&
+              parm->ib_group_header && parm->ib_group_trailer && parm->ib_keep_band_height &&
+              parm->ib_enable_merge_cells && parm->ib_show_progress);
   EXPECT_FALSE(parm->ib_background || parm->ib_hide_grid);
   EXPECT_EQ(parm->is_version, QString("97"));
   EXPECT_EQ(parm->is_sheet_name, "Sheet1");

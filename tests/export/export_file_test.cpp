@@ -28,8 +28,7 @@ class ExportFile : public testsupport::StartFolder {
       QPointer<rt::Window> p(w);
       QElapsedTimer t;
       t.start();
-      while (p && !p->isHidden() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      while (p && !p->isHidden() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     });
   }
   // Exports with the given options; the progress window is driven until it closes.
@@ -96,11 +95,10 @@ TEST_F(ExportFile, GridListBecomesTypedCellsUnderItsHeader) {
       const char* name;
       double fse;
       int y, m, d;
-    } rows[] = {{1, "张三", 12.5, 2024, 3, 1}, {22, "李四", -3.25, 2024, 12, 31},
-                {333, "王五 \"小王\"", 0, 2000, 2, 29}};
+    } rows[] = {
+        {1, "张三", 12.5, 2024, 3, 1}, {22, "李四", -3.25, 2024, 12, 31}, {333, "王五 \"小王\"", 0, 2000, 2, 29}};
     for (int r = 0; r < 3; ++r) {
-      QJsonObject id = cell(sh, r + 1, 0), name = cell(sh, r + 1, 1), fse = cell(sh, r + 1, 2),
-                  rq = cell(sh, r + 1, 3);
+      QJsonObject id = cell(sh, r + 1, 0), name = cell(sh, r + 1, 1), fse = cell(sh, r + 1, 2), rq = cell(sh, r + 1, 3);
       EXPECT_EQ(id.value("type").toInt(), 2);
       EXPECT_DOUBLE_EQ(id.value("value").toDouble(), rows[r].id);
       EXPECT_EQ(name.value("type").toInt(), 1);
@@ -119,8 +117,7 @@ TEST_F(ExportFile, GridListBecomesTypedCellsUnderItsHeader) {
     // A column is widened where its values need more room than the layout gives (the
     // dates here); the amounts keep the layout's width.
     const int gaps[] = {300, 410, 210, 310};
-    for (int c = 0; c < 4; ++c)
-      EXPECT_GE(widths.value(QString::number(c)).toInt(), excelWidth(gaps[c] / 32.0)) << c;
+    for (int c = 0; c < 4; ++c) EXPECT_GE(widths.value(QString::number(c)).toInt(), excelWidth(gaps[c] / 32.0)) << c;
     EXPECT_EQ(widths.value("2").toInt(), excelWidth(gaps[2] / 32.0));
     EXPECT_GT(widths.value("3").toInt(), excelWidth(gaps[3] / 32.0));
     // Row heights: 76 and 72 layout units over 5.1 per point.

@@ -17,11 +17,9 @@ std::shared_ptr<rt::dw::Definition> newDefinition(rt::dw::Style style) {
 
 QJsonObject readXls(const QString& path) {
   QProcess p;
-  p.start("/usr/bin/python3",
-          {testsupport::sourceDir() + "/tests/xls/check_xls.py", path, "100000"});
+  p.start("/usr/bin/python3", {testsupport::sourceDir() + "/tests/xls/check_xls.py", path, "100000"});
   if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "xlrd could not read " << path.toStdString() << ": "
-                  << p.readAllStandardError().toStdString();
+    ADD_FAILURE() << "xlrd could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
     return {};
   }
   return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -41,16 +39,13 @@ json.dump({"streams": streams, "biff": book.biff_version, "rows": rows}, sys.std
   QProcess p;
   p.start("/usr/bin/python3", {"-c", script, path});
   if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-    ADD_FAILURE() << "xlrd could not read " << path.toStdString() << ": "
-                  << p.readAllStandardError().toStdString();
+    ADD_FAILURE() << "xlrd could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
     return {};
   }
   return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-QJsonObject sheet(const QJsonObject& book) {
-  return book.value("sheets").toArray().at(0).toObject();
-}
+QJsonObject sheet(const QJsonObject& book) { return book.value("sheets").toArray().at(0).toObject(); }
 
 QJsonObject cell(const QJsonObject& sh, int row, int col) {
   for (const QJsonValue& v : sh.value("cells").toArray()) {

@@ -57,8 +57,7 @@ class ExportWindows : public testsupport::StartFolder {
       }
       QElapsedTimer t;
       t.start();
-      while (p && !p->isHidden() && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      while (p && !p->isHidden() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     });
   }
   void TearDown() override {
@@ -72,8 +71,7 @@ class ExportWindows : public testsupport::StartFolder {
   // answers the first sheet of the file.
   QJsonObject exportBy(const std::function<void()>& click, const QString& file) {
     ui->saveFiles.push_back(path(file));
-    ui->expect("提示", "\r\n报表已成功导出到< " + path(file) + " >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n",
-               2);
+    ui->expect("提示", "\r\n报表已成功导出到< " + path(file) + " >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n", 2);
     click();
     EXPECT_TRUE(ui->allShown());
     EXPECT_TRUE(QFileInfo::exists(path(file)));

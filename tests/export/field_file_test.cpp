@@ -61,7 +61,7 @@ TEST(FieldFile, FormatsAndColoursReachTheFile) {
   const QJsonObject a1 = cells[0].toObject(), b1 = cells[1].toObject(), a2 = cells[2].toObject();
   EXPECT_EQ(a1["value"].toDouble(), 12.5);
   EXPECT_EQ(a1["format"].toString(), "#,##0.00");
-  EXPECT_EQ(a1["fill"].toArray(), rgb3(1, 2, 3));       // custom entry 63
+  EXPECT_EQ(a1["fill"].toArray(), rgb3(1, 2, 3));         // custom entry 63
   EXPECT_EQ(a1["colour"].toArray(), rgb3(200, 100, 50));  // custom entry 62
   EXPECT_EQ(a1["halign"].toInt(), 3);
   EXPECT_EQ(a2["fill"].toArray(), rgb3(0, 255, 0));

@@ -25,8 +25,12 @@ TEST(FieldFormat, CheckPropertySplitsValueAndExpression) {
   FieldEnv env([](Definition& d) {
     d.column("a", ColType::Long);
     d.band("detail", 80);
-    d.field("a").at(10, 4, 100, 60).color(0, "if(a > 1, 255, 0)").set("font.face", "\"Arial\"")
-        .set("font.italic", "0", "  ").set("font.height", "\"-9\t\"");
+    d.field("a")
+        .at(10, 4, 100, 60)
+        .color(0, "if(a > 1, 255, 0)")
+        .set("font.face", "\"Arial\"")
+        .set("font.italic", "0", "  ")
+        .set("font.height", "\"-9\t\"");
   });
   n_dwr_field f;
   f.of_register(&env.dw, &env.book, &env.colors);
@@ -39,7 +43,7 @@ TEST(FieldFormat, CheckPropertySplitsValueAndExpression) {
   } cases[] = {
       {"Color", 1, true, "if(a > 1, 255, 0)", "0"},
       {"Font.Face", 1, true, "old", "\"Arial\""},  // no tab: quotes kept, flag untouched
-      {"Font.Italic", 1, false, "  ", "0"},         // only spaces after the tab
+      {"Font.Italic", 1, false, "  ", "0"},        // only spaces after the tab
       {"Font.Height", 1, false, "", "-9"},         // only the closing quote after the tab
       {"nosuch", -1, true, "old", "keep"},         // "!": nothing changes
       {"Edit.CodeTable", 1, true, "old", "no"},
@@ -66,14 +70,14 @@ TEST(FieldFormat, FontAndAlignmentReadersDecodeStaticValues) {
     const char* value;
     QString decoded;  // what the reader of that property gives, as text
   } cases[] = {
-      {"font.height", "-10", "10"},   {"font.height", "12", "12"},     {"font.height", "abc", "10"},
-      {"font.weight", "700", "1"},    {"font.weight", "-700", "1"},    {"font.weight", "400", "0"},
-      {"font.weight", "800", "0"},    {"font.weight", "abc", "0"},     {"font.italic", "1", "1"},
-      {"font.italic", "yes", "1"},    {"font.italic", "YES", "1"},     {"font.italic", "0", "0"},
-      {"font.italic", "true", "0"},   {"font.italic", " 1", "0"},      {"font.underline", "1", "1"},
-      {"font.underline", "Yes", "1"}, {"font.underline", "no", "0"},   {"alignment", "3", "justify"},
-      {"alignment", "1", "right"},    {"alignment", "2", "center"},    {"alignment", "0", "left"},
-      {"alignment", "4", "left"},     {"alignment", "-1", "left"},     {"alignment", " 2", "left"},
+      {"font.height", "-10", "10"},      {"font.height", "12", "12"},   {"font.height", "abc", "10"},
+      {"font.weight", "700", "1"},       {"font.weight", "-700", "1"},  {"font.weight", "400", "0"},
+      {"font.weight", "800", "0"},       {"font.weight", "abc", "0"},   {"font.italic", "1", "1"},
+      {"font.italic", "yes", "1"},       {"font.italic", "YES", "1"},   {"font.italic", "0", "0"},
+      {"font.italic", "true", "0"},      {"font.italic", " 1", "0"},    {"font.underline", "1", "1"},
+      {"font.underline", "Yes", "1"},    {"font.underline", "no", "0"}, {"alignment", "3", "justify"},
+      {"alignment", "1", "right"},       {"alignment", "2", "center"},  {"alignment", "0", "left"},
+      {"alignment", "4", "left"},        {"alignment", "-1", "left"},   {"alignment", " 2", "left"},
       {"font.face", " 宋体 ", " 宋体 "},
   };
   for (const Case& c : cases) {
@@ -176,13 +180,13 @@ TEST(FieldFormat, ColourReadersHonourModeAndMapThroughTheMapper) {
     const char* color;
     int bgIndex, colorIndex;
   } cases[] = {
-      {"1", "255", "255", -1, 10},                  // transparent mode: no background whatever it holds
-      {"0", "255", "65280", 10, 11},                 // opaque: read the colour
-      {"2", "536870912", "16777215", 65, 9},         // transparent colour: 65 (no fill)
-      {"2", "", "", -1, -1},                         // empty value
-      {"2", "abc", "!x", -1, -1},                    // no number: no colour
-      {"2", "134217752", "134217733", 63, 9},        // system colours 24 (custom) and 5 (white)
-      {"2", "15793151", "15793151", 62, 62},         // a custom colour, one entry for both
+      {"1", "255", "255", -1, 10},             // transparent mode: no background whatever it holds
+      {"0", "255", "65280", 10, 11},           // opaque: read the colour
+      {"2", "536870912", "16777215", 65, 9},   // transparent colour: 65 (no fill)
+      {"2", "", "", -1, -1},                   // empty value
+      {"2", "abc", "!x", -1, -1},              // no number: no colour
+      {"2", "134217752", "134217733", 63, 9},  // system colours 24 (custom) and 5 (white)
+      {"2", "15793151", "15793151", 62, 62},   // a custom colour, one entry for both
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + "/" + c.bg + "/" + c.color);

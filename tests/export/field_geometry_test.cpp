@@ -32,8 +32,7 @@ TEST(FieldGeometry, EdgesAndVisibilityPerRow) {
     long row, y1, y2;
     int visible;
   } cases[] = {
-      {1, 4, 64, 1}, {4, 4, 64, 1}, {5, 40, 60, 0}, {6, 4, 64, 1},
-      {7, 0, 0, 0},  // past the last row: nothing read
+      {1, 4, 64, 1}, {4, 4, 64, 1}, {5, 40, 60, 0}, {6, 4, 64, 1}, {7, 0, 0, 0},  // past the last row: nothing read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

@@ -87,11 +87,10 @@ TEST(FieldObject, DisplayTypeByEditStyleFirstTestWins) {
     const char* object;
     int kind, display;
   } cases[] = {
-      {"name", n_dwr_field::kColumn, 1},    {"flag", n_dwr_field::kColumn, 2},  // check box beats code table
-      {"cls", n_dwr_field::kColumn, 3},     {"lev", n_dwr_field::kColumn, 4},
-      {"sex", n_dwr_field::kColumn, 1},     {"radio0", n_dwr_field::kColumn, 1},
-      {"kind", n_dwr_field::kColumn, 5},    {"c_text", n_dwr_field::kCompute, 1},
-      {"t_head", n_dwr_field::kText, 1},    {"nosuch", n_dwr_field::kColumn, 1},
+      {"name", n_dwr_field::kColumn, 1},   {"flag", n_dwr_field::kColumn, 2},  // check box beats code table
+      {"cls", n_dwr_field::kColumn, 3},    {"lev", n_dwr_field::kColumn, 4},    {"sex", n_dwr_field::kColumn, 1},
+      {"radio0", n_dwr_field::kColumn, 1}, {"kind", n_dwr_field::kColumn, 5},   {"c_text", n_dwr_field::kCompute, 1},
+      {"t_head", n_dwr_field::kText, 1},   {"nosuch", n_dwr_field::kColumn, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);

@@ -35,8 +35,8 @@ struct Attrs {
   bool operator==(const Attrs&) const = default;
 };
 void PrintTo(const Attrs& a, std::ostream* os) {
-  *os << a.font.toStdString() << "|" << a.num.toStdString() << "|" << a.size << "|" << a.bold << "|" << a.italic
-      << "|" << a.underline << "|" << a.hAlign;
+  *os << a.font.toStdString() << "|" << a.num.toStdString() << "|" << a.size << "|" << a.bold << "|" << a.italic << "|"
+      << a.underline << "|" << a.hAlign;
 }
 Attrs attrs(n_xls_format* f) {
   n_xls_format_v97& x = FieldEnv::v97(f);
@@ -160,15 +160,13 @@ TEST(FieldRowFormat, ColourEvaluatorsAndTheUncalledSetters) {
   struct Case {
     long row;
     int evalResult, evalIndex;  // of_eval_color / of_eval_bg_color: result, index set (0: none)
-    int bgIndex;                 // what the background evaluator sets
+    int bgIndex;                // what the background evaluator sets
   } cases[] = {
-      {1, 1, 10, 10},
-      {2, 1, 11, 11},
-      {3, -1, 0, 0},   // empty answer
-      {4, -1, 0, 0},   // no number
-      {5, 1, 9, 9},    // system colour 5 (white)
-      {7, 1, -1, -1},  // transparent: 65 becomes no colour in the format
-      {8, -1, 0, 0},   // past the last row
+      {1, 1, 10, 10}, {2, 1, 11, 11}, {3, -1, 0, 0},  // empty answer
+      {4, -1, 0, 0},                                  // no number
+      {5, 1, 9, 9},                                   // system colour 5 (white)
+      {7, 1, -1, -1},                                 // transparent: 65 becomes no colour in the format
+      {8, -1, 0, 0},                                  // past the last row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);

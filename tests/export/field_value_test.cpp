@@ -43,8 +43,14 @@ QString show(const rt::Value& v) {
 
 TEST(FieldValue, ValueByKindDisplayTypeAndColumnType) {
   FieldEnv env(valueKinds);
-  env.row({{"id", 1}, {"name", "张三"}, {"amount", rt::Dec("12.50")}, {"kind", 1}, {"vip", "Y"}, {"sex", 2},
-           {"day", rt::Date(2024, 3, 1)}, {"stamp", rt::DateTime(rt::Date(2024, 3, 1), rt::Time(8, 9, 10))},
+  env.row({{"id", 1},
+           {"name", "张三"},
+           {"amount", rt::Dec("12.50")},
+           {"kind", 1},
+           {"vip", "Y"},
+           {"sex", 2},
+           {"day", rt::Date(2024, 3, 1)},
+           {"stamp", rt::DateTime(rt::Date(2024, 3, 1), rt::Time(8, 9, 10))},
            {"at", rt::Time(7, 30, 0)}});
   env.row({{"id", 2}, {"kind", 9}, {"vip", "N"}, {"amount", rt::Dec("-3")}});
   env.row({{"id", 3}});  // nulls
@@ -66,8 +72,7 @@ TEST(FieldValue, ValueByKindDisplayTypeAndColumnType) {
       {"at", n_dwr_field::kColumn, {"d:07:30:00", "<null>", "<null>", "<null>"}},
       {"c_label", n_dwr_field::kCompute, {"s:张三-1", "s:", "s:", "<null>"}},
       {"c_double", n_dwr_field::kCompute, {"n:25", "n:-6", "<null>", "<null>"}},
-      {"t_title", n_dwr_field::kText,
-       {"s:积分 \"明细\"", "s:积分 \"明细\"", "s:积分 \"明细\"", "<null>"}},
+      {"t_title", n_dwr_field::kText, {"s:积分 \"明细\"", "s:积分 \"明细\"", "s:积分 \"明细\"", "<null>"}},
       {"t_title", n_dwr_field::kColumn, {"<null>", "<null>", "<null>", "<null>"}},  // type "-"
   };
   for (const Case& c : cases) {
@@ -97,7 +102,7 @@ TEST(FieldValue, SecondRowInDetailReadsTheShiftedRow) {
   EXPECT_EQ(first.of_getvalue(11).toString(), "11");
   EXPECT_EQ(second.of_getvalue(9).toString(), "10");
   EXPECT_EQ(name2.of_getvalue(9).toString(), "n10");  // by column number, in the shifted row
-  EXPECT_TRUE(second.of_getvalue(11).isNull());     // the last detail band's second place
+  EXPECT_TRUE(second.of_getvalue(11).isNull());       // the last detail band's second place
   EXPECT_TRUE(name2.of_getvalue(11).isNull());
 }
 
@@ -112,9 +117,9 @@ TEST(FieldValue, DescribeExprReadsPlainOrEvaluatedNumbers) {
     const char* request;
     long row, result;
   } cases[] = {
-      {"id.width", 1, 100},        {"id.width", 2, 100},  // plain: the row does not matter
-      {"id.x", 1, 30},             {"id.x", 2, 250},  // expression: evaluated for the row
-      {"amount.visible", 1, 0},    {"amount.visible", 2, 1},
+      {"id.width", 1, 100},      {"id.width", 2, 100},  // plain: the row does not matter
+      {"id.x", 1, 30},           {"id.x", 2, 250},      // expression: evaluated for the row
+      {"amount.visible", 1, 0},  {"amount.visible", 2, 1},
       {"amount.visible", 3, -1},  // null amount: the evaluation answers nothing
       {"t_title.width", 1, 250},
   };
@@ -125,14 +130,8 @@ TEST(FieldValue, UnquoteDropsQuotesOnlyAroundLineBreaks) {
   struct Case {
     QString in, out;
   } cases[] = {
-      {"\"one line\"", "\"one line\""},
-      {"\"a\r\nb\"", "a\r\nb"},
-      {"\"a\nb\"", "a\nb"},
-      {"\"a\rb\"", "a\rb"},
-      {"say ~\"hi~\"", "say \"hi\""},
-      {"~~\"", "\""},
-      {"a~b~", "a~b~"},
-      {"", ""},
+      {"\"one line\"", "\"one line\""}, {"\"a\r\nb\"", "a\r\nb"}, {"\"a\nb\"", "a\nb"}, {"\"a\rb\"", "a\rb"},
+      {"say ~\"hi~\"", "say \"hi\""},   {"~~\"", "\""},           {"a~b~", "a~b~"},     {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(n_dwr_field::of_unquote(c.in), c.out) << c.in.toStdString();
   EXPECT_TRUE(n_dwr_field::of_unquote(QString()).isNull());

@@ -33,7 +33,7 @@ TEST(LayoutGrid, NearbyEdgesFallOntoTheFirstSplit) {
   n_dwr_grid h;
   h.of_add_split(100);
   h.of_add_split(130);
-  EXPECT_EQ(h.of_find_split(118), 1);  // first in range, not the nearest
+  EXPECT_EQ(h.of_find_split(118), 1);   // first in range, not the nearest
   EXPECT_EQ(h.of_find_split(150), -1);  // exactly the ratio away is out of range
 }
 

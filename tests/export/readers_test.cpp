@@ -23,9 +23,9 @@ namespace {
 // shows them, one sheet after the other; or, with `opened`, the sheet Gnumeric opens the
 // workbook on, its values as they are stored.
 std::vector<QStringList> gnumericRows(const QString& file, bool opened = false) {
-  const QStringList args = opened ? QStringList{"-T", "Gnumeric_stf:stf_csv"}
-                                  : QStringList{"-T", "Gnumeric_stf:stf_assistant", "-O",
-                                                "format=preserve separator=,"};
+  const QStringList args = opened
+                               ? QStringList{"-T", "Gnumeric_stf:stf_csv"}
+                               : QStringList{"-T", "Gnumeric_stf:stf_assistant", "-O", "format=preserve separator=,"};
   const QString out = file + (opened ? ".opened.csv" : ".csv");
   QProcess p;
   p.start("ssconvert", args + QStringList{file, out});
@@ -110,8 +110,8 @@ TEST_F(Readers, JournalExportShowsTheListsValues) {
   const std::vector<QStringList> rows = gnumericRows(file);
   ASSERT_EQ(rows.size(), 4u);
   const QStringList& head = rows[0];
-  const qsizetype ye = head.indexOf("总积分"), fse = head.indexOf("本次积分"),
-                  name = head.indexOf("姓名"), petrol = head.indexOf("加油金额");
+  const qsizetype ye = head.indexOf("总积分"), fse = head.indexOf("本次积分"), name = head.indexOf("姓名"),
+                  petrol = head.indexOf("加油金额");
   ASSERT_GE(ye, 0);
   ASSERT_GE(fse, 0);
   ASSERT_GE(name, 0);

@@ -213,10 +213,17 @@ TEST(StringSearch, LastPosCountAndReplace) {
     Str source, target;
     std::optional<long> start, result;
   } last[] = {
-      {S("abcabc"), S("bc"), 4, 2},   {S("abcabc"), S("bc"), 5, 5},    {S("abcabc"), S("bc"), 0, 5},
-      {S("abcabc"), S("bc"), 100, 5}, {S("abcabc"), S("bc"), -1, 0},   {S("abcabc"), S("BC"), 6, 0},
-      {S(""), S("a"), 1, 0},          {S("abc"), S("x"), 3, 0},        {N, S("a"), 1, std::nullopt},
-      {S("a"), N, 1, std::nullopt},   {S("a"), S("a"), std::nullopt, std::nullopt},
+      {S("abcabc"), S("bc"), 4, 2},
+      {S("abcabc"), S("bc"), 5, 5},
+      {S("abcabc"), S("bc"), 0, 5},
+      {S("abcabc"), S("bc"), 100, 5},
+      {S("abcabc"), S("bc"), -1, 0},
+      {S("abcabc"), S("BC"), 6, 0},
+      {S(""), S("a"), 1, 0},
+      {S("abc"), S("x"), 3, 0},
+      {N, S("a"), 1, std::nullopt},
+      {S("a"), N, 1, std::nullopt},
+      {S("a"), S("a"), std::nullopt, std::nullopt},
   };
   for (const LastCase& c : last)
     EXPECT_EQ(str.of_lastpos(c.source, c.target, c.start), c.result) << c.start.value_or(-99);
@@ -288,10 +295,9 @@ TEST(StringQuoting, CodePageLayoutsMoveTheirRanges) {
   struct Case {
     char16_t in, win2dos, dos2win;
   } cases[] = {
-      {192, 128, 192}, {239, 175, 255}, {240, 224, 256}, {255, 239, 255}, {256, 240, 256},
-      {191, 191, 191}, {257, 257, 257}, {128, 128, 192}, {175, 175, 239}, {176, 176, 176},
-      {203, 139, 203}, {204, 140, 220}, {224, 160, 240}, {241, 225, 241}, {65, 65, 65},
-      {1040, 1040, 1040}, {127, 127, 127},
+      {192, 128, 192}, {239, 175, 255}, {240, 224, 256}, {255, 239, 255},    {256, 240, 256}, {191, 191, 191},
+      {257, 257, 257}, {128, 128, 192}, {175, 175, 239}, {176, 176, 176},    {203, 139, 203}, {204, 140, 220},
+      {224, 160, 240}, {241, 225, 241}, {65, 65, 65},    {1040, 1040, 1040}, {127, 127, 127},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(str.of_win2dos(C(c.in)), C(c.win2dos)) << int(c.in);

@@ -35,16 +35,14 @@ std::string sizeText(const QSize& s) { return std::to_string(s.width()) + " x " 
 
 // Every picture file a window of the program loads from the image folder.
 const QStringList kUsedByWindows = {
-    "bgground.gif",   "button_exit.gif",  "button_exit1.gif", "button_find.gif", "button_find1.gif",
-    "button_set.gif", "button_set1.gif",  "button_sms.gif",   "cake1.gif",       "ckgl.gif",
-    "ckgl_1.gif",     "clear.gif",        "daochu.jpg",       "daochu_1.jpg",    "dcake.gif",
-    "ew_calendar.gif", "find.ico",        "flashbr.gif",      "help.gif",        "help_font.gif",
-    "jfkff.gif",      "jfkff_1.gif",      "lcake.gif",        "loadingbg.jpg",   "login.jpg",
-    "logo.ico",       "lt_button.gif",    "lt_button1.gif",   "lt_exit.gif",     "lt_exit1.gif",
-    "set_user.gif",   "setup.gif",        "setup.ico",        "sms.ico",         "syjf.gif",
-    "syjf_1.gif",     "tjjf.gif",         "tjjf_1.gif",       "toExcel1.gif",    "toExcel1_1.gif",
-    "toexcel1.gif",   "toexcel1_1.gif",   "tongji.ico",       "xxcx.gif",        "xxcx_1.gif",
-    "统计.jpg",       "统计_1.jpg",
+    "bgground.gif",    "button_exit.gif", "button_exit1.gif", "button_find.gif", "button_find1.gif", "button_set.gif",
+    "button_set1.gif", "button_sms.gif",  "cake1.gif",        "ckgl.gif",        "ckgl_1.gif",       "clear.gif",
+    "daochu.jpg",      "daochu_1.jpg",    "dcake.gif",        "ew_calendar.gif", "find.ico",         "flashbr.gif",
+    "help.gif",        "help_font.gif",   "jfkff.gif",        "jfkff_1.gif",     "lcake.gif",        "loadingbg.jpg",
+    "login.jpg",       "logo.ico",        "lt_button.gif",    "lt_button1.gif",  "lt_exit.gif",      "lt_exit1.gif",
+    "set_user.gif",    "setup.gif",       "setup.ico",        "sms.ico",         "syjf.gif",         "syjf_1.gif",
+    "tjjf.gif",        "tjjf_1.gif",      "toExcel1.gif",     "toExcel1_1.gif",  "toexcel1.gif",     "toexcel1_1.gif",
+    "tongji.ico",      "xxcx.gif",        "xxcx_1.gif",       "统计.jpg",        "统计_1.jpg",
 };
 
 TEST(Images, EveryPictureTheWindowsUseIsListed) {

@@ -36,37 +36,33 @@ void Issue::TearDown() {
   StartFolder::TearDown();
 }
 
-void Issue::run(const std::function<void(w_sellcard *)> &body) {
-  rt::setModalHandler([this, body](rt::Window *w) {
+void Issue::run(const std::function<void(w_sellcard*)>& body) {
+  rt::setModalHandler([this, body](rt::Window* w) {
     if (w->className() == "w_sellcard") {
       w->show();
       QApplication::setActiveWindow(w);
       QApplication::processEvents();
-      body(static_cast<w_sellcard *>(w));
+      body(static_cast<w_sellcard*>(w));
     } else if (w->className() == "w_writecard") {
-      if (writer)
-        writer(w);
-      else
-        w->onTimer();
+      if (writer) writer(w);
+      else w->onTimer();
     }
   });
   ASSERT_EQ(rt::Open("w_sellcard"), 1);
   rt::setModalHandler(nullptr);
 }
 
-QString Issue::committed(const QString &query) {
-  sqlite3 *db = nullptr;
+QString Issue::committed(const QString& query) {
+  sqlite3* db = nullptr;
   QString out = "<error>";
-  if (sqlite3_open_v2((current_dir + "/data/points").toUtf8().constData(), &db,
-                      SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) ==
-        SQLITE_OK) {
+  if (sqlite3_open_v2((current_dir + "/data/points").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
       int rc = sqlite3_step(st);
       if (rc == SQLITE_ROW) {
-        const unsigned char *t = sqlite3_column_text(st, 0);
-        out = t ? QString::fromUtf8(reinterpret_cast<const char *>(t))
-                : QString("<null>");
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString("<null>");
       } else if (rc == SQLITE_DONE) {
         out = QString();
       }
@@ -79,24 +75,22 @@ QString Issue::committed(const QString &query) {
 
 QStringList Issue::boxes() const {
   QStringList out;
-  for (const auto &b : ui->shown)
-    out << b.title + "|" + b.text;
+  for (const auto& b : ui->shown) out << b.title + "|" + b.text;
   return out;
 }
 
-QStringList Issue::items(const rt::DropDownList *l) {
+QStringList Issue::items(const rt::DropDownList* l) {
   QStringList out;
-  for (int i = 1; i <= l->count(); ++i)
-    out << l->Text(i);
+  for (int i = 1; i <= l->count(); ++i) out << l->Text(i);
   return out;
 }
 
-void Issue::fill(w_sellcard *w, const QString &cardno) { testsupport::fillIssueForm(w, cardno); }
+void Issue::fill(w_sellcard* w, const QString& cardno) { testsupport::fillIssueForm(w, cardno); }
 
-void Issue::typeEnter(QWidget *edit, const QString &text) {
+void Issue::typeEnter(QWidget* edit, const QString& text) {
   edit->setFocus();
   QTest::keyClicks(edit, text);
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
-} // namespace issuetest
+}  // namespace issuetest

@@ -18,42 +18,41 @@ namespace issuetest {
 // A scripted form that lets a test act while a box is up (a timer tick arriving
 // meanwhile).
 class HookUi : public testsupport::ScriptedUi {
-public:
+ public:
   std::function<void()> whileShown;
-  int messageBox(const QString &title, const QString &text, rt::Icon icon,
-                 rt::Buttons buttons, int defaultButton) override {
-    if (auto f = whileShown)
-      f();
+  int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
+                 int defaultButton) override {
+    if (auto f = whileShown) f();
     return ScriptedUi::messageBox(title, text, icon, buttons, defaultButton);
   }
 };
 
 class Issue : public testsupport::StartFolder {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
   // Opens w_sellcard and runs `body` while it is open; the stripe-write dialog,
   // when the window opens it, is handed to `writer` (the real dialog writes
   // through the fake reader when no writer is set).
-  void run(const std::function<void(w_sellcard *)> &body);
-  std::function<void(rt::Window *)> writer;
-  HookUi *hook = nullptr;
+  void run(const std::function<void(w_sellcard*)>& body);
+  std::function<void(rt::Window*)> writer;
+  HookUi* hook = nullptr;
 
   // A query on the committed state of the database (a second connection).
-  QString committed(const QString &query);
-  void setShow(const char *key, const QString &value) {
+  QString committed(const QString& query);
+  void setShow(const char* key, const QString& value) {
     ASSERT_EQ(rt::SetProfileString(ini_file, "SHOW", key, value), 1);
   }
   QStringList boxes() const;
-  static QStringList items(const rt::DropDownList *l);
+  static QStringList items(const rt::DropDownList* l);
 
   // Fills the form with a complete customer.
-  static void fill(w_sellcard *w, const QString &cardno);
+  static void fill(w_sellcard* w, const QString& cardno);
   // Types into a field and confirms with Enter, as the operator does.
-  static void typeEnter(QWidget *edit, const QString &text);
-  static void press(QWidget *w, Qt::Key key) { QTest::keyClick(w, key); }
-  static QWidget *focused() { return QApplication::focusWidget(); }
+  static void typeEnter(QWidget* edit, const QString& text);
+  static void press(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }
+  static QWidget* focused() { return QApplication::focusWidget(); }
 };
 
-} // namespace issuetest
+}  // namespace issuetest

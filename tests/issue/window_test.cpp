@@ -12,7 +12,7 @@ TEST_F(Issue, OpensWithCatalogueListsDefaultsAndTimer) {
   setShow("Valid_Year", "2");
   setShow("Valid_Month", "6");
   g_valid = 1;
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     EXPECT_EQ(w->windowTitle(), " ::: 积分卡发售 :::");
     EXPECT_EQ(w->kind(), rt::WindowKind::Response);
     EXPECT_EQ(w->sle_2->text(), "无");
@@ -42,9 +42,9 @@ TEST_F(Issue, OpensWithCatalogueListsDefaultsAndTimer) {
     EXPECT_EQ(g_valid, 0);
     EXPECT_TRUE(w->timerActive());
     EXPECT_FALSE(rt::sqlca().inTransaction());
-    w->close(); // the control menu's close box
+    w->close();  // the control menu's close box
   });
-  EXPECT_EQ(g_message, "sell_ok"); // closed without a reply word
+  EXPECT_EQ(g_message, "sell_ok");  // closed without a reply word
   EXPECT_EQ(rt::message().StringParm, "");
 }
 
@@ -59,13 +59,13 @@ TEST_F(Issue, DefaultExpiryCountsYearsOf365AndMonthsOf30Days) {
       {"", "", "0", {2026, 12, 12}, {2026, 12, 12}, false},
       {"x", "3", "", {2026, 12, 12}, {2027, 3, 12}, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE((c.year + "/" + c.month).toStdString());
     rt::setClock(QDateTime(c.today, QTime(9, 0)));
     setShow("Valid", c.valid);
     setShow("Valid_Year", c.year);
     setShow("Valid_Month", c.month);
-    run([&](w_sellcard *w) {
+    run([&](w_sellcard* w) {
       EXPECT_EQ(w->dp_1->date(), c.expected);
       EXPECT_EQ(w->cbx_2->isChecked(), c.ticked);
       EXPECT_EQ(w->dp_1->isEnabled(), c.ticked);
@@ -74,15 +74,15 @@ TEST_F(Issue, DefaultExpiryCountsYearsOf365AndMonthsOf30Days) {
 }
 
 TEST_F(Issue, TimerTakesNewValidityAndCatalogueChangesOnce) {
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     setShow("Valid_Year", "1");
     w->onTimer();
-    EXPECT_EQ(w->dp_1->date(), rt::Today()); // not yet signalled
+    EXPECT_EQ(w->dp_1->date(), rt::Today());  // not yet signalled
     g_valid = 1;
     w->onTimer();
     EXPECT_EQ(w->dp_1->date(), rt::Today().addDays(365));
     EXPECT_EQ(g_valid, 0);
-    w->dp_1->setDate(QDate(2030, 1, 1)); // a date picked afterwards stays
+    w->dp_1->setDate(QDate(2030, 1, 1));  // a date picked afterwards stays
     w->onTimer();
     EXPECT_EQ(w->dp_1->date(), QDate(2030, 1, 1));
 
@@ -90,12 +90,11 @@ TEST_F(Issue, TimerTakesNewValidityAndCatalogueChangesOnce) {
     sql("insert into card_class ( id, card_class ) values ( 5, '新卡' )");
     rt::message().StringParm = "SET_OK";
     w->onTimer();
-    EXPECT_EQ(items(w->ddlb_xyyg),
-              QStringList({"00001 王五", "00002 李四", "00003 赵六"}));
-    EXPECT_EQ(items(w->ddlb_klx).size(), 4); // not refilled here
+    EXPECT_EQ(items(w->ddlb_xyyg), QStringList({"00001 王五", "00002 李四", "00003 赵六"}));
+    EXPECT_EQ(items(w->ddlb_klx).size(), 4);  // not refilled here
     EXPECT_EQ(rt::message().StringParm, "");
     // words of other windows stay for their timers
-    for (const char *word : {"sell_ok", "setvalid_ok", "insert_ok"}) {
+    for (const char* word : {"sell_ok", "setvalid_ok", "insert_ok"}) {
       rt::message().StringParm = word;
       w->onTimer();
       EXPECT_EQ(rt::message().StringParm, word);
@@ -104,7 +103,7 @@ TEST_F(Issue, TimerTakesNewValidityAndCatalogueChangesOnce) {
 }
 
 TEST_F(Issue, EnterInListsAndPickerMovesOnLikeTab) {
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     w->ddlb_klx->setFocus();
     press(w->ddlb_klx, Qt::Key_Return);
     QApplication::processEvents();
@@ -143,12 +142,12 @@ TEST_F(Issue, EnterInListsAndPickerMovesOnLikeTab) {
 
 TEST_F(Issue, CardNumberIsNormalisedCheckedAndNarrowsTheTypes) {
   sql("insert into sell_user ( id, name, bz ) values ( '000777', '旧', 0 )");
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     struct Case {
-      const char *typed;
-      const char *shown;
-      QString box; // "" passes
-      QWidget *focus;
+      const char* typed;
+      const char* shown;
+      QString box;  // "" passes
+      QWidget* focus;
     } cases[] = {
         {"123", "000123", "", nullptr},
         {";654321?", "654321", "", nullptr},
@@ -156,16 +155,15 @@ TEST_F(Issue, CardNumberIsNormalisedCheckedAndNarrowsTheTypes) {
         {"12a456", "12a456", "卡号必须为数字!", w->p_1},
         {"777", "000777", "该卡号已使用!", w->sle_1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(c.typed);
       ui->shown.clear();
       w->flag_cardno = 1;
-      if (!c.box.isEmpty())
-        ui->expect("错误!", c.box);
+      if (!c.box.isEmpty()) ui->expect("错误!", c.box);
       w->sle_1->SetText("");
       w->sle_1->setFocus();
       QTest::keyClicks(w->sle_1, c.typed);
-      w->p_2->setFocus(); // leaving the field runs the check
+      w->p_2->setFocus();  // leaving the field runs the check
       EXPECT_EQ(w->sle_1->text(), c.shown);
       EXPECT_EQ(w->flag_cardno, c.box.isEmpty() ? 1 : 0);
       if (c.focus) {
@@ -174,7 +172,7 @@ TEST_F(Issue, CardNumberIsNormalisedCheckedAndNarrowsTheTypes) {
         EXPECT_EQ(w->sle_1->selectedText(), QString(c.shown).left(10));
       }
     }
-    auto enter = [&](const char *typed) {
+    auto enter = [&](const char* typed) {
       w->sle_1->SetText("");
       w->sle_1->setFocus();
       QTest::keyClicks(w->sle_1, typed);
@@ -202,7 +200,7 @@ TEST_F(Issue, CardNumberIsNormalisedCheckedAndNarrowsTheTypes) {
 }
 
 TEST_F(Issue, CardNumberAndNameEnterMoves) {
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     // before any passing check Enter keeps the focus; the check then runs
     w->flag_cardno = 0;
     typeEnter(w->sle_1, "100001");
@@ -226,7 +224,7 @@ TEST_F(Issue, CardNumberAndNameEnterMoves) {
     press(w->sle_2, Qt::Key_Backspace);
     w->sle_1->setFocus();
     EXPECT_EQ(focused(), w->sle_2);
-    QTest::keyClicks(w->sle_2, "  "); // blanks pass
+    QTest::keyClicks(w->sle_2, "  ");  // blanks pass
     press(w->sle_2, Qt::Key_Right);
     QApplication::processEvents();
     EXPECT_EQ(focused(), w->ddlb_3);
@@ -234,32 +232,30 @@ TEST_F(Issue, CardNumberAndNameEnterMoves) {
 }
 
 TEST_F(Issue, MobileAndDocumentChecksGateTheirEnterMoves) {
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     struct Case {
-      const char *typed;
+      const char* typed;
       QString box;
     } mobiles[] = {
         {" 13800138000 ", ""},
         {"1380013800", "输入手机号必须为11位！"},
         {"1380013800a", "输入手机号必须为数字！"},
     };
-    for (const Case &c : mobiles) {
+    for (const Case& c : mobiles) {
       SCOPED_TRACE(c.typed);
-      if (!c.box.isEmpty())
-        ui->expect("提示！", c.box);
+      if (!c.box.isEmpty()) ui->expect("提示！", c.box);
       w->sle_shouji->SetText("");
       w->sle_shouji->setFocus();
       QTest::keyClicks(w->sle_shouji, c.typed);
       w->flag_cardno = 0;
-      press(w->sle_shouji, Qt::Key_Return); // the check runs with this press
+      press(w->sle_shouji, Qt::Key_Return);  // the check runs with this press
       EXPECT_EQ(w->flag_cardno, c.box.isEmpty() ? 1 : 0);
       press(w->sle_shouji, Qt::Key_Return);
       if (c.box.isEmpty()) {
         EXPECT_EQ(focused(), w->ddlb_zz);
       } else {
         EXPECT_EQ(focused(), w->sle_shouji);
-        EXPECT_EQ(w->sle_shouji->selectedText(),
-                  rt::Trim(QString::fromUtf8(c.typed)));
+        EXPECT_EQ(w->sle_shouji->selectedText(), rt::Trim(QString::fromUtf8(c.typed)));
       }
     }
     // emptied after a change: not numeric
@@ -297,7 +293,7 @@ TEST_F(Issue, MobileAndDocumentChecksGateTheirEnterMoves) {
     EXPECT_EQ(focused(), w->sle_3);
     w->sle_3->SetText("");
     QTest::keyClicks(w->sle_3, "11010519491231002x");
-    press(w->sle_3, Qt::Key_Return); // the check passes with this press
+    press(w->sle_3, Qt::Key_Return);  // the check passes with this press
     EXPECT_EQ(w->flag_cardno, 1);
     press(w->sle_3, Qt::Key_Return);
     EXPECT_EQ(focused(), w->ddlb_cphm);
@@ -306,15 +302,14 @@ TEST_F(Issue, MobileAndDocumentChecksGateTheirEnterMoves) {
 
 TEST_F(Issue, TypeListValidityBoxAndPictures) {
   QStringList opened;
-  for (const char *name :
-       {"w_setvalid", "w_setcardclass", "w_setcarclass", "w_setyuangong"}) {
+  for (const char* name : {"w_setvalid", "w_setcardclass", "w_setcarclass", "w_setyuangong"}) {
     const QString n = name;
     rt::registerWindow(n, [n, &opened] {
       opened << n;
       return nullptr;
     });
   }
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     // another fuel-card type refills the customer types
     w->ddlb_klx->SelectItem("柴油卡");
     emit w->ddlb_klx->selectionChanged(w->ddlb_klx->selectedIndex());
@@ -325,7 +320,7 @@ TEST_F(Issue, TypeListValidityBoxAndPictures) {
     EXPECT_EQ(w->ddlb_cllx->count(), 0);
     EXPECT_EQ(w->ddlb_cllx->text(), "");
 
-    w->cbx_2->click(); // ticked
+    w->cbx_2->click();  // ticked
     EXPECT_EQ(rt::ProfileString(ini_file, "SHOW", "Valid", ""), "1");
     EXPECT_TRUE(w->dp_1->isEnabled());
     w->cbx_2->click();
@@ -334,12 +329,11 @@ TEST_F(Issue, TypeListValidityBoxAndPictures) {
     w->p_7->click();
     w->p_6->click();
     w->p_5->click();
-    EXPECT_EQ(opened, QStringList({"w_setvalid", "w_setcardclass",
-                                   "w_setcarclass", "w_setyuangong"}));
+    EXPECT_EQ(opened, QStringList({"w_setvalid", "w_setcardclass", "w_setcarclass", "w_setyuangong"}));
 
     // clearing the addresses leaves the one item 无, whatever the answer
     int calls = 0;
-    rt::registerFunction("clear_zz", [&](const QString &) {
+    rt::registerFunction("clear_zz", [&](const QString&) {
       ++calls;
       return 0;
     });
@@ -352,11 +346,11 @@ TEST_F(Issue, TypeListValidityBoxAndPictures) {
 }
 
 TEST_F(Issue, ExitByClickEnterAndArrows) {
-  run([&](w_sellcard *w) { w->p_1->click(); });
+  run([&](w_sellcard* w) { w->p_1->click(); });
   EXPECT_EQ(rt::message().StringParm, "sell_ok");
   EXPECT_EQ(g_message, "sell_ok");
   g_message = "";
-  run([&](w_sellcard *w) {
+  run([&](w_sellcard* w) {
     w->p_2->setFocus();
     EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button1.gif");
     press(w->p_2, Qt::Key_Right);

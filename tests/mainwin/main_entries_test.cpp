@@ -58,14 +58,30 @@ TEST_F(MainWin, EntriesTestRightsByLevel) {
     opened().clear();
     if (!c.refusal.isEmpty()) ui->expect(kTitle, c.refusal);
     switch (c.entry) {
-      case P4: w->p_4->click(); break;
-      case P2: w->p_2->click(); break;
-      case P3: w->p_3->click(); break;
-      case P5: w->p_5->click(); break;
-      case P8: w->p_8->click(); break;
-      case P6: w->p_6->click(); break;
-      case ST12: w->st_12_clicked(); break;
-      case PHL4: w->phl_4->click(); break;
+      case P4:
+        w->p_4->click();
+        break;
+      case P2:
+        w->p_2->click();
+        break;
+      case P3:
+        w->p_3->click();
+        break;
+      case P5:
+        w->p_5->click();
+        break;
+      case P8:
+        w->p_8->click();
+        break;
+      case P6:
+        w->p_6->click();
+        break;
+      case ST12:
+        w->st_12_clicked();
+        break;
+      case PHL4:
+        w->phl_4->click();
+        break;
     }
     EXPECT_EQ(opened(), c.opens.isEmpty() ? QStringList() : QStringList({c.opens}));
     if (!c.refusal.isEmpty() && !ui->shown.empty()) {
@@ -194,7 +210,7 @@ TEST_F(MainWin, ExitPromptFollowsTheSevenDayRule) {
     QString wring;
     bool prompt;
   } cases[] = {
-      {"", true},          {"   ", true},        {"2026-12-12", false}, {"2026-12-06", false},
+      {"", true},           {"   ", true},         {"2026-12-12", false}, {"2026-12-06", false},
       {"2026-12-05", true}, {"2027-01-01", false}, {"nonsense", true},
   };
   for (const Case& c : cases) {
@@ -265,8 +281,8 @@ TEST_F(MainWin, ListShowsCodesAndColours) {
   for (const char* c : {"lsh", "user_id", "user_name", "tsncode", "rq", "fse", "ye", "bz", "jfsp", "dgy", "czy",
                         "petrolfse", "beiyong2", "yhje"})
     headers << dw->Describe(QString::fromUtf8(c) + "_t.text");
-  EXPECT_EQ(headers, QStringList({"流水号", "客户号", "姓名", "交易类型", "\"日期\n时间\"", "本次积分", "总积分", "标志",
-                                  "积分/兑换商品", "营销员工", "操作员", "加油金额", "备注", "优惠金额"}));
+  EXPECT_EQ(headers, QStringList({"流水号", "客户号", "姓名", "交易类型", "\"日期\n时间\"", "本次积分", "总积分",
+                                  "标志", "积分/兑换商品", "营销员工", "操作员", "加油金额", "备注", "优惠金额"}));
   // left to right in the list's order
   int x = -1;
   for (const char* c : {"lsh", "user_id", "user_name", "tsncode", "rq", "petrolfse", "fse", "ye", "jfsp", "dgy", "czy",
@@ -286,9 +302,9 @@ TEST_F(MainWin, ListColoursFollowCodeSignAndFlag) {
     int bz;
     long idGround, lshInk, fseInk, bzInk;
   } cases[] = {
-      {1, "-5", 0, peach, black, red, black},  {2, "10", 0, white, black, black, black},
-      {3, "5", 0, white, red, black, black},   {4, "-10", 1, white, red, red, red},
-      {7, "0", 0, white, red, red, black},     {6, "0", 1, white, black, black, red},
+      {1, "-5", 0, peach, black, red, black}, {2, "10", 0, white, black, black, black},
+      {3, "5", 0, white, red, black, black},  {4, "-10", 1, white, red, red, red},
+      {7, "0", 0, white, red, red, black},    {6, "0", 1, white, black, black, red},
   };
   for (const Case& c : cases) addLsz("2026-12-12 08:00:00", c.tsncode, "系统管理员", c.fse, c.bz);
   class main* w = openMain();
@@ -325,9 +341,9 @@ class Statistics : public MainWin {
     // the statistics window reads the row through the same connection, uncommitted
     rt::registerWindow("w_jytongji", [&] {
       seen = true;
-      const char* cols[] = {"jffse_all", "jfye_all", "jffse", "petrolfse", "jfsye", "jffsbs_all", "jfsybs_all",
-                            "jffsbs", "jfsybs", "jfkhs_all", "jfxhe_all", "jfkhs", "jfxhs", "xhqcjf_all", "xhqcjf",
-                            "start_date", "end_date", "yhje", "czy"};
+      const char* cols[] = {"jffse_all", "jfye_all",   "jffse",     "petrolfse", "jfsye", "jffsbs_all", "jfsybs_all",
+                            "jffsbs",    "jfsybs",     "jfkhs_all", "jfxhe_all", "jfkhs", "jfxhs",      "xhqcjf_all",
+                            "xhqcjf",    "start_date", "end_date",  "yhje",      "czy"};
       EXPECT_EQ(scalar("select count(*) from tongji_tmp"), "1");
       for (const char* c : cols) {
         QString v = scalar(QString("select %1 from tongji_tmp").arg(c));
@@ -365,7 +381,7 @@ TEST_F(Statistics, NetsReversalsAndCountsTheWholeJournal) {
   Stats s = run(w);
   EXPECT_EQ(s["jffse_all"], "300.00");
   EXPECT_EQ(s["jfye_all"], "100.00");
-  EXPECT_EQ(s["jffse"], "50.00");      // 10 + 20 + 30 + (-10)
+  EXPECT_EQ(s["jffse"], "50.00");       // 10 + 20 + 30 + (-10)
   EXPECT_EQ(s["petrolfse"], "400.00");  // 200 + 300 + 100 - 200
   EXPECT_EQ(s["jfsye"], "-7.00");       // -5 - 7 + 5
   EXPECT_EQ(s["jffsbs"], "2.00");       // 3 - 1
@@ -402,8 +418,8 @@ TEST_F(Statistics, PeriodBoundsOfEachItem) {
   struct Case {
     QString item, start, end;
   } cases[] = {
-      {"本日交易", "2026-12-13", "2026-12-13"}, {"本周交易", "2026-12-07", "2026-12-13"},
-      {"本月交易", "2026-12-01", "2026-12-13"}, {"本年交易", "2026-01-01", "2026-12-13"},
+      {"本日交易", "2026-12-13", "2026-12-13"},   {"本周交易", "2026-12-07", "2026-12-13"},
+      {"本月交易", "2026-12-01", "2026-12-13"},   {"本年交易", "2026-01-01", "2026-12-13"},
       {"全部时间段", "2026-03-04", "2026-12-13"},
   };
   for (const Case& c : cases) {

@@ -64,7 +64,7 @@ TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
 TEST_F(MainWin, NullFuelLimitsStayNullAtOpeningAndRefresh) {
   // the opening, then refreshes of the timer, each after a change of xtcs
   struct Case {
-    QString qiyou, chaiyou;  // column values as SQL
+    QString qiyou, chaiyou;          // column values as SQL
     QString wantQiyou, wantChaiyou;  // "null" or the value as "0.00"
   } cases[] = {
       {"NULL", "400", "null", "400.00"},
@@ -215,12 +215,9 @@ TEST(PeriodStart, FirstDayOfEachItem) {
       {QDate(2026, 12, 13), "本周交易", "2026-12-07"},  // Sunday: back to Monday
       {QDate(2026, 12, 7), "本周交易", "2026-12-07"},   // Monday: today
       {QDate(2026, 12, 12), "本周交易", "2026-12-07"},  // Saturday
-      {QDate(2027, 1, 1), "本年交易", "2027-01-01"},
-      {QDate(2027, 1, 1), "本月交易", "2027-01-01"},
-      {QDate(2026, 12, 12), "本月交易", "2026-12-01"},
-      {QDate(2026, 12, 12), "本年交易", "2026-01-01"},
-      {QDate(2026, 12, 12), "本日交易", "2026-12-12"},
-      {QDate(2026, 12, 12), "全部时间段", ""},
+      {QDate(2027, 1, 1), "本年交易", "2027-01-01"},   {QDate(2027, 1, 1), "本月交易", "2027-01-01"},
+      {QDate(2026, 12, 12), "本月交易", "2026-12-01"}, {QDate(2026, 12, 12), "本年交易", "2026-01-01"},
+      {QDate(2026, 12, 12), "本日交易", "2026-12-12"}, {QDate(2026, 12, 12), "全部时间段", ""},
       {QDate(2026, 12, 12), "自定义周期", ""},
   };
   for (const Case& c : cases) {
@@ -233,8 +230,8 @@ TEST(PeriodStart, FirstDayOfEachItem) {
 }
 
 TEST_F(MainWin, PeriodListBoundsTheRowsByTheDay) {
-  rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));  // a Sunday
-  long long prevSun = addLsz("2026-12-06 23:59:59", 2, "系统管理员");     // the Sunday before: out of the week
+  rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));           // a Sunday
+  long long prevSun = addLsz("2026-12-06 23:59:59", 2, "系统管理员");  // the Sunday before: out of the week
   long long mon = addLsz("2026-12-07 00:00:00", 2, "系统管理员");
   long long early = addLsz("2026-12-13 00:00:00", 2, "系统管理员");
   long long late = addLsz("2026-12-13 23:59:59", 2, "系统管理员");

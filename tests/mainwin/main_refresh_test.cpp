@@ -24,16 +24,11 @@ TEST_F(MainWin, SignalWordsDecideRefreshBirthdaysAndClearing) {
     QString parm, gmsg;
     bool refresh, birthdays;
   } cases[] = {
-      {"insert_ok", "", true, true},
-      {"sell_ok", "", true, false},
-      {"select_date_ok", "", true, false},
-      {"", "sell_ok", true, true},
-      {"SET_OK", "", false, false},
-      {"DEL_END", "", false, false},
-      {"", "updusermsg_ok", false, false},
-      {"", "cardother_ok", false, false},
-      {"SET_OK", "sell_ok", true, true},
-      {"reflash", "updusermsg_ok", false, false},
+      {"insert_ok", "", true, true},       {"sell_ok", "", true, false},
+      {"select_date_ok", "", true, false}, {"", "sell_ok", true, true},
+      {"SET_OK", "", false, false},        {"DEL_END", "", false, false},
+      {"", "updusermsg_ok", false, false}, {"", "cardother_ok", false, false},
+      {"SET_OK", "sell_ok", true, true},   {"reflash", "updusermsg_ok", false, false},
   };
   sql("UPDATE xtcs SET jdbz = '7'");
   class main* w = openMain();
@@ -43,8 +38,7 @@ TEST_F(MainWin, SignalWordsDecideRefreshBirthdaysAndClearing) {
     SCOPED_TRACE((c.parm + "/" + c.gmsg).toStdString());
     // a sale and a new birthday since the last refresh
     long long lsh = addLsz("2026-12-12 10:00:00", 2, "系统管理员");
-    addCustomer(QString("10%1").arg(++n, 4, 10, QChar('0')), 0, "1", "0", "1980-12-12 00:00:00",
-                "2026-12-12 00:00:00");
+    addCustomer(QString("10%1").arg(++n, 4, 10, QChar('0')), 0, "1", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
     sql("UPDATE xtcs SET name = 'N" + QString::number(n) + "'");
     w->st_12->setText("-");
     rt::message().StringParm = c.parm;
@@ -107,14 +101,17 @@ TEST_F(MainWin, RefreshDoesNotRunInsideItsOwnPause) {
   long long lsh = addLsz("2026-12-12 10:00:00", 2, "系统管理员");
   bool nestedRan = false;
   // delivered by the pause's own event processing, not by the clock
-  QMetaObject::invokeMethod(w, [&] {
-    EXPECT_TRUE(w->refreshing());
-    EXPECT_EQ(w->st_6->font().weight(), QFont::Weight(700));
-    w->onTimer();  // a tick that arrives during the pause
-    nestedRan = true;
-    EXPECT_EQ(g_message, "sell_ok");  // still set: that tick did not refresh
-    EXPECT_EQ(w->dw_1->Find("lsh = " + QString::number(lsh), 1, w->dw_1->RowCount()), 0);
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      w,
+      [&] {
+        EXPECT_TRUE(w->refreshing());
+        EXPECT_EQ(w->st_6->font().weight(), QFont::Weight(700));
+        w->onTimer();  // a tick that arrives during the pause
+        nestedRan = true;
+        EXPECT_EQ(g_message, "sell_ok");  // still set: that tick did not refresh
+        EXPECT_EQ(w->dw_1->Find("lsh = " + QString::number(lsh), 1, w->dw_1->RowCount()), 0);
+      },
+      Qt::QueuedConnection);
   g_message = "sell_ok";
   w->onTimer();
   EXPECT_TRUE(nestedRan);

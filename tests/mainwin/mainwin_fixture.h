@@ -27,8 +27,8 @@ class MainWin : public testsupport::StartFolder {
   void addOper(const QString& id, const QString& name, const QString& lev, const QString& prems,
                const QString& flag = "0");
   // One journal row; returns its number.
-  long long addLsz(const QString& rq, int tsncode, const QString& oper, const QString& fse = "10",
-                   int bz = 0, const QString& petrolfse = "0", const QString& yhje = "0");
+  long long addLsz(const QString& rq, int tsncode, const QString& oper, const QString& fse = "10", int bz = 0,
+                   const QString& petrolfse = "0", const QString& yhje = "0");
   void addCustomer(const QString& id, int bz, const QString& ye, const QString& scye = "0",
                    const QString& shengri = QString(), const QString& changshengri = QString());
   // Opens the main window (its timer stopped, so the tests drive the ticks).

@@ -64,7 +64,7 @@ TEST_F(AddOperator, FieldChecksAndTheLevelHint) {
   typeEnter(w->sle_3, "2");
   EXPECT_EQ(w->sle_3->text(), "");
   EXPECT_TRUE(w->sle_3->hasFocus());  // given back without another hint
-  typeEnter(w->sle_3, "a");  // not a number: counts as 0 here
+  typeEnter(w->sle_3, "a");           // not a number: counts as 0 here
   typeEnter(w->sle_3, "8");
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(ui->shown.size(), 4u);

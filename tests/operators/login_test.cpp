@@ -245,7 +245,7 @@ TEST_F(Login, BusinessYearChoosesMainOrTheRecompute) {
     sql(c.date ? QString("UPDATE xtcs SET current_data = '%1'").arg(c.date) : "UPDATE xtcs SET current_data = NULL");
     attempt(open(), "9999", "9999");
     EXPECT_EQ(opened.names, QStringList{c.opens});
-    if (c.opens == "main") EXPECT_TRUE(opened.loginOpenAtMain);   // login closes after main
+    if (c.opens == "main") EXPECT_TRUE(opened.loginOpenAtMain);  // login closes after main
     else EXPECT_FALSE(opened.loginOpenAtStart);                  // and before the recompute
     EXPECT_FALSE(isOpen());
     if (c.date) EXPECT_EQ(rt::dbText(g_xtrq), c.date);

@@ -25,7 +25,9 @@ class Operators : public testsupport::StartFolder {
         << t.SQLErrText.toStdString();
     ASSERT_EQ(t.Commit(), 0);
   }
-  QString row(const QString& id, const QString& cols = "name || '|' || passwd || '|' || lev || '|' || flag || '|' || ifnull(prems, '<null>')") {
+  QString row(
+      const QString& id,
+      const QString& cols = "name || '|' || passwd || '|' || lev || '|' || flag || '|' || ifnull(prems, '<null>')") {
     return scalar("SELECT " + cols + " FROM oper WHERE id = '" + id + "'");
   }
 };

@@ -65,8 +65,8 @@ TEST_F(Rights, ReadsTheRowAgainAtEveryCall) {
 
 TEST(LevelName, CodesAndOthers) {
   const std::pair<QString, QString> cases[] = {
-      {"9", "管理员"}, {"0", "主管"}, {"8", "操作员"}, {"1", "查询员"},
-      {"7", "未知"},   {"", "未知"},   {QString(), "未知"}, {" 9", "未知"},
+      {"9", "管理员"}, {"0", "主管"}, {"8", "操作员"},     {"1", "查询员"},
+      {"7", "未知"},   {"", "未知"},  {QString(), "未知"}, {" 9", "未知"},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(get_levname(code), name) << code.toStdString();
 }

@@ -311,11 +311,18 @@ TEST_F(Query, CardNumberEntryStripsPadsAndChecks) {
     QString typed, after, message;
   };
   const Case cases[] = {
-      {";123456?", "123456", ""},        {"；123456？", "123456", ""},  {";123456？", "123456", ""},
-      {"；123456?", "123456", ""},       {";12345?", "012345", ""},     {"12345", "012345", ""},
-      {"123456?", "123456?", "卡号必须为六位!"}, {";123456", ";123456", "卡号必须为六位!"},
-      {"1234", "1234", "卡号必须为六位!"},  {"123456 ", "123456 ", "卡号必须为六位!"},
-      {"12a456", "12a456", "卡号必须为数字!"}, {"654321", "654321", "该卡号不存在!"},
+      {";123456?", "123456", ""},
+      {"；123456？", "123456", ""},
+      {";123456？", "123456", ""},
+      {"；123456?", "123456", ""},
+      {";12345?", "012345", ""},
+      {"12345", "012345", ""},
+      {"123456?", "123456?", "卡号必须为六位!"},
+      {";123456", ";123456", "卡号必须为六位!"},
+      {"1234", "1234", "卡号必须为六位!"},
+      {"123456 ", "123456 ", "卡号必须为六位!"},
+      {"12a456", "12a456", "卡号必须为数字!"},
+      {"654321", "654321", "该卡号不存在!"},
   };
   drive([&](w_query* q) {
     QApplication::setActiveWindow(q);
@@ -351,8 +358,8 @@ TEST_F(Query, EnterInTheSearchFieldMovesToTheFindPicture) {
 
 TEST_F(Query, SearchFieldTakesASwipedNumberWhenLeft) {
   const std::pair<QString, QString> cases[] = {
-      {";000123?", "000123"}, {"12345", "012345"}, {"张三", "张三"}, {"13800000000", "13800000000"},
-      {"12", "12"},           {" ;123456? ", " ;123456? "},
+      {";000123?", "000123"},         {"12345", "012345"}, {"张三", "张三"},
+      {"13800000000", "13800000000"}, {"12", "12"},        {" ;123456? ", " ;123456? "},
   };
   drive([&](w_query* q) {
     for (const auto& [typed, after] : cases) {
@@ -494,8 +501,8 @@ TEST_F(Query, StatisticTotalsEachCardsPeriodExactlyAndSortsByPoints) {
       got << dw.GetItemString(r, "user_id") + " " + dw.GetItemString(r, "user_jfcs") + " " +
                  rt::String(*dw.GetItemDecimal(r, "user_ljjf"), "0.00") + " " +
                  rt::String(*dw.GetItemDecimal(r, "user_jfye"), "0.00");
-    EXPECT_EQ(got, QStringList({"000003 2 30.00 30.00", "000001 1 0.20 0.15", "000004 0 0.00 0.00",
-                                "000002 -1 -5.00 0.00"}));
+    EXPECT_EQ(
+        got, QStringList({"000003 2 30.00 30.00", "000001 1 0.20 0.15", "000004 0 0.00 0.00", "000002 -1 -5.00 0.00"}));
     EXPECT_EQ(dw.Describe("user_ljjf_t.text"), "期间内累计积分");  // the query's sort marks nothing
     EXPECT_EQ(scalar("SELECT user_ljjf FROM tjcardmsg_tmp WHERE user_id = '000001'"), "0.2");
     EXPECT_EQ(scalar("SELECT count(*) FROM sqlite_master WHERE name = 'idx_tjcardmsg'"), "1");
@@ -612,9 +619,9 @@ TEST_F(Query, WholeFileShowsKeyColumnsWhole) {
     q->rb_3->click();
     ASSERT_EQ(q->dw_1->DataObject(), "d_allcardmsgnew");
     ASSERT_EQ(q->dw_1->RowCount(), 2);
-    EXPECT_EQ(testsupport::cutTexts(*q->dw_1, {"id", "name", "xb", "nl", "zjlx", "zjhm", "jyklx", "khlx", "shouji",
-                                               "c_birthday", "jfcs", "scye", "ye", "khrq", "scfsrq", "valid", "bz",
-                                               "yxyg"}),
-              QStringList());
+    EXPECT_EQ(
+        testsupport::cutTexts(*q->dw_1, {"id", "name", "xb", "nl", "zjlx", "zjhm", "jyklx", "khlx", "shouji",
+                                         "c_birthday", "jfcs", "scye", "ye", "khrq", "scfsrq", "valid", "bz", "yxyg"}),
+        QStringList());
   });
 }

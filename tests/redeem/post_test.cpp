@@ -325,10 +325,12 @@ TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
     sql("DELETE FROM sell_temp");
     sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (50, 1, 1)");
     if (!c.close) ui->expect("提示!", "该卡已冻结!");
-    onCard([&](w_post* w) {
-      c.close(w);
-      EXPECT_TRUE(w->isClosing());
-    }, c.card);
+    onCard(
+        [&](w_post* w) {
+          c.close(w);
+          EXPECT_TRUE(w->isClosing());
+        },
+        c.card);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0") << "emptied and committed at opening";
   }

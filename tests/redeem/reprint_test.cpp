@@ -18,7 +18,7 @@ class Reprint : public RedeemFolder {
     RedeemFolder::SetUp();
     sql("UPDATE xtcs SET name = '加油站甲'");
     const char* rows[] = {
-        "(10, 1, '兑换商品甲')", "(11, 2, '加油')", "(12, 3, '退回商品')", "(13, 4, '冲正加油')",
+        "(10, 1, '兑换商品甲')", "(11, 2, '加油')", "(12, 3, '退回商品')",    "(13, 4, '冲正加油')",
         "(14, 5, '')",           "(15, 7, '')",     "(40000, 1, '大号商品')",
     };
     for (const char* r : rows)
@@ -55,8 +55,8 @@ TEST_F(Reprint, RedemptionReprintFindsOnlyRedemptionRows) {
     const char* number;
     bool found;
   } cases[] = {
-      {"10", true},   {"12", true},     {"40000", true}, {"11", false}, {"13", false},
-      {"14", false},  {"15", false},    {"99", false},   {"", false},   {"abc", false},
+      {"10", true},         {"12", true},           {"40000", true}, {"11", false}, {"13", false},
+      {"14", false},        {"15", false},          {"99", false},   {"", false},   {"abc", false},
       {"10 or 1=1", false}, {"99999999999", false}, {"1.5", false},
   };
   ASSERT_TRUE(drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {

@@ -44,7 +44,8 @@ TEST_F(Entry, TypedCardNumberIsNormalisedAndLookedUp) {
     const char* typed;
     const char* card;
     const char* balance;
-  } cases[] = {{"123", "000123", "100"}, {";123456?", "123456", "70"}, {"", "000000", "80"}, {" 123 ", "000123", "100"}};
+  } cases[] = {
+      {"123", "000123", "100"}, {";123456?", "123456", "70"}, {"", "000000", "80"}, {" 123 ", "000123", "100"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     manual([&](w_usepoint* w) {
@@ -287,7 +288,8 @@ TEST_F(Entry, TabSequenceSkipsTheHiddenControls) {
     const QWidget* expected[] = {w->sle_num, w->p_2, w->p_1, w->ddlb_1};
     for (const QWidget* e : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      EXPECT_EQ(QApplication::focusWidget(), e) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+      EXPECT_EQ(QApplication::focusWidget(), e)
+          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     }
   });
 }

@@ -21,25 +21,28 @@ class UsepointOpen : public RedeemFolder {
   };
   Seen open(const QString* parm = nullptr) {
     Seen s;
-    drive<w_usepoint>("w_usepoint", [&](w_usepoint* w) {
-      s.open = !w->isClosing();
-      for (int i = 1; i <= w->ddlb_1->count(); ++i) s.items << w->ddlb_1->Text(i);
-      s.sle_10 = w->sle_10->text();
-      s.sle_1 = w->sle_1->text();
-      s.sle_9 = w->sle_9->text();
-      s.sle_8 = w->sle_8->text();
-      s.sle_4 = w->sle_4->text();
-      s.sle_17 = w->sle_17->text();
-      s.sle_11 = w->sle_11->text();
-      s.sle_khrq = w->sle_khrq->text();
-      s.entryEnabled = w->p_2->isEnabled() && w->ddlb_1->isEnabled() && w->sle_10->isEnabled();
-      s.timer = w->timerActive();
-      s.lunar = !w->st_srlx->isHidden();
-      s.cbx = w->cbx_1->isChecked();
-      s.cb_1 = !w->cb_1->isHidden();
-      s.birthday = !w->p_4->isHidden() || !w->p_6->isHidden();
-      s.vg = vg_cardno;
-    }, parm);
+    drive<w_usepoint>(
+        "w_usepoint",
+        [&](w_usepoint* w) {
+          s.open = !w->isClosing();
+          for (int i = 1; i <= w->ddlb_1->count(); ++i) s.items << w->ddlb_1->Text(i);
+          s.sle_10 = w->sle_10->text();
+          s.sle_1 = w->sle_1->text();
+          s.sle_9 = w->sle_9->text();
+          s.sle_8 = w->sle_8->text();
+          s.sle_4 = w->sle_4->text();
+          s.sle_17 = w->sle_17->text();
+          s.sle_11 = w->sle_11->text();
+          s.sle_khrq = w->sle_khrq->text();
+          s.entryEnabled = w->p_2->isEnabled() && w->ddlb_1->isEnabled() && w->sle_10->isEnabled();
+          s.timer = w->timerActive();
+          s.lunar = !w->st_srlx->isHidden();
+          s.cbx = w->cbx_1->isChecked();
+          s.cb_1 = !w->cb_1->isHidden();
+          s.birthday = !w->p_4->isHidden() || !w->p_6->isHidden();
+          s.vg = vg_cardno;
+        },
+        parm);
     return s;
   }
 };
@@ -108,7 +111,7 @@ TEST_F(UsepointOpen, CardLookupOutcomes) {
   addCard("000002", "100", "1");
   addCard("000003", "100", "2");
   addCard("000004", "100", "3");
-  addCard("000005", "100", "");  // null state
+  addCard("000005", "100", "");                          // null state
   addCard("000006", "100", "0", "2026-12-12 00:00:00");  // expires today
   addCard("000007", "100", "0", "2026-12-13 00:00:00");
   addCard("000008", "100", "0", "1900-01-01 00:00:00");
@@ -173,11 +176,9 @@ TEST_F(UsepointOpen, ParameterOfSixCharactersIsLookedUpInEitherMode) {
     const char* shown;  // card shown, "" none
     const char* vgAfter;
   } cases[] = {
-      {"0", "000002", "000002", ""},   // the parameter beats the swiped number
-      {"1", "000002", "000002", ""},
-      {"1", "00002", "", "000001"},    // waits for typing; vg_cardno untouched
-      {"1", "0000002", "", "000001"},
-      {"1", "", "", "000001"},
+      {"0", "000002", "000002", ""},                                 // the parameter beats the swiped number
+      {"1", "000002", "000002", ""},  {"1", "00002", "", "000001"},  // waits for typing; vg_cardno untouched
+      {"1", "0000002", "", "000001"}, {"1", "", "", "000001"},
       {"0", "SET_OK", "000001", ""},  // a reply word left behind is no card number
   };
   for (const auto& c : cases) {

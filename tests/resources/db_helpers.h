@@ -53,10 +53,8 @@ inline std::vector<Row> rows(sqlite3* db, const std::string& sql) {
   while (sqlite3_step(st) == SQLITE_ROW) {
     Row r;
     for (int i = 0; i < sqlite3_column_count(st); ++i) {
-      if (sqlite3_column_type(st, i) == SQLITE_NULL)
-        r.push_back(std::nullopt);
-      else
-        r.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
+      if (sqlite3_column_type(st, i) == SQLITE_NULL) r.push_back(std::nullopt);
+      else r.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))));
     }
     out.push_back(r);
   }

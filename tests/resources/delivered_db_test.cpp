@@ -40,52 +40,58 @@ std::vector<Col> settlement() {
 const std::map<std::string, std::vector<Col>>& expected() {
   static const std::map<std::string, std::vector<Col>> tables = {
       {"sell_user",
-       {T("id", 25), T("name", 10), T("xb", 2), I("nl"), T("zz", 50), T("dw", 40), M("bm"),
-        T("cphm", 40), T("gddh", 20), T("shouji", 50), D("shengri"), M("yxyg"), I("jfcs"),
-        N("scye"), N("ye"), D("khrq"), D("scfsrq"), D("valid"), I("bz"), T("zjlx", 25),
-        T("zjhm", 25), T("srlx", 4), D("changshengri"), T("jyklx", 16), T("khlx", 16), I("khjg"),
-        M("qtxx")}},
+       {T("id", 25),   T("name", 10),     T("xb", 2),      I("nl"),       T("zz", 50), T("dw", 40),   M("bm"),
+        T("cphm", 40), T("gddh", 20),     T("shouji", 50), D("shengri"),  M("yxyg"),   I("jfcs"),     N("scye"),
+        N("ye"),       D("khrq"),         D("scfsrq"),     D("valid"),    I("bz"),     T("zjlx", 25), T("zjhm", 25),
+        T("srlx", 4),  D("changshengri"), T("jyklx", 16),  T("khlx", 16), I("khjg"),   M("qtxx")}},
       {"lsz",
-       {Counter("lsh"), D("rq", true), I("tsncode"), T("user_id", 6, true),
-        T("user_name", 10, true), T("user_dw", 40), T("user_cphm", 40), N("petrolfse"),
-        N("petrolliters"), N("petrolPrice"), N("fse"), N("ye"), I("bz"), T("jfsp", 40),
-        T("dgy", 20), T("jfdhsp", 40), N("yhje"), I("unit"), T("beiyong1", 40),
-        T("beiyong2", 40), T("beiyong3", 40)}},
+       {Counter("lsh"),
+        D("rq", true),
+        I("tsncode"),
+        T("user_id", 6, true),
+        T("user_name", 10, true),
+        T("user_dw", 40),
+        T("user_cphm", 40),
+        N("petrolfse"),
+        N("petrolliters"),
+        N("petrolPrice"),
+        N("fse"),
+        N("ye"),
+        I("bz"),
+        T("jfsp", 40),
+        T("dgy", 20),
+        T("jfdhsp", 40),
+        N("yhje"),
+        I("unit"),
+        T("beiyong1", 40),
+        T("beiyong2", 40),
+        T("beiyong3", 40)}},
       {"his_lsz",
-       {I("lsh"), D("rq"), I("tsncode"), T("user_id", 6), T("user_name", 10), N("fse"), N("ye"),
-        I("bz"), T("jfsp", 40), T("dgy", 40), T("jfdhsp", 40), T("beiyong1", 40),
-        T("beiyong2", 40), T("beiyong3", 40)}},
+       {I("lsh"), D("rq"), I("tsncode"), T("user_id", 6), T("user_name", 10), N("fse"), N("ye"), I("bz"), T("jfsp", 40),
+        T("dgy", 40), T("jfdhsp", 40), T("beiyong1", 40), T("beiyong2", 40), T("beiyong3", 40)}},
       {"xtcs",
-       {T("name", 50), D("current_data"), T("jdbz", 1), I("hkbz"), I("limt_qiyou"),
-        I("lint_chaiyou"), T("jbbz", 1)}},
-      {"oper",
-       {T("id", 6), T("name", 10), M("passwd"), D("kkdate"), T("lev", 1), T("flag", 1),
-        T("prems", 25)}},
-      {"autopoints",
-       {I("id"), T("class", 1), N("org"), N("chang"), T("weishu", 1), T("cardclass", 10)}},
+       {T("name", 50), D("current_data"), T("jdbz", 1), I("hkbz"), I("limt_qiyou"), I("lint_chaiyou"), T("jbbz", 1)}},
+      {"oper", {T("id", 6), T("name", 10), M("passwd"), D("kkdate"), T("lev", 1), T("flag", 1), T("prems", 25)}},
+      {"autopoints", {I("id"), T("class", 1), N("org"), N("chang"), T("weishu", 1), T("cardclass", 10)}},
       {"card_class", {I("id"), T("card_class", 10)}},
       {"car_class", {I("id"), T("card_class", 10), T("car_class", 10)}},
       {"jfsp", {I("id"), T("jfsp", 50), N("petrolprice"), I("frist"), I("jfspsl")}},
-      {"jfdhsp",
-       {I("id"), T("jfdhsp", 20), I("limter"), I("userd"), N("points"), I("frist"), I("dhspsl")}},
+      {"jfdhsp", {I("id"), T("jfdhsp", 20), I("limter"), I("userd"), N("points"), I("frist"), I("dhspsl")}},
       {"yuangong", {T("id", 5), T("name", 20)}},
       {"dgy", {T("dgy", 20), I("frist")}},
       {"sell_dw", {T("dw", 40)}},
       {"sell_zz", {T("jtzz", 50)}},
       {"shengri_tmp",
-       {T("id", 6), T("name", 10), T("xb", 2), T("gddh", 20), T("shouji", 50), D("shengri"),
-        N("scye"), N("ye"), T("srlx", 4), I("syts")}},
+       {T("id", 6), T("name", 10), T("xb", 2), T("gddh", 20), T("shouji", 50), D("shengri"), N("scye"), N("ye"),
+        T("srlx", 4), I("syts")}},
       {"tjcardmsg_tmp",
-       {T("user_id", 6, true), T("user_name", 10, true), T("user_gddh", 20),
-        T("user_shouji", 20), I("user_jfcs"), N("user_ljjf"), N("user_jfye"), D("user_khrq"),
-        I("user_bz")}},
+       {T("user_id", 6, true), T("user_name", 10, true), T("user_gddh", 20), T("user_shouji", 20), I("user_jfcs"),
+        N("user_ljjf"), N("user_jfye"), D("user_khrq"), I("user_bz")}},
       {"tongji_tmp",
-       {N("jffse_all"), N("jfye_all"), N("jffse"), N("petrolfse"), N("jfsye"), I("jffsbs_all"),
-        I("jfsybs_all"), I("jffsbs"), I("jfsybs"), I("jfkhs_all"), I("jfxhe_all"), I("jfkhs"),
-        I("jfxhs"), N("xhqcjf_all"), N("xhqcjf"), T("start_date", 10), T("end_date", 10),
-        N("yhje"), T("czy", 10)}},
-      {"dgtj",
-       {T("dgy", 20), I("khs"), I("ffjfcs"), N("ffjfe"), I("syjfcs"), N("syjfe")}},
+       {N("jffse_all"), N("jfye_all"), N("jffse"), N("petrolfse"), N("jfsye"), I("jffsbs_all"), I("jfsybs_all"),
+        I("jffsbs"), I("jfsybs"), I("jfkhs_all"), I("jfxhe_all"), I("jfkhs"), I("jfxhs"), N("xhqcjf_all"), N("xhqcjf"),
+        T("start_date", 10), T("end_date", 10), N("yhje"), T("czy", 10)}},
+      {"dgtj", {T("dgy", 20), I("khs"), I("ffjfcs"), N("ffjfe"), I("syjfcs"), N("syjfe")}},
       {"sell_js", settlement()},
       {"sell_kmye", settlement()},
       {"sell_kmmxz", settlement()},
@@ -104,8 +110,8 @@ std::string repeat(const std::string& s, int n) {
 // The column definitions of a table as SQLite holds them, blanks normalised
 // and lower-cased, keyed by column name.
 std::map<std::string, std::string> definitions(sqlite3* db, const std::string& table) {
-  std::string sql = scalar(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '" +
-                                   table + "' COLLATE NOCASE");
+  std::string sql =
+      scalar(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = '" + table + "' COLLATE NOCASE");
   QString body = QString::fromStdString(sql);
   body = body.mid(body.indexOf('(') + 1);
   body.chop(body.size() - body.lastIndexOf(')'));
@@ -167,13 +173,11 @@ TEST_F(DeliveredDb, ColumnsHaveTheirNamesOrderTypesAndNullRules) {
       SCOPED_TRACE(c.name);
       const char *type = nullptr, *coll = nullptr;
       int notNull = 0, pk = 0, autoinc = 0;
-      ASSERT_EQ(sqlite3_table_column_metadata(db, nullptr, table.c_str(), c.name, &type, &coll,
-                                              &notNull, &pk, &autoinc),
-                SQLITE_OK);
+      ASSERT_EQ(
+          sqlite3_table_column_metadata(db, nullptr, table.c_str(), c.name, &type, &coll, &notNull, &pk, &autoinc),
+          SQLITE_OK);
       const bool text = c.kind == Kind::Text || c.kind == Kind::Memo;
-      const std::string want = text || c.kind == Kind::DateTime ? "TEXT"
-                               : c.kind == Kind::Num            ? "NUMERIC"
-                                                                : "INTEGER";
+      const std::string want = text || c.kind == Kind::DateTime ? "TEXT" : c.kind == Kind::Num ? "NUMERIC" : "INTEGER";
       EXPECT_EQ(std::string(type), want);
       // Text compares without case, as in the original database; dates do not.
       EXPECT_EQ(std::string(coll), text ? "NOCASE" : "BINARY");
@@ -222,17 +226,17 @@ TEST_F(DeliveredDb, TextColumnsRefuseTextLongerThanTheirWidth) {
 
 TEST_F(DeliveredDb, SeedRows) {
   // Customers and journal start empty, so do the catalogues and work tables.
-  for (const char* t : {"sell_user", "lsz", "his_lsz", "autopoints", "card_class", "car_class",
-                        "jfsp", "jfdhsp", "yuangong", "dgy", "sell_dw", "sell_zz", "shengri_tmp",
-                        "tjcardmsg_tmp", "tongji_tmp", "dgtj", "sell_kmmxz", "sell_temp"})
+  for (const char* t :
+       {"sell_user", "lsz", "his_lsz", "autopoints", "card_class", "car_class", "jfsp", "jfdhsp", "yuangong", "dgy",
+        "sell_dw", "sell_zz", "shengri_tmp", "tjcardmsg_tmp", "tongji_tmp", "dgtj", "sell_kmmxz", "sell_temp"})
     EXPECT_EQ(scalar(db, std::string("SELECT count(*) FROM ") + t), "0") << t;
 
   // One row of system parameters that the program can read into its globals.
   auto x = rows(db, "SELECT name, current_data, jdbz, hkbz, limt_qiyou, lint_chaiyou FROM xtcs");
   ASSERT_EQ(x.size(), 1u);
   EXPECT_TRUE(x[0][0] && !x[0][0]->empty());
-  EXPECT_TRUE(x[0][1] && QString::fromStdString(*x[0][1]).contains(
-                             QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)")));
+  EXPECT_TRUE(x[0][1] &&
+              QString::fromStdString(*x[0][1]).contains(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)")));
   ASSERT_TRUE(x[0][2]);
   EXPECT_TRUE(x[0][2]->size() == 1 && (*x[0][2])[0] >= '1' && (*x[0][2])[0] <= '9');
   EXPECT_TRUE(x[0][3] == std::string("0") || x[0][3] == std::string("1"));
@@ -260,9 +264,10 @@ TEST_F(DeliveredDb, SettlementStartsFromBalancedAccounts) {
   EXPECT_EQ(js[1][0], std::string("102"));
   EXPECT_EQ(js[2][0], std::string("200"));
   for (const auto& r : js) EXPECT_TRUE(r[1] && !r[1]->empty());
-  EXPECT_EQ(scalar(db, "SELECT (SELECT ye FROM sell_kmye WHERE kmh = '200') - "
-                       "(SELECT ye FROM sell_kmye WHERE kmh = '101') - "
-                       "(SELECT ye FROM sell_kmye WHERE kmh = '102')"),
+  EXPECT_EQ(scalar(db,
+                   "SELECT (SELECT ye FROM sell_kmye WHERE kmh = '200') - "
+                   "(SELECT ye FROM sell_kmye WHERE kmh = '101') - "
+                   "(SELECT ye FROM sell_kmye WHERE kmh = '102')"),
             "0");
 
   // The settlement and the posting move rows between the three by position.
@@ -287,10 +292,9 @@ TEST_F(DeliveredDb, SmsCodesAreUniqueAndLookedUp) {
 TEST_F(DeliveredDb, StatementsOfTheProgramRunOnIt) {
   // The upgrade's probes find every newer column, so it changes nothing.
   for (const char* probe :
-       {"SELECT zjlx FROM sell_user WHERE id = '000001'",
-        "SELECT changshengri FROM sell_user WHERE id = '000001'",
-        "SELECT dhspsl FROM jfdhsp WHERE id = '000001'",
-        "SELECT jfspsl FROM jfsp WHERE id = '000001'", "SELECT prems FROM oper WHERE id = '9999'"}) {
+       {"SELECT zjlx FROM sell_user WHERE id = '000001'", "SELECT changshengri FROM sell_user WHERE id = '000001'",
+        "SELECT dhspsl FROM jfdhsp WHERE id = '000001'", "SELECT jfspsl FROM jfsp WHERE id = '000001'",
+        "SELECT prems FROM oper WHERE id = '9999'"}) {
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, probe, -1, &st, nullptr), SQLITE_OK) << probe;
     sqlite3_finalize(st);
@@ -309,12 +313,14 @@ TEST_F(DeliveredDb, StatementsOfTheProgramRunOnIt) {
   // also one whose redemption text fills the journal column.
   const std::string row =
       "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, jfdhsp) VALUES "
-      "('2011-05-03 10:00:00', 2, '000123', 'A', 10, 10, 0, '" + repeat("积", 40) + "')";
+      "('2011-05-03 10:00:00', 2, '000123', 'A', 10, 10, 0, '" +
+      repeat("积", 40) + "')";
   EXPECT_EQ(exec(db, row), "");
   EXPECT_EQ(exec(db, row), "");
   EXPECT_EQ(scalar(db, "SELECT group_concat(lsh) FROM lsz"), "1,2");
-  EXPECT_EQ(exec(db, "INSERT INTO his_lsz SELECT lsh, rq, tsncode, user_id, user_name, fse, ye, "
-                     "bz, jfsp, dgy, jfdhsp, beiyong1, beiyong2, beiyong3 FROM lsz"),
+  EXPECT_EQ(exec(db,
+                 "INSERT INTO his_lsz SELECT lsh, rq, tsncode, user_id, user_name, fse, ye, "
+                 "bz, jfsp, dgy, jfdhsp, beiyong1, beiyong2, beiyong3 FROM lsz"),
             "");
   EXPECT_EQ(scalar(db, "SELECT count(*) FROM his_lsz"), "2");
   EXPECT_NE(exec(db, "INSERT INTO lsz (tsncode, user_id, user_name) VALUES (2, '000123', 'A')"), "");
@@ -345,14 +351,16 @@ TEST_F(DeliveredDb, JournalIndexesServeItsLookups) {
   EXPECT_EQ(cards["ix_sell_user_bz_ye"], "bz,ye,");
   EXPECT_EQ(cards["ix_sell_user_khrq"], "khrq,");
   EXPECT_EQ(cards["ix_sell_user_scfsrq"], "scfsrq,");
-  auto p = rows(db, "EXPLAIN QUERY PLAN SELECT sum(petrolfse) FROM lsz WHERE user_id = '000123' "
-                    "AND rq >= '2011-05-03' AND rq < '2011-05-04'");
+  auto p = rows(db,
+                "EXPLAIN QUERY PLAN SELECT sum(petrolfse) FROM lsz WHERE user_id = '000123' "
+                "AND rq >= '2011-05-03' AND rq < '2011-05-04'");
   ASSERT_FALSE(p.empty());
   EXPECT_NE(p.back()[3]->find("ix_lsz_user_id_rq"), std::string::npos) << *p.back()[3];
   // the card search reads no customer it does not find
   std::string plan;
-  for (auto& r : rows(db, "EXPLAIN QUERY PLAN SELECT count(*) FROM sell_user WHERE id = '1' OR name = '1' "
-                          "OR shouji = '1'"))
+  for (auto& r : rows(db,
+                      "EXPLAIN QUERY PLAN SELECT count(*) FROM sell_user WHERE id = '1' OR name = '1' "
+                      "OR shouji = '1'"))
     plan += *r[3] + "\n";
   EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
 }

@@ -11,9 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -52,7 +50,8 @@ TEST_F(Mkdb, BuildsTheSchemaFolder) {
 
 TEST_F(Mkdb, RunsSqlFilesInNameOrderAndIgnoresOthers) {
   write(schema / "20_rows.sql", "INSERT INTO t VALUES ('b');");
-  write(schema / "10_table.sql", "\xEF\xBB\xBF-- with a byte-order mark\nCREATE TABLE t (v TEXT);\nINSERT INTO t VALUES ('a');");
+  write(schema / "10_table.sql",
+        "\xEF\xBB\xBF-- with a byte-order mark\nCREATE TABLE t (v TEXT);\nINSERT INTO t VALUES ('a');");
   write(schema / "notes.txt", "not sql at all");
   std::string err;
   ASSERT_TRUE(mkdb::build(schema, out, err)) << err;
@@ -70,8 +69,12 @@ TEST_F(Mkdb, FailureNamesTheFileAndKeepsTheOldDatabase) {
     std::string inError;
   };
   const std::vector<Case> cases = {
-      {"bad statement", {{"10_a.sql", "CREATE TABLE t (v TEXT);"}, {"20_b.sql", "INSERT INTO nowhere VALUES (1);"}}, "20_b.sql"},
-      {"seed breaks a rule", {{"10_a.sql", "CREATE TABLE t (v TEXT CHECK(length(v) <= 2)); INSERT INTO t VALUES ('abc');"}}, "10_a.sql"},
+      {"bad statement",
+       {{"10_a.sql", "CREATE TABLE t (v TEXT);"}, {"20_b.sql", "INSERT INTO nowhere VALUES (1);"}},
+       "20_b.sql"},
+      {"seed breaks a rule",
+       {{"10_a.sql", "CREATE TABLE t (v TEXT CHECK(length(v) <= 2)); INSERT INTO t VALUES ('abc');"}},
+       "10_a.sql"},
       {"no sql files", {{"readme.txt", "x"}}, "no .sql files"},
   };
   for (const auto& c : cases) {

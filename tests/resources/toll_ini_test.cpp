@@ -62,9 +62,7 @@ const std::vector<Key>& layout() {
 
 QString lowerPair(const QString& s, const QString& k) { return s.toLower() + "/" + k.toLower(); }
 
-QString read(const char* section, const char* key) {
-  return rt::ProfileString(kIni, section, key, QString());
-}
+QString read(const char* section, const char* key) { return rt::ProfileString(kIni, section, key, QString()); }
 
 }  // namespace
 
@@ -114,9 +112,8 @@ TEST(DeliveredSettings, CardRoadWorksOutOfTheBox) {
   // A reader family, its port and track, so that swipes yield card numbers.
   for (const char* k : {"TYPE", "TRACK", "BAUDRATE", "SERIAL"}) EXPECT_FALSE(read("CARD", k).isEmpty()) << k;
   // New stripes: ";" shop batch "00" number "=" validity shop batch check "?".
-  const QString stripe = ";" + read("CARD", "SHOP_CODE") + read("CARD", "BATCH_NO") + "00" +
-                         "000123" + "=" + read("CARD", "VAL_DATE") + read("CARD", "SHOP_CODE") +
-                         read("CARD", "BATCH_NO") + "45" + "?";
+  const QString stripe = ";" + read("CARD", "SHOP_CODE") + read("CARD", "BATCH_NO") + "00" + "000123" + "=" +
+                         read("CARD", "VAL_DATE") + read("CARD", "SHOP_CODE") + read("CARD", "BATCH_NO") + "45" + "?";
   EXPECT_EQ(stripe.size(), 37);
 }
 

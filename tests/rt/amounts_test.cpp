@@ -52,7 +52,8 @@ TEST_F(Amounts, SqlArithmeticLeavesNoResidue) {
   EXPECT_FALSE(truth("SELECT count(*) FROM sell_user WHERE ye > 0.00 OR ye < 0.00"));
   // values written in SQL of the statement itself, in INSERT and UPDATE alike
   ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, user_id, user_name, fse, ye, petrolfse) "
-                   "VALUES ('2026-12-12 10:00:00', '000001', 'x', 0.1 * 3, 1.0 / 3, 2.675 + 0.00001)"), 0);
+                   "VALUES ('2026-12-12 10:00:00', '000001', 'x', 0.1 * 3, 1.0 / 3, 2.675 + 0.00001)"),
+            0);
   EXPECT_TRUE(truth("SELECT fse = 0.3 AND ye = 0.3333 AND petrolfse = 2.675 FROM lsz"));
   // more places than a column keeps are rounded, from C++ as from SQL
   ASSERT_EQ(t.Exec("UPDATE lsz SET fse = ?, ye = -1.00006, petrolliters = 7", {D("1.23456")}), 0);
@@ -68,11 +69,12 @@ TEST_F(Amounts, SqlArithmeticLeavesNoResidue) {
 TEST_F(Amounts, SumsAreExact) {
   card("000001");
   for (int i = 0; i < 10; ++i)
-    ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, user_id, user_name, fse) VALUES ('2026-12-12', '000001', 'x', ?)",
-                     {D("0.1")}), 0);
+    ASSERT_EQ(
+        t.Exec("INSERT INTO lsz (rq, user_id, user_name, fse) VALUES ('2026-12-12', '000001', 'x', ?)", {D("0.1")}), 0);
   EXPECT_TRUE(truth("SELECT sum(fse) = 1 AND total(fse) = 1.0 FROM lsz"));
-  EXPECT_TRUE(truth("SELECT sum(fse) OVER (ORDER BY lsh ROWS BETWEEN 2 PRECEDING AND CURRENT ROW) = 0.3 "
-                    "FROM lsz ORDER BY lsh DESC LIMIT 1"));
+  EXPECT_TRUE(
+      truth("SELECT sum(fse) OVER (ORDER BY lsh ROWS BETWEEN 2 PRECEDING AND CURRENT ROW) = 0.3 "
+            "FROM lsz ORDER BY lsh DESC LIMIT 1"));
   Decimal s;
   ASSERT_EQ(t.SelectInto("SELECT sum(fse) - 0.7 FROM lsz", {}, {s}), 0);
   EXPECT_EQ(s, D("0.3"));
@@ -120,7 +122,9 @@ TEST_F(Amounts, RandomTrafficKeepsBalancesExact) {
   auto amount = [&] { return Decimal::fromMantissa(rng.bounded(1, 100000), 2); };
   auto journal = [&](const QString& id, int code, const Decimal& fse, const Decimal& ye) {
     ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, user_id, tsncode, user_name, fse, ye, bz) "
-                     "VALUES ('2026-12-12 10:00:00', ?, ?, 'x', ?, ?, 0)", {id, code, fse, ye}), 0);
+                     "VALUES ('2026-12-12 10:00:00', ?, ?, 'x', ?, ?, 0)",
+                     {id, code, fse, ye}),
+              0);
   };
   auto stored = [&](const QString& id) {
     Decimal ye;
@@ -131,7 +135,8 @@ TEST_F(Amounts, RandomTrafficKeepsBalancesExact) {
     const QString id = ids[int(rng.bounded(ids.size()))];
     Decimal& bal = model[id];
     switch (rng.bounded(6)) {
-      case 0: case 1: {  // posting (2), or its reversal (4) with a negative amount
+      case 0:
+      case 1: {  // posting (2), or its reversal (4) with a negative amount
         const bool reversal = rng.bounded(4) == 0;
         const Decimal p = reversal ? -amount() : amount();
         ASSERT_EQ(t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? WHERE sell_user.id = ?", {p, p, id}), 0);
@@ -139,7 +144,8 @@ TEST_F(Amounts, RandomTrafficKeepsBalancesExact) {
         journal(id, reversal ? 4 : 2, p, stored(id));
         break;
       }
-      case 2: case 3: {  // redemption (1), or its reversal (3) with a negative amount
+      case 2:
+      case 3: {  // redemption (1), or its reversal (3) with a negative amount
         const bool reversal = rng.bounded(4) == 0;
         const Decimal p = reversal ? -amount() : amount();
         ASSERT_EQ(t.Exec("UPDATE sell_user SET ye = ye - ? WHERE sell_user.id = ? AND sell_user.bz = 0", {p, id}), 0);
@@ -173,14 +179,16 @@ TEST_F(Amounts, RandomTrafficKeepsBalancesExact) {
     Decimal ye;
     long long equal = 0, positive = 0, nonzero = 0;
     ASSERT_EQ(t.SelectInto("SELECT ye, ye = ?, ye > 0, ye <> 0 FROM sell_user WHERE id = ?", {bal, id},
-                           {ye, equal, positive, nonzero}), 0);
+                           {ye, equal, positive, nonzero}),
+              0);
     ASSERT_EQ(ye, bal) << "step " << step;
     ASSERT_EQ(equal, 1) << "step " << step;
     ASSERT_EQ(positive == 1, bal > Decimal(0)) << "step " << step;
     ASSERT_EQ(nonzero == 1, !bal.isZero()) << "step " << step;
   }
   ASSERT_EQ(t.Commit(), 0);
-  const QString signedSum = "SELECT sum(CASE WHEN tsncode IN (1, 3, 7) THEN -fse ELSE fse END) FROM lsz WHERE user_id = ?";
+  const QString signedSum =
+      "SELECT sum(CASE WHEN tsncode IN (1, 3, 7) THEN -fse ELSE fse END) FROM lsz WHERE user_id = ?";
   for (const QString& id : ids) {
     std::optional<Decimal> sum;
     ASSERT_EQ(t.SelectInto(signedSum, {id}, {sum}), 0);
@@ -188,7 +196,7 @@ TEST_F(Amounts, RandomTrafficKeepsBalancesExact) {
     EXPECT_TRUE(truth("SELECT ye = ifnull((" + signedSum + "), 0) FROM sell_user WHERE id = ?", {id, id}))
         << id.toStdString();
     // every stored amount is its own 4-place decimal
-    EXPECT_TRUE(truth("SELECT count(*) = 0 FROM lsz WHERE user_id = ? AND (fse <> round(fse, 4) OR ye <> round(ye, 4))",
-                      {id}));
+    EXPECT_TRUE(
+        truth("SELECT count(*) = 0 FROM lsz WHERE user_id = ? AND (fse <> round(fse, 4) OR ye <> round(ye, 4))", {id}));
   }
 }

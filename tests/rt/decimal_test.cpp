@@ -23,23 +23,25 @@ Decimal D(const char* s) {
 
 TEST(DecimalRange, NumbersBeyondTheRangeAreNoNumbers) {
   // each of these once parsed as a different value
-  for (const char* s : {"99999999999999999999", "15043347303473030374", "9223372036854775808",
-                        "-9223372036854775808", "999999999999999999999999999999e18", "1e19", "1e1000000000",
-                        "123456789012345678901.5"}) {
+  for (const char* s : {"99999999999999999999", "15043347303473030374", "9223372036854775808", "-9223372036854775808",
+                        "999999999999999999999999999999e18", "1e19", "1e1000000000", "123456789012345678901.5"}) {
     EXPECT_FALSE(Decimal::parse(s).has_value()) << s;
     EXPECT_FALSE(rt::IsNumber(s)) << s;
     EXPECT_EQ(rt::Long(s), 0) << s;
   }
-  struct Case { const char* in; const char* out; } held[] = {
+  struct Case {
+    const char* in;
+    const char* out;
+  } held[] = {
       {"9223372036854775807", "9223372036854775807"},
       {"-9223372036854775807", "-9223372036854775807"},
       {"9.223372036854775807e18", "9223372036854775807"},
       {"0.5e19", "5000000000000000000"},
-      {"1e-30", "0"},                                          // below the last place: rounds to 0
-      {"0.0000000000000000015", "0.000000000000000002"},       // 18 places, rounded once
+      {"1e-30", "0"},                                     // below the last place: rounds to 0
+      {"0.0000000000000000015", "0.000000000000000002"},  // 18 places, rounded once
       {"1.0000000000000000000000000000009", "1"},
-      {"922337203685477580.75", "922337203685477581"},         // 19 digits do not hold a place here
-      {"0.4449999999999999999999", "0.445"},                  // digits beyond 18 places: one rounding
+      {"922337203685477580.75", "922337203685477581"},  // 19 digits do not hold a place here
+      {"0.4449999999999999999999", "0.445"},            // digits beyond 18 places: one rounding
       {"-0.00", "0"},
       {"+3.5E+2", "350"},
   };
@@ -50,7 +52,11 @@ TEST(DecimalRange, NumbersBeyondTheRangeAreNoNumbers) {
 
 TEST(DecimalRange, ArithmeticOverflowIsReportedNotWrapped) {
   const Decimal big = D("9e18");
-  struct Case { const char* what; Decimal got; int sign; } cases[] = {
+  struct Case {
+    const char* what;
+    Decimal got;
+    int sign;
+  } cases[] = {
       {"9e18 + 9e18", big + big, 1},
       {"-9e18 - 9e18", -big - big, -1},
       {"9e18 * 10", big * Decimal(10), 1},
@@ -93,15 +99,13 @@ TEST(DecimalRange, FormatsWithAnyNumberOfPlaces) {
   EXPECT_EQ(D("9223372036854775807").toString(0), "9223372036854775807");
   EXPECT_EQ(D("1.25").toString(-3), "1");
   EXPECT_EQ(D("0.000000000000000001").toString(3), "0.000");
-  EXPECT_EQ(rt::formatNumber(D("9e18"), "#,##0." + QString(30, '0')),
-            "9,000,000,000,000,000,000." + QString(30, '0'));
+  EXPECT_EQ(rt::formatNumber(D("9e18"), "#,##0." + QString(30, '0')), "9,000,000,000,000,000,000." + QString(30, '0'));
   EXPECT_EQ(rt::formatNumber(D("9e18"), "0%"), "溢出");  // a percent that does not fit
   EXPECT_EQ(rt::formatNumber(D("-9e18") - D("9e18"), "0.00"), "溢出");
 }
 
 TEST(DecimalRange, AmountsAColumnHolds) {
-  for (const char* s : {"99999999999.9999", "-99999999999.9999", "0", "0.0001"})
-    EXPECT_TRUE(rt::fitsAmount(D(s))) << s;
+  for (const char* s : {"99999999999.9999", "-99999999999.9999", "0", "0.0001"}) EXPECT_TRUE(rt::fitsAmount(D(s))) << s;
   for (const char* s : {"100000000000", "-100000000000", "9e18", "99999999999999999999e-2"})
     if (auto d = Decimal::parse(s)) EXPECT_FALSE(rt::fitsAmount(*d)) << s;
 }
@@ -125,13 +129,41 @@ TEST(DecimalFromReal, SameAsTheFifteenDigitText) {
     EXPECT_EQ(a->scale(), b->scale()) << v;
     EXPECT_EQ(a->overflowed(), b->overflowed()) << v;
   };
-  const double fixed[] = {0.0, -0.0, 1.0, -1.0, 0.1, -0.1, 0.3, 12.3456, -12.3456, 99999999999.9999,
-                          -99999999999.9999, 0.0001, -0.0001, 0.00005, 1e-5, 1e-18, 1e-19, 1e-20,
-                          1e-300, 5e-324, 123456789012345.5, 1234567890123456.0, 9.2233720368547e18,
-                          9.3e18, -9.3e18, 1e19, 1e20, 1e300, 1.7976931348623157e308,
+  const double fixed[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.1,
+                          -0.1,
+                          0.3,
+                          12.3456,
+                          -12.3456,
+                          99999999999.9999,
+                          -99999999999.9999,
+                          0.0001,
+                          -0.0001,
+                          0.00005,
+                          1e-5,
+                          1e-18,
+                          1e-19,
+                          1e-20,
+                          1e-300,
+                          5e-324,
+                          123456789012345.5,
+                          1234567890123456.0,
+                          9.2233720368547e18,
+                          9.3e18,
+                          -9.3e18,
+                          1e19,
+                          1e20,
+                          1e300,
+                          1.7976931348623157e308,
                           std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(),
-                          std::numeric_limits<double>::quiet_NaN(), 0.1 + 0.2, 1.0 / 3, 2.0 / 3};
+                          std::numeric_limits<double>::quiet_NaN(),
+                          0.1 + 0.2,
+                          1.0 / 3,
+                          2.0 / 3};
   for (double v : fixed) check(v);
   // 4-place amounts and whole numbers stored as REAL, both signs
   for (long long m = -2000000; m <= 2000000; m += 7) {
@@ -154,7 +186,7 @@ TEST(DecimalFromReal, SameAsTheFifteenDigitText) {
     check(double(m) / 1e5);
     check(double(m % 100000000000ll) / 1e4 + 1e7);
   }
-  for (double v : {9999999.99999999, 10000000.0, 9999999.999999999, 99999999999.9999, 100000000000.0,
-                   99999999999.99995, 0.12345678, 0.123456789, 0.00000001, 0.000000015})
+  for (double v : {9999999.99999999, 10000000.0, 9999999.999999999, 99999999999.9999, 100000000000.0, 99999999999.99995,
+                   0.12345678, 0.123456789, 0.00000001, 0.000000015})
     for (double sign : {1.0, -1.0}) check(sign * v);
 }

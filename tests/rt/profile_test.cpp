@@ -38,7 +38,8 @@ TEST(Profile, CaseBlanksAndOneLineEdits) {
   EXPECT_EQ(rt::SetProfileString(p, "SMS Setup", "Port", "9090"), 1);
   QString after = read(p);
   // only the one line changed, the rest as it was
-  EXPECT_EQ(after, "; comment\r\n[sms setup]\r\nPORT=9090\r\n\r\n[FTP Setup]\r\nFTP ServerName=1.2.3.4\r\nUserName=u\r\n");
+  EXPECT_EQ(after,
+            "; comment\r\n[sms setup]\r\nPORT=9090\r\n\r\n[FTP Setup]\r\nFTP ServerName=1.2.3.4\r\nUserName=u\r\n");
   EXPECT_EQ(rt::SetProfileString(p, "ftp setup", "PassWord", "p w"), 1);
   EXPECT_EQ(rt::ProfileString(p, "FTP Setup", "PassWord", ""), "p w");
   EXPECT_EQ(rt::ProfileString(p, "SMS Setup", "UserName", "none"), "none");  // key of another section
@@ -70,7 +71,8 @@ TEST(Profile, NothingThatWouldChangeTheFileStructureIsWritten) {
     const char* what;
     QString section, key, value;
   } cases[] = {
-      {"CR LF in a value", "FTP Setup", "FTP ServerName", "ftp.host\r\nUserName=intruder\r\n[CARD]\r\nSHOP_CODE=9999999"},
+      {"CR LF in a value", "FTP Setup", "FTP ServerName",
+       "ftp.host\r\nUserName=intruder\r\n[CARD]\r\nSHOP_CODE=9999999"},
       {"LF in a value", "FTP Setup", "FTP ServerName", "a\nb"},
       {"CR in a value", "FTP Setup", "FTP ServerName", "a\rb"},
       {"NUL in a value", "FTP Setup", "FTP ServerName", QString("a") + QChar(0) + "b"},

@@ -104,7 +104,8 @@ TEST_F(Sql, DatesAreStoredNormalised) {
   t.SelectInto("select rq from acc", {}, {rq});
   EXPECT_EQ(rq, "2011-05-03 00:00:00");
   rt::DateTime dt;
-  t.SelectInto("select rq from acc where rq >= ? and rq < ?", {rt::parseDate("2011-05-03"), rt::parseDate("2011-05-04")}, {dt});
+  t.SelectInto("select rq from acc where rq >= ? and rq < ?",
+               {rt::parseDate("2011-05-03"), rt::parseDate("2011-05-04")}, {dt});
   EXPECT_EQ(dt, QDateTime(QDate(2011, 5, 3), QTime(0, 0)));
 }
 
@@ -123,8 +124,12 @@ TEST_F(Sql, CursorFetchesInOrder) {
 // it is read into: amounts to their places, text as it is, nulls as nulls.
 TEST_F(Sql, CursorReadsColumnsAsSelectIntoDoes) {
   ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE mix (k long, amount currency, note varchar(20), r double)"), 0);
-  const char* rows[] = {"1, 12.5, 'a', 0.1", "2, '3.25', '12.345', 2", "3, 7, NULL, NULL", "4, NULL, '', 1e300",
-                        "5, 0.123456789, '文字', 99999999999.99995", "6, -0.00005, '2024-01-01', -7.125"};
+  const char* rows[] = {"1, 12.5, 'a', 0.1",
+                        "2, '3.25', '12.345', 2",
+                        "3, 7, NULL, NULL",
+                        "4, NULL, '', 1e300",
+                        "5, 0.123456789, '文字', 99999999999.99995",
+                        "6, -0.00005, '2024-01-01', -7.125"};
   for (const char* r : rows) ASSERT_EQ(t.Exec(QString("INSERT INTO mix VALUES (%1)").arg(r)), 0);
   const QString select = "SELECT amount, note, r, note, amount, r FROM mix";
   rt::Cursor c(t, select + " ORDER BY k");
@@ -138,7 +143,9 @@ TEST_F(Sql, CursorReadsColumnsAsSelectIntoDoes) {
     rt::Decimal amount1, r1;
     QString note1;
     rt::Value noteValue1, amountValue1, rValue1;
-    ASSERT_EQ(t.SelectInto(select + " WHERE k = ?", {(long long)k}, {amount1, note1, r1, noteValue1, amountValue1, rValue1}), 0);
+    ASSERT_EQ(
+        t.SelectInto(select + " WHERE k = ?", {(long long)k}, {amount1, note1, r1, noteValue1, amountValue1, rValue1}),
+        0);
     EXPECT_EQ(amount.toString(), amount1.toString());
     EXPECT_EQ(note, note1);
     EXPECT_EQ(note.isNull(), note1.isNull());
@@ -196,7 +203,8 @@ TEST_F(Sql, IndexesSurviveDropAndCreate) {
   ASSERT_EQ(t.Exec("CREATE INDEX own_acc ON acc(rq)"), 0);
   t.Commit();
   ASSERT_EQ(t.ExecuteImmediate("DROP TABLE ACC;"), 0);
-  ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE ACC (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime) ; "), 0)
+  ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE ACC (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime) ; "),
+            0)
       << t.SQLErrText.toStdString();
   long long n = 0;
   t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = 'ix_acc_id'", {}, {n});

@@ -33,8 +33,7 @@ TEST(SaveDialog, StartsInTheDocumentsFolderForTheOriginalsFolders) {
       {"/tmp/a.xls", "/tmp/a.xls"},
       {"", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(rt::dialogStartPath(QString::fromUtf8(c.given)), c.start) << c.given;
+  for (const Case& c : cases) EXPECT_EQ(rt::dialogStartPath(QString::fromUtf8(c.given)), c.start) << c.given;
 }
 
 TEST(SaveDialog, AsksBeforeReplacingAndOffersTheName) {
@@ -57,8 +56,7 @@ TEST(SaveDialog, AsksBeforeReplacingAndOffersTheName) {
     EXPECT_EQ(QFileInfo(d->selectedFiles().first()).fileName(), "报表.XLS");
     d->reject();
   });
-  const rt::FileDialogResult r =
-      rt::ui().saveFileName("Select File", file, "XLS", "XLS Files (*.XLS),*.XLS");
+  const rt::FileDialogResult r = rt::ui().saveFileName("Select File", file, "XLS", "XLS Files (*.XLS),*.XLS");
   EXPECT_TRUE(seen);
   EXPECT_EQ(r.rc, 0);
 }

@@ -121,9 +121,7 @@ TEST(Functions, TypedByWhatTheyTake) {
   // a typed name hands its object over as the registered body's type; a text-only function of
   // that name is not what a typed caller gets
   static constexpr rt::FunctionName<QObject> f_name{"f_objectname"};
-  rt::registerFunction(f_name, [](QObject* o, const QString& suffix) {
-    return (o->objectName() + suffix).size();
-  });
+  rt::registerFunction(f_name, [](QObject* o, const QString& suffix) { return (o->objectName() + suffix).size(); });
   QObject o;
   o.setObjectName("abc");
   EXPECT_EQ(rt::callFunction(f_name, &o, "de"), 5);

@@ -138,8 +138,8 @@ TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
   }();
-  for (const QString& file : {path("usb/notes.txt"), path("usb/other"), path("usb/half"), path("usb/missing"),
-                              path("data/points")}) {
+  for (const QString& file :
+       {path("usb/notes.txt"), path("usb/other"), path("usb/half"), path("usb/missing"), path("data/points")}) {
     SCOPED_TRACE(file.toStdString());
     ui->openFiles = {file};
     ui->expect("恢复数据库", kConfirm, 1);

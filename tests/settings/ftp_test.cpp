@@ -256,12 +256,18 @@ TEST_F(EarlierFtp, FailuresEndTheAttemptWithoutADatabaseWrite) {
 
 // ---- return codes ----
 TEST(FtpReturnCode, TextsOfTheTableAndNoneElsewhere) {
-  const std::pair<short, const char*> known[] = {
-      {0, "O.K."}, {-1, "Transfer Aborted By User"}, {1, "User Needs a Password"}, {2, "Account Needed"},
-      {1000, "Error In Parameters"}, {1009, "Server Rejects User ID & Password"},
-      {1014, "Delete Error - File Is Probably Locked"}, {2001, "Cannot Resolve Host Address"},
-      {2007, "Time Out Occurred"}, {3003, "Host Does Not Recognize The Command"},
-      {3005, "Server Doesn't Support Passive Mode"}, {5002, "Insufficient Free Resources"}};
+  const std::pair<short, const char*> known[] = {{0, "O.K."},
+                                                 {-1, "Transfer Aborted By User"},
+                                                 {1, "User Needs a Password"},
+                                                 {2, "Account Needed"},
+                                                 {1000, "Error In Parameters"},
+                                                 {1009, "Server Rejects User ID & Password"},
+                                                 {1014, "Delete Error - File Is Probably Locked"},
+                                                 {2001, "Cannot Resolve Host Address"},
+                                                 {2007, "Time Out Occurred"},
+                                                 {3003, "Host Does Not Recognize The Command"},
+                                                 {3005, "Server Doesn't Support Passive Mode"},
+                                                 {5002, "Insufficient Free Resources"}};
   for (const auto& [code, text] : known) EXPECT_EQ(check_return_code(code), QString(text)) << code;
   for (short code : {999, 1015, 2000, 2008, 3000, 3004, 3006, 5001, 5003, -2, 3})
     EXPECT_TRUE(check_return_code(code).isEmpty()) << code;

@@ -51,8 +51,8 @@ TEST_F(Hub, EachButtonOpensItsWindowAndTheHubStays) {
   setKey("SETUP", "FLAG", "U");
   ui->setLenient(true);
   const std::pair<const char*, const char*> buttons[] = {
-      {"cb_2", "w_sethkq"},      {"cb_4", "w_updxtcs"},      {"cb_3", "w_magopr"},  {"cb_1", "w_chgpwd"},
-      {"cb_7", "w_setzkcs"},     {"cb_8", "w_backup"},       {"cb_9", "w_setjfsp"}, {"cb_10", "w_setjfdhsp"},
+      {"cb_2", "w_sethkq"},       {"cb_4", "w_updxtcs"},      {"cb_3", "w_magopr"},    {"cb_1", "w_chgpwd"},
+      {"cb_7", "w_setzkcs"},      {"cb_8", "w_backup"},       {"cb_9", "w_setjfsp"},   {"cb_10", "w_setjfdhsp"},
       {"cb_6", "w_setcardclass"}, {"cb_11", "w_setcarclass"}, {"cb_12", "w_setupprt"}, {"cb_13", "w_setyuangong"},
   };
   QStringList modal;

@@ -18,8 +18,11 @@ class SystemParameters : public SettingsFolder {
 }  // namespace
 
 TEST_F(SystemParameters, InitialisationButtonOnlyForExactlyOne) {
-  const std::pair<std::optional<QString>, bool> cases[] = {
-      {std::nullopt, false}, {QString("0"), false}, {QString("2"), false}, {QString(" 1"), false}, {QString("1"), true}};
+  const std::pair<std::optional<QString>, bool> cases[] = {{std::nullopt, false},
+                                                           {QString("0"), false},
+                                                           {QString("2"), false},
+                                                           {QString(" 1"), false},
+                                                           {QString("1"), true}};
   for (const auto& [flag, shown] : cases) {
     SCOPED_TRACE(flag.value_or("<none>").toStdString());
     QFile::remove(path("toll.ini"));
@@ -118,17 +121,20 @@ TEST_F(SystemParameters, InitialisationEmptiesJournalAndCardsOnly) {
   EXPECT_EQ(scalar("select count(*) from lsz"), "0");
   EXPECT_EQ(scalar("select count(*) from sell_user"), "0");
   EXPECT_EQ(rt::tableColumns(rt::sqlca(), "lsz"),
-            QStringList({"lsh", "rq", "tsncode", "user_id", "user_name", "user_dw", "user_cphm", "petrolfse",
-                         "petrolliters", "petrolPrice", "fse", "ye", "bz", "jfsp", "dgy", "jfdhsp", "yhje", "unit",
-                         "beiyong1", "beiyong2", "beiyong3"}));
-  EXPECT_EQ(scalar("select count(*) from sqlite_master where type = 'index' and lower(tbl_name) = 'lsz' and name like 'ix_lsz%'"), "3");
+            QStringList({"lsh",       "rq",           "tsncode",     "user_id", "user_name", "user_dw",  "user_cphm",
+                         "petrolfse", "petrolliters", "petrolPrice", "fse",     "ye",        "bz",       "jfsp",
+                         "dgy",       "jfdhsp",       "yhje",        "unit",    "beiyong1",  "beiyong2", "beiyong3"}));
+  EXPECT_EQ(scalar("select count(*) from sqlite_master where type = 'index' and lower(tbl_name) = 'lsz' and name like "
+                   "'ix_lsz%'"),
+            "3");
   EXPECT_EQ(scalar("select count(*) from oper"), opers);
   EXPECT_EQ(row(), params);
   // the new journal takes rows as every writer expects, numbered automatically
   sql("insert into lsz (rq, user_id, user_name, fse) values ('2026-12-12 10:30:00', '000002', '乙', 1)");
   EXPECT_EQ(scalar("select lsh from lsz"), "1");
   // a text too long for its column is refused as before
-  EXPECT_NE(rt::sqlca().Exec("insert into lsz (rq, user_id, user_name) values ('2026-12-12 10:30:00', '1234567', '丙')"), 0);
+  EXPECT_NE(
+      rt::sqlca().Exec("insert into lsz (rq, user_id, user_name) values ('2026-12-12 10:30:00', '1234567', '丙')"), 0);
   rt::sqlca().Rollback();
 }
 

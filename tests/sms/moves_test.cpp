@@ -83,8 +83,7 @@ TEST_F(BirthdayMoves, ArrowsAndDoubleClicks) {
   birthday("000004", "13900000004", "'1980-12-13'", "1", "丁");
   w_sms* w = open();
   ASSERT_TRUE(w);
-  const QString d1 = "13900000001|甲|女", d2 = "13900000002|乙|女", d3 = "13900000003|丙|女",
-                c1 = "13900000004|丁|女";
+  const QString d1 = "13900000001|甲|女", d2 = "13900000002|乙|女", d3 = "13900000003|丙|女", c1 = "13900000004|丁|女";
   ASSERT_EQ(items(w->lb_dangri), QStringList({d1, d2, d3}));
   w->cb_2->click();  // nothing selected
   emit w->lb_ciri->itemDoubleClicked(w->lb_ciri->item(0));

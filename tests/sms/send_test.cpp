@@ -57,7 +57,11 @@ TEST_F(SmsSend, TypedNumbersEarlyEnds) {
       {"", "hi", 0, "提示！", "没有可发送的手机信息！", {}},
       {"   ", "hi", 0, "提示！", "没有可发送的手机信息！", {}},
       {"13900000001", "  ", 0, "提示！", "没有可发送的短信信息！", {}},
-      {"13900000001", "hi", 10001, "发送短信失败", "短信用户未登录或登录超时！或网络故障！返回错误码：10001",
+      {"13900000001",
+       "hi",
+       10001,
+       "发送短信失败",
+       "短信用户未登录或登录超时！或网络故障！返回错误码：10001",
        {"SkCheckContent"}},
       {"13900000001", "hi", 10000, "短信内容非法！", "含非法词10000", {"SkCheckContent"}},
       {"13900000001", "hi", -1, "短信内容非法！", "含非法词-1", {"SkCheckContent"}},
@@ -131,7 +135,8 @@ TEST_F(SmsSend, SendTimeOnEveryPage) {
     QCheckBox* box;
     rt::SingleLineEdit* field;
     QPushButton* send;
-  } pages[] = {{w->cbx_4, w->sle_1, w->cb_8}, {w->cbx_date, w->sle_date, w->cb_3}, {w->cbx_date1, w->sle_date1, w->cb_7}};
+  } pages[] = {
+      {w->cbx_4, w->sle_1, w->cb_8}, {w->cbx_date, w->sle_date, w->cb_3}, {w->cbx_date1, w->sle_date1, w->cb_7}};
   for (const Page& p : pages) {
     struct Case {
       bool ticked;
@@ -298,8 +303,8 @@ TEST_F(BirthdaySend, OneRequestPerEntry) {
   client->balance = 5;
   ui->expect("提示！", "发送短信完成！");
   w->cb_7->click();
-  EXPECT_EQ(client->ops(), QStringList({"SkCheckContent", "SkCheckContent", "SkMultiSend", "SkMultiSend",
-                                        "SkMultiSend", "SkMultiSend", "SkQueryAccu"}));
+  EXPECT_EQ(client->ops(), QStringList({"SkCheckContent", "SkCheckContent", "SkMultiSend", "SkMultiSend", "SkMultiSend",
+                                        "SkMultiSend", "SkQueryAccu"}));
   auto s = sends();
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(s[i].args, QStringList({"101", "", "", number(i + 1), "生日快乐", kBlanks, kBlanks, "1024", "1024"}));
@@ -320,7 +325,9 @@ TEST_F(BirthdaySend, SalutationAndFailureOfTheThird) {
   w->cb_7->click();
   auto s = sends();
   ASSERT_EQ(s.size(), 3u);
-  const QString text = "生日歌为你欢乐奏响，快乐幸福伴你成长。愿你的生活像蛋糕一样甜蜜芬芳。蜡烛点亮，请记得许下美好的愿望，XXXX祝你生日快乐！";
+  const QString text =
+      "生日歌为你欢乐奏响，快乐幸福伴你成长。愿你的生活像蛋糕一样甜蜜芬芳。蜡烛点亮，请记得许下美好的愿望，XXXX祝你生日"
+      "快乐！";
   EXPECT_EQ(s[0].args[4], "寿1先生:" + text);
   EXPECT_EQ(s[1].args[4], "寿2女士:" + text);
   EXPECT_EQ(s[2].args[4], "先生:" + text);

@@ -26,8 +26,8 @@ class SmsTest : public testsupport::StartFolder {
     client = nullptr;
   }
 
-  void customer(const QString& id, const QString& shouji, const QString& name = "张三",
-                const QString& xb = "男", int bz = 0) {
+  void customer(const QString& id, const QString& shouji, const QString& name = "张三", const QString& xb = "男",
+                int bz = 0) {
     sql(QString("insert into sell_user (id, shouji, name, xb, bz) values ('%1', '%2', '%3', '%4', %5)")
             .arg(id, shouji, name, xb)
             .arg(bz));

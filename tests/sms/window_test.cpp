@@ -12,9 +12,7 @@ using smstest::SmsTest;
 namespace {
 class SmsWindow : public SmsTest {
  protected:
-  void set(const QString& key, const QString& value) {
-    rt::SetProfileString(ini_file, "SMS Setup", key, value);
-  }
+  void set(const QString& key, const QString& value) { rt::SetProfileString(ini_file, "SMS Setup", key, value); }
   bool proxyEnabled(w_sms* w) {
     bool all = w->ddlb_dl->isEnabled() && w->sle_prox_pwd->isEnabled() && w->sle_prox_user->isEnabled() &&
                w->sle_prox_ip->isEnabled() && w->sle_port->isEnabled();
@@ -68,7 +66,9 @@ TEST_F(SmsWindow, OpensWithStoredSettings) {
   EXPECT_FALSE(w->sle_date1->isEnabled());
   EXPECT_EQ(w_sms::boxText(w->mle_1),
             "       KestraVIP积分软件是借助《商讯·中国》短信平台为VIP积分系统提供一个短信发送的环境。 \r\n "
-            "       使用时首先需要在商讯中国的网站上注册一个短信账户。短信平台充值最低费用为300元，与资费、短信收发有关的事项请大家及时同商讯的客服联系！ ");
+            "       "
+            "使用时首先需要在商讯中国的网站上注册一个短信账户。短信平台充值最低费用为300元，与资费、短信收发有关的事项"
+            "请大家及时同商讯的客服联系！ ");
   EXPECT_EQ(w_sms::boxText(w->mle_sms), "这是一个测试短信");
   EXPECT_TRUE(client->calls.empty());
 }
@@ -107,7 +107,7 @@ TEST_F(SmsWindow, MissingKeysGiveEmptyFields) {
 TEST_F(SmsWindow, CustomerList) {
   customer("000003", "13900000003", "王五", "男");
   customer("000001", "13900000001", "张三", "女");
-  customer("000002", "", "无号", "男");          // no mobile number
+  customer("000002", "", "无号", "男");                // no mobile number
   customer("000004", "13900000004", "销户", "男", 3);  // closed
   customer("000005", "13900000005", "冻结", "女", 1);  // frozen: listed
   customer("000006", "13900000001", "张三", "女");     // same person twice
@@ -171,8 +171,10 @@ TEST_F(SmsWindow, SettingEditsWriteTheirKeys) {
     rt::SingleLineEdit* field;
     const char* key;
     const char* value;
-  } cases[] = {{w->sle_user, "SMS_USER", " station 1 "}, {w->sle_prox_ip, "IPADDR", "10.1.1.1"},
-               {w->sle_port, "PORT", "3128"},          {w->sle_prox_user, "UserName", "pu"},
+  } cases[] = {{w->sle_user, "SMS_USER", " station 1 "},
+               {w->sle_prox_ip, "IPADDR", "10.1.1.1"},
+               {w->sle_port, "PORT", "3128"},
+               {w->sle_prox_user, "UserName", "pu"},
                {w->sle_prox_pwd, "PassWord", "secret"}};
   for (const Case& c : cases) {
     type(c.field, c.value);
@@ -199,7 +201,8 @@ TEST_F(SmsWindow, ALineBreakInASettingIsRefusedByName) {
   struct Case {
     rt::SingleLineEdit* field;
     const char* text;
-  } cases[] = {{w->sle_prox_ip, "代理地址中不能有换行!"}, {w->sle_user, "用户名中不能有换行!"},
+  } cases[] = {{w->sle_prox_ip, "代理地址中不能有换行!"},
+               {w->sle_user, "用户名中不能有换行!"},
                {w->sle_prox_user, "代理用户中不能有换行!"}};
   for (const Case& c : cases) {
     ui->expect("错误", c.text);
@@ -254,7 +257,7 @@ TEST_F(SmsWindow, LoginFailures) {
   w_sms* w = open();
   ASSERT_TRUE(w);
   ui->expect("错误！", "请输入短信用户名！");
-  w->cb_1->click();  // both empty: only the first message
+  w->cb_1->click();             // both empty: only the first message
   w->sle_user->setText("   ");  // blanks pass
   ui->expect("错误！", "请输入短信用户密码！");
   w->cb_1->click();
@@ -310,7 +313,9 @@ TEST_F(SmsWindow, ReconnectionRoutine) {
 TEST_F(SmsWindow, HintTimedSendAndLinks) {
   w_sms* w = open();
   ASSERT_TRUE(w);
-  const QString hint = "发送客户称谓就是在短信首位自动添加\"客户名称+先生\\女士：\"\r可以使客户感到亲切感！\r例如：王明先生：祝您生日快乐！";
+  const QString hint =
+      "发送客户称谓就是在短信首位自动添加\"客户名称+"
+      "先生\\女士：\"\r可以使客户感到亲切感！\r例如：王明先生：祝您生日快乐！";
   for (QCheckBox* box : {(QCheckBox*)w->cbx_3, (QCheckBox*)w->cbx_2}) {
     ui->expect("提示！", hint);
     box->click();
@@ -331,8 +336,7 @@ TEST_F(SmsWindow, HintTimedSendAndLinks) {
     EXPECT_FALSE(c.field->isEnabled());
     EXPECT_EQ(c.field->text(), "");
   }
-  for (sms_link* l : {w->st_21, w->st_20, w->st_1, w->st_7, w->st_14, w->st_19})
-    QTest::mouseClick(l, Qt::LeftButton);
+  for (sms_link* l : {w->st_21, w->st_20, w->st_1, w->st_7, w->st_14, w->st_19}) QTest::mouseClick(l, Qt::LeftButton);
   const QString s = QDir(dir.path()).filePath("succsms.txt"), f = QDir(dir.path()).filePath("failsms.txt");
   EXPECT_EQ(ui->opened, std::vector<QString>({s, f, s, f, s, f}));
 }
@@ -352,7 +356,8 @@ TEST_F(SmsWindow, PlatformValuesComeFromTheSettingsFile) {
   EXPECT_EQ(w->st_18->text(), "短信平台客服  QQ：12345  电话：0571-7654321");
   QTest::mouseClick(w->shl_1, Qt::LeftButton);
   QTest::mouseClick(w->shl_2, Qt::LeftButton);
-  EXPECT_EQ(ui->opened, std::vector<QString>({"xdg-open https://sms.test/register", "xdg-open https://sms.test/register"}));
+  EXPECT_EQ(ui->opened,
+            std::vector<QString>({"xdg-open https://sms.test/register", "xdg-open https://sms.test/register"}));
   testsupport::closeAllWindows();
 
   // as delivered: the keys are empty

@@ -24,8 +24,9 @@ class Jfql : public Stats {
   }
   QStringList cards() { return rows("select id, ye, scye, scfsrq from sell_user order by id"); }
   QStringList clearRows() {
-    return rows("select rq, user_id, tsncode, user_name, user_cphm, fse, ye, bz, dgy, jfdhsp, beiyong1 from lsz "
-                "where tsncode = 7 order by user_id");
+    return rows(
+        "select rq, user_id, tsncode, user_name, user_cphm, fse, ye, bz, dgy, jfdhsp, beiyong1 from lsz "
+        "where tsncode = 7 order by user_id");
   }
 };
 }  // namespace
@@ -126,8 +127,8 @@ TEST_F(Jfql, InputChecksStopBeforeTheQuestion) {
 
 TEST_F(Jfql, CurrentPointsByOpenDateWithAJournalRowPerCard) {
   addCard("000001", "120.5", "300", "2011-05-03 00:00:00");
-  addCard("000002", "8", "9", "2011-05-04 00:00:00");   // whole end day ... and its next midnight: out
-  addCard("000003", "0", "9", "2011-05-03 12:00:00");   // nothing to clear
+  addCard("000002", "8", "9", "2011-05-04 00:00:00");  // whole end day ... and its next midnight: out
+  addCard("000003", "0", "9", "2011-05-03 12:00:00");  // nothing to clear
   addCard("000004", "-2", "9", "2011-05-03 12:00:00");
   addCard("000005", "7", "9", "2011-05-03 23:59:59");
   addCard("000006", "7", "9", "2011-05-02 23:59:59");
@@ -142,9 +143,9 @@ TEST_F(Jfql, CurrentPointsByOpenDateWithAJournalRowPerCard) {
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(ui->shown[0].icon, rt::Icon::Exclamation);
   EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::YesNo);
-  EXPECT_EQ(cards(), (QStringList{"000001|0|300|" + kNow, "000002|8|9|2011-01-07 09:15:00",
-                                  "000003|0|9|2011-01-07 09:15:00", "000004|-2|9|2011-01-07 09:15:00",
-                                  "000005|0|9|" + kNow, "000006|7|9|2011-01-07 09:15:00"}));
+  EXPECT_EQ(cards(),
+            (QStringList{"000001|0|300|" + kNow, "000002|8|9|2011-01-07 09:15:00", "000003|0|9|2011-01-07 09:15:00",
+                         "000004|-2|9|2011-01-07 09:15:00", "000005|0|9|" + kNow, "000006|7|9|2011-01-07 09:15:00"}));
   EXPECT_EQ(clearRows(), (QStringList{kNow + "|000001|7|张三|冀A12345|120.5|0|0|无|无|李四",
                                       kNow + "|000005|7|张三|冀A12345|7|0|0|无|无|李四"}));
   EXPECT_FALSE(rt::sqlca().inTransaction());
@@ -199,15 +200,17 @@ TEST_F(Jfql, CurrentPointsByNumberRangeAndByLastTransaction) {
 
 TEST_F(Jfql, BalancesBuiltBySalesClearToExactlyZeroOnce) {
   // balances made the way the windows make them: each sale added to the stored balance in SQL
-  const std::vector<std::pair<QString, QStringList>> sales = {
-      {"000001", {"120.5", "0.1", "0.2"}}, {"000002", {"1.1", "2.2"}}, {"000003", {"0.7", "0.1"}},
-      {"000004", {"0.1", "0.2", "0.3", "-0.6", "0.01"}}};
+  const std::vector<std::pair<QString, QStringList>> sales = {{"000001", {"120.5", "0.1", "0.2"}},
+                                                              {"000002", {"1.1", "2.2"}},
+                                                              {"000003", {"0.7", "0.1"}},
+                                                              {"000004", {"0.1", "0.2", "0.3", "-0.6", "0.01"}}};
   rt::Transaction& t = rt::sqlca();
   for (const auto& [id, amounts] : sales) {
     addCard(id, "0");
     for (const QString& a : amounts)
       ASSERT_EQ(t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? WHERE sell_user.id = ?",
-                       {*rt::Decimal::parse(a), *rt::Decimal::parse(a), id}), 0);
+                       {*rt::Decimal::parse(a), *rt::Decimal::parse(a), id}),
+                0);
   }
   ASSERT_EQ(t.Commit(), 0);
   EXPECT_EQ(rows("select id, ye from sell_user order by id"),
@@ -243,10 +246,11 @@ TEST_F(Jfql, NoWritesNothingButSignalsInLastTransactionMode) {
     bool current;
     QString question;
     bool refresh;
-  } cases[] = {{1, true, kAsk, false},
-               {1, false, kAskTotal, false},
-               {3, true, "此次操作将清理【2030-01-01】以前没有交易的积分卡积分，请确认数据已备份！是否继续？", true},
-               {3, false, "此次操作将清理【2030-01-01】以前没有交易的积分卡累计积分，请确认数据已备份！是否继续？", false}};
+  } cases[] = {
+      {1, true, kAsk, false},
+      {1, false, kAskTotal, false},
+      {3, true, "此次操作将清理【2030-01-01】以前没有交易的积分卡积分，请确认数据已备份！是否继续？", true},
+      {3, false, "此次操作将清理【2030-01-01】以前没有交易的积分卡累计积分，请确认数据已备份！是否继续？", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question.toStdString());
     g_message.clear();

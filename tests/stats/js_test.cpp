@@ -214,7 +214,7 @@ TEST_F(Js, LocalBackupOutcomes) {
   } cases[] = {
       {"f", "", "用户取消备份!", -1, "f"},
       {"f", path("no/such/folder/x.bak"), "备份数据库文件失败!", 0, "f"},
-      {"f", g_dbname, "备份数据库文件失败!", 0, "f"},  // never onto the live file
+      {"f", g_dbname, "备份数据库文件失败!", 0, "f"},         // never onto the live file
       {"p", path("old.bak"), "备份数据库文件成功!", 0, "p"},  // replaced; the state stays
   };
   for (const Case& c : cases) {

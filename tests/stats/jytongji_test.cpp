@@ -32,7 +32,8 @@ class Jytongji : public Stats {
     p.start("pdftotext", {"-layout", pdf, "-"});
     p.waitForFinished(20000);
     // the font's radicals come back as their compatibility forms
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC)
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
         .replace(QString::fromUtf8("戶"), QString::fromUtf8("户"));
   }
   void TearDown() override {
@@ -66,10 +67,27 @@ TEST_F(Jytongji, ShowsTheRowAndPrintsTheTicket) {
   EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"17"});
 
   const QString text = pdfText(pdf);
-  for (const char* s : {"本交易期间数据统计", "2011-05-01", "至", "2011-05-31", "发放积分额:", "1,234.50",
-                        "发放积分笔数:", "17", "加油款项:", "4,321.75", "积分卡开户数:", "使用积分额:", "88.25",
-                        "使用积分笔数:", "优惠加油金额:", "12.30", "积分卡销户数:", "清理积分:", "66.50",
-                        "操作员姓名:", "所有操作员"})
+  for (const char* s : {"本交易期间数据统计",
+                        "2011-05-01",
+                        "至",
+                        "2011-05-31",
+                        "发放积分额:",
+                        "1,234.50",
+                        "发放积分笔数:",
+                        "17",
+                        "加油款项:",
+                        "4,321.75",
+                        "积分卡开户数:",
+                        "使用积分额:",
+                        "88.25",
+                        "使用积分笔数:",
+                        "优惠加油金额:",
+                        "12.30",
+                        "积分卡销户数:",
+                        "清理积分:",
+                        "66.50",
+                        "操作员姓名:",
+                        "所有操作员"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
   EXPECT_FALSE(text.contains("98765")) << text.toStdString();
   // the units: closed cards in 笔, opened cards in 户

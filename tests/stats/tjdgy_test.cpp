@@ -103,9 +103,9 @@ TEST_F(Tjdgy, FailedReadIsShownInTheSystemsWordsAndUndone) {
   w->cb_1->click();
   ASSERT_EQ(list(w), QStringList{"甲|0|0|3.00|0|0.00"});
   // another station holds the database while the reversals are summed
-  sqlite3_create_function(rt::sqlca().handle(), "abs", 1, SQLITE_UTF8, nullptr,
-                          [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_BUSY); },
-                          nullptr, nullptr);
+  sqlite3_create_function(
+      rt::sqlca().handle(), "abs", 1, SQLITE_UTF8, nullptr,
+      [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_BUSY); }, nullptr, nullptr);
   ui->expect("数据库错误", rt::Transaction::busyText());
   w->cb_1->click();
   EXPECT_TRUE(ui->allShown());
@@ -222,8 +222,10 @@ TEST_F(Tjdgy, ExportNeedsTheExportRight) {
       {"2", QString("1111111"), {}, true},
       {"1", QString("1111111"), {"提示！|该柜员没有导出客户信息的权限！"}, false},
       {"2", QString("1111011"), {"提示！|该柜员没有导出客户信息的权限！"}, false},
-      {"2", std::nullopt,
-       {"错误！|操作员权限设置错误！请管理员重新设置该操作员权限！", "提示！|该柜员没有导出客户信息的权限！"}, false},
+      {"2",
+       std::nullopt,
+       {"错误！|操作员权限设置错误！请管理员重新设置该操作员权限！", "提示！|该柜员没有导出客户信息的权限！"},
+       false},
   };
   w_tjdgy* w = open();
   const QString start = current_dir;

@@ -26,7 +26,7 @@ class ScriptedUi : public rt::Ui {
   // File dialogs: the next answers (empty path = cancel).
   std::deque<QString> saveFiles, openFiles, folders;
   std::vector<QString> saveStarts;  // the initial path each save dialog was given
-  std::vector<QString> opened;  // documents and programs started
+  std::vector<QString> opened;      // documents and programs started
   int beeps = 0;
 
   int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,

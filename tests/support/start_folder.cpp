@@ -67,8 +67,7 @@ void StartFolder::TearDown() {
 }
 
 void StartFolder::sql(const QString& statement) {
-  ASSERT_EQ(rt::sqlca().Exec(statement), 0) << statement.toStdString() << ": "
-                                            << rt::sqlca().SQLErrText.toStdString();
+  ASSERT_EQ(rt::sqlca().Exec(statement), 0) << statement.toStdString() << ": " << rt::sqlca().SQLErrText.toStdString();
   ASSERT_EQ(rt::sqlca().Commit(), 0);
 }
 
@@ -88,8 +87,8 @@ QString StartFolder::path(const QString& relative) const { return dir.path() + "
 
 void expectNoOpenTransaction(const char* when) {
   rt::Transaction& t = rt::sqlca();
-  EXPECT_FALSE(t.inTransaction()) << "a transaction is left open " << when << ", begun by: "
-                                  << t.transactionOpener().simplified().toStdString();
+  EXPECT_FALSE(t.inTransaction()) << "a transaction is left open " << when
+                                  << ", begun by: " << t.transactionOpener().simplified().toStdString();
 }
 
 void closeAllWindows() {

@@ -19,8 +19,7 @@ TEST(Biff5Format, DefaultsRecordsAndKeys) {
             dump(hex("31 00 14 00 C8 00 00 00 FF 7F 90 01 00 00 00 00 00 00 05 41 72 69 61 6C")));
   EXPECT_EQ(f.of_get_font_key(), QStringLiteral("005Arial001000000040000000000000000327670"));
   EXPECT_TRUE(f.of_get_format_key().startsWith(
-      QStringLiteral("000000000100002000000640650000000000000000640640640640") +
-      f.of_get_font_key()));
+      QStringLiteral("000000000100002000000640650000000000000000640640640640") + f.of_get_font_key()));
   EXPECT_EQ(dump(f.of_get_xf(QStringLiteral("cell"))),
             dump(hex("E0 00 10 00 00 00 00 00 01 00 20 00 C0 20 00 00 00 00 00 00")));
   EXPECT_EQ(dump(f.of_get_xf(QStringLiteral("style"))),
@@ -34,10 +33,8 @@ TEST(Biff5Format, DefaultsRecordsAndKeys) {
   g.of_set_bold(true);
   g.of_set_italic(true);
   g.of_set_strikeout(true);
-  EXPECT_EQ(g.of_get_font_key(),
-            QStringLiteral("013MS_Sans_Serif000900010170000000000000000327671"));
-  EXPECT_EQ(dump(g.of_get_font().left(19)),
-            dump(hex("31 00 1C 00 B4 00 0A 00 FF 7F BC 02 00 00 01 00 00 00 0D")));
+  EXPECT_EQ(g.of_get_font_key(), QStringLiteral("013MS_Sans_Serif000900010170000000000000000327671"));
+  EXPECT_EQ(dump(g.of_get_font().left(19)), dump(hex("31 00 1C 00 B4 00 0A 00 FF 7F BC 02 00 00 01 00 00 00 0D")));
   // The name's bytes come as given (the workbook passes them in its code page).
   EXPECT_EQ(dump(g.of_get_font(hex("CB CE CC E5")).mid(2, 2)), dump(hex("13 00")));
   EXPECT_EQ(g.of_get_font(QByteArray(300, 'x')).size(), 19 + 255);
@@ -60,10 +57,8 @@ TEST(Biff5Format, XfWords) {
     std::function<void(n_xls_format_v5&)> set;
     const char* words;  // offsets 10 to 19
   } cases[] = {
-      {"background alone: solid fill", [](auto& f) { f.of_set_bg_color(10L); },
-       "20 40 0A 20 01 00 00 00 00 00"},
-      {"foreground alone: solid fill", [](auto& f) { f.of_set_fg_color(10L); },
-       "20 40 0A 20 01 00 00 00 00 00"},
+      {"background alone: solid fill", [](auto& f) { f.of_set_bg_color(10L); }, "20 40 0A 20 01 00 00 00 00 00"},
+      {"foreground alone: solid fill", [](auto& f) { f.of_set_fg_color(10L); }, "20 40 0A 20 01 00 00 00 00 00"},
       {"pattern 2 keeps both colours",
        [](auto& f) {
          f.of_set_pattern(2);
@@ -71,16 +66,14 @@ TEST(Biff5Format, XfWords) {
          f.of_set_bg_color(12L);
        },
        "20 40 0A 06 02 00 00 00 00 00"},
-      {"bottom line, default colour", [](auto& f) { f.of_set_bottom(1); },
-       "20 20 C0 20 40 80 00 00 00 00"},
+      {"bottom line, default colour", [](auto& f) { f.of_set_bottom(1); }, "20 20 C0 20 40 80 00 00 00 00"},
       {"all lines in blue",
        [](auto& f) {
          f.of_set_border(1);
          f.of_set_border_color(QStringLiteral("blue"));
        },
        "20 20 C0 20 40 18 49 18 0C 06"},
-      {"colour of an absent line", [](auto& f) { f.of_set_top_color(10L); },
-       "20 00 C0 20 00 00 00 00 00 00"},
+      {"colour of an absent line", [](auto& f) { f.of_set_top_color(10L); }, "20 00 C0 20 00 00 00 00 00 00"},
       {"wrap, top, justify last",
        [](auto& f) {
          f.of_set_text_wrap(true);
@@ -135,8 +128,7 @@ TEST(Biff5Format, KeysCopiesAndTheBlobForms) {
   EXPECT_EQ(copy.of_get_format_key(), src.of_get_format_key());
   EXPECT_EQ(copy.ii_xf_index, 0);  // the copy registers on its own
   EXPECT_EQ(copy.ii_font_shadow, 1);
-  EXPECT_EQ(dump(copy.of_get_xf(QStringLiteral("cell"))),
-            dump(src.of_get_xf(QStringLiteral("cell"))));
+  EXPECT_EQ(dump(copy.of_get_xf(QStringLiteral("cell"))), dump(src.of_get_xf(QStringLiteral("cell"))));
 
   // The byte-string setters of the common format decode the UTF-16 text whole, also for
   // characters outside the system's code page.
@@ -171,7 +163,7 @@ TEST(Biff5Format, WorkbookFontAndNumberFormatTables) {
   EXPECT_EQ(book.il_formatindex, 6);
   EXPECT_EQ(book.of_store_all_fonts(), 1);
   EXPECT_EQ(book.invo_tmp_format->ii_font_index, 0);
-  EXPECT_EQ(money->ii_font_index, 0);          // the default font
+  EXPECT_EQ(money->ii_font_index, 0);                 // the default font
   EXPECT_EQ(book.invo_url_format->ii_font_index, 6);  // no font index 4
   EXPECT_EQ(money2->ii_font_index, 7);
   EXPECT_EQ(builtin->ii_font_index, 8);

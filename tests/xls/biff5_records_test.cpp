@@ -24,8 +24,7 @@ QByteArray bookStream(const QString& path) {
   out.open();
   int rc = 0;
   QByteArray err;
-  xlstest::runPython(QStringLiteral("read_stream.py"),
-                     {path, QStringLiteral("Book"), out.fileName()}, &rc, &err);
+  xlstest::runPython(QStringLiteral("read_stream.py"), {path, QStringLiteral("Book"), out.fileName()}, &rc, &err);
   EXPECT_EQ(rc, 0) << err.toStdString();
   out.seek(0);
   return out.readAll();
@@ -56,8 +55,7 @@ struct Written {
 
 // Writes a workbook with `sheets` sheets (Sheet1, ...), lets fill() work on the first one,
 // and reads the stream back.
-Written write(const std::function<void(n_xls_workbook_v5&, n_xls_worksheet_v5&)>& fill,
-              int sheets = 1) {
+Written write(const std::function<void(n_xls_workbook_v5&, n_xls_worksheet_v5&)>& fill, int sheets = 1) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("r.xls"));
   Written w;
@@ -65,8 +63,7 @@ Written write(const std::function<void(n_xls_workbook_v5&, n_xls_worksheet_v5&)>
     n_xls_workbook_v5 book;
     EXPECT_EQ(book.of_create(file), 1);
     std::vector<n_xls_worksheet_v5*> list;
-    for (int i = 0; i < sheets; ++i)
-      list.push_back(static_cast<n_xls_worksheet_v5*>(book.of_addworksheet()));
+    for (int i = 0; i < sheets; ++i) list.push_back(static_cast<n_xls_worksheet_v5*>(book.of_addworksheet()));
     fill(book, *list.front());
     EXPECT_EQ(book.of_close(), 1);
   }
@@ -87,8 +84,7 @@ Written write(const std::function<void(n_xls_workbook_v5&, n_xls_worksheet_v5&)>
 
 quint32 offsetIn(const Record& boundsheet) {
   const QByteArray& b = boundsheet.body;
-  return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 |
-         quint32(quint8(b[3])) << 24;
+  return quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16 | quint32(quint8(b[3])) << 24;
 }
 
 }  // namespace
@@ -118,14 +114,12 @@ TEST(Biff5Records, WorkbookGlobalsOfAPlainFile) {
       {0x00E0, "00 00 00 00 F5 FF 20 00 C0 20 00 00 00 00 00 00"},
       {0x0293, "00 80 00 FF"},
   };
-  for (const Golden& g : cases)
-    EXPECT_EQ(w.globalBody(g.id), dump(hex(g.body))) << std::hex << g.id;
+  for (const Golden& g : cases) EXPECT_EQ(w.globalBody(g.id), dump(hex(g.body))) << std::hex << g.id;
   // XF 15 is the default cell format, XF 16 the hyperlink format (font 6: blue, underlined).
   const auto xfs = w.global(0x00E0);
   EXPECT_EQ(dump(xfs[15].body), dump(hex("00 00 00 00 01 00 20 00 C0 20 00 00 00 00 00 00")));
   EXPECT_EQ(dump(xfs[16].body), dump(hex("06 00 00 00 01 00 20 08 C0 20 00 00 00 00 00 00")));
-  EXPECT_EQ(dump(w.global(0x0031)[5].body),
-            dump(hex("C8 00 00 00 0C 00 90 01 00 00 01 00 86 00 05 41 72 69 61 6C")));
+  EXPECT_EQ(dump(w.global(0x0031)[5].body), dump(hex("C8 00 00 00 0C 00 90 01 00 00 01 00 86 00 05 41 72 69 61 6C")));
   const QByteArray palette = w.global(0x0092).front().body;
   EXPECT_EQ(palette.size(), 226);
   EXPECT_EQ(dump(palette.left(14)), dump(hex("38 00 00 00 00 00 FF FF FF 00 FF 00 00 00")));
@@ -160,8 +154,7 @@ TEST(Biff5Records, SheetOffsetsNamesCodePageAndWindow) {
   EXPECT_EQ(w.globalBody(0x0016), dump(hex("03 00")));
   EXPECT_EQ(w.global(0x0017).size(), 3u);
   // Sheet 2 active (zero-based 1) and the only one selected, sheet 3 the first tab (2).
-  EXPECT_EQ(w.globalBody(0x003D),
-            dump(hex("00 00 00 00 BC 25 72 15 38 00 01 00 02 00 01 00 58 02")));
+  EXPECT_EQ(w.globalBody(0x003D), dump(hex("00 00 00 00 BC 25 72 15 38 00 01 00 02 00 01 00 58 02")));
   EXPECT_EQ(w.sheetBody(0x023E, 1), dump(hex("B6 06 00 00 00 00 00 00 00 00")));
   // only the active sheet is the displayed one
   EXPECT_EQ(w.sheetBody(0x023E, 0), dump(hex("B6 00 00 00 00 00 00 00 00 00")));
@@ -169,16 +162,13 @@ TEST(Biff5Records, SheetOffsetsNamesCodePageAndWindow) {
   // Print area first, then the print titles, in sheet order.
   const auto names = w.global(0x0018);
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(dump(names[0].body),
-            dump(hex("20 00 00 01 15 00 01 00 01 00 00 00 00 00 06 3B FF FF "
-                     "00 00 00 00 87 10 05 80 00 00 00 00 01 00 03 00 02 04")));
-  EXPECT_EQ(dump(names[1].body),
-            dump(hex("20 00 00 01 2E 00 02 00 02 00 00 00 00 00 07 29 2B 00 "
-                     "3B FE FF 00 00 00 00 87 10 08 80 01 00 01 00 00 00 FF 3F 00 00 "
-                     "3B FE FF 00 00 00 00 87 10 08 80 01 00 01 00 00 00 01 00 00 FF 10")));
-  EXPECT_EQ(dump(names[2].body),
-            dump(hex("20 00 00 01 15 00 03 00 03 00 00 00 00 00 07 3B FD FF "
-                     "00 00 00 00 87 10 05 80 02 00 02 00 00 00 FF 3F 02 03")));
+  EXPECT_EQ(dump(names[0].body), dump(hex("20 00 00 01 15 00 01 00 01 00 00 00 00 00 06 3B FF FF "
+                                          "00 00 00 00 87 10 05 80 00 00 00 00 01 00 03 00 02 04")));
+  EXPECT_EQ(dump(names[1].body), dump(hex("20 00 00 01 2E 00 02 00 02 00 00 00 00 00 07 29 2B 00 "
+                                          "3B FE FF 00 00 00 00 87 10 08 80 01 00 01 00 00 00 FF 3F 00 00 "
+                                          "3B FE FF 00 00 00 00 87 10 08 80 01 00 01 00 00 00 01 00 00 FF 10")));
+  EXPECT_EQ(dump(names[2].body), dump(hex("20 00 00 01 15 00 03 00 03 00 00 00 00 00 07 3B FD FF "
+                                          "00 00 00 00 87 10 05 80 02 00 02 00 00 00 FF 3F 02 03")));
 
   // Text in the declared code page: one CJK character, two bytes.
   EXPECT_EQ(w.sheetBody(0x0204), dump(hex("00 00 00 00 0F 00 02 00 BC D7")));
@@ -186,9 +176,8 @@ TEST(Biff5Records, SheetOffsetsNamesCodePageAndWindow) {
 
 TEST(Biff5Records, AnUntouchedSheet) {
   Written w = write([](auto&, auto&) {});
-  const std::vector<quint16> expected{0x0809, 0x0016, 0x0017, 0x002A, 0x002B, 0x0082, 0x0081,
-                                      0x00A1, 0x0200, 0x0029, 0x0028, 0x0027, 0x0026, 0x0084,
-                                      0x0083, 0x0015, 0x0014, 0x023E, 0x001D, 0x000A};
+  const std::vector<quint16> expected{0x0809, 0x0016, 0x0017, 0x002A, 0x002B, 0x0082, 0x0081, 0x00A1, 0x0200, 0x0029,
+                                      0x0028, 0x0027, 0x0026, 0x0084, 0x0083, 0x0015, 0x0014, 0x023E, 0x001D, 0x000A};
   EXPECT_EQ(w.sheetIds(), expected);
   struct Golden {
     quint16 id;
@@ -201,8 +190,9 @@ TEST(Biff5Records, AnUntouchedSheet) {
       {0x002B, "01 00"},
       {0x0082, "00 00"},
       {0x0081, "C1 04"},
-      {0x00A1, "00 00 64 00 01 00 00 00 00 00 02 00 58 02 58 02 00 00 00 00 00 00 E0 3F "
-               "00 00 00 00 00 00 E0 3F 01 00"},
+      {0x00A1,
+       "00 00 64 00 01 00 00 00 00 00 02 00 58 02 58 02 00 00 00 00 00 00 E0 3F "
+       "00 00 00 00 00 00 E0 3F 01 00"},
       {0x0200, "00 00 00 00 00 00 00 01 00 00"},
       {0x0029, "00 00 00 00 00 00 F0 3F"},
       {0x0027, "00 00 00 00 00 00 E8 3F"},
@@ -313,8 +303,8 @@ TEST(Biff5Records, ColumnsPageSetupPrintOptionsAndProtection) {
 namespace {
 
 // A bitmap file of w x h pixels; pixel bytes count up modulo 251.
-QString bitmap(const QTemporaryDir& dir, const char* name, int w, int h, int planes = 1,
-               int bits = 24, int compression = 0) {
+QString bitmap(const QTemporaryDir& dir, const char* name, int w, int h, int planes = 1, int bits = 24,
+               int compression = 0) {
   QByteArray data;
   auto le = [&](quint32 v, int n) {
     for (int i = 0; i < n; ++i) data.append(char((v >> (8 * i)) & 0xFF));
@@ -341,9 +331,7 @@ TEST(Biff5Records, LongRecordsContinueAfter2080Bytes) {
   // piece of 2076 data bytes and CONTINUE records of up to 2080.
   QTemporaryDir dir;
   const QString bmp = bitmap(dir, "p.bmp", 60, 40);
-  Written w = write([&](auto&, n_xls_worksheet_v5& s) {
-    EXPECT_EQ(s.of_insert_bitmap(1, 1, bmp), 1);
-  });
+  Written w = write([&](auto&, n_xls_worksheet_v5& s) { EXPECT_EQ(s.of_insert_bitmap(1, 1, bmp), 1); });
   const auto ids = w.sheetIds();
   const auto obj = std::find(ids.begin(), ids.end(), 0x005D);
   ASSERT_NE(obj, ids.end());
@@ -415,21 +403,16 @@ TEST(Biff5Records, PicturesThatAreRefused) {
 
 TEST(Biff5Records, ContinueSplitsAtTheBiff5Limit) {
   struct Case {
-    int size;                     // whole record, header included
+    int size;                    // whole record, header included
     std::vector<int> pieceData;  // data bytes of the first piece and each CONTINUE
   } cases[] = {
-      {2080, {2076}},
-      {2081, {2076, 1}},
-      {4160, {2076, 2080}},
-      {4164, {2076, 2080, 4}},
-      {5000, {2076, 2080, 840}},
+      {2080, {2076}}, {2081, {2076, 1}}, {4160, {2076, 2080}}, {4164, {2076, 2080, 4}}, {5000, {2076, 2080, 840}},
   };
   for (const Case& c : cases) {
     QByteArray rec;
     biff::put_header(rec, 0x007F, quint32(c.size - 4));
     for (int i = 4; i < c.size; ++i) rec.append(char(i % 256));
-    const QByteArray out =
-        rec.size() > 2080 ? n_xls_data::of_add_continue(rec, 2080) : rec;
+    const QByteArray out = rec.size() > 2080 ? n_xls_data::of_add_continue(rec, 2080) : rec;
     const auto pieces = xlstest::records(out);
     ASSERT_EQ(pieces.size(), c.pieceData.size()) << c.size;
     QByteArray joined;

@@ -113,8 +113,7 @@ TEST_F(Biff5File, ValuesTypesFormatsFontsAndLayoutReadBack) {
   const QJsonObject s = sheets[0].toObject();
   EXPECT_EQ(s[QStringLiteral("name")].toString(), QStringLiteral("积分流水"));
   EXPECT_EQ(sheets[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("Sheet2"));
-  EXPECT_EQ(cellAt(sheets[1].toObject(), 0, 0)[QStringLiteral("value")].toString(),
-            QStringLiteral("second"));
+  EXPECT_EQ(cellAt(sheets[1].toObject(), 0, 0)[QStringLiteral("value")].toString(), QStringLiteral("second"));
   EXPECT_EQ(s[QStringLiteral("nrows")].toInt(), 3);
   EXPECT_EQ(s[QStringLiteral("ncols")].toInt(), 4);
   EXPECT_EQ(s[QStringLiteral("merged")].toArray(), (QJsonArray{QJsonArray{0, 1, 0, 4}}));
@@ -185,8 +184,7 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
     // a cell's characters the code page cannot hold become "?", counted, without a box
     EXPECT_EQ(sheet->of_write(0, 1, QStringLiteral("积分")), 1);
     EXPECT_EQ(book.of_cells_shortened(), 1);
-    ui->expect(QStringLiteral("错误"),
-               QStringLiteral("页眉页脚含有文件代码页不能表示的字符: 积分"));
+    ui->expect(QStringLiteral("错误"), QStringLiteral("页眉页脚含有文件代码页不能表示的字符: 积分"));
     EXPECT_EQ(sheet->of_set_header(QStringLiteral("积分"), 0.3), -1);
     // A font the code page cannot name is written as the default font; a number format it
     // cannot hold is written as General. The cells keep their values.
@@ -350,7 +348,7 @@ TEST_F(Biff5File, LongTextsAndManyRecordsReadBack) {
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_worksheet* sheet = book.of_addworksheet();
     EXPECT_EQ(sheet->of_write(0, 0, QString(255, QChar(0x79EF))), 1);  // 510 bytes
-    EXPECT_EQ(sheet->of_write(0, 1, QString(256, QChar('a'))), 1);  // cut to 255
+    EXPECT_EQ(sheet->of_write(0, 1, QString(256, QChar('a'))), 1);     // cut to 255
     // a pair of surrogates at the cut goes whole: "?" in this code page
     EXPECT_EQ(sheet->of_write(1, 1, QString(254, QChar('b')) + QString::fromUtf8("𠀀c")), 1);
     EXPECT_EQ(book.of_cells_shortened(), 2);

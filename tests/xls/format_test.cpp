@@ -20,9 +20,8 @@ TEST(Format, NewFormatHoldsTheDefaults) {
   EXPECT_EQ(f.ii_fg_color, 64);
   EXPECT_EQ(f.ii_bg_color, 65);
   EXPECT_EQ(f.ii_xf_index, 0);
-  EXPECT_EQ(f.of_get_font_key(), QStringLiteral("005Arial") + QStringLiteral("0010") +
-                                     QStringLiteral("000000400") + QString(14, QChar('0')) +
-                                     QStringLiteral("327670"));
+  EXPECT_EQ(f.of_get_font_key(), QStringLiteral("005Arial") + QStringLiteral("0010") + QStringLiteral("000000400") +
+                                     QString(14, QChar('0')) + QStringLiteral("327670"));
   const QString key = f.of_get_format_key();
   EXPECT_EQ(key.size(), 95);
   EXPECT_TRUE(key.startsWith(QStringLiteral("000000000100002000000640650000000000000000640640640640")));
@@ -33,12 +32,11 @@ TEST(Format, AlignmentWords) {
     const char* word;
     int result, h, v;
   } cases[] = {
-      {"LEFT", 1, 1, 2},       {"  center ", 1, 2, 2}, {"centre", 1, 2, 2},
-      {"right", 1, 3, 2},      {"fill", 1, 4, 2},      {"justify", 1, 5, 2},
-      {"merge", 1, 6, 2},      {"equal_space", 1, 7, 2}, {"top", 1, 0, 0},
-      {"vcenter", 1, 0, 1},    {"vcentre", 1, 0, 1},   {"bottom", 1, 0, 2},
-      {"vjustify", 1, 0, 3},   {"vequal_space", 1, 0, 4}, {"", -1, 0, 2},
-      {"middle", -1, 0, 2},    {"justified", -1, 0, 2},
+      {"LEFT", 1, 1, 2},       {"  center ", 1, 2, 2},    {"centre", 1, 2, 2},  {"right", 1, 3, 2},
+      {"fill", 1, 4, 2},       {"justify", 1, 5, 2},      {"merge", 1, 6, 2},   {"equal_space", 1, 7, 2},
+      {"top", 1, 0, 0},        {"vcenter", 1, 0, 1},      {"vcentre", 1, 0, 1}, {"bottom", 1, 0, 2},
+      {"vjustify", 1, 0, 3},   {"vequal_space", 1, 0, 4}, {"", -1, 0, 2},       {"middle", -1, 0, 2},
+      {"justified", -1, 0, 2},
   };
   for (const Case& c : cases) {
     n_xls_format_v97 f;
@@ -138,9 +136,8 @@ TEST(Format, KeysDecideWhichFormatsShareRecords) {
 
 TEST(Format, FontAndXfRecords) {
   n_xls_format_v97 f;
-  EXPECT_EQ(dump(f.of_get_font()),
-            dump(hex("31 00 1A 00 C8 00 00 00 FF 7F 90 01 00 00 00 00 00 00 05 01 "
-                     "41 00 72 00 69 00 61 00 6C 00")));
+  EXPECT_EQ(dump(f.of_get_font()), dump(hex("31 00 1A 00 C8 00 00 00 FF 7F 90 01 00 00 00 00 00 00 05 01 "
+                                            "41 00 72 00 69 00 61 00 6C 00")));
   EXPECT_EQ(dump(f.of_get_xf(QStringLiteral("style"))),
             dump(hex("E0 00 14 00 00 00 00 00 FF FF 20 00 00 00 00 00 00 00 00 00 00 00 C0 20")));
   EXPECT_EQ(dump(f.of_get_xf(QStringLiteral("cell"))),
@@ -166,18 +163,19 @@ TEST(Format, FontAndXfRecords) {
        "20 00 00 40 00 00 00 00 00 00 00 04 0A 20"},
       {"bottom line keeps its colour", [](n_xls_format_v97& x) { x.of_set_bottom(1); },
        "20 00 00 20 00 10 00 00 00 20 00 00 C0 20"},
-      {"rotation code 2", [](n_xls_format_v97& x) { x.ii_rotation = 2; },
-       "20 5A 00 00 00 00 00 00 00 00 00 00 C0 20"},
+      {"rotation code 2", [](n_xls_format_v97& x) { x.ii_rotation = 2; }, "20 5A 00 00 00 00 00 00 00 00 00 00 C0 20"},
       {"rotation angle 45", [](n_xls_format_v97& x) { x.of_set_rotation(45); },
        "20 2D 00 00 00 00 00 00 00 00 00 00 C0 20"},
-      {"hidden and unlocked", [](n_xls_format_v97& x) {
+      {"hidden and unlocked",
+       [](n_xls_format_v97& x) {
          x.of_set_locked(false);
          x.of_set_hidden(true);
        },
        "20 00 00 80 00 00 00 00 00 00 00 00 C0 20"},
       {"justify-last alone", [](n_xls_format_v97& x) { x.of_set_text_justlast(); },
        "A0 00 00 00 00 00 00 00 00 00 00 00 C0 20"},
-      {"wrap and left", [](n_xls_format_v97& x) {
+      {"wrap and left",
+       [](n_xls_format_v97& x) {
          x.of_set_text_wrap(true);
          x.of_set_align(QStringLiteral("left"));
        },

@@ -129,11 +129,7 @@ TEST(RecordBuffer, LongRecordsAreCutIntoContinueRecords) {
     int body;
     std::vector<int> lengths;
   } cases[] = {
-      {8220, {8220}},
-      {8221, {8220, 1}},
-      {16444, {8220, 8224}},
-      {16445, {8220, 8224, 1}},
-      {20000, {8220, 8224, 3556}},
+      {8220, {8220}}, {8221, {8220, 1}}, {16444, {8220, 8224}}, {16445, {8220, 8224, 1}}, {20000, {8220, 8224, 3556}},
   };
   for (const Case& c : cases) {
     const QByteArray in = record(c.body);
@@ -272,9 +268,8 @@ TEST(SharedStrings, IndexesRecordsAndBuckets) {
   EXPECT_EQ(t.of_add_string(hex("61 00 62 00 63 00")), 0u);
   EXPECT_EQ(t.total_in_doc(), 3u);
   EXPECT_EQ(t.total_unique(), 2u);
-  EXPECT_EQ(dump(t.of_get_sst(256)),
-            dump(hex("FC 00 18 00 03 00 00 00 02 00 00 00 03 00 01 61 00 62 00 63 00 "
-                     "02 00 01 64 00 65 00")));
+  EXPECT_EQ(dump(t.of_get_sst(256)), dump(hex("FC 00 18 00 03 00 00 00 02 00 00 00 03 00 01 61 00 62 00 63 00 "
+                                              "02 00 01 64 00 65 00")));
   EXPECT_EQ(dump(t.of_get_extsst()), dump(hex("FF 00 0A 00 08 00 0C 01 00 00 0C 00 00 00")));
   EXPECT_EQ(t.of_get_sst(256), t.of_get_sst(256));
   EXPECT_EQ(t.extsst_items().size(), 1u);
@@ -286,8 +281,7 @@ TEST(SharedStrings, IndexesRecordsAndBuckets) {
   EXPECT_EQ(dump(empty.of_get_sst(0)), dump(hex("FC 00 08 00 00 00 00 00 00 00 00 00")));
   EXPECT_EQ(dump(empty.of_get_extsst()), dump(hex("FF 00 02 00 08 00")));
   EXPECT_EQ(empty.of_add_string(QByteArray("", 0)), 0u);
-  EXPECT_EQ(dump(empty.of_get_sst(0)),
-            dump(hex("FC 00 0B 00 01 00 00 00 01 00 00 00 00 00 01")));
+  EXPECT_EQ(dump(empty.of_get_sst(0)), dump(hex("FC 00 0B 00 01 00 00 00 01 00 00 00 00 00 01")));
 
   struct Buckets {
     int strings, buckets;
@@ -305,8 +299,8 @@ namespace {
 // Fills the first record up to relative position `rel` with distinct strings, then adds
 // `last`; answers the records of the table.
 std::vector<xlstest::Record> sstWithFiller(int rel, const QString& last, n_cst_sst& s) {
-  const int total = rel - 12;               // bytes of filler entries, each 2k + 3
-  const int count = total % 2 ? 3 : 2;      // an entry is odd-sized
+  const int total = rel - 12;           // bytes of filler entries, each 2k + 3
+  const int count = total % 2 ? 3 : 2;  // an entry is odd-sized
   for (int i = 0; i < count; ++i) {
     const int bytes = i < count - 1 ? 4003 : total - (count - 1) * 4003;
     s.of_add_string(QString((bytes - 3) / 2, QChar('a' + i)));

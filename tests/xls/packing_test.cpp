@@ -17,8 +17,8 @@ TEST(Packing, LettersGiveLittleEndianFieldsOfTheirWidth) {
     quint32 value;
     const char* bytes;
   } cases[] = {
-      {'v', 2057, "09 08"},      {'v', 70000, "70 11"}, {'V', 305419896, "78 56 34 12"},
-      {'V', 0, "00 00 00 00"},   {'C', 300, "2C"},      {'c', 255, "FF"},
+      {'v', 2057, "09 08"},    {'v', 70000, "70 11"}, {'V', 305419896, "78 56 34 12"},
+      {'V', 0, "00 00 00 00"}, {'C', 300, "2C"},      {'c', 255, "FF"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dump(sub.of_pack(c.letter, c.value)), dump(hex(c.bytes))) << c.letter << c.value;
@@ -43,12 +43,9 @@ TEST(Packing, LineBreaksBecomeSingleLineFeeds) {
   struct Case {
     QString in, out;
   } cases[] = {
-      {QStringLiteral("a\r\nb"), QStringLiteral("a\nb")},
-      {QStringLiteral("a\rb"), QStringLiteral("a\nb")},
-      {QStringLiteral("a\r\r\nb"), QStringLiteral("a\nb")},
-      {QStringLiteral("a\r\n\r\nb"), QStringLiteral("a\n\nb")},
-      {QStringLiteral("a\r\rb"), QStringLiteral("a\n\nb")},
-      {QStringLiteral("a\nb"), QStringLiteral("a\nb")},
+      {QStringLiteral("a\r\nb"), QStringLiteral("a\nb")},   {QStringLiteral("a\rb"), QStringLiteral("a\nb")},
+      {QStringLiteral("a\r\r\nb"), QStringLiteral("a\nb")}, {QStringLiteral("a\r\n\r\nb"), QStringLiteral("a\n\nb")},
+      {QStringLiteral("a\r\rb"), QStringLiteral("a\n\nb")}, {QStringLiteral("a\nb"), QStringLiteral("a\nb")},
   };
   for (const Case& c : cases) EXPECT_EQ(sub.of_str2xls(c.in), c.out);
   EXPECT_TRUE(sub.of_str2xls(QString()).isNull());

@@ -42,8 +42,7 @@ struct Written {
 };
 
 // Writes a workbook with one sheet ("Sheet1"), lets fill() work on it, and reads it back.
-Written write(const std::function<void(n_xls_workbook_v97&, n_xls_worksheet_v97&)>& fill,
-              int sheets = 1) {
+Written write(const std::function<void(n_xls_workbook_v97&, n_xls_worksheet_v97&)>& fill, int sheets = 1) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("r.xls"));
   Written w;
@@ -51,8 +50,7 @@ Written write(const std::function<void(n_xls_workbook_v97&, n_xls_worksheet_v97&
     n_xls_workbook_v97 book;
     EXPECT_EQ(book.of_create(file), 1);
     std::vector<n_xls_worksheet_v97*> list;
-    for (int i = 0; i < sheets; ++i)
-      list.push_back(static_cast<n_xls_worksheet_v97*>(book.of_addworksheet()));
+    for (int i = 0; i < sheets; ++i) list.push_back(static_cast<n_xls_worksheet_v97*>(book.of_addworksheet()));
     fill(book, *list.front());
     EXPECT_EQ(book.of_close(), 1);
   }
@@ -82,8 +80,7 @@ TEST(Records, WorkbookGlobalsOfAPlainFile) {
   std::vector<quint16> expected{0x0809, 0x0042, 0x003D, 0x0022};
   for (int i = 0; i < 6; ++i) expected.push_back(0x0031);
   for (int i = 0; i < 17; ++i) expected.push_back(0x00E0);
-  for (quint16 id : {0x0293, 0x0092, 0x00FC, 0x00FF, 0x0085, 0x01AE, 0x0017, 0x000A})
-    expected.push_back(id);
+  for (quint16 id : {0x0293, 0x0092, 0x00FC, 0x00FF, 0x0085, 0x01AE, 0x0017, 0x000A}) expected.push_back(id);
   EXPECT_EQ(ids, expected);
 
   struct Golden {
@@ -118,17 +115,17 @@ TEST(Records, WorkbookGlobalsOfAPlainFile) {
 
   // The sheet directory points at the sheet's BOF.
   QByteArray bs = w.global(0x0085).front().body;
-  const quint32 offset = quint32(quint8(bs[0])) | quint32(quint8(bs[1])) << 8 |
-                         quint32(quint8(bs[2])) << 16 | quint32(quint8(bs[3])) << 24;
+  const quint32 offset = quint32(quint8(bs[0])) | quint32(quint8(bs[1])) << 8 | quint32(quint8(bs[2])) << 16 |
+                         quint32(quint8(bs[3])) << 24;
   EXPECT_EQ(qsizetype(offset), w.sheetOffsets[0]);
   EXPECT_EQ(dump(bs.mid(4)), dump(hex("00 00 06 01 53 00 68 00 65 00 65 00 74 00 31 00")));
 }
 
 TEST(Records, SheetOfAPlainFile) {
   Written w = write([](auto&, auto&) {});
-  EXPECT_EQ(w.sheetIds(), (std::vector<quint16>{0x0809, 0x002A, 0x002B, 0x0082, 0x0081, 0x00A1,
-                                                0x0200, 0x0029, 0x0028, 0x0027, 0x0026, 0x0084,
-                                                0x0083, 0x0015, 0x0014, 0x023E, 0x001D, 0x000A}));
+  EXPECT_EQ(w.sheetIds(),
+            (std::vector<quint16>{0x0809, 0x002A, 0x002B, 0x0082, 0x0081, 0x00A1, 0x0200, 0x0029, 0x0028, 0x0027,
+                                  0x0026, 0x0084, 0x0083, 0x0015, 0x0014, 0x023E, 0x001D, 0x000A}));
   struct Golden {
     quint16 id;
     const char* body;
@@ -138,8 +135,9 @@ TEST(Records, SheetOfAPlainFile) {
       {0x002B, "01 00"},
       {0x0082, "00 00"},
       {0x0081, "C1 04"},
-      {0x00A1, "00 00 64 00 01 00 00 00 00 00 02 00 58 02 58 02 00 00 00 00 00 00 E0 3F "
-               "00 00 00 00 00 00 E0 3F 01 00"},
+      {0x00A1,
+       "00 00 64 00 01 00 00 00 00 00 02 00 58 02 58 02 00 00 00 00 00 00 E0 3F "
+       "00 00 00 00 00 00 E0 3F 01 00"},
       {0x0200, "00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       {0x0029, "00 00 00 00 00 00 F0 3F"},
       {0x0028, "00 00 00 00 00 00 F0 3F"},
@@ -186,8 +184,7 @@ TEST(Records, CellsAndSharedStrings) {
   EXPECT_EQ(dump(labels[2].body), dump(hex("04 00 01 00 0F 00 00 00 00 00")));
   EXPECT_EQ(w.sheetBody(0x0201), dump(hex("00 00 03 00 0F 00")));
   EXPECT_EQ(w.sheetBody(0x0200), dump(hex("00 00 00 00 09 00 00 00 00 00 04 00 00 00")));
-  EXPECT_EQ(w.globalBody(0x00FC),
-            dump(hex("03 00 00 00 02 00 00 00 03 00 01 61 00 62 00 63 00 02 00 01 64 00 65 00")));
+  EXPECT_EQ(w.globalBody(0x00FC), dump(hex("03 00 00 00 02 00 00 00 03 00 01 61 00 62 00 63 00 02 00 01 64 00 65 00")));
   // EXTSST: the first string's stream position and its offset in the SST record.
   qsizetype sstPos = 0;
   for (const Record& r : w.globals) {
@@ -195,8 +192,8 @@ TEST(Records, CellsAndSharedStrings) {
     sstPos += 4 + r.body.size();
   }
   QByteArray ext = w.global(0x00FF).front().body;
-  const quint32 abs = quint32(quint8(ext[2])) | quint32(quint8(ext[3])) << 8 |
-                      quint32(quint8(ext[4])) << 16 | quint32(quint8(ext[5])) << 24;
+  const quint32 abs = quint32(quint8(ext[2])) | quint32(quint8(ext[3])) << 8 | quint32(quint8(ext[4])) << 16 |
+                      quint32(quint8(ext[5])) << 24;
   EXPECT_EQ(qsizetype(abs), sstPos + 12);
   EXPECT_EQ(dump(ext.mid(6)), dump(hex("0C 00 00 00")));
 }
@@ -277,14 +274,10 @@ TEST(Records, RowsRememberWhatEachCallGave) {
   auto rows = w.sheet(0x0208);
   ASSERT_EQ(rows.size(), 9u);
   const char* golden[] = {
-      "00 00 00 00 00 00 2C 01 00 00 00 00 40 01 0F 00",
-      "04 00 00 00 00 00 2C 01 00 00 00 00 40 01 0F 00",
-      "04 00 00 00 00 00 2C 01 00 00 00 00 60 01 0F 00",
-      "04 00 00 00 00 00 2C 01 00 00 00 00 E0 01 11 00",
-      "04 00 00 00 00 00 F5 00 00 00 00 00 E0 01 11 00",
-      "04 00 00 00 00 00 F6 00 00 00 00 00 C0 01 11 00",
-      "05 00 00 00 00 00 00 00 00 00 00 00 40 01 0F 00",
-      "06 00 00 00 00 00 FF 00 00 00 00 00 40 01 0F 00",
+      "00 00 00 00 00 00 2C 01 00 00 00 00 40 01 0F 00", "04 00 00 00 00 00 2C 01 00 00 00 00 40 01 0F 00",
+      "04 00 00 00 00 00 2C 01 00 00 00 00 60 01 0F 00", "04 00 00 00 00 00 2C 01 00 00 00 00 E0 01 11 00",
+      "04 00 00 00 00 00 F5 00 00 00 00 00 E0 01 11 00", "04 00 00 00 00 00 F6 00 00 00 00 00 C0 01 11 00",
+      "05 00 00 00 00 00 00 00 00 00 00 00 40 01 0F 00", "06 00 00 00 00 00 FF 00 00 00 00 00 40 01 0F 00",
       "FF FF 00 00 00 00 F0 00 00 00 00 00 40 01 0F 00",
   };
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(dump(rows[i].body), dump(hex(golden[i]))) << i;
@@ -296,21 +289,17 @@ TEST(Records, RowHeightsRoundToQuarterPoints) {
   struct Case {
     double points;
     int twips;
-  } cases[] = {{12, 240}, {12.3, 245}, {12.9, 260}, {15.75, 315}, {0.1, 0}, {0.2, 5},
-               {-3, 0},   {5000, 65535}};
-  for (const Case& c : cases)
-    EXPECT_EQ(*n_xls_worksheet_v97::of_get_excel_height(c.points), c.twips) << c.points;
+  } cases[] = {{12, 240}, {12.3, 245}, {12.9, 260}, {15.75, 315}, {0.1, 0}, {0.2, 5}, {-3, 0}, {5000, 65535}};
+  for (const Case& c : cases) EXPECT_EQ(*n_xls_worksheet_v97::of_get_excel_height(c.points), c.twips) << c.points;
 }
 
 TEST(Records, ColumnsAndTheirWidths) {
   struct Width {
     double chars;
     int units;
-  } widths[] = {{0, 0},       {0.1, 46},    {0.5, 230},   {0.99, 456},   {1.0, 440},
-                {2.5, 824},   {8, 2232},    {8.43, 2342}, {10, 2744},    {12, 3256},
-                {20.5, 5432}, {255, 65464}, {-1, 0},      {300, 65535}};
-  for (const Width& c : widths)
-    EXPECT_EQ(*n_xls_worksheet_v97::of_get_excel_width(c.chars), c.units) << c.chars;
+  } widths[] = {{0, 0},       {0.1, 46},  {0.5, 230}, {0.99, 456},  {1.0, 440},   {2.5, 824}, {8, 2232},
+                {8.43, 2342}, {10, 2744}, {12, 3256}, {20.5, 5432}, {255, 65464}, {-1, 0},    {300, 65535}};
+  for (const Width& c : widths) EXPECT_EQ(*n_xls_worksheet_v97::of_get_excel_width(c.chars), c.units) << c.chars;
 
   Written w = write([](n_xls_workbook_v97& b, n_xls_worksheet_v97& s) {
     EXPECT_EQ(s.of_set_column_width(0, 8.43), 1);
@@ -349,16 +338,16 @@ TEST(Records, WindowPanesAndZoom) {
       {"frozen both", [](auto& s) { s.of_freeze_panes(2, 3, std::nullopt, std::nullopt); },
        "BE 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00", "03 00 02 00 02 00 03 00 00 00",
        "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00", nullptr},
-      {"split", [](auto& s) { s.of_thaw_panes(15, 10, 0, 0); },
-       "B6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00", "F8 05 2B 02 00 00 00 00 00 00",
-       "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00", nullptr},
-      {"selection and zoom", [](auto& s) {
+      {"split", [](auto& s) { s.of_thaw_panes(15, 10, 0, 0); }, "B6 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00",
+       "F8 05 2B 02 00 00 00 00 00 00", "00 00 00 00 00 00 00 01 00 00 00 00 00 00 00", nullptr},
+      {"selection and zoom",
+       [](auto& s) {
          s.of_set_selection(5, 3, 2, 1);
          s.of_set_zoom(75);
          s.of_hide_gridlines(3);
        },
-       "B4 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00", nullptr,
-       "03 05 00 03 00 00 00 01 00 02 00 05 00 01 03", "4B 00 64 00"},
+       "B4 06 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00", nullptr, "03 05 00 03 00 00 00 01 00 02 00 05 00 01 03",
+       "4B 00 64 00"},
   };
   for (const Case& c : cases) {
     Written w = write([&](auto&, auto& s) { c.set(s); });
@@ -398,9 +387,8 @@ TEST(Records, PageSetupHeaderFooterAndMargins) {
   });
   EXPECT_TRUE(ui->allShown());
   testsupport::restoreQtUi();
-  EXPECT_EQ(w.sheetBody(0x00A1),
-            dump(hex("09 00 64 00 01 00 02 00 03 00 00 00 58 02 58 02 33 33 33 33 33 33 D3 3F "
-                     "00 00 00 00 00 00 E0 3F 01 00")));
+  EXPECT_EQ(w.sheetBody(0x00A1), dump(hex("09 00 64 00 01 00 02 00 03 00 00 00 58 02 58 02 33 33 33 33 33 33 D3 3F "
+                                          "00 00 00 00 00 00 E0 3F 01 00")));
   EXPECT_EQ(w.sheetBody(0x0014), dump(hex("04 00 01 2C 7B 26 00 50 00 75 98")));
   EXPECT_EQ(w.sheet(0x0015).front().body.size(), 3 + 508);
   EXPECT_EQ(w.sheetBody(0x0083), dump(hex("01 00")));
@@ -464,13 +452,11 @@ TEST(Records, PicturesFromBitmaps) {
   ASSERT_EQ(objs.size(), 2u);
   EXPECT_EQ(dump(objs[0].body.mid(0, 26)),
             dump(hex("01 00 00 00 08 00 01 00 14 06 00 00 00 00 00 00 00 00 00 00 F0 03 00 00 F0 00")));
-  EXPECT_EQ(dump(objs[1].body.mid(10, 16)),
-            dump(hex("01 00 A0 00 02 00 4B 00 02 00 D0 02 05 00 2D 00")));
+  EXPECT_EQ(dump(objs[1].body.mid(10, 16)), dump(hex("01 00 A0 00 02 00 4B 00 02 00 D0 02 05 00 2D 00")));
   auto images = w.sheet(0x007F);
   ASSERT_EQ(images.size(), 2u);
   EXPECT_EQ(images[0].body.size(), 8 + 12 + 192 * 17);
-  EXPECT_EQ(dump(images[0].body.left(18)),
-            dump(hex("09 00 01 00 CC 0C 00 00 0C 00 00 00 40 00 11 00 01 00")));
+  EXPECT_EQ(dump(images[0].body.left(18)), dump(hex("09 00 01 00 CC 0C 00 00 0C 00 00 00 40 00 11 00 01 00")));
 }
 
 TEST(Records, DefinedNamesForPrintAreasAndTitles) {
@@ -490,16 +476,15 @@ TEST(Records, DefinedNamesForPrintAreasAndTitles) {
   EXPECT_EQ(dump(names[1].body),
             dump(hex("20 00 00 01 1A 00 00 00 01 00 00 00 00 00 00 07 29 17 00 3B 02 00 00 00 FF FF "
                      "00 00 00 00 3B 02 00 00 00 01 00 00 00 FF 00 10")));
-  EXPECT_EQ(dump(names[2].body.mid(15)),
-            dump(hex("07 3B 00 00 02 00 02 00 00 00 FF 00")));
+  EXPECT_EQ(dump(names[2].body.mid(15)), dump(hex("07 3B 00 00 02 00 02 00 00 00 FF 00")));
   EXPECT_EQ(w.globalBody(0x0017), dump(hex("03 00 00 00 02 00 02 00 00 00 01 00 01 00 00 00 00 00 00 00")));
   // The directory still points at each sheet's BOF.
   auto dir = w.global(0x0085);
   ASSERT_EQ(dir.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const QByteArray& bs = dir[i].body;
-    const quint32 offset = quint32(quint8(bs[0])) | quint32(quint8(bs[1])) << 8 |
-                           quint32(quint8(bs[2])) << 16 | quint32(quint8(bs[3])) << 24;
+    const quint32 offset = quint32(quint8(bs[0])) | quint32(quint8(bs[1])) << 8 | quint32(quint8(bs[2])) << 16 |
+                           quint32(quint8(bs[3])) << 24;
     EXPECT_EQ(qsizetype(offset), w.sheetOffsets[i]) << i;
   }
 }
@@ -541,9 +526,7 @@ TEST(Records, FontAndNumberFormatTables) {
   ASSERT_EQ(fonts.size(), 8u);
   auto xfs = w.global(0x00E0);
   ASSERT_EQ(xfs.size(), 21u);
-  auto fontAndFormat = [](const Record& r) {
-    return dump(r.body.left(4));
-  };
+  auto fontAndFormat = [](const Record& r) { return dump(r.body.left(4)); };
   EXPECT_EQ(fontAndFormat(xfs[17]), dump(hex("00 00 A4 00")));
   EXPECT_EQ(fontAndFormat(xfs[18]), dump(hex("07 00 A4 00")));
   EXPECT_EQ(fontAndFormat(xfs[19]), dump(hex("08 00 0E 00")));

@@ -22,8 +22,7 @@ namespace {
 QJsonObject readBack(const QString& path, int maxRows = 1000) {
   int rc = 0;
   QByteArray err;
-  QByteArray json = xlstest::runPython(QStringLiteral("check_xls.py"),
-                                       {path, QString::number(maxRows)}, &rc, &err);
+  QByteArray json = xlstest::runPython(QStringLiteral("check_xls.py"), {path, QString::number(maxRows)}, &rc, &err);
   EXPECT_EQ(rc, 0) << err.toStdString();
   return QJsonDocument::fromJson(json).object();
 }
@@ -120,8 +119,7 @@ TEST_F(WholeFile, SmallWorkbookKeepsValuesTypesFormatsAndLayout) {
   EXPECT_EQ(m[QStringLiteral("fill")].toArray(), rgb(255, 255, 0));
   EXPECT_EQ(m[QStringLiteral("border_bottom")].toInt(), 1);
   EXPECT_EQ(cellAt(s, 2, 3)[QStringLiteral("type")].toInt(), 6);
-  EXPECT_EQ(cellAt(s, 3, 0)[QStringLiteral("value")].toString(),
-            QStringLiteral("𠀀€✓ line1\nline2"));
+  EXPECT_EQ(cellAt(s, 3, 0)[QStringLiteral("value")].toString(), QStringLiteral("𠀀€✓ line1\nline2"));
 }
 
 TEST_F(WholeFile, SharedStringsSurviveContinueRecordsAndLargeTables) {
@@ -132,8 +130,7 @@ TEST_F(WholeFile, SharedStringsSurviveContinueRecordsAndLargeTables) {
   // 9000 distinct strings (more than one EXTSST record holds at 8 a bucket), one string that
   // needs several CONTINUE records, and CJK text that splits between characters.
   const int n = 9000;
-  for (int i = 0; i < n; ++i)
-    ASSERT_EQ(sheet->of_write(i, 0, QStringLiteral("客户%1号").arg(i), nullptr), 1);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(sheet->of_write(i, 0, QStringLiteral("客户%1号").arg(i), nullptr), 1);
   const QString longText = QString(20000, QChar(0x4E2D)) + QStringLiteral("end");
   ASSERT_EQ(sheet->of_write(n, 0, longText, nullptr), 1);
   ASSERT_EQ(sheet->of_write(n + 1, 0, QStringLiteral("客户7号"), nullptr), 1);
@@ -193,8 +190,7 @@ TEST_F(WholeFile, LargeExportOverSevenMegabytesReadsBack) {
   QJsonObject s = out[QStringLiteral("sheets")].toArray()[0].toObject();
   EXPECT_EQ(s[QStringLiteral("nrows")].toInt(), rows + 1);
   EXPECT_EQ(s[QStringLiteral("ncols")].toInt(), cols);
-  EXPECT_EQ(s[QStringLiteral("counts")].toObject()[QStringLiteral("1")].toInt(),
-            rows * cols / 2 + 1);
+  EXPECT_EQ(s[QStringLiteral("counts")].toObject()[QStringLiteral("1")].toInt(), rows * cols / 2 + 1);
   EXPECT_NEAR(s[QStringLiteral("number_sum")].toDouble(), sum, 1e-3);
   EXPECT_EQ(s[QStringLiteral("merged")].toArray(), (QJsonArray{QJsonArray{rows, rows + 1, 0, 6}}));
   EXPECT_EQ(cellAt(s, 1, 3)[QStringLiteral("value")].toString(), QStringLiteral("卡1-3"));
@@ -225,8 +221,7 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
       n_xls_workbook_v97 book;
       EXPECT_EQ(book.of_create(path("full.xls")), 1);
       n_xls_worksheet* sheet = book.of_addworksheet();
-      for (int r = 0; r < 20000; ++r)
-        sheet->of_write(r, 0, QStringLiteral("x%1").arg(r), nullptr);
+      for (int r = 0; r < 20000; ++r) sheet->of_write(r, 0, QStringLiteral("x%1").arg(r), nullptr);
       rc = book.of_close();
       EXPECT_EQ(book.of_close(), -1);  // asked again, the answer stays
     }

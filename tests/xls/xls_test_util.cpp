@@ -12,9 +12,7 @@ QByteArray hex(const char* text) {
   return QByteArray::fromHex(clean);
 }
 
-QString dump(const QByteArray& bytes) {
-  return QString::fromLatin1(bytes.toHex(' ')).toUpper();
-}
+QString dump(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')).toUpper(); }
 
 std::vector<Record> records(const QByteArray& s) {
   std::vector<Record> out;
@@ -50,8 +48,7 @@ QByteArray workbookStream(const QString& path) {
   QTemporaryFile out;
   out.open();
   int rc = 0;
-  runPython(QStringLiteral("read_stream.py"), {path, QStringLiteral("Workbook"), out.fileName()},
-            &rc);
+  runPython(QStringLiteral("read_stream.py"), {path, QStringLiteral("Workbook"), out.fileName()}, &rc);
   if (rc != 0) return QByteArray();
   out.seek(0);
   return out.readAll();

@@ -30,7 +30,6 @@ QByteArray workbookStream(const QString& path);
 
 // Runs tests/xls/<script> with /usr/bin/python3 and the arguments; returns stdout, and the
 // exit code in *rc.
-QByteArray runPython(const QString& script, const QStringList& args, int* rc = nullptr,
-                     QByteArray* err = nullptr);
+QByteArray runPython(const QString& script, const QStringList& args, int* rc = nullptr, QByteArray* err = nullptr);
 
 }  // namespace xlstest

@@ -52,8 +52,10 @@ inline std::string money(long cents) {
 // Adds `customers` rows to sell_user and `journal` rows to lsz (journal dates spread over
 // the ten years from 2015, in time order). Returns false with a message on error.
 inline bool fill(sqlite3* db, long customers, long journal, unsigned seed, std::string& err) {
-  static const char* family[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "胡", "朱", "高"};
-  static const char* given[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "军", "洋", "勇", "艳", "杰", "涛", "明", "超"};
+  static const char* family[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄",
+                                 "周", "吴", "徐", "孙", "胡", "朱", "高"};
+  static const char* given[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "军",
+                                "洋", "勇", "艳", "杰", "涛", "明", "超"};
   static const char* opers[] = {"管理员", "张收银", "李收银", "王班长"};
   static const char* goods[] = {"92#汽油", "95#汽油", "0#柴油", "洗车券", "矿泉水"};
   static const char* staff[] = {"小王", "小李", "小赵", ""};

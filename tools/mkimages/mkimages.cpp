@@ -336,7 +336,8 @@ const std::map<QString, Glyph>& glyphs() {
       {"cake", [](QPainter& p, const QRectF& r, const Entry& s, int) { glyphCake(p, r, s.colour, s.ink, false, 0); }},
       {"cake-lit",
        [](QPainter& p, const QRectF& r, const Entry& s, int frame) { glyphCake(p, r, s.colour, s.ink, true, frame); }},
-      {"banner", [](QPainter& p, const QRectF& r, const Entry& s, int) { glyphBanner(p, r, s.colour, s.ink, s.label); }},
+      {"banner",
+       [](QPainter& p, const QRectF& r, const Entry& s, int) { glyphBanner(p, r, s.colour, s.ink, s.label); }},
       {"login", [](QPainter& p, const QRectF& r, const Entry& s, int) { glyphLoginFields(p, r, s.ink); }},
   };
   return all;
@@ -529,7 +530,7 @@ QByteArray gif(const QList<QImage>& frames, int delay) {
     out.append(char(qBlue(c)));
   }
   out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);  // loop ...
-  u16(0);                                              // ... for ever
+  u16(0);                                             // ... for ever
   out.append(char(0));
   for (const QByteArray& pixels : indexed.frames) {
     out.append("\x21\xf9\x04", 3);
@@ -617,14 +618,10 @@ QImage draw(const Entry& s, int frame) {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-  if (s.kind == "button")
-    drawButton(p, s, false);
-  else if (s.kind == "button-focus")
-    drawButton(p, s, true);
-  else if (s.kind == "icon")
-    drawIcon(p, s);
-  else if (s.kind == "background")
-    drawBackground(p, s);
+  if (s.kind == "button") drawButton(p, s, false);
+  else if (s.kind == "button-focus") drawButton(p, s, true);
+  else if (s.kind == "icon") drawIcon(p, s);
+  else if (s.kind == "background") drawBackground(p, s);
   else  // picture, animation
     drawPicture(p, s, frame);
   p.end();

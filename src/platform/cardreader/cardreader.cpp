@@ -74,14 +74,14 @@ short SimulatedReader::Wcard(QString& wdata, short /*track*/) {
 
 void SimulatedReader::close_com() { open_ = false; }
 
-short SimulatedReader::readcard(short port, short /*track*/, QString& data1, QString& /*data2*/,
-                                short /*model*/, short /*cmto*/) {
+short SimulatedReader::readcard(short port, short /*track*/, QString& data1, QString& /*data2*/, short /*model*/,
+                                short /*cmto*/) {
   if (port < 1) return kBadSettings;
   return readCard(data1, (int)data1.size()) ? 0 : kNoCard;
 }
 
-short SimulatedReader::writecard(short port, short /*track*/, QString& data1, QString& /*data2*/,
-                                 short /*model*/, short /*cmto*/) {
+short SimulatedReader::writecard(short port, short /*track*/, QString& data1, QString& /*data2*/, short /*model*/,
+                                 short /*cmto*/) {
   if (port < 1) return kBadSettings;
   return writeCard(data1) ? 0 : kWriteFailed;
 }

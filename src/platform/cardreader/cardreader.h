@@ -17,8 +17,7 @@ namespace cardreader {
 // as a run-time error and nothing is read or written.
 class Unavailable : public std::runtime_error {
  public:
-  explicit Unavailable(const QString& library)
-      : std::runtime_error(library.toStdString()), library_(library) {}
+  explicit Unavailable(const QString& library) : std::runtime_error(library.toStdString()), library_(library) {}
   const QString& library() const { return library_; }
 
  private:
@@ -38,11 +37,9 @@ class Reader {
   virtual void close_com() = 0;
   // ---- second family ----
   // Reads the track into data1; data2 is the library's own buffer.
-  virtual short readcard(short port, short track, QString& data1, QString& data2, short model,
-                         short cmto) = 0;
+  virtual short readcard(short port, short track, QString& data1, QString& data2, short model, short cmto) = 0;
   // Writes data1 to the track; 0 = written, anything else a failure code.
-  virtual short writecard(short port, short track, QString& data1, QString& data2, short model,
-                          short cmto) = 0;
+  virtual short writecard(short port, short track, QString& data1, QString& data2, short model, short cmto) = 0;
 };
 
 // The reader in use (the simulated one unless another was installed).
@@ -66,10 +63,8 @@ class SimulatedReader : public Reader {
   short Rcard(QString& rdata, short track) override;
   short Wcard(QString& wdata, short track) override;
   void close_com() override;
-  short readcard(short port, short track, QString& data1, QString& data2, short model,
-                 short cmto) override;
-  short writecard(short port, short track, QString& data1, QString& data2, short model,
-                  short cmto) override;
+  short readcard(short port, short track, QString& data1, QString& data2, short model, short cmto) override;
+  short writecard(short port, short track, QString& data1, QString& data2, short model, short cmto) override;
 
  private:
   bool readCard(QString& into, int room) const;

@@ -33,18 +33,16 @@ short FakeReader::Wcard(QString& wdata, short track) {
 
 void FakeReader::close_com() { record("close_com", {}); }
 
-short FakeReader::readcard(short port, short track, QString& data1, QString& data2, short model,
-                           short cmto) {
-  record("readcard", {QString::number(port), QString::number(track), data1, data2,
-                      QString::number(model), QString::number(cmto)});
+short FakeReader::readcard(short port, short track, QString& data1, QString& data2, short model, short cmto) {
+  record("readcard",
+         {QString::number(port), QString::number(track), data1, data2, QString::number(model), QString::number(cmto)});
   if (!cardText.isNull()) data1 = cardText;
   return readcardResult;
 }
 
-short FakeReader::writecard(short port, short track, QString& data1, QString& data2, short model,
-                            short cmto) {
-  record("writecard", {QString::number(port), QString::number(track), data1, data2,
-                       QString::number(model), QString::number(cmto)});
+short FakeReader::writecard(short port, short track, QString& data1, QString& data2, short model, short cmto) {
+  record("writecard",
+         {QString::number(port), QString::number(track), data1, data2, QString::number(model), QString::number(cmto)});
   return writecardResult;
 }
 

@@ -11,8 +11,8 @@ namespace cardreader {
 class FakeReader : public Reader {
  public:
   struct Call {
-    QString op;         // entry point name
-    QStringList args;   // arguments as the library received them
+    QString op;        // entry point name
+    QStringList args;  // arguments as the library received them
   };
   std::vector<Call> calls;
   // Names of the calls in order.
@@ -34,10 +34,8 @@ class FakeReader : public Reader {
   short Rcard(QString& rdata, short track) override;
   short Wcard(QString& wdata, short track) override;
   void close_com() override;
-  short readcard(short port, short track, QString& data1, QString& data2, short model,
-                 short cmto) override;
-  short writecard(short port, short track, QString& data1, QString& data2, short model,
-                  short cmto) override;
+  short readcard(short port, short track, QString& data1, QString& data2, short model, short cmto) override;
+  short writecard(short port, short track, QString& data1, QString& data2, short model, short cmto) override;
 
  private:
   void record(const QString& op, const QStringList& args);

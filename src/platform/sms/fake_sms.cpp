@@ -11,8 +11,7 @@ std::int32_t next(std::deque<std::int32_t>& results) {
 }
 // A by-reference buffer as the library receives it: "<n blanks>" when it is all blanks.
 QString describe(const QString& buf) {
-  if (!buf.isEmpty() && buf.count(' ') == buf.size())
-    return QString("<%1 blanks>").arg(buf.size());
+  if (!buf.isEmpty() && buf.count(' ') == buf.size()) return QString("<%1 blanks>").arg(buf.size());
   return buf;
 }
 }  // namespace
@@ -31,12 +30,11 @@ std::vector<FakeClient::Call> FakeClient::callsOf(const QString& op) const {
 }
 
 std::int32_t FakeClient::SkInit(const QString& ahost, const QString& auser, const QString& apass,
-                                std::int32_t aproxymode, const QString& aproxyhost,
-                                std::int32_t aproxyport, const QString& aproxyuser,
-                                const QString& aproxypass) {
+                                std::int32_t aproxymode, const QString& aproxyhost, std::int32_t aproxyport,
+                                const QString& aproxyuser, const QString& aproxypass) {
   calls.push_back({"SkInit",
-                   {ahost, auser, apass, QString::number(aproxymode), aproxyhost,
-                    QString::number(aproxyport), aproxyuser, aproxypass}});
+                   {ahost, auser, apass, QString::number(aproxymode), aproxyhost, QString::number(aproxyport),
+                    aproxyuser, aproxypass}});
   return initResult;
 }
 
@@ -53,15 +51,12 @@ std::int32_t FakeClient::SkCheckContent(const QString& amsg, QString& aerrortext
   return r;
 }
 
-std::int32_t FakeClient::SkMultiSend(std::int32_t acontenttype, const QString& atime,
-                                     const QString& aexno, const QString& amobilelist,
-                                     const QString& amsg, QString& asuccesslist,
-                                     QString& afailurelist, std::int32_t& asuccbufsize,
-                                     std::int32_t& afailbufsize) {
+std::int32_t FakeClient::SkMultiSend(std::int32_t acontenttype, const QString& atime, const QString& aexno,
+                                     const QString& amobilelist, const QString& amsg, QString& asuccesslist,
+                                     QString& afailurelist, std::int32_t& asuccbufsize, std::int32_t& afailbufsize) {
   calls.push_back({"SkMultiSend",
-                   {QString::number(acontenttype), atime, aexno, amobilelist, amsg,
-                    describe(asuccesslist), describe(afailurelist), QString::number(asuccbufsize),
-                    QString::number(afailbufsize)}});
+                   {QString::number(acontenttype), atime, aexno, amobilelist, amsg, describe(asuccesslist),
+                    describe(afailurelist), QString::number(asuccbufsize), QString::number(afailbufsize)}});
   ++sends_;
   asuccesslist = successText ? successText(sends_) : QString("ok%1").arg(sends_);
   afailurelist = failureText ? failureText(sends_) : QString("bad%1").arg(sends_);

@@ -31,15 +31,14 @@ class FakeClient : public Client {
   // What a send leaves in the buffers; by default "ok<n>" and "bad<n>" for the n-th send.
   std::function<QString(int n)> successText, failureText;
 
-  std::int32_t SkInit(const QString& ahost, const QString& auser, const QString& apass,
-                      std::int32_t aproxymode, const QString& aproxyhost, std::int32_t aproxyport,
-                      const QString& aproxyuser, const QString& aproxypass) override;
+  std::int32_t SkInit(const QString& ahost, const QString& auser, const QString& apass, std::int32_t aproxymode,
+                      const QString& aproxyhost, std::int32_t aproxyport, const QString& aproxyuser,
+                      const QString& aproxypass) override;
   std::int32_t SkQueryAccu(std::int32_t& afreepointsr) override;
   std::int32_t SkCheckContent(const QString& amsg, QString& aerrortext) override;
   std::int32_t SkMultiSend(std::int32_t acontenttype, const QString& atime, const QString& aexno,
-                           const QString& amobilelist, const QString& amsg,
-                           QString& asuccesslist, QString& afailurelist,
-                           std::int32_t& asuccbufsize, std::int32_t& afailbufsize) override;
+                           const QString& amobilelist, const QString& amsg, QString& asuccesslist,
+                           QString& afailurelist, std::int32_t& asuccbufsize, std::int32_t& afailbufsize) override;
   std::int32_t SkLogout() override;
 
  private:

@@ -45,17 +45,15 @@ QString SimulatedPlatform::recordFile() const {
   return QDir(QDir::fromNativeSeparators(dir)).filePath("smssent.txt");
 }
 
-std::int32_t SimulatedPlatform::SkInit(const QString& ahost, const QString& auser,
-                                       const QString& apass, std::int32_t aproxymode,
-                                       const QString& aproxyhost, std::int32_t aproxyport,
+std::int32_t SimulatedPlatform::SkInit(const QString& ahost, const QString& auser, const QString& apass,
+                                       std::int32_t aproxymode, const QString& aproxyhost, std::int32_t aproxyport,
                                        const QString&, const QString&) {
   loggedIn_ = false;
   // a server needs a name and a port; a proxy needs an address and a port
   static const QRegularExpression hostForm("^[^:\\s]+:([0-9]{1,5})$");
   auto m = hostForm.match(ahost);
   if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(1).toInt() > 65535) return kNetwork;
-  if (aproxymode != 0 && (aproxyhost.trimmed().isEmpty() || aproxyport < 1 || aproxyport > 65535))
-    return kNetwork;
+  if (aproxymode != 0 && (aproxyhost.trimmed().isEmpty() || aproxyport < 1 || aproxyport > 65535)) return kNetwork;
   if (auser.trimmed().isEmpty() || apass.isEmpty()) return kBadLogin;
   loggedIn_ = true;
   return 0;
@@ -76,31 +74,27 @@ std::int32_t SimulatedPlatform::SkCheckContent(const QString& amsg, QString& aer
   return 0;
 }
 
-bool SimulatedPlatform::record(const QStringList& numbers, const QString& atime,
-                               const QString& amsg) const {
+bool SimulatedPlatform::record(const QStringList& numbers, const QString& atime, const QString& amsg) const {
   QFile f(recordFile());
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
   QByteArray out;
   QString text = amsg;
   text.replace("\r", "\\r").replace("\n", "\\n");
-  for (const QString& n : numbers)
-    out += (stamp + "\t" + n + "\t" + atime + "\t" + text + "\n").toUtf8();
+  for (const QString& n : numbers) out += (stamp + "\t" + n + "\t" + atime + "\t" + text + "\n").toUtf8();
   bool ok = f.write(out) == out.size();
   f.close();
   return ok && f.error() == QFileDevice::NoError;
 }
 
 std::int32_t SimulatedPlatform::SkMultiSend(std::int32_t, const QString& atime, const QString&,
-                                            const QString& amobilelist, const QString& amsg,
-                                            QString& asuccesslist, QString& afailurelist,
-                                            std::int32_t& asuccbufsize,
+                                            const QString& amobilelist, const QString& amsg, QString& asuccesslist,
+                                            QString& afailurelist, std::int32_t& asuccbufsize,
                                             std::int32_t& afailbufsize) {
   if (!loggedIn_) return kNotLoggedIn;
   static const QRegularExpression timeForm("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$");
   if (!atime.isEmpty() &&
-      (!timeForm.match(atime).hasMatch() ||
-       !QDateTime::fromString(atime, "yyyy-MM-dd hh:mm:ss").isValid()))
+      (!timeForm.match(atime).hasMatch() || !QDateTime::fromString(atime, "yyyy-MM-dd hh:mm:ss").isValid()))
     return kBadTime;
   if (amsg.size() > kMaxLength) return kTooLong;
   static const QRegularExpression mobile("^1[0-9]{10}$");

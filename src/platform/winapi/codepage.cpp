@@ -14,20 +14,26 @@ namespace {
 std::string iconvName(unsigned codePage) {
   if (codePage == CP_ACP) codePage = GetACP();
   switch (codePage) {
-    case 1200: return "UTF-16LE";
-    case 1201: return "UTF-16BE";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 54936: return "GB18030";
-    case CP_UTF8: return "UTF-8";
-    default: return "CP" + std::to_string(codePage);
+    case 1200:
+      return "UTF-16LE";
+    case 1201:
+      return "UTF-16BE";
+    case 20127:
+      return "ASCII";
+    case 28591:
+      return "ISO-8859-1";
+    case 54936:
+      return "GB18030";
+    case CP_UTF8:
+      return "UTF-8";
+    default:
+      return "CP" + std::to_string(codePage);
   }
 }
 
 class Iconv {
  public:
-  Iconv(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
   ~Iconv() {
     if (ok()) iconv_close(cd_);
   }
@@ -51,11 +57,9 @@ class Iconv {
 
 unsigned GetACP() { return 936; }
 
-int MultiByteToWideChar(unsigned codePage, std::uint32_t, const char* multiByte, int cbMultiByte,
-                        char16_t* wideChar, int cchWideChar) {
-  if (!multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
-      (cchWideChar > 0 && !wideChar))
-    return 0;
+int MultiByteToWideChar(unsigned codePage, std::uint32_t, const char* multiByte, int cbMultiByte, char16_t* wideChar,
+                        int cchWideChar) {
+  if (!multiByte || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 || (cchWideChar > 0 && !wideChar)) return 0;
   size_t inLen = cbMultiByte == -1 ? std::strlen(multiByte) + 1 : size_t(cbMultiByte);
   Iconv cv("UTF-16LE", iconvName(codePage));
   if (!cv.ok()) return 0;
@@ -70,8 +74,7 @@ int MultiByteToWideChar(unsigned codePage, std::uint32_t, const char* multiByte,
     size_t outLeft = sizeof buf;
     bool done = cv.run(in, inLeft, out, outLeft);
     for (char* p = buf; p + 1 < out; p += 2)
-      units.push_back(char16_t(static_cast<unsigned char>(p[0]) |
-                               (static_cast<unsigned char>(p[1]) << 8)));
+      units.push_back(char16_t(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
     if (done) break;
     if (errno == E2BIG) continue;
     // An invalid or incomplete sequence: one byte becomes a question mark.
@@ -86,12 +89,9 @@ int MultiByteToWideChar(unsigned codePage, std::uint32_t, const char* multiByte,
   return int(units.size());
 }
 
-int WideCharToMultiByte(unsigned codePage, std::uint32_t, const char16_t* wideChar,
-                        int cchWideChar, char* multiByte, int cbMultiByte,
-                        const char* defaultChar, bool* usedDefaultChar) {
-  if (!wideChar || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
-      (cbMultiByte > 0 && !multiByte))
-    return 0;
+int WideCharToMultiByte(unsigned codePage, std::uint32_t, const char16_t* wideChar, int cchWideChar, char* multiByte,
+                        int cbMultiByte, const char* defaultChar, bool* usedDefaultChar) {
+  if (!wideChar || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 || (cbMultiByte > 0 && !multiByte)) return 0;
   size_t units = 0;
   if (cchWideChar == -1) {
     while (wideChar[units] != 0) ++units;
@@ -110,10 +110,8 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t, const char16_t* wideCh
     char16_t u = wideChar[i];
     bool lone = false;
     if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < units && wideChar[i + 1] >= 0xDC00 && wideChar[i + 1] <= 0xDFFF)
-        n = 2;
-      else
-        lone = true;
+      if (i + 1 < units && wideChar[i + 1] >= 0xDC00 && wideChar[i + 1] <= 0xDFFF) n = 2;
+      else lone = true;
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       lone = true;
     }

@@ -19,8 +19,7 @@ namespace {
 QString suggested_name(rt::dw::DataWindow* adw_data) {
   QString title;
   if (!adw_data) return title;
-  if (auto* control = dynamic_cast<rt::dw::DataWindowControl*>(adw_data))
-    title = control->window()->windowTitle();
+  if (auto* control = dynamic_cast<rt::dw::DataWindowControl*>(adw_data)) title = control->window()->windowTitle();
   title.remove(QRegularExpression(QStringLiteral("[:/\\\\*?\"<>|]")));
   title = title.simplified();
   if (title.isEmpty() && adw_data->definition()) title = adw_data->definition()->name;
@@ -39,8 +38,8 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
   bool replace = false;
   if (QFileInfo::exists(ls_path)) {
     if (rt::MessageBox(QStringLiteral("提示"),
-                       QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"),
-                       rt::Icon::Question, rt::Buttons::YesNo) != 1)
+                       QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"), rt::Icon::Question,
+                       rt::Buttons::YesNo) != 1)
       return;
     replace = true;  // deleted by the controller once the DataWindow passed its checks
   }
@@ -52,8 +51,7 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
     return;
   // The spreadsheet program: the desktop's handler for the file.
   if (rt::ui().openDocument(ls_path) < 0)
-    rt::MessageBox(QStringLiteral("提示"),
-                   QStringLiteral("不能运行Excel程序,请检查是否已安装Microsoft Excel软件!"),
+    rt::MessageBox(QStringLiteral("提示"), QStringLiteral("不能运行Excel程序,请检查是否已安装Microsoft Excel软件!"),
                    rt::Icon::Information, rt::Buttons::OK);
 }
 
@@ -64,8 +62,7 @@ int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename, bool 
 
 namespace {
 std::unique_ptr<n_xls_workbook> create_writer(const n_dwr_service_parm& parm) {
-  if (parm.is_version && *parm.is_version == QLatin1String("97"))
-    return std::make_unique<n_xls_workbook_v97>();
+  if (parm.is_version && *parm.is_version == QLatin1String("97")) return std::make_unique<n_xls_workbook_v97>();
   return std::make_unique<n_xls_workbook_v5>();
 }
 

@@ -22,9 +22,8 @@ std::unique_ptr<n_dwr_grid> n_dwr_band::new_grid() const {
   return g;
 }
 
-int n_dwr_band::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer,
-                            n_xls_worksheet* anvo_sheet, const n_dwr_service_parm* anvo_parm,
-                            n_dwr_colors* anvo_colors, int ai_rows_per_detail) {
+int n_dwr_band::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, n_xls_worksheet* anvo_sheet,
+                            const n_dwr_service_parm* anvo_parm, n_dwr_colors* anvo_colors, int ai_rows_per_detail) {
   idw_dw = adw_dw;
   invo_writer = anvo_writer;
   invo_cur_sheet = anvo_sheet;
@@ -35,8 +34,8 @@ int n_dwr_band::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wri
   return 1;
 }
 
-int n_dwr_band::of_init(const QString& as_band_name, int ai_band_type, int ai_group_level,
-                        bool ab_newpage, n_dwr_grid* anvo_vgrid) {
+int n_dwr_band::of_init(const QString& as_band_name, int ai_band_type, int ai_group_level, bool ab_newpage,
+                        n_dwr_grid* anvo_vgrid) {
   is_band_name = as_band_name;
   ii_band_type = ai_band_type;
   ii_group_level = ai_group_level;
@@ -142,8 +141,7 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
   invo_hgrid = io_hgrid.get();
   const long r = invo_hgrid->ii_round_ratio;
   std::fill(ib_placed.begin(), ib_placed.end(), false);
-  ii_band_height =
-      rt::Integer(describe(QStringLiteral("evaluate('rowheight()',%1)").arg(al_row)));
+  ii_band_height = rt::Integer(describe(QStringLiteral("evaluate('rowheight()',%1)").arg(al_row)));
   if (ii_band_height < 1) {
     il_row_cnt = 0;  // a row without height takes no worksheet row
     return 1;
@@ -159,10 +157,8 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
     n_dwr_field* f = invo_fields[size_t(i)];
     if (f->of_get_y1() > ii_band_height + r) continue;  // below this row: not written in it
     f->il_ysplit_ind_from = invo_hgrid->of_add_split(f->of_get_y1(al_row));
-    if (gridStyle)
-      f->il_ysplit_ind_to = il_ysplit_ind_to;
-    else
-      f->il_ysplit_ind_to = invo_hgrid->of_add_split(f->of_get_y2(al_row));
+    if (gridStyle) f->il_ysplit_ind_to = il_ysplit_ind_to;
+    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(f->of_get_y2(al_row));
     ib_placed[size_t(i)] = true;
   }
   il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
@@ -202,8 +198,7 @@ int n_dwr_band::of_check_process_row(long al_row, long al_writer_row, bool ab_ne
       if (al_row == il_dw_row_count + 1) processed = of_process_row(al_row - 1, al_writer_row);
       break;
     case kFooter:
-      if (al_row == il_dw_row_count + 1 || ab_newpage)
-        processed = of_process_row(al_row - 1, al_writer_row);
+      if (al_row == il_dw_row_count + 1 || ab_newpage) processed = of_process_row(al_row - 1, al_writer_row);
       break;
     default:
       break;
@@ -238,8 +233,8 @@ QString shown_text(const rt::Value& v, const n_xls_format* fmt) {
   if (std::holds_alternative<QDate>(raw) || std::holds_alternative<QTime>(raw) ||
       std::holds_alternative<QDateTime>(raw))
     return f.isEmpty() ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : f;
-  const bool general = f.isEmpty() || f == QLatin1String("@") ||
-                       f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+  const bool general =
+      f.isEmpty() || f == QLatin1String("@") || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
   if (general && std::holds_alternative<rt::Decimal>(raw)) return std::get<rt::Decimal>(raw).toString();
   const double d = v.toDouble();
   if (general) return QString::number(d, 'g', QLocale::FloatingPointShortest);
@@ -280,16 +275,12 @@ struct CellWriter {
 
   template <class T>
   void put(const T& v) const {
-    if (merged)
-      sheet->of_merge_write(r1, c1, r2, c2, v, fmt);
-    else
-      sheet->of_write(r1, c1, v, fmt);
+    if (merged) sheet->of_merge_write(r1, c1, r2, c2, v, fmt);
+    else sheet->of_write(r1, c1, v, fmt);
   }
   void blank() const {
-    if (merged)
-      sheet->of_merge_write(r1, c1, r2, c2, fmt);
-    else
-      sheet->of_write(r1, c1, fmt);
+    if (merged) sheet->of_merge_write(r1, c1, r2, c2, fmt);
+    else sheet->of_write(r1, c1, fmt);
   }
   // A number with a fraction in a cell of the text format "@" is written as the text the list
   // shows: readers show such a number with all the binary digits of the double. Whole
@@ -301,16 +292,12 @@ struct CellWriter {
   void operator()(long long v) const { put(double(v)); }
   void operator()(const rt::Decimal& v) const {
     const double d = v.toDouble();
-    if (as_text(d))
-      put(v.toString());
-    else
-      put(d);
+    if (as_text(d)) put(v.toString());
+    else put(d);
   }
   void operator()(double v) const {
-    if (as_text(v))
-      put(QString::number(v, 'g', QLocale::FloatingPointShortest));
-    else
-      put(v);
+    if (as_text(v)) put(QString::number(v, 'g', QLocale::FloatingPointShortest));
+    else put(v);
   }
   void operator()(const QString& v) const { put(v); }
   void operator()(const QDate& v) const { put(v); }
@@ -333,10 +320,8 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     if (f->of_get_visible(al_row) != 1) continue;
     long band_col = 0, band_row = 0;
     int merge_col = 0, merge_row = 0;
-    if (invo_vgrid->of_get_pos(f->il_xsplit_ind_from, f->il_xsplit_ind_to, band_col, merge_col) != 1)
-      continue;
-    if (invo_hgrid->of_get_pos(f->il_ysplit_ind_from, f->il_ysplit_ind_to, band_row, merge_row) != 1)
-      continue;
+    if (invo_vgrid->of_get_pos(f->il_xsplit_ind_from, f->il_xsplit_ind_to, band_col, merge_col) != 1) continue;
+    if (invo_hgrid->of_get_pos(f->il_ysplit_ind_from, f->il_ysplit_ind_to, band_row, merge_row) != 1) continue;
     // An object thinner than the rounding ratio has both edges on one split: it keeps the
     // cell that starts there (the last one when that split closes the grid).
     if (merge_col < 0) {
@@ -355,8 +340,7 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     const long last_row = merged ? first_row + merge_row : first_row;
     const long last_col = merged ? first_col + merge_col : first_col;
     if (last_col >= il_max_cols) continue;  // the controller refuses such grids before writing
-    CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged,
-                 f->of_get_format(al_row)};
+    CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged, f->of_get_format(al_row)};
     std::visit(w, val.raw());
     if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
       const QString shown = shown_text(val, w.fmt);

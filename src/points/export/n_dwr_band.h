@@ -39,7 +39,7 @@ class n_dwr_band {
   static constexpr int kFooter = 6;
 
   bool ib_variable_band_height = false;  // detail: laid out afresh for every row
-  long il_row_cnt = 0;                    // worksheet rows the band takes
+  long il_row_cnt = 0;                   // worksheet rows the band takes
   QString is_band_name;
   int ii_band_type = 0;
   int ii_group_level = 0;
@@ -61,8 +61,8 @@ class n_dwr_band {
   double id_x_coef = 0;
   double id_y_coef = 0;
   double id_conv = 0;
-  n_dwr_grid* invo_hgrid = nullptr;  // owned (io_hgrid)
-  n_dwr_grid* invo_vgrid = nullptr;  // shared, or owned (io_vgrid)
+  n_dwr_grid* invo_hgrid = nullptr;       // owned (io_hgrid)
+  n_dwr_grid* invo_vgrid = nullptr;       // shared, or owned (io_vgrid)
   std::vector<n_dwr_field*> invo_fields;  // owned (io_fields)
   n_xls_workbook* invo_writer = nullptr;
   n_xls_worksheet* invo_cur_sheet = nullptr;
@@ -82,9 +82,8 @@ class n_dwr_band {
   std::vector<double>* ip_col_need = nullptr;
   std::vector<double> id_row_need;
 
-  int of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer,
-                  n_xls_worksheet* anvo_sheet, const n_dwr_service_parm* anvo_parm,
-                  n_dwr_colors* anvo_colors, int ai_rows_per_detail);
+  int of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, n_xls_worksheet* anvo_sheet,
+                  const n_dwr_service_parm* anvo_parm, n_dwr_colors* anvo_colors, int ai_rows_per_detail);
   int of_init(const QString& as_band_name, int ai_band_type, int ai_group_level, bool ab_newpage,
               n_dwr_grid* anvo_vgrid);
   // 1: made a field, or passed over (band disabled, object hidden); -1: not exported or

@@ -13,12 +13,9 @@ quint32 n_dwr_colors::getsyscolor(quint32 index) {
 qint32 n_dwr_colors::of_get_color(qint32 al_color) const {
   if (al_color <= 16777215 || al_color == 536870912) return al_color;
   quint32 n;
-  if (al_color == 67108864)
-    n = 15;
-  else if (al_color == 268435456)
-    n = 12;
-  else
-    n = quint32(al_color) - 134217728u;  // wraps for values below 0x8000000
+  if (al_color == 67108864) n = 15;
+  else if (al_color == 268435456) n = 12;
+  else n = quint32(al_color) - 134217728u;  // wraps for values below 0x8000000
   qint32 c = qint32(getsyscolor(n));
   return c < 0 ? 0 : c;
 }

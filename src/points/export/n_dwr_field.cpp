@@ -49,9 +49,7 @@ int n_dwr_field::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
   return 1;
 }
 
-QString n_dwr_field::describe(const QString& request) const {
-  return idw_dw ? idw_dw->Describe(request) : QString();
-}
+QString n_dwr_field::describe(const QString& request) const { return idw_dw ? idw_dw->Describe(request) : QString(); }
 
 QString n_dwr_field::evaluate(const QString& expr, long dw_row) const {
   if (!idw_dw) return QString();
@@ -172,8 +170,7 @@ long n_dwr_field::of_describe_expr(const QString& as_expr, long al_row) const {
 QString n_dwr_field::of_unquote(const QString& as_str) {
   if (as_str.isNull()) return QString();
   QString s = as_str;
-  if (s.startsWith(u'"') && s.endsWith(u'"') && (s.contains(u'\r') || s.contains(u'\n')))
-    s = s.mid(1, s.size() - 2);
+  if (s.startsWith(u'"') && s.endsWith(u'"') && (s.contains(u'\r') || s.contains(u'\n'))) s = s.mid(1, s.size() - 2);
   for (qsizetype p = s.indexOf(QStringLiteral("~\"")); p >= 0; p = s.indexOf(QStringLiteral("~\"")))
     s.replace(p, 2, QStringLiteral("\""));
   return s;
@@ -222,14 +219,12 @@ int n_dwr_field::of_setformat() {
   c = of_descr_bg_color();
   if (c > 0) f.of_set_bg_color(long(c));
   const QString b = describe(is_dwo_name + ".Border");
-  if (rt::IsNumber(b) && rt::Integer(b) > 0)
-    f.of_set_border(1);
-  else if (rt::Integer(describe(QStringLiteral("Datawindow.Processing"))) == 1)
-    f.of_set_border(1);
+  if (rt::IsNumber(b) && rt::Integer(b) > 0) f.of_set_border(1);
+  else if (rt::Integer(describe(QStringLiteral("Datawindow.Processing"))) == 1) f.of_set_border(1);
 
   ib_custom_format = ib_color_expr || ib_bg_color_expr || ib_alignment_expr || ib_font_face_expr ||
-                     ib_font_height_expr || ib_font_italic_expr || ib_font_underline_expr ||
-                     ib_font_weight_expr || ib_format_expr;
+                     ib_font_height_expr || ib_font_italic_expr || ib_font_underline_expr || ib_font_weight_expr ||
+                     ib_format_expr;
   return 1;
 }
 
@@ -433,12 +428,9 @@ QString n_dwr_field::of_change_format(QString& as_format, const QString& as_type
       s.replace(p, keyword.size(), with);
   };
   QString general = QStringLiteral("@");
-  if (is_coltype == "d")
-    general = QStringLiteral("yyyy-mm-dd");
-  else if (is_coltype == "dt")
-    general = QStringLiteral("yyyy-mm-dd hh:mm:ss");
-  else if (is_coltype == "t")
-    general = QStringLiteral("hh:mm");
+  if (is_coltype == "d") general = QStringLiteral("yyyy-mm-dd");
+  else if (is_coltype == "dt") general = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+  else if (is_coltype == "t") general = QStringLiteral("hh:mm");
   replaceAll(QStringLiteral("[general]"), general);
   replaceAll(QStringLiteral("[currency]"), QStringLiteral("$#,##0.00"));
   replaceAll(QStringLiteral("[shortdate]"), QStringLiteral("yyyy-mm-dd"));

@@ -45,7 +45,7 @@ class n_dwr_field {
   long il_ysplit_ind_to = 0;
   QString is_text;  // text objects: the unquoted text
   rt::dw::DataWindow* idw_dw = nullptr;
-  int ii_column_display_type = 0;  // 1 data, 2 check box, 3 drop-down DW, 4 drop-down list, 5 code table
+  int ii_column_display_type = 0;       // 1 data, 2 check box, 3 drop-down DW, 4 drop-down list, 5 code table
   n_xls_format* invo_format = nullptr;  // base format, made by the writer
   // Rows whose expressions give the same format share one: the formats made so far by their
   // key, and the format the expressions are evaluated into (never written itself).

@@ -36,8 +36,7 @@ long n_dwr_grid::sorted_pos(long ind) const {
   return 0;
 }
 
-int n_dwr_grid::of_get_pos(long al_start_ind, long al_stop_ind, long& al_pos,
-                           int& ai_merge_cnt) const {
+int n_dwr_grid::of_get_pos(long al_start_ind, long al_stop_ind, long& al_pos, int& ai_merge_cnt) const {
   const long s = sorted_pos(al_start_ind), e = sorted_pos(al_stop_ind);
   if (s == 0 || e == 0 || s > e) return -1;
   al_pos = s;

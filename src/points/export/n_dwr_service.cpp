@@ -18,9 +18,7 @@
 #include "rt/window.h"
 
 namespace {
-void stop(const QString& text) {
-  rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::OK);
-}
+void stop(const QString& text) { rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::OK); }
 // Rounded to the nearest whole number, a half rounded up.
 long round_half_up(double v) { return long(std::floor(v + 0.5)); }
 }  // namespace
@@ -30,9 +28,8 @@ n_dwr_service::~n_dwr_service() {
   if (iw_progress) iw_progress->parm = nullptr;
 }
 
-int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer,
-                             const QString& as_filename, n_dwr_service_parm* anvo_parm,
-                             bool ab_replace) {
+int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
+                             n_dwr_service_parm* anvo_parm, bool ab_replace) {
   int li_ret = 1;
   if (!adw_dw || adw_dw->Describe(QStringLiteral("Datawindow.Syntax")).isEmpty()) {
     stop(QStringLiteral("报表为空"));
@@ -79,8 +76,7 @@ int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
   if (!tmp.isEmpty()) invo_writer->of_set_temp_dir(tmp);
   io_vgrid = std::make_unique<n_dwr_grid>();
   invo_global_vgrid = io_vgrid.get();
-  invo_global_vgrid->ii_round_ratio =
-      int(double(invo_global_vgrid->ii_round_init_ratio) * invo_sub->of_get_conv_x());
+  invo_global_vgrid->ii_round_ratio = int(double(invo_global_vgrid->ii_round_init_ratio) * invo_sub->of_get_conv_x());
 
   // The file the operator agreed to replace goes only now that the DataWindow is accepted.
   if (ab_replace && QFile::exists(as_filename)) QFile::remove(as_filename);
@@ -98,8 +94,7 @@ int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
   return li_ret;
 }
 
-int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer,
-                             const QString& as_filename) {
+int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename) {
   io_parm = std::make_unique<n_dwr_service_parm>();
   return of_create(adw_dw, anvo_writer, as_filename, io_parm.get());
 }
@@ -185,8 +180,7 @@ int n_dwr_service::of_getband(const QString& as_bandname, n_dwr_band*& anvo_band
 bool n_dwr_service::of_is_newpage(long al_row) const {
   bool lb_newpage = false;
   for (const n_dwr_band* b : invo_bands)
-    if (b->ii_band_type == n_dwr_band::kGroupHeader && al_row == b->il_groupchangerow && al_row > 1 &&
-        b->ib_newpage)
+    if (b->ii_band_type == n_dwr_band::kGroupHeader && al_row == b->il_groupchangerow && al_row > 1 && b->ib_newpage)
       lb_newpage = true;
   return lb_newpage;
 }
@@ -223,13 +217,12 @@ int n_dwr_service::of_process_work() {
   int li_percent_of_analyse = 0, li_percent_of_process = 0;
   long ll_change_progress_each = 0, ll_cur_change_progress = 0;
   if (ib_show_progress) {
-    li_percent_of_analyse = int(round_half_up(double(ii_analyse_as_rowcount) * 100.0 /
-                                              double(ll_dw_row_cnt + ii_analyse_as_rowcount)));
+    li_percent_of_analyse =
+        int(round_half_up(double(ii_analyse_as_rowcount) * 100.0 / double(ll_dw_row_cnt + ii_analyse_as_rowcount)));
     li_percent_of_process = 100 - li_percent_of_analyse;
     if (li_percent_of_process > 0)
       ll_change_progress_each = round_half_up(double(ll_dw_row_cnt) / li_percent_of_process);
-    else
-      ll_change_progress_each = ll_dw_row_cnt;
+    else ll_change_progress_each = ll_dw_row_cnt;
   }
   li_ret = of_analyse_dw(li_percent_of_analyse);
   if (li_ret != 1) return li_ret;
@@ -256,16 +249,14 @@ int n_dwr_service::of_process_work() {
     if (ib_show_progress) {
       ++ll_cur_change_progress;
       if (ll_cur_change_progress >= ll_change_progress_each) {
-        const long li_progress =
-            round_half_up(double(ll_dw_row) / double(ll_dw_row_cnt) * li_percent_of_process);
+        const long li_progress = round_half_up(double(ll_dw_row) / double(ll_dw_row_cnt) * li_percent_of_process);
         of_show_progress(li_percent_of_analyse + int(li_progress));
         ll_cur_change_progress = 0;
       }
     }
     if (li_ret != 1) break;
     ll_dw_row += ii_rows_per_detail;
-    if (ii_rows_per_detail > 1 && ll_dw_row > ll_dw_row_cnt &&
-        ll_dw_row - ii_rows_per_detail < ll_dw_row_cnt)
+    if (ii_rows_per_detail > 1 && ll_dw_row > ll_dw_row_cnt && ll_dw_row - ii_rows_per_detail < ll_dw_row_cnt)
       ll_dw_row = ll_dw_row_cnt;
   }
   of_fit_col_width();
@@ -294,7 +285,7 @@ int n_dwr_service::of_groupcount() {
     if (pos1 >= 0) {
       pos2 = ls_syntax.indexOf(QLatin1String("by=("), pos1);
       if (pos2 >= 0) {
-        pos2 = ls_syntax.indexOf(QLatin1Char(')'), pos2 + 3);  // end of the by-list
+        pos2 = ls_syntax.indexOf(QLatin1Char(')'), pos2 + 3);                 // end of the by-list
         if (pos2 >= 0) pos2 = ls_syntax.indexOf(QLatin1Char(')'), pos2 + 1);  // end of the clause
       }
     }
@@ -314,8 +305,7 @@ int n_dwr_service::of_addband(const QString& as_band_name, int ai_band_type, int
   band->id_conv = invo_sub->of_get_conv_x();
   band->il_max_rows = il_max_rows;
   band->il_max_cols = il_max_cols;
-  int li_ret = band->of_register(idw_dw, invo_writer, invo_cur_sheet, invo_parm, invo_colors,
-                                 ii_rows_per_detail);
+  int li_ret = band->of_register(idw_dw, invo_writer, invo_cur_sheet, invo_parm, invo_colors, ii_rows_per_detail);
   if (li_ret == 1) {
     bool lb_newpage = false;
     if (ai_group_level > 0 && size_t(ai_group_level) <= ib_group_newpage.size())
@@ -334,16 +324,15 @@ int n_dwr_service::of_addbands() {
   const int li_groupcount = of_groupcount();
   n_dwr_string lnv_string;
   std::vector<QString> ls_band_arr;
-  const int li_band_cnt = lnv_string.of_stringtoarray(
-      idw_dw->Describe(QStringLiteral("datawindow.bands")), QStringLiteral("\t"), ls_band_arr);
+  const int li_band_cnt = lnv_string.of_stringtoarray(idw_dw->Describe(QStringLiteral("datawindow.bands")),
+                                                      QStringLiteral("\t"), ls_band_arr);
   if (invo_parm->ib_group_trailer)
     for (int l = li_groupcount; l >= 1; --l)
       of_addband(QStringLiteral("trailer.%1").arg(l), n_dwr_band::kGroupTrailer, l);
   if (invo_parm->ib_footer) of_addband(QStringLiteral("footer"), n_dwr_band::kFooter, 0);
   for (int i = 0; i < li_band_cnt && size_t(i) < ls_band_arr.size(); ++i) {
     const QString& b = ls_band_arr[size_t(i)];
-    if (b.startsWith(QLatin1String("header")) && !b.startsWith(QLatin1String("header.")) &&
-        invo_parm->ib_header)
+    if (b.startsWith(QLatin1String("header")) && !b.startsWith(QLatin1String("header.")) && invo_parm->ib_header)
       of_addband(b, n_dwr_band::kHeader, 0);
   }
   if (invo_parm->ib_group_header)
@@ -365,8 +354,8 @@ int n_dwr_service::of_analyse_dw(int ai_percent_of_analyse) {
 
   n_dwr_string lnv_string;
   std::vector<QString> ls_object;
-  const std::optional<long> count = lnv_string.of_parsetoarray(
-      idw_dw->Describe(QStringLiteral("DataWindow.Objects")), QStringLiteral("\t"), ls_object);
+  const std::optional<long> count = lnv_string.of_parsetoarray(idw_dw->Describe(QStringLiteral("DataWindow.Objects")),
+                                                               QStringLiteral("\t"), ls_object);
   const long ll_objectcount = count.value_or(0);
   if (ll_objectcount <= 0) return -1;
 
@@ -374,8 +363,7 @@ int n_dwr_service::of_analyse_dw(int ai_percent_of_analyse) {
   if (ib_show_progress) {
     if (ai_percent_of_analyse > 0)
       ll_change_progress_each = round_half_up(double(ll_objectcount) / ai_percent_of_analyse);
-    else
-      ll_change_progress_each = ll_objectcount;
+    else ll_change_progress_each = ll_objectcount;
   }
   for (long i = 1; i <= ll_objectcount && size_t(i) <= ls_object.size(); ++i) {
     const QString& name = ls_object[size_t(i - 1)];
@@ -385,8 +373,7 @@ int n_dwr_service::of_analyse_dw(int ai_percent_of_analyse) {
     if (ib_show_progress) {
       ++ll_cur_change_progress;
       if (ll_cur_change_progress >= ll_change_progress_each) {
-        of_show_progress(
-            int(round_half_up(double(i) / double(ll_objectcount) * ai_percent_of_analyse)));
+        of_show_progress(int(round_half_up(double(i) / double(ll_objectcount) * ai_percent_of_analyse)));
         ll_cur_change_progress = 0;
       }
     }

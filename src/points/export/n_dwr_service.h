@@ -43,8 +43,8 @@ class n_dwr_service : public QObject {
   n_xls_workbook* invo_writer = nullptr;
   n_xls_worksheet* invo_cur_sheet = nullptr;
   n_dwr_service_parm* invo_parm = nullptr;
-  n_dwr_sub* invo_sub = nullptr;           // owned
-  n_dwr_colors* invo_colors = nullptr;     // owned
+  n_dwr_sub* invo_sub = nullptr;        // owned
+  n_dwr_colors* invo_colors = nullptr;  // owned
 
   // Sheet limits of the writer's file version.
   long il_max_rows = 65536;

@@ -40,9 +40,7 @@ bool isFormatChar(char16_t c) {
   return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
 }
 bool isCompare(char16_t c) { return c == 60 || c == 61 || c == 62; }
-bool isArith(char16_t c) {
-  return c == 40 || c == 41 || c == 42 || c == 43 || c == 45 || c == 47 || c == 94;
-}
+bool isArith(char16_t c) { return c == 40 || c == 41 || c == 42 || c == 43 || c == 45 || c == 47 || c == 94; }
 
 // Every character in the class; null for null, false for the empty string.
 template <class Pred>
@@ -142,10 +140,8 @@ long n_dwr_string::of_arraytostring(const std::vector<dwr_str>& as_source, const
   QString out;
   for (const dwr_str& e : as_source) {
     if (!e || e->isEmpty()) continue;
-    if (out.isEmpty())
-      out = *e;
-    else
-      out += *as_delimiter + *e;
+    if (out.isEmpty()) out = *e;
+    else out += *as_delimiter + *e;
   }
   as_ref_string = out;
   return 1;
@@ -157,10 +153,8 @@ long n_dwr_string::of_arraytostring(const std::vector<QString>& as_source, const
   QString out;
   for (const QString& e : as_source) {
     if (e.isEmpty()) continue;
-    if (out.isEmpty())
-      out = e;
-    else
-      out += *as_delimiter + e;
+    if (out.isEmpty()) out = e;
+    else out += *as_delimiter + e;
   }
   as_ref_string = out;
   return 1;
@@ -205,10 +199,8 @@ std::optional<int> n_dwr_string::of_setkeyvalue(dwr_str& as_source, const dwr_st
     if (ltrimSpaces(src.mid(k - 1 + as_keyword->size())).startsWith(u'=')) {
       long q = pos(src, QStringLiteral("="), k + 1);
       long s = pos(src, sep, q + 1);
-      if (s > 0)
-        src = src.left(q) + val + sep + src.mid(s - 1 + sep.size());
-      else
-        src = src.left(q) + val;
+      if (s > 0) src = src.left(q) + val + sep + src.mid(s - 1 + sep.size());
+      else src = src.left(q) + val;
       result = 1;
       // The search goes on after the new value, so a value that holds the keyword ends too.
       from = q + long(val.size()) + 1;
@@ -256,8 +248,7 @@ std::optional<long> n_dwr_string::of_countoccurrences(const dwr_str& as_source, 
   return count;
 }
 
-dwr_str n_dwr_string::of_globalreplace(const dwr_str& as_source, const dwr_str& as_old,
-                                       const dwr_str& as_new) const {
+dwr_str n_dwr_string::of_globalreplace(const dwr_str& as_source, const dwr_str& as_old, const dwr_str& as_new) const {
   if (!as_source || !as_old || !as_new) return std::nullopt;
   return of_globalreplace(as_source, as_old, as_new, true);
 }
@@ -400,10 +391,8 @@ QString n_dwr_string::of_remove_last_spaces_and_empty_rows(const dwr_str& as_sou
     QString& row = rows[size_t(i - 1)];
     row = rtrimSpaces(row);
     if (!content) {
-      if (row.isEmpty())
-        --count;
-      else
-        content = true;
+      if (row.isEmpty()) --count;
+      else content = true;
     }
   }
   QString out = QStringLiteral("");
@@ -495,10 +484,8 @@ dwr_str n_dwr_string::of_win2dos(const dwr_str& str) const {
   QString s = *str;
   for (QChar& c : s) {
     char16_t u = c.unicode();
-    if (u >= 192 && u <= 239)
-      c = QChar(char16_t(u - 64));
-    else if (u >= 220 && u <= 256)
-      c = QChar(char16_t(u - 16));
+    if (u >= 192 && u <= 239) c = QChar(char16_t(u - 64));
+    else if (u >= 220 && u <= 256) c = QChar(char16_t(u - 16));
   }
   return s;
 }
@@ -508,10 +495,8 @@ dwr_str n_dwr_string::of_dos2win(const dwr_str& str) const {
   QString s = *str;
   for (QChar& c : s) {
     char16_t u = c.unicode();
-    if (u >= 128 && u <= 175)
-      c = QChar(char16_t(u + 64));
-    else if (u >= 204 && u <= 240)
-      c = QChar(char16_t(u + 16));
+    if (u >= 128 && u <= 175) c = QChar(char16_t(u + 64));
+    else if (u >= 204 && u <= 240) c = QChar(char16_t(u + 16));
   }
   return s;
 }

@@ -23,8 +23,7 @@ class n_dwr_string {
   std::optional<long> of_parsetoarray(const dwr_str& as_source, const dwr_str& as_delimiter,
                                       std::vector<QString>& as_array) const;
   // Splits token by token (exact case); the array is emptied first; null source gives 0.
-  int of_stringtoarray(const dwr_str& as_source, const dwr_str& as_separator,
-                       std::vector<QString>& as_result) const;
+  int of_stringtoarray(const dwr_str& as_source, const dwr_str& as_separator, std::vector<QString>& as_result) const;
   // The text before the first separator; the source keeps what follows it.
   dwr_str of_gettoken(dwr_str& as_source, const dwr_str& as_separator) const;
   // Joins the non-empty elements with the delimiter: 1, or -1 for a null delimiter or an
@@ -34,12 +33,11 @@ class n_dwr_string {
   long of_arraytostring(const std::vector<QString>& as_source, const dwr_str& as_delimiter,
                         QString& as_ref_string) const;
   // The value of a keyword in a list such as a=1;b=2 ("" when absent).
-  dwr_str of_getkeyvalue(const dwr_str& as_source, const dwr_str& as_keyword,
-                         const dwr_str& as_separator) const;
+  dwr_str of_getkeyvalue(const dwr_str& as_source, const dwr_str& as_keyword, const dwr_str& as_separator) const;
   // Replaces the value of every entry of the keyword: 1, -1 when there is none, null for a
   // null argument.
-  std::optional<int> of_setkeyvalue(dwr_str& as_source, const dwr_str& as_keyword,
-                                    const dwr_str& as_keyvalue, const dwr_str& as_separator) const;
+  std::optional<int> of_setkeyvalue(dwr_str& as_source, const dwr_str& as_keyword, const dwr_str& as_keyvalue,
+                                    const dwr_str& as_separator) const;
 
   // ---- search, count and replace ----
   std::optional<long> of_lastpos(const dwr_str& as_source, const dwr_str& as_target) const;

@@ -31,19 +31,27 @@ QString n_dwr_sub::of_gettemppath() const {
 
 double n_dwr_sub::of_get_coef_x(std::optional<int> a_units) const {
   switch (a_units.value_or(0)) {
-    case 1: return id_x_coef_1;
-    case 2: return id_x_coef_2;
-    case 3: return id_x_coef_3;
-    default: return id_x_coef_0;
+    case 1:
+      return id_x_coef_1;
+    case 2:
+      return id_x_coef_2;
+    case 3:
+      return id_x_coef_3;
+    default:
+      return id_x_coef_0;
   }
 }
 
 double n_dwr_sub::of_get_coef_y(std::optional<int> a_units) const {
   switch (a_units.value_or(0)) {
-    case 1: return id_y_coef_1;
-    case 2: return id_y_coef_2;
-    case 3: return id_y_coef_3;
-    default: return id_y_coef_0;
+    case 1:
+      return id_y_coef_1;
+    case 2:
+      return id_y_coef_2;
+    case 3:
+      return id_y_coef_3;
+    default:
+      return id_y_coef_0;
   }
 }
 
@@ -54,6 +62,4 @@ void n_dwr_sub::of_set_cur_units(std::optional<int> ai_units) {
 
 double n_dwr_sub::of_get_conv_x() const { return of_get_cur_coef_x() / of_get_coef_x(0); }
 
-double n_dwr_sub::of_get_conv_y() const {
-  return id_cur_y_coef > 0 ? of_get_coef_y(0) / id_cur_y_coef : 1.0;
-}
+double n_dwr_sub::of_get_conv_y() const { return id_cur_y_coef > 0 ? of_get_coef_y(0) / id_cur_y_coef : 1.0; }

@@ -7,8 +7,7 @@
 
 #include "points/export/n_dwr_service.h"
 
-static rt::RegisterWindow r_w_dwr_service_progress("w_dwr_service_progress",
-                                                   [] { return new w_dwr_service_progress; });
+static rt::RegisterWindow r_w_dwr_service_progress("w_dwr_service_progress", [] { return new w_dwr_service_progress; });
 
 w_dwr_service_progress::w_dwr_service_progress()
     : rt::Window(QStringLiteral("w_dwr_service_progress"), rt::WindowKind::Response) {

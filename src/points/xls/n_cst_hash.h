@@ -17,9 +17,7 @@ class n_cst_hash : public xls_hash_table<n_cst_hash_entry, QString> {
   qint32 of_get_keys(std::vector<QString>& as_keys) const { return keys(as_keys); }
   quint32 of_hash(const QString& as_key) const;
   bool of_key_exists(const QString& as_key) const { return find_entry(as_key) != nullptr; }
-  int of_set_max_capacity(qint32 al_new_max_capacity) {
-    return set_max_capacity(al_new_max_capacity);
-  }
+  int of_set_max_capacity(qint32 al_new_max_capacity) { return set_max_capacity(al_new_max_capacity); }
   int of_set_capacity(qint32 al_new_capacity) { return set_capacity(al_new_capacity); }
 
  protected:

@@ -41,8 +41,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
   // Eight strings a bucket, more when the buckets would not fit one EXTSST record.
   ii_string_per_extsst = 8;
   if (il_total_unique > 8 * max_extsst_buckets)
-    ii_string_per_extsst =
-        qint32((il_total_unique + max_extsst_buckets - 1) / max_extsst_buckets);
+    ii_string_per_extsst = qint32((il_total_unique + max_extsst_buckets - 1) / max_extsst_buckets);
 
   QByteArray out;
   qint64 approx = 12;

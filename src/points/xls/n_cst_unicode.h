@@ -24,6 +24,5 @@ class n_cst_unicode {
   QByteArray of_ansi2unicode(const QString& as_value, quint32 ai_codepage) const;
   // The code units encoded in ai_codepage (characters it lacks become ac_default_char),
   // read back as text of the system code page.
-  QString of_unicode2ansi(const QByteArray& a_value, quint16 ai_codepage,
-                          QChar ac_default_char) const;
+  QString of_unicode2ansi(const QByteArray& a_value, quint16 ai_codepage, QChar ac_default_char) const;
 };

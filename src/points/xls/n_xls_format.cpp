@@ -6,7 +6,6 @@ n_xls_format::n_xls_format() : invo_sub(std::make_unique<n_xls_subroutines_v97>(
 
 n_xls_format::~n_xls_format() = default;
 
-
 namespace {
 
 // Decimal, zero-filled to width; a wider number keeps its digits, a negative one its sign.
@@ -71,18 +70,15 @@ int n_xls_format::of_set_align(const QString& as_align) {
     int code;
   };
   static const Word words[] = {
-      {"left", true, 1},        {"centre", true, 2},      {"center", true, 2},
-      {"right", true, 3},       {"fill", true, 4},        {"justify", true, 5},
-      {"merge", true, 6},       {"equal_space", true, 7}, {"top", false, 0},
-      {"vcentre", false, 1},    {"vcenter", false, 1},    {"bottom", false, 2},
-      {"vjustify", false, 3},   {"vequal_space", false, 4},
+      {"left", true, 1},      {"centre", true, 2},        {"center", true, 2},   {"right", true, 3},
+      {"fill", true, 4},      {"justify", true, 5},       {"merge", true, 6},    {"equal_space", true, 7},
+      {"top", false, 0},      {"vcentre", false, 1},      {"vcenter", false, 1}, {"bottom", false, 2},
+      {"vjustify", false, 3}, {"vequal_space", false, 4},
   };
   for (const Word& x : words) {
     if (w == QLatin1String(x.word)) {
-      if (x.horizontal)
-        of_set_text_h_align(x.code);
-      else
-        of_set_text_v_align(x.code);
+      if (x.horizontal) of_set_text_h_align(x.code);
+      else of_set_text_v_align(x.code);
       return 1;
     }
   }
@@ -128,15 +124,39 @@ int n_xls_format::of_set_border_color(const QString& as_color) {
   return 1;
 }
 
-int n_xls_format::of_set_bottom(int s) { ii_bottom = qint16(s); return 1; }
-int n_xls_format::of_set_right(int s) { ii_right = qint16(s); return 1; }
-int n_xls_format::of_set_left(int s) { ii_left = qint16(s); return 1; }
-int n_xls_format::of_set_top(int s) { ii_top = qint16(s); return 1; }
+int n_xls_format::of_set_bottom(int s) {
+  ii_bottom = qint16(s);
+  return 1;
+}
+int n_xls_format::of_set_right(int s) {
+  ii_right = qint16(s);
+  return 1;
+}
+int n_xls_format::of_set_left(int s) {
+  ii_left = qint16(s);
+  return 1;
+}
+int n_xls_format::of_set_top(int s) {
+  ii_top = qint16(s);
+  return 1;
+}
 
-int n_xls_format::of_set_bottom_color(long i) { ii_bottom_color = normalise_color(i); return 1; }
-int n_xls_format::of_set_left_color(long i) { ii_left_color = normalise_color(i); return 1; }
-int n_xls_format::of_set_right_color(long i) { ii_right_color = normalise_color(i); return 1; }
-int n_xls_format::of_set_top_color(long i) { ii_top_color = normalise_color(i); return 1; }
+int n_xls_format::of_set_bottom_color(long i) {
+  ii_bottom_color = normalise_color(i);
+  return 1;
+}
+int n_xls_format::of_set_left_color(long i) {
+  ii_left_color = normalise_color(i);
+  return 1;
+}
+int n_xls_format::of_set_right_color(long i) {
+  ii_right_color = normalise_color(i);
+  return 1;
+}
+int n_xls_format::of_set_top_color(long i) {
+  ii_top_color = normalise_color(i);
+  return 1;
+}
 
 int n_xls_format::of_set_bottom_color(const QString& c) {
   of_set_bottom_color(long(of_get_color(c)));
@@ -166,10 +186,22 @@ int n_xls_format::of_set_script(int ai_script) {
   return 1;
 }
 
-int n_xls_format::of_set_outline(bool b) { ii_font_outline = b ? 1 : 0; return 1; }
-int n_xls_format::of_set_hidden(bool b) { ii_hidden = b ? 1 : 0; return 1; }
-int n_xls_format::of_set_locked(bool b) { ii_locked = b ? 1 : 0; return 1; }
-int n_xls_format::of_set_strikeout(bool b) { ii_font_strikeout = b ? 1 : 0; return 1; }
+int n_xls_format::of_set_outline(bool b) {
+  ii_font_outline = b ? 1 : 0;
+  return 1;
+}
+int n_xls_format::of_set_hidden(bool b) {
+  ii_hidden = b ? 1 : 0;
+  return 1;
+}
+int n_xls_format::of_set_locked(bool b) {
+  ii_locked = b ? 1 : 0;
+  return 1;
+}
+int n_xls_format::of_set_strikeout(bool b) {
+  ii_font_strikeout = b ? 1 : 0;
+  return 1;
+}
 
 int n_xls_format::of_set_text_justlast() {
   ii_text_justlast = 1;
@@ -182,9 +214,7 @@ int n_xls_format::of_set_pattern(int ai_pattern) {
   return 1;
 }
 
-int n_xls_format::of_set_fg_color(const QString& as_color) {
-  return of_set_fg_color(long(of_get_color(as_color)));
-}
+int n_xls_format::of_set_fg_color(const QString& as_color) { return of_set_fg_color(long(of_get_color(as_color))); }
 
 int n_xls_format::of_set_fg_color(long al_colorindex) {
   ii_fg_color = normalise_color(al_colorindex);
@@ -193,8 +223,14 @@ int n_xls_format::of_set_fg_color(long al_colorindex) {
 
 int n_xls_format::of_set_merge() { return of_set_text_h_align(6); }
 
-int n_xls_format::of_set_text_v_align(int a) { ii_text_v_align = qint16(a); return 1; }
-int n_xls_format::of_set_text_h_align(int a) { ii_text_h_align = qint16(a); return 1; }
+int n_xls_format::of_set_text_v_align(int a) {
+  ii_text_v_align = qint16(a);
+  return 1;
+}
+int n_xls_format::of_set_text_h_align(int a) {
+  ii_text_h_align = qint16(a);
+  return 1;
+}
 
 int n_xls_format::of_set_merge_range() {
   ii_merge_range = 1;
@@ -209,10 +245,9 @@ qint16 n_xls_format::of_get_color(const QString& as_color) const {
     qint16 index;
   };
   static const Name names[] = {
-      {"aqua", 15},  {"cyan", 15},   {"black", 8},   {"blue", 12},   {"brown", 16},
-      {"magenta", 14}, {"fuchsia", 14}, {"gray", 23}, {"grey", 23},  {"green", 17},
-      {"lime", 11},  {"navy", 18},   {"orange", 53}, {"purple", 20}, {"red", 10},
-      {"silver", 22}, {"white", 9},  {"yellow", 13},
+      {"aqua", 15},    {"cyan", 15},   {"black", 8}, {"blue", 12},   {"brown", 16}, {"magenta", 14},
+      {"fuchsia", 14}, {"gray", 23},   {"grey", 23}, {"green", 17},  {"lime", 11},  {"navy", 18},
+      {"orange", 53},  {"purple", 20}, {"red", 10},  {"silver", 22}, {"white", 9},  {"yellow", 13},
   };
   for (const Name& n : names)
     if (c == QLatin1String(n.name)) return n.index;
@@ -351,8 +386,8 @@ void n_xls_format::normalise_xf_colours() {
 }
 
 void n_xls_format::append_font_fields(QByteArray& b, quint32 cch) const {
-  const quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8 +
-                        quint32(ii_font_outline) * 16 + quint32(ii_font_shadow) * 32;
+  const quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8 + quint32(ii_font_outline) * 16 +
+                        quint32(ii_font_shadow) * 32;
   biff::put_v(b, quint32(ii_size) * 20);
   biff::put_v(b, grbit);
   biff::put_v(b, ii_color);
@@ -372,6 +407,5 @@ quint32 n_xls_format::xf_used_attributes() const {
   const quint32 f_border = ii_bottom != 0 || ii_top != 0 || ii_left != 0 || ii_right != 0;
   const quint32 f_pattern = ii_fg_color != 64 || ii_bg_color != 65 || ii_pattern != 0;
   const quint32 f_prot = ii_hidden != 0 || ii_locked != 1;
-  return f_num + (f_font << 1) + (f_align << 2) + (f_border << 3) + (f_pattern << 4) +
-         (f_prot << 5);
+  return f_num + (f_font << 1) + (f_align << 2) + (f_border << 3) + (f_pattern << 4) + (f_prot << 5);
 }

@@ -55,9 +55,7 @@ class n_xls_format {
   qint16 ii_merge_range = 0;
 
   virtual int of_set_font(const QString& as_fontname);
-  virtual int of_set_font(const QByteArray& ab_fontname) {
-    return of_set_font(invo_sub->to_text(ab_fontname));
-  }
+  virtual int of_set_font(const QByteArray& ab_fontname) { return of_set_font(invo_sub->to_text(ab_fontname)); }
   virtual int of_set_size(int ai_size);
   virtual int of_set_color(long al_colorindex);
   virtual int of_set_color(const QString& as_color);

@@ -22,12 +22,11 @@ QByteArray n_xls_format_v5::of_get_font() const {
   QByteArray name;
   if (!is_font.isEmpty()) {
     const auto* wide = reinterpret_cast<const char16_t*>(is_font.utf16());
-    const int n = winapi::WideCharToMultiByte(winapi::CP_ACP, 0, wide, int(is_font.size()),
-                                              nullptr, 0, nullptr, nullptr);
+    const int n =
+        winapi::WideCharToMultiByte(winapi::CP_ACP, 0, wide, int(is_font.size()), nullptr, 0, nullptr, nullptr);
     if (n > 0) {
       name.resize(n);
-      winapi::WideCharToMultiByte(winapi::CP_ACP, 0, wide, int(is_font.size()), name.data(), n,
-                                  nullptr, nullptr);
+      winapi::WideCharToMultiByte(winapi::CP_ACP, 0, wide, int(is_font.size()), name.data(), n, nullptr, nullptr);
     }
   }
   return of_get_font(name);
@@ -41,14 +40,12 @@ QByteArray n_xls_format_v5::of_get_xf(const QString& as_style) {
 
   normalise_xf_colours();
 
-  const quint32 align = quint32(ii_text_h_align) + (quint32(ii_text_wrap) << 3) +
-                        (quint32(ii_text_v_align) << 4) + (quint32(ii_text_justlast) << 7) +
-                        (quint32(ii_rotation) << 8) + (used << 10);
+  const quint32 align = quint32(ii_text_h_align) + (quint32(ii_text_wrap) << 3) + (quint32(ii_text_v_align) << 4) +
+                        (quint32(ii_text_justlast) << 7) + (quint32(ii_rotation) << 8) + (used << 10);
   const quint32 icv = quint32(ii_fg_color) + (quint32(ii_bg_color) << 7);
-  const quint32 fill =
-      quint32(ii_pattern) + (quint32(ii_bottom) << 6) + (quint32(ii_bottom_color) << 9);
-  const quint32 border1 = quint32(ii_top) + (quint32(ii_left) << 3) + (quint32(ii_right) << 6) +
-                          (quint32(ii_top_color) << 9);
+  const quint32 fill = quint32(ii_pattern) + (quint32(ii_bottom) << 6) + (quint32(ii_bottom_color) << 9);
+  const quint32 border1 =
+      quint32(ii_top) + (quint32(ii_left) << 3) + (quint32(ii_right) << 6) + (quint32(ii_top_color) << 9);
   const quint32 border2 = quint32(ii_left_color) + (quint32(ii_right_color) << 7);
 
   QByteArray b;

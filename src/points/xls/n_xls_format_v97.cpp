@@ -73,23 +73,27 @@ QByteArray n_xls_format_v97::of_get_xf(const QString& as_style) {
   // Orientation codes 1-3 as before; angles (4-180, 255) pass through as BIFF8 rotation.
   quint32 rotation;
   switch (ii_rotation) {
-    case 0: rotation = 0; break;
-    case 1: rotation = 255; break;
-    case 2: rotation = 90; break;
-    case 3: rotation = 180; break;
+    case 0:
+      rotation = 0;
+      break;
+    case 1:
+      rotation = 255;
+      break;
+    case 2:
+      rotation = 90;
+      break;
+    case 3:
+      rotation = 180;
+      break;
     default:
-      rotation = (ii_rotation > 3 && ii_rotation <= 180) || ii_rotation == 255
-                     ? quint32(ii_rotation)
-                     : 0;
+      rotation = (ii_rotation > 3 && ii_rotation <= 180) || ii_rotation == 255 ? quint32(ii_rotation) : 0;
   }
 
-  const quint32 align = quint32(ii_text_h_align) + quint32(ii_text_wrap) * 8 +
-                        quint32(ii_text_v_align) * 16 + quint32(ii_text_justlast) * 128;
+  const quint32 align = quint32(ii_text_h_align) + quint32(ii_text_wrap) * 8 + quint32(ii_text_v_align) * 16 +
+                        quint32(ii_text_justlast) * 128;
   const quint32 border1 = quint32(ii_left) + (quint32(ii_right) << 4) + (quint32(ii_top) << 8) +
-                          (quint32(ii_bottom) << 12) + (quint32(ii_left_color) << 16) +
-                          (quint32(ii_right_color) << 23);
-  const quint32 border2 = quint32(ii_top_color) + (quint32(ii_bottom_color) << 7) +
-                          (quint32(ii_pattern) << 26);
+                          (quint32(ii_bottom) << 12) + (quint32(ii_left_color) << 16) + (quint32(ii_right_color) << 23);
+  const quint32 border2 = quint32(ii_top_color) + (quint32(ii_bottom_color) << 7) + (quint32(ii_pattern) << 26);
   const quint32 pcolor = quint32(ii_fg_color) + (quint32(ii_bg_color) << 7);
 
   QByteArray b;

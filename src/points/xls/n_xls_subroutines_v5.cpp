@@ -30,10 +30,10 @@ QString n_xls_subroutines_v5::of_str2xls(const QString& as_str) const {
 QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, double ad_val) const {
   QByteArray b;
   if (ac_conv_type != 'd') {
-    rt::MessageBox(QStringLiteral("错误"),
-                   QStringLiteral("参数类型错误of_pack('") + QChar::fromLatin1(ac_conv_type) +
-                       QStringLiteral("',double)"),
-                   rt::Icon::StopSign);
+    rt::MessageBox(
+        QStringLiteral("错误"),
+        QStringLiteral("参数类型错误of_pack('") + QChar::fromLatin1(ac_conv_type) + QStringLiteral("',double)"),
+        rt::Icon::StopSign);
     return QByteArray(8, '\0');
   }
   biff::put_d(b, ad_val);
@@ -43,15 +43,21 @@ QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, double ad_val) const
 QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, quint32 al_val) const {
   QByteArray b;
   switch (ac_conv_type) {
-    case 'v': biff::put_v(b, al_val); break;
-    case 'V': biff::put_V(b, al_val); break;
+    case 'v':
+      biff::put_v(b, al_val);
+      break;
+    case 'V':
+      biff::put_V(b, al_val);
+      break;
     case 'C':
-    case 'c': biff::put_C(b, al_val); break;
+    case 'c':
+      biff::put_C(b, al_val);
+      break;
     default:
-      rt::MessageBox(QStringLiteral("错误"),
-                     QStringLiteral("非法的参数类型of_pack('") + QChar::fromLatin1(ac_conv_type) +
-                         QStringLiteral("', ulong)"),
-                     rt::Icon::StopSign);
+      rt::MessageBox(
+          QStringLiteral("错误"),
+          QStringLiteral("非法的参数类型of_pack('") + QChar::fromLatin1(ac_conv_type) + QStringLiteral("', ulong)"),
+          rt::Icon::StopSign);
       return QByteArray("", 0);
   }
   return b;
@@ -69,7 +75,6 @@ QByteArray n_xls_subroutines_v5::of_pack_hex(const QString& as_val) const {
   if (s.size() % 2) s.insert(s.size() - 1, QChar('0'));
   QByteArray out;
   out.reserve(s.size() / 2);
-  for (qsizetype i = 0; i + 1 < s.size(); i += 2)
-    out.append(char(digit(s.at(i)) * 16 + digit(s.at(i + 1))));
+  for (qsizetype i = 0; i + 1 < s.size(); i += 2) out.append(char(digit(s.at(i)) * 16 + digit(s.at(i + 1))));
   return out;
 }

@@ -19,8 +19,7 @@ class n_xls_subroutines_v97 : public n_xls_subroutines_v5 {
     if (ab_value.isNull()) return QString();
     QString out(ab_value.size() / 2, Qt::Uninitialized);
     const auto* b = reinterpret_cast<const unsigned char*>(ab_value.constData());
-    for (qsizetype i = 0; i < out.size(); ++i)
-      out[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+    for (qsizetype i = 0; i < out.size(); ++i) out[i] = QChar(char16_t(b[2 * i] | (b[2 * i + 1] << 8)));
     return out;
   }
   QString to_ansi(const QByteArray& ab_value, quint16 ai_codepage, QChar ac_defaultchar) const {

@@ -12,26 +12,22 @@
 namespace {
 
 const std::array<std::array<qint16, 3>, 56> kDefaultPalette = {{
-    {0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},     {0, 0, 255},
-    {255, 255, 0},   {255, 0, 255},   {0, 255, 255},   {128, 0, 0},     {0, 128, 0},
-    {0, 0, 128},     {128, 128, 0},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
-    {128, 128, 128}, {153, 153, 255}, {153, 51, 102},  {255, 255, 204}, {204, 255, 255},
-    {102, 0, 102},   {255, 128, 128}, {0, 102, 204},   {204, 204, 255}, {0, 0, 128},
-    {255, 0, 255},   {255, 255, 0},   {0, 255, 255},   {128, 0, 128},   {128, 0, 0},
-    {0, 128, 128},   {0, 0, 255},     {0, 204, 255},   {204, 255, 255}, {204, 255, 204},
-    {255, 255, 153}, {153, 204, 255}, {255, 153, 204}, {204, 153, 255}, {255, 204, 153},
-    {51, 102, 255},  {51, 204, 204},  {153, 204, 0},   {255, 204, 0},   {255, 153, 0},
-    {255, 102, 0},   {102, 102, 153}, {150, 150, 150}, {0, 51, 102},    {51, 153, 102},
-    {0, 51, 0},      {51, 51, 0},     {153, 51, 0},    {153, 51, 102},  {51, 51, 153},
-    {51, 51, 51},
+    {0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},     {0, 0, 255},     {255, 255, 0},
+    {255, 0, 255},   {0, 255, 255},   {128, 0, 0},     {0, 128, 0},     {0, 0, 128},     {128, 128, 0},
+    {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {153, 153, 255}, {153, 51, 102},
+    {255, 255, 204}, {204, 255, 255}, {102, 0, 102},   {255, 128, 128}, {0, 102, 204},   {204, 204, 255},
+    {0, 0, 128},     {255, 0, 255},   {255, 255, 0},   {0, 255, 255},   {128, 0, 128},   {128, 0, 0},
+    {0, 128, 128},   {0, 0, 255},     {0, 204, 255},   {204, 255, 255}, {204, 255, 204}, {255, 255, 153},
+    {153, 204, 255}, {255, 153, 204}, {204, 153, 255}, {255, 204, 153}, {51, 102, 255},  {51, 204, 204},
+    {153, 204, 0},   {255, 204, 0},   {255, 153, 0},   {255, 102, 0},   {102, 102, 153}, {150, 150, 150},
+    {0, 51, 102},    {51, 153, 102},  {0, 51, 0},      {51, 51, 0},     {153, 51, 0},    {153, 51, 102},
+    {51, 51, 153},   {51, 51, 51},
 }};
-
 
 }  // namespace
 
 n_xls_workbook::n_xls_workbook()
-    : invo_xfs(std::make_unique<n_cst_hash_long>()),
-      invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
+    : invo_xfs(std::make_unique<n_cst_hash_long>()), invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
 
 n_xls_workbook::~n_xls_workbook() {
   // A file opened but never written is not left behind looking complete.
@@ -62,8 +58,7 @@ qint32 n_xls_workbook::of_get_xf(n_xls_format* anvo_format) {
 }
 
 int n_xls_workbook::of_append(const QByteArray& ablb_data) {
-  QByteArray rec = ablb_data.size() > iui_limit ? n_xls_data::of_add_continue(ablb_data, iui_limit)
-                                                : ablb_data;
+  QByteArray rec = ablb_data.size() > iui_limit ? n_xls_data::of_add_continue(ablb_data, iui_limit) : ablb_data;
   il_datasize += quint32(rec.size());
   invo_data.of_append(rec);
   return 1;
@@ -182,11 +177,9 @@ int n_xls_workbook::of_store_names() {
       of_store_name_long(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0),
                          quint16(*w->ii_title_colmin), quint16(w->ii_title_colmax.value_or(0)));
     else if (w->ii_title_rowmin)
-      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0,
-                          255);
+      of_store_name_short(quint16(p), 7, *w->ii_title_rowmin, w->ii_title_rowmax.value_or(0), 0, 255);
     else if (w->ii_title_colmin)
-      of_store_name_short(quint16(p), 7, 0, iui_last_row, *w->ii_title_colmin,
-                          w->ii_title_colmax.value_or(0));
+      of_store_name_short(quint16(p), 7, 0, iui_last_row, *w->ii_title_colmin, w->ii_title_colmax.value_or(0));
   }
   return 1;
 }
@@ -283,14 +276,11 @@ std::optional<QByteArray> n_xls_workbook::of_encode_text(const QString& as_text)
   if (as_text.isEmpty()) return QByteArray("", 0);
   const auto* wide = reinterpret_cast<const char16_t*>(as_text.utf16());
   const int units = int(as_text.size());
-  const int n = winapi::WideCharToMultiByte(iui_codepage, 0, wide, units, nullptr, 0, nullptr,
-                                            nullptr);
+  const int n = winapi::WideCharToMultiByte(iui_codepage, 0, wide, units, nullptr, 0, nullptr, nullptr);
   if (n <= 0) return std::nullopt;
   QByteArray out(n, Qt::Uninitialized);
   bool lost = false;
-  if (winapi::WideCharToMultiByte(iui_codepage, 0, wide, units, out.data(), n, nullptr, &lost) !=
-          n ||
-      lost)
+  if (winapi::WideCharToMultiByte(iui_codepage, 0, wide, units, out.data(), n, nullptr, &lost) != n || lost)
     return std::nullopt;
   return out;
 }
@@ -299,10 +289,8 @@ QString n_xls_workbook::of_fit_codepage(const QString& as_text) const {
   QString out;
   out.reserve(as_text.size());
   for (qsizetype i = 0; i < as_text.size(); ++i) {
-    const qsizetype n = as_text[i].isHighSurrogate() && i + 1 < as_text.size() &&
-                                as_text[i + 1].isLowSurrogate()
-                            ? 2
-                            : 1;
+    const qsizetype n =
+        as_text[i].isHighSurrogate() && i + 1 < as_text.size() && as_text[i + 1].isLowSurrogate() ? 2 : 1;
     const QString ch = as_text.mid(i, n);
     out += of_encode_text(ch) ? ch : QStringLiteral("?");
     i += n - 1;

@@ -40,7 +40,7 @@ class n_xls_workbook {
   QString is_sheetname = QStringLiteral("Sheet");
   qint16 ii_selected = 0;
   std::array<std::array<qint16, 4>, 56> ii_palette{};  // [entry 8..63][red, green, blue, 0]
-  quint16 iui_codepage = 1252;  // the code page the file declares for 8-bit text
+  quint16 iui_codepage = 1252;                         // the code page the file declares for 8-bit text
   bool ib_1904 = false;
 
   virtual quint32 ue_add_string(const QString&) { return 1; }
@@ -52,12 +52,8 @@ class n_xls_workbook {
   virtual n_xls_worksheet* of_add_worksheet(const QString&) { return nullptr; }
   n_xls_format* of_addformat() { return of_add_format(); }
   n_xls_worksheet* of_addworksheet() { return of_add_worksheet(); }
-  n_xls_worksheet* of_addworksheet(const QByteArray& ab_worksheetname) {
-    return of_add_worksheet(ab_worksheetname);
-  }
-  n_xls_worksheet* of_addworksheet(const QString& as_worksheetname) {
-    return of_add_worksheet(as_worksheetname);
-  }
+  n_xls_worksheet* of_addworksheet(const QByteArray& ab_worksheetname) { return of_add_worksheet(ab_worksheetname); }
+  n_xls_worksheet* of_addworksheet(const QString& as_worksheetname) { return of_add_worksheet(as_worksheetname); }
   // Writes and closes the file: 1 when the file on disk is complete, -1 when it could not be
   // written (the partial file is removed).
   virtual int of_close() { return 0; }
@@ -84,9 +80,7 @@ class n_xls_workbook {
   // NAME records of every sheet's print area, then of its print titles.
   int of_store_names();
   virtual int of_store_name_short(quint16, qint16, quint16, quint16, qint16, qint16) { return 0; }
-  virtual int of_store_name_long(quint16, quint16, quint16, quint16, quint16, quint16) {
-    return 0;
-  }
+  virtual int of_store_name_long(quint16, quint16, quint16, quint16, quint16, quint16) { return 0; }
   // FONT records: five of the default font, then one per further distinct font; sets every
   // registered format's font index (the file formats have no font index 4).
   int of_store_all_fonts();
@@ -112,16 +106,14 @@ class n_xls_workbook {
   // counts the selected sheets and completes every sheet's records.
   void of_close_worksheets();
   // Takes a new sheet into the workbook under the name: the next index, then returned.
-  n_xls_worksheet* of_adopt_worksheet(std::unique_ptr<n_xls_worksheet> anvo_sheet,
-                                      const QString& as_worksheetname);
+  n_xls_worksheet* of_adopt_worksheet(std::unique_ptr<n_xls_worksheet> anvo_sheet, const QString& as_worksheetname);
   // Gives every sheet its stream offset, the first at al_offset, each after the one before.
   void of_set_sheet_offsets(quint32 al_offset);
 
   // Appends one globals record, cut into CONTINUE records when longer than iui_limit.
   int of_append(const QByteArray& ablb_data);
   int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data);
-  int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data,
-                const QByteArray& ablb_add_data);
+  int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data, const QByteArray& ablb_add_data);
   // Appends bytes that are already framed (the shared string table's records).
   void of_append_framed(const QByteArray& records);
   // Creates the compound file: >= 0 open, negative when it cannot be created.

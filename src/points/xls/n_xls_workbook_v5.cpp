@@ -8,9 +8,7 @@
 
 namespace {
 
-void errorBox(const QString& text) {
-  rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign);
-}
+void errorBox(const QString& text) { rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign); }
 
 }  // namespace
 
@@ -46,9 +44,7 @@ int n_xls_workbook_v5::of_create(const QString& as_filename) {
   return ret;
 }
 
-n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet() {
-  return of_add_worksheet(QStringLiteral(""));
-}
+n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet() { return of_add_worksheet(QStringLiteral("")); }
 
 n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet(const QString& as_worksheetname) {
   QString name = as_worksheetname.isNull() ? QStringLiteral("") : as_worksheetname;
@@ -103,15 +99,12 @@ int n_xls_workbook_v5::of_close() {
 
 int n_xls_workbook_v5::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) {
   if (ai_index < 8 || ai_index > 63) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色索引 ") +
-                                               QString::number(ai_index) +
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色索引 ") + QString::number(ai_index) +
                                                QStringLiteral(" 超出范围 : 8 <= index <= 63"));
     return -1;
   }
-  if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 ||
-      ai_blue > 255) {
-    rt::MessageBox(QStringLiteral("错误"),
-                   QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"));
+  if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 || ai_blue > 255) {
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"));
     return -1;
   }
   ii_palette[size_t(ai_index - 8)] = {qint16(ai_red), qint16(ai_green), qint16(ai_blue), 0};
@@ -145,8 +138,7 @@ QByteArray n_xls_workbook_v5::name_bytes(const QString& name) const {
 
 int n_xls_workbook_v5::of_calc_sheet_offsets() {
   quint32 offset = il_datasize;
-  for (n_xls_worksheet* w : invo_worksheets)
-    offset += 11 + quint32(name_bytes(w->is_worksheetname).size());
+  for (n_xls_worksheet* w : invo_worksheets) offset += 11 + quint32(name_bytes(w->is_worksheetname).size());
   offset += 4;
   of_set_sheet_offsets(offset);
   return 1;
@@ -238,20 +230,34 @@ namespace {
 // The font character set that goes with an 8-bit code page.
 quint8 charset_of_codepage(quint16 codepage) {
   switch (codepage) {
-    case 874: return 222;
-    case 932: return 128;
-    case 936: return 134;
-    case 949: return 129;
-    case 950: return 136;
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1255: return 177;
-    case 1256: return 178;
-    case 1257: return 186;
-    case 1258: return 163;
-    default: return 0;
+    case 874:
+      return 222;
+    case 932:
+      return 128;
+    case 936:
+      return 134;
+    case 949:
+      return 129;
+    case 950:
+      return 136;
+    case 1250:
+      return 238;
+    case 1251:
+      return 204;
+    case 1253:
+      return 161;
+    case 1254:
+      return 162;
+    case 1255:
+      return 177;
+    case 1256:
+      return 178;
+    case 1257:
+      return 186;
+    case 1258:
+      return 163;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -277,8 +283,7 @@ QByteArray n_xls_workbook_v5::of_xf_record(n_xls_format& f, const QString& as_st
 
 namespace {
 // A 3-D area of one sheet, as the names' formulas hold it.
-void area3d(QByteArray& d, quint16 index, quint32 reserved, quint16 r1, quint16 r2, quint32 c1,
-            quint32 c2) {
+void area3d(QByteArray& d, quint16 index, quint32 reserved, quint16 r1, quint16 r2, quint32 c1, quint32 c2) {
   biff::put_C(d, 0x3B);
   biff::put_v(d, quint32(0xFFFF - index) & 0xFFFF);
   biff::put_v(d, 0);
@@ -304,9 +309,8 @@ void nameFields(QByteArray& d, quint16 index, quint32 cce, quint32 type) {
 }
 }  // namespace
 
-int n_xls_workbook_v5::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin,
-                                           quint16 ai_rowmax, qint16 ai_colmin,
-                                           qint16 ai_colmax) {
+int n_xls_workbook_v5::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                                           qint16 ai_colmin, qint16 ai_colmax) {
   QByteArray h, d;
   biff::put_header(h, 0x0018, 36);
   nameFields(d, ai_index, 0x0015, quint32(ai_type));
@@ -314,9 +318,8 @@ int n_xls_workbook_v5::of_store_name_short(quint16 ai_index, qint16 ai_type, qui
   return of_append(h, d);
 }
 
-int n_xls_workbook_v5::of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin,
-                                          quint16 ai_rowmax, quint16 ai_colmin,
-                                          quint16 ai_colmax) {
+int n_xls_workbook_v5::of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                                          quint16 ai_colmin, quint16 ai_colmax) {
   QByteArray b;
   biff::put_header(b, 0x0018, 61);
   nameFields(b, ai_index, 0x002E, ai_type);

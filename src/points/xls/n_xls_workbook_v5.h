@@ -37,10 +37,10 @@ class n_xls_workbook_v5 : public n_xls_workbook {
   int of_store_boundsheet(const QString& as_sheetname, quint32 al_offset);
   int of_store_all_num_formats();
   int of_store_num_format(const QByteArray& ab_format, quint16 ai_index);
-  int of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                          qint16 ai_colmin, qint16 ai_colmax) override;
-  int of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                         quint16 ai_colmin, quint16 ai_colmax) override;
+  int of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax, qint16 ai_colmin,
+                          qint16 ai_colmax) override;
+  int of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax, quint16 ai_colmin,
+                         quint16 ai_colmax) override;
 
   n_xls_format_v5* invo_tmp_format = nullptr;
   n_xls_format_v5* invo_url_format = nullptr;

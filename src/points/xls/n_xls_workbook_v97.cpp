@@ -8,10 +8,7 @@
 
 namespace {
 
-void errorBox(const QString& title, const QString& text) {
-  rt::MessageBox(title, text, rt::Icon::StopSign);
-}
-
+void errorBox(const QString& title, const QString& text) { rt::MessageBox(title, text, rt::Icon::StopSign); }
 
 }  // namespace
 
@@ -38,8 +35,7 @@ int n_xls_workbook_v97::of_create(const QString& as_filename) {
   }
   if (ret == 1) {
     if (of_open_storage(as_filename) < 0) {
-      errorBox(QStringLiteral("错误97"),
-               QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"));
+      errorBox(QStringLiteral("错误97"), QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"));
       ret = -1;
     } else {
       ib_fileclosed = false;
@@ -50,9 +46,7 @@ int n_xls_workbook_v97::of_create(const QString& as_filename) {
   return ret;
 }
 
-n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet() {
-  return of_add_worksheet(QStringLiteral(""));
-}
+n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet() { return of_add_worksheet(QStringLiteral("")); }
 
 n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet(const QString& as_worksheetname) {
   return of_add_worksheet(invo_sub->to_unicode(as_worksheetname));
@@ -93,13 +87,9 @@ n_xls_format* n_xls_workbook_v97::of_add_format() {
   return io_formats.back().get();
 }
 
-quint32 n_xls_workbook_v97::ue_add_unicode(const QByteArray& ab_string) {
-  return invo_sst->of_add_string(ab_string);
-}
+quint32 n_xls_workbook_v97::ue_add_unicode(const QByteArray& ab_string) { return invo_sst->of_add_string(ab_string); }
 
-quint32 n_xls_workbook_v97::ue_add_string(const QString& as_value) {
-  return invo_sst->of_add_string(as_value);
-}
+quint32 n_xls_workbook_v97::ue_add_string(const QString& as_value) { return invo_sst->of_add_string(as_value); }
 
 int n_xls_workbook_v97::of_set_codepage(quint16 aui_codepage) {
   iui_codepage = aui_codepage;
@@ -166,9 +156,7 @@ int n_xls_workbook_v97::of_store_extsst() {
   return 1;
 }
 
-int n_xls_workbook_v97::of_store_ole_file() {
-  return of_write_ole_file(QStringLiteral("Workbook"));
-}
+int n_xls_workbook_v97::of_store_ole_file() { return of_write_ole_file(QStringLiteral("Workbook")); }
 
 // ---- globals records ----
 
@@ -191,10 +179,6 @@ int n_xls_workbook_v97::of_store_codepage() {
   biff::put_v(d, 1200);
   return of_append(h, d);
 }
-
-
-
-
 
 int n_xls_workbook_v97::of_store_all_num_formats() {
   std::vector<QByteArray> formats;
@@ -226,26 +210,16 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray& ab_format, quint16
   return 1;
 }
 
-
-
-
-
-
 // ---- palette ----
 
-
-int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green,
-                                            int ai_blue) {
+int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) {
   if (ai_index < 8 || ai_index > 64) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色 index") +
-                                               QString::number(ai_index) +
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色 index") + QString::number(ai_index) +
                                                QStringLiteral(" 超出范围 : 8 <= index <= 64"));
     return -1;
   }
-  if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 ||
-      ai_blue > 255) {
-    rt::MessageBox(QStringLiteral("错误"),
-                   QStringLiteral("颜色组成超出范围: 0 <= color <= 255"));
+  if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 || ai_blue > 255) {
+    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色组成超出范围: 0 <= color <= 255"));
     return -1;
   }
   // The palette has no entry 64: nothing to set there.
@@ -253,7 +227,6 @@ int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_gre
   ii_palette[size_t(ai_index - 8)] = {qint16(ai_red), qint16(ai_green), qint16(ai_blue), 0};
   return ai_index;
 }
-
 
 // ---- external references and names ----
 
@@ -291,9 +264,8 @@ qint32 n_xls_workbook_v97::of_get_externs_size() const {
   return qint32(8 + n_xls_data::of_framed_size(6 + 6 * n, iui_limit));
 }
 
-int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin,
-                                            quint16 ai_rowmax, qint16 ai_colmin,
-                                            qint16 ai_colmax) {
+int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                                            qint16 ai_colmin, qint16 ai_colmax) {
   const quint32 ext_ref = quint16(quint16(ib_sheetnames.size()) - ai_index - 1);
   QByteArray h, d;
   biff::put_header(h, 0x0018, 27);
@@ -315,9 +287,8 @@ int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, qint16 ai_type, qu
   return 1;
 }
 
-int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin,
-                                           quint16 ai_rowmax, quint16 ai_colmin,
-                                           quint16 ai_colmax) {
+int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                                           quint16 ai_colmin, quint16 ai_colmax) {
   const quint32 ext_ref = quint16(quint16(ib_sheetnames.size()) - ai_index - 1);
   QByteArray h, d;
   biff::put_header(h, 0x0018, 42);
@@ -353,10 +324,8 @@ qint32 n_xls_workbook_v97::of_get_names_size() const {
   for (n_xls_worksheet* w : invo_worksheets)
     if (w->ii_print_rowmin) size += 31;
   for (n_xls_worksheet* w : invo_worksheets) {
-    if (w->ii_title_rowmin && w->ii_title_colmin)
-      size += 46;
-    else if (w->ii_title_rowmin || w->ii_title_colmin)
-      size += 31;
+    if (w->ii_title_rowmin && w->ii_title_colmin) size += 46;
+    else if (w->ii_title_rowmin || w->ii_title_colmin) size += 31;
   }
   return size;
 }

@@ -42,10 +42,10 @@ class n_xls_workbook_v97 : public n_xls_workbook {
   int of_store_supbook();
   int of_store_externsheet();
   qint32 of_get_externs_size() const;
-  int of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                          qint16 ai_colmin, qint16 ai_colmax) override;
-  int of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                         quint16 ai_colmin, quint16 ai_colmax) override;
+  int of_store_name_short(quint16 ai_index, qint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax, qint16 ai_colmin,
+                          qint16 ai_colmax) override;
+  int of_store_name_long(quint16 ai_index, quint16 ai_type, quint16 ai_rowmin, quint16 ai_rowmax, quint16 ai_colmin,
+                         quint16 ai_colmax) override;
   qint32 of_get_names_size() const;
 
   // Read by the sheets and by tests.

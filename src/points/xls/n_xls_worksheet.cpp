@@ -17,22 +17,17 @@ int n_xls_worksheet::of_write(long ai_row, long ai_col, const QByteArray& ab_uni
   return of_write(ai_row, ai_col, invo_sub->to_text(ab_unicode_str));
 }
 
-int n_xls_worksheet::of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str,
-                              n_xls_format* anvo_format) {
+int n_xls_worksheet::of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str, n_xls_format* anvo_format) {
   return of_write(ai_row, ai_col, invo_sub->to_text(ab_unicode_str), anvo_format);
 }
 
-QByteArray n_xls_worksheet::of_get_name_unicode() const {
-  return invo_sub->to_unicode(of_get_name());
-}
+QByteArray n_xls_worksheet::of_get_name_unicode() const { return invo_sub->to_unicode(of_get_name()); }
 
-int n_xls_worksheet::of_set_header(const QByteArray& ab_header,
-                                   std::optional<double> ad_margin_head) {
+int n_xls_worksheet::of_set_header(const QByteArray& ab_header, std::optional<double> ad_margin_head) {
   return of_set_header(invo_sub->to_text(ab_header), ad_margin_head);
 }
 
-int n_xls_worksheet::of_set_footer(const QByteArray& ab_footer,
-                                   std::optional<double> ad_margin_foot) {
+int n_xls_worksheet::of_set_footer(const QByteArray& ab_footer, std::optional<double> ad_margin_foot) {
   return of_set_footer(invo_sub->to_text(ab_footer), ad_margin_foot);
 }
 
@@ -57,16 +52,14 @@ double n_xls_worksheet::of_time_serial(const QTime& t) {
 }
 
 int n_xls_worksheet::of_append_header(const QByteArray& ab_data) {
-  QByteArray rec = ab_data.size() > ii_limit ? n_xls_data::of_add_continue(ab_data, ii_limit)
-                                             : ab_data;
+  QByteArray rec = ab_data.size() > ii_limit ? n_xls_data::of_add_continue(ab_data, ii_limit) : ab_data;
   il_datasize += quint32(rec.size());
   invo_header.of_append(rec);
   return 1;
 }
 
 int n_xls_worksheet::of_append_data(const QByteArray& ab_data) {
-  QByteArray rec = ab_data.size() > ii_limit ? n_xls_data::of_add_continue(ab_data, ii_limit)
-                                             : ab_data;
+  QByteArray rec = ab_data.size() > ii_limit ? n_xls_data::of_add_continue(ab_data, ii_limit) : ab_data;
   il_datasize += quint32(rec.size());
   invo_data.of_append(rec);
   return 1;
@@ -82,8 +75,6 @@ int n_xls_worksheet::of_check_dimensions(long al_row, long al_col) {
   if (c > il_dim_colmax) il_dim_colmax = c;
   return 1;
 }
-
-
 
 int n_xls_worksheet::refuse(const QString& text) {
   rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign);
@@ -162,22 +153,18 @@ int n_xls_worksheet::of_write(long r, long c, const QDateTime& v) {
 int n_xls_worksheet::of_write(long r, long c, const QDate& v) {
   return of_write(r, c, v, static_cast<n_xls_format*>(nullptr));
 }
-int n_xls_worksheet::of_write(long r, long c) {
-  return of_write(r, c, static_cast<n_xls_format*>(nullptr));
-}
+int n_xls_worksheet::of_write(long r, long c) { return of_write(r, c, static_cast<n_xls_format*>(nullptr)); }
 
 // ---- merged ranges ----
 
-int n_xls_worksheet::merge_range(long r1, long c1, long r2, long c2, long& rf, long& cf,
-                                     long& rl, long& cl) {
+int n_xls_worksheet::merge_range(long r1, long c1, long r2, long c2, long& rf, long& cf, long& rl, long& cl) {
   if (r1 == r2 && c1 == c2) return refuse(QStringLiteral("不能合并单元格!"));
   rf = std::min(r1, r2);
   rl = std::max(r1, r2);
   cf = std::min(c1, c2);
   cl = std::max(c1, c2);
   // A range that leaves the sheet is refused whole rather than recorded beyond it.
-  if (!row_in_sheet(rf) || !row_in_sheet(rl) || !col_in_sheet(cf) || !col_in_sheet(cl))
-    return -2;
+  if (!row_in_sheet(rf) || !row_in_sheet(rl) || !col_in_sheet(cf) || !col_in_sheet(cl)) return -2;
   return 1;
 }
 
@@ -189,8 +176,7 @@ int n_xls_worksheet::merge_fill(long rf, long cf, long rl, long cl, n_xls_format
   return 1;
 }
 
-int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, double adb_num,
-                                        n_xls_format* f) {
+int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, double adb_num, n_xls_format* f) {
   long rf, cf, rl, cl;
   if (int rc = merge_range(r1, c1, r2, c2, rf, cf, rl, cl); rc != 1) return rc;
   if (f) f->of_set_merge_range();
@@ -206,8 +192,7 @@ int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, n_xls_fo
   return merge_fill(rf, cf, rl, cl, f);
 }
 
-int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QString& s,
-                                    n_xls_format* f) {
+int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QString& s, n_xls_format* f) {
   long rf, cf, rl, cl;
   if (int rc = merge_range(r1, c1, r2, c2, rf, cf, rl, cl); rc != 1) return rc;
   if (f) f->of_set_merge_range();
@@ -215,20 +200,17 @@ int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QS
   return merge_fill(rf, cf, rl, cl, f);
 }
 
-int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QTime& t,
-                                        n_xls_format* f) {
+int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QTime& t, n_xls_format* f) {
   if (!t.isValid()) return of_merge_write(r1, c1, r2, c2, f);
   return of_merge_write(r1, c1, r2, c2, of_time_serial(t), f);
 }
 
-int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QDateTime& dt,
-                                        n_xls_format* f) {
+int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QDateTime& dt, n_xls_format* f) {
   if (!dt.isValid()) return of_merge_write(r1, c1, r2, c2, f);
   return of_merge_write(r1, c1, r2, c2, of_date_serial(dt.date()) + of_time_serial(dt.time()), f);
 }
 
-int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QDate& d,
-                                        n_xls_format* f) {
+int n_xls_worksheet::of_merge_write(long r1, long c1, long r2, long c2, const QDate& d, n_xls_format* f) {
   if (!d.isValid()) return of_merge_write(r1, c1, r2, c2, f);
   return of_merge_write(r1, c1, r2, c2, of_date_serial(d), f);
 }
@@ -260,8 +242,8 @@ std::optional<quint16> n_xls_worksheet::of_get_excel_height(std::optional<double
   return quint16(std::trunc((w1 + w2) * 20.0));
 }
 
-int n_xls_worksheet::of_set_row(long ai_row, std::optional<double> ad_height,
-                                    n_xls_format* f, std::optional<bool> ab_hidden) {
+int n_xls_worksheet::of_set_row(long ai_row, std::optional<double> ad_height, n_xls_format* f,
+                                std::optional<bool> ab_hidden) {
   if (!row_in_sheet(ai_row)) return -2;
   const quint32 row = quint32(ai_row);
   quint32 height = 255, grbit = 0x0140, xf = 15;
@@ -326,15 +308,13 @@ std::optional<quint16> n_xls_worksheet::of_get_excel_width(std::optional<double>
   const quint32 n = quint32(std::trunc(w));
   const double f = w - double(n);
   double units;
-  if (n > 0)
-    units = (double(n * 100 + 72) / 100.0) * 256.0 + f * 256.0;
-  else
-    units = (f * 256.0) * 1.8;
+  if (n > 0) units = (double(n * 100 + 72) / 100.0) * 256.0 + f * 256.0;
+  else units = (f * 256.0) * 1.8;
   return quint16(std::trunc(units));
 }
 
-int n_xls_worksheet::of_set_column(long first, long last, std::optional<double> ad_width,
-                                       n_xls_format* f, std::optional<bool> ab_hidden) {
+int n_xls_worksheet::of_set_column(long first, long last, std::optional<double> ad_width, n_xls_format* f,
+                                   std::optional<bool> ab_hidden) {
   if (!col_in_sheet(first) || !col_in_sheet(last)) return -2;
   auto entry = std::make_unique<n_xls_colinfo>();
   entry->ii_firstcol = quint16(first);
@@ -351,10 +331,8 @@ int n_xls_worksheet::of_set_column(long first, long last, std::optional<double> 
   auto same = std::find_if(invo_colinfo.begin(), invo_colinfo.end(), [&](const auto& e) {
     return e->ii_firstcol == entry->ii_firstcol && e->ii_lastcol == entry->ii_lastcol;
   });
-  if (same != invo_colinfo.end())
-    *same = std::move(entry);
-  else
-    invo_colinfo.push_back(std::move(entry));
+  if (same != invo_colinfo.end()) *same = std::move(entry);
+  else invo_colinfo.push_back(std::move(entry));
   const std::optional<double> recorded =
       ib_hidden_width_zero && ab_hidden.value_or(false) ? std::optional<double>(0.0) : ad_width;
   for (long c = first; c <= last; ++c) {
@@ -467,25 +445,23 @@ int n_xls_worksheet::of_set_selection(int r1, int c1, int r2, int c2) {
 int n_xls_worksheet::of_set_selection(int r, int c) { return of_set_selection(r, c, r, c); }
 
 int n_xls_worksheet::of_freeze_panes(int ai_row, int ai_col, std::optional<int> ai_rowtop,
-                                         std::optional<int> ai_colleft) {
+                                     std::optional<int> ai_colleft) {
   if (!invo_panes) invo_panes = std::make_unique<n_xls_panes>();
   invo_panes->id_y = ai_row;
   invo_panes->id_x = ai_col;
   invo_panes->ii_rowtop = ai_rowtop ? std::optional<quint16>(quint16(*ai_rowtop)) : std::nullopt;
-  invo_panes->ii_colleft =
-      ai_colleft ? std::optional<quint16>(quint16(*ai_colleft)) : std::nullopt;
+  invo_panes->ii_colleft = ai_colleft ? std::optional<quint16>(quint16(*ai_colleft)) : std::nullopt;
   ib_frozen = true;
   return 1;
 }
 
 int n_xls_worksheet::of_thaw_panes(double ad_y, double ad_x, std::optional<int> ai_rowtop,
-                                       std::optional<int> ai_colleft) {
+                                   std::optional<int> ai_colleft) {
   if (!invo_panes) invo_panes = std::make_unique<n_xls_panes>();
   invo_panes->id_y = ad_y;
   invo_panes->id_x = ad_x;
   invo_panes->ii_rowtop = ai_rowtop ? std::optional<quint16>(quint16(*ai_rowtop)) : std::nullopt;
-  invo_panes->ii_colleft =
-      ai_colleft ? std::optional<quint16>(quint16(*ai_colleft)) : std::nullopt;
+  invo_panes->ii_colleft = ai_colleft ? std::optional<quint16>(quint16(*ai_colleft)) : std::nullopt;
   ib_frozen = false;
   return 1;
 }
@@ -535,14 +511,10 @@ int n_xls_worksheet::of_store_panes(const n_xls_panes& p) {
     x = qint64(std::trunc(p.id_x * 113.879 + 390));
   }
   const quint32 ux = quint32(x) & 0xFFFF, uy = quint32(y) & 0xFFFF;
-  if (ux != 0 && uy != 0)
-    ii_active_pane = 0;
-  else if (ux != 0)
-    ii_active_pane = 1;
-  else if (uy != 0)
-    ii_active_pane = 2;
-  else
-    ii_active_pane = 3;
+  if (ux != 0 && uy != 0) ii_active_pane = 0;
+  else if (ux != 0) ii_active_pane = 1;
+  else if (uy != 0) ii_active_pane = 2;
+  else ii_active_pane = 3;
   QByteArray b;
   biff::put_header(b, 0x0041, 10);
   biff::put_v(b, ux);
@@ -576,8 +548,14 @@ int n_xls_worksheet::of_store_selection(const n_xls_selection& s) {
 
 // ---- page setup ----
 
-int n_xls_worksheet::of_set_portrait() { ii_orientation = 1; return 1; }
-int n_xls_worksheet::of_set_landscape() { ii_orientation = 0; return 1; }
+int n_xls_worksheet::of_set_portrait() {
+  ii_orientation = 1;
+  return 1;
+}
+int n_xls_worksheet::of_set_landscape() {
+  ii_orientation = 0;
+  return 1;
+}
 int n_xls_worksheet::of_set_paper(int ai_paper_size) {
   ii_paper_size = quint16(ai_paper_size);
   return 1;
@@ -585,9 +563,15 @@ int n_xls_worksheet::of_set_paper(int ai_paper_size) {
 int n_xls_worksheet::of_set_paper() { return of_set_paper(0); }
 
 int n_xls_worksheet::of_center_horizontally() { return of_center_horizontally(true); }
-int n_xls_worksheet::of_center_horizontally(bool b) { ii_hcenter = b ? 1 : 0; return 1; }
+int n_xls_worksheet::of_center_horizontally(bool b) {
+  ii_hcenter = b ? 1 : 0;
+  return 1;
+}
 int n_xls_worksheet::of_center_vertically() { return of_center_vertically(true); }
-int n_xls_worksheet::of_center_vertically(bool b) { ii_vcenter = b ? 1 : 0; return 1; }
+int n_xls_worksheet::of_center_vertically(bool b) {
+  ii_vcenter = b ? 1 : 0;
+  return 1;
+}
 
 int n_xls_worksheet::of_set_margins(double m) {
   of_set_margin_left(m);
@@ -606,10 +590,22 @@ int n_xls_worksheet::of_set_margins_tb(double m) {
   of_set_margin_bottom(m);
   return 1;
 }
-int n_xls_worksheet::of_set_margin_left(double m) { id_margin_left = m; return 1; }
-int n_xls_worksheet::of_set_margin_right(double m) { id_margin_right = m; return 1; }
-int n_xls_worksheet::of_set_margin_top(double m) { id_margin_top = m; return 1; }
-int n_xls_worksheet::of_set_margin_bottom(double m) { id_margin_bottom = m; return 1; }
+int n_xls_worksheet::of_set_margin_left(double m) {
+  id_margin_left = m;
+  return 1;
+}
+int n_xls_worksheet::of_set_margin_right(double m) {
+  id_margin_right = m;
+  return 1;
+}
+int n_xls_worksheet::of_set_margin_top(double m) {
+  id_margin_top = m;
+  return 1;
+}
+int n_xls_worksheet::of_set_margin_bottom(double m) {
+  id_margin_bottom = m;
+  return 1;
+}
 
 int n_xls_worksheet::of_fit_to_pages(int w, int h) {
   ib_fit_page = true;
@@ -683,8 +679,7 @@ int n_xls_worksheet::of_repeat_columns(int first, int last) {
 }
 
 int n_xls_worksheet::of_print_area(int r1, int c1, int r2, int c2) {
-  if (!row_in_sheet(r1) || !row_in_sheet(r2) || !col_in_sheet(c1) || !col_in_sheet(c2))
-    return -2;
+  if (!row_in_sheet(r1) || !row_in_sheet(r2) || !col_in_sheet(c1) || !col_in_sheet(c2)) return -2;
   ii_print_rowmin = quint16(r1);
   ii_print_colmin = qint16(c1);
   ii_print_rowmax = quint16(r2);
@@ -703,16 +698,10 @@ int n_xls_worksheet::of_store_print_headers() {
 int n_xls_worksheet::of_store_print_gridlines() {
   return of_append_header(shortRecord(0x002B, ib_print_gridlines ? 1 : 0));
 }
-int n_xls_worksheet::of_store_gridset() {
-  return of_append_header(shortRecord(0x0082, ib_print_gridlines ? 0 : 1));
-}
-int n_xls_worksheet::of_store_wsbool() {
-  return of_append_header(shortRecord(0x0081, ib_fit_page ? 0x05C1 : 0x04C1));
-}
+int n_xls_worksheet::of_store_gridset() { return of_append_header(shortRecord(0x0082, ib_print_gridlines ? 0 : 1)); }
+int n_xls_worksheet::of_store_wsbool() { return of_append_header(shortRecord(0x0081, ib_fit_page ? 0x05C1 : 0x04C1)); }
 
-int n_xls_worksheet::of_store_externcount(quint16 ai_count) {
-  return of_append_header(shortRecord(0x0016, ai_count));
-}
+int n_xls_worksheet::of_store_externcount(quint16 ai_count) { return of_append_header(shortRecord(0x0016, ai_count)); }
 
 // ---- page breaks ----
 
@@ -731,16 +720,14 @@ int n_xls_worksheet::of_sort_pagebreaks(std::vector<quint16>& breaks) const {
     if (v > 0 && keys.of_get_key_index(v) == 0) keys.of_add_key(v);
   keys.of_sort_keys();
   std::vector<quint16> sorted;
-  for (quint32 i = 1; i <= keys.of_get_keys_count(); ++i)
-    sorted.push_back(quint16(*keys.of_get_key(i)));
+  for (quint32 i = 1; i <= keys.of_get_keys_count(); ++i) sorted.push_back(quint16(*keys.of_get_key(i)));
   breaks.swap(sorted);
   return 1;
 }
 
 namespace {
 // Breaks with their spans (first and last row or column the break covers), or bare.
-QByteArray breakRecord(quint32 id, const std::vector<quint16>& breaks, bool spans,
-                       quint32 spanEnd) {
+QByteArray breakRecord(quint32 id, const std::vector<quint16>& breaks, bool spans, quint32 spanEnd) {
   QByteArray b;
   biff::put_header(b, id, (spans ? 6 : 2) * quint32(breaks.size()) + 2);
   biff::put_v(b, quint32(breaks.size()));
@@ -856,9 +843,8 @@ int n_xls_worksheet::of_size_row(quint16 ai_row) const {
   return int(std::trunc(**h * 4 / 3));
 }
 
-int n_xls_worksheet::of_process_bitmap(const QString& name, qint32& al_width,
-                                           qint32& al_height, qint32& al_size,
-                                           QByteArray& ab_data) {
+int n_xls_worksheet::of_process_bitmap(const QString& name, qint32& al_width, qint32& al_height, qint32& al_size,
+                                       QByteArray& ab_data) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) return refuse(QStringLiteral("不能打开文件") + name);
   QByteArray data = file.readAll();
@@ -866,9 +852,7 @@ int n_xls_worksheet::of_process_bitmap(const QString& name, qint32& al_width,
   if (data.isEmpty()) return -1;
   if (data.size() <= 54) return refuse(name + of_texts().bmp_short);
   if (!data.startsWith("BM")) return refuse(name + of_texts().bmp_not_bmp);
-  auto u16 = [&](int o) {
-    return quint32(quint8(data[o])) | (quint32(quint8(data[o + 1])) << 8);
-  };
+  auto u16 = [&](int o) { return quint32(quint8(data[o])) | (quint32(quint8(data[o + 1])) << 8); };
   auto i32 = [&](int o) { return qint32(u16(o) | (u16(o + 2) << 16)); };
   al_width = i32(18);
   al_height = i32(22);
@@ -892,8 +876,8 @@ int n_xls_worksheet::of_process_bitmap(const QString& name, qint32& al_width,
   return 1;
 }
 
-int n_xls_worksheet::of_position_image(quint16 col_start, quint16 row_start, quint16 x1,
-                                           quint16 y1, quint16 width, quint16 height) {
+int n_xls_worksheet::of_position_image(quint16 col_start, quint16 row_start, quint16 x1, quint16 y1, quint16 width,
+                                       quint16 height) {
   quint16 col_end = col_start, row_end = row_start;
   if (x1 >= of_size_col(col_start)) x1 = 0;
   if (y1 >= of_size_row(row_start)) y1 = 0;
@@ -917,8 +901,8 @@ int n_xls_worksheet::of_position_image(quint16 col_start, quint16 row_start, qui
   return of_store_obj_picture(col_start, ox1, row_start, oy1, col_end, ox2, row_end, oy2);
 }
 
-int n_xls_worksheet::of_store_obj_picture(quint16 cs, quint16 x1, quint16 rs, quint16 y1,
-                                              quint16 ce, quint16 x2, quint16 re, quint16 y2) {
+int n_xls_worksheet::of_store_obj_picture(quint16 cs, quint16 x1, quint16 rs, quint16 y1, quint16 ce, quint16 x2,
+                                          quint16 re, quint16 y2) {
   QByteArray b;
   biff::put_header(b, 0x005D, 60);
   biff::put_V(b, 1);
@@ -955,16 +939,16 @@ int n_xls_worksheet::of_store_obj_picture(quint16 cs, quint16 x1, quint16 rs, qu
   return 1;
 }
 
-int n_xls_worksheet::of_insert_bitmap(long ai_row, long ai_col, const QString& file, int ai_x,
-                                          int ai_y, double sw, double sh) {
+int n_xls_worksheet::of_insert_bitmap(long ai_row, long ai_col, const QString& file, int ai_x, int ai_y, double sw,
+                                      double sh) {
   if (!row_in_sheet(ai_row) || !col_in_sheet(ai_col)) return -2;
   qint32 width = 0, height = 0, size = 0;
   QByteArray data;
   if (int rc = of_process_bitmap(file, width, height, size, data); rc != 1) return rc;
   width = qint32(std::trunc(width * sw));
   height = qint32(std::trunc(height * sh));
-  if (int rc = of_position_image(quint16(ai_col), quint16(ai_row), quint16(ai_x), quint16(ai_y),
-                                 quint16(width), quint16(height));
+  if (int rc = of_position_image(quint16(ai_col), quint16(ai_row), quint16(ai_x), quint16(ai_y), quint16(width),
+                                 quint16(height));
       rc != 1)
     return rc;
   QByteArray b;

@@ -44,16 +44,11 @@ class n_xls_worksheet {
   virtual int of_write(long ai_row, long ai_col, const QDate& ad_date);
   virtual int of_write(long ai_row, long ai_col);
   virtual int of_write(long ai_row, long ai_col, double adb_num, n_xls_format* anvo_format);
-  virtual int of_write(long ai_row, long ai_col, const QString& as_str,
-                       n_xls_format* anvo_format) = 0;
-  virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str,
-                       n_xls_format* anvo_format);
-  virtual int of_write(long ai_row, long ai_col, const QTime& at_time,
-                       n_xls_format* anvo_format);
-  virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime,
-                       n_xls_format* anvo_format);
-  virtual int of_write(long ai_row, long ai_col, const QDate& ad_date,
-                       n_xls_format* anvo_format);
+  virtual int of_write(long ai_row, long ai_col, const QString& as_str, n_xls_format* anvo_format) = 0;
+  virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str, n_xls_format* anvo_format);
+  virtual int of_write(long ai_row, long ai_col, const QTime& at_time, n_xls_format* anvo_format);
+  virtual int of_write(long ai_row, long ai_col, const QDateTime& adt_datetime, n_xls_format* anvo_format);
+  virtual int of_write(long ai_row, long ai_col, const QDate& ad_date, n_xls_format* anvo_format);
   virtual int of_write(long ai_row, long ai_col, n_xls_format* anvo_format);
   // Rows and columns: 1, or -2 for a row or column outside the sheet.
   virtual int of_set_row_height(long al_row, long al_height);
@@ -63,29 +58,24 @@ class n_xls_worksheet {
   virtual int of_set_column_format(long al_col, n_xls_format* anvo_format);
   virtual int of_set_column_hidden(long al_col, bool ab_hidden);
   // Merged ranges: 1, -1 for a single cell (after a message box), -2 outside the sheet.
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, double adb_num, n_xls_format* anvo_format);
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col, double adb_num,
+                             n_xls_format* anvo_format);
   // UTF-16LE text over a merged range: the text form's result.
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, const QByteArray& ab_unicode_str,
-                             n_xls_format* anvo_format) {
-    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
-                          invo_sub->to_text(ab_unicode_str), anvo_format);
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
+                             const QByteArray& ab_unicode_str, n_xls_format* anvo_format) {
+    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, invo_sub->to_text(ab_unicode_str),
+                          anvo_format);
   }
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, const QString& as_str,
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
+                             const QString& as_str, n_xls_format* anvo_format);
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
+                             const QTime& at_time, n_xls_format* anvo_format);
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
+                             const QDateTime& adt_datetime, n_xls_format* anvo_format);
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
+                             const QDate& ad_date, n_xls_format* anvo_format);
+  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
                              n_xls_format* anvo_format);
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, const QTime& at_time,
-                             n_xls_format* anvo_format);
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, const QDateTime& adt_datetime,
-                             n_xls_format* anvo_format);
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, const QDate& ad_date,
-                             n_xls_format* anvo_format);
-  virtual int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row,
-                             long ai_last_col, n_xls_format* anvo_format);
   virtual QString of_get_name() const { return is_worksheetname; }
   virtual QByteArray of_get_name_unicode() const;
   virtual int of_select();
@@ -94,13 +84,10 @@ class n_xls_worksheet {
   virtual int of_protect(const QString& as_password);
   virtual int of_set_column(long ai_firstcol, long ai_lastcol, std::optional<double> ad_width,
                             n_xls_format* anvo_format, std::optional<bool> ab_hidden);
-  virtual int of_set_selection(int ai_first_row, int ai_first_col, int ai_last_row,
-                               int ai_last_col);
+  virtual int of_set_selection(int ai_first_row, int ai_first_col, int ai_last_row, int ai_last_col);
   virtual int of_set_selection(int ai_row, int ai_col);
-  virtual int of_thaw_panes(double ad_y, double ad_x, std::optional<int> ai_rowtop,
-                            std::optional<int> ai_colleft);
-  virtual int of_freeze_panes(int ai_row, int ai_col, std::optional<int> ai_rowtop,
-                              std::optional<int> ai_colleft);
+  virtual int of_thaw_panes(double ad_y, double ad_x, std::optional<int> ai_rowtop, std::optional<int> ai_colleft);
+  virtual int of_freeze_panes(int ai_row, int ai_col, std::optional<int> ai_rowtop, std::optional<int> ai_colleft);
   virtual int of_set_portrait();
   virtual int of_set_landscape();
   virtual int of_set_paper(int ai_paper_size);
@@ -123,8 +110,7 @@ class n_xls_worksheet {
   // Print titles and print area: 1, or -2 for a row or column outside the sheet.
   virtual int of_repeat_rows(int ai_first_row, int ai_last_row);
   virtual int of_repeat_columns(int ai_first_col, int ai_last_col);
-  virtual int of_print_area(int ai_first_row, int ai_first_col, int ai_last_row,
-                            int ai_last_col);
+  virtual int of_print_area(int ai_first_row, int ai_first_col, int ai_last_row, int ai_last_col);
   virtual int of_hide_gridlines(int ai_option);
   virtual int of_print_row_col_headers(bool ab_print_headers);
   virtual int of_fit_to_pages(int ai_width, int ai_height);
@@ -134,12 +120,10 @@ class n_xls_worksheet {
   virtual int of_set_print_scale(int ai_scale);
   virtual int of_set_row_height(long al_row, double ad_height);
   virtual int of_set_column_width(long al_col, double ad_width);
-  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename,
-                               int ai_x, int ai_y, double ad_scale_width,
-                               double ad_scale_height);
+  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename, int ai_x, int ai_y,
+                               double ad_scale_width, double ad_scale_height);
   virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename);
-  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename,
-                               int ai_x, int ai_y);
+  virtual int of_insert_bitmap(long ai_row, long ai_col, const QString& as_bitmap_filename, int ai_x, int ai_y);
 
   // Completes the sheet's records; called once by the workbook's store step.
   virtual int of_close();
@@ -178,20 +162,19 @@ class n_xls_worksheet {
   int of_size_row(quint16 ai_row) const;
   QByteArray of_get_data();
   quint32 of_encode_password(const QString& as_password) const;
-  int of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,
-                           quint16 ai_y1, quint16 ai_col_end, quint16 ai_x2, quint16 ai_row_end,
-                           quint16 ai_y2);
+  int of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start, quint16 ai_y1, quint16 ai_col_end,
+                           quint16 ai_x2, quint16 ai_row_end, quint16 ai_y2);
   // XF index of a cell: its own format, else its row's, else its column's, else 15.
   qint32 of_xf(long ai_row, long ai_col, n_xls_format* anvo_format);
   int of_set_row(long ai_row, std::optional<double> ad_height, n_xls_format* anvo_format,
                  std::optional<bool> ab_hidden);
-  int of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1, quint16 ai_y1,
-                        quint16 ai_width, quint16 ai_height);
+  int of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1, quint16 ai_y1, quint16 ai_width,
+                        quint16 ai_height);
   static std::optional<quint16> of_get_excel_height(std::optional<double> ad_value);
   static std::optional<quint16> of_get_excel_width(std::optional<double> ad_value);
   int of_merge_cells(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col);
-  int of_process_bitmap(const QString& as_bitmap_filename, qint32& al_width, qint32& al_height,
-                        qint32& al_size, QByteArray& ab_data);
+  int of_process_bitmap(const QString& as_bitmap_filename, qint32& al_width, qint32& al_height, qint32& al_size,
+                        QByteArray& ab_data);
 
   // What the workbook sets and reads.
   quint16 ii_index = 0;
@@ -242,15 +225,13 @@ class n_xls_worksheet {
 
   // The value stored for a key of a per-row or per-column store, or none.
   template <class T>
-  static std::optional<T> stored(const n_associated_ulong_srv& keys, const std::vector<T>& values,
-                                 quint32 key) {
+  static std::optional<T> stored(const n_associated_ulong_srv& keys, const std::vector<T>& values, quint32 key) {
     quint32 k = keys.of_get_key_index(key);
     if (k == 0 || k > values.size()) return std::nullopt;
     return values[k - 1];
   }
   template <class T>
-  static void remember(n_associated_ulong_srv& keys, std::vector<T>& values, quint32 key,
-                       const T& value) {
+  static void remember(n_associated_ulong_srv& keys, std::vector<T>& values, quint32 key, const T& value) {
     quint32 k = keys.of_find_key(key);
     if (k == 0) k = keys.of_add_key(key);
     if (values.size() < k) values.resize(k);

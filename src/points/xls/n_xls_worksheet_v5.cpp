@@ -16,22 +16,16 @@ n_xls_worksheet_v5::~n_xls_worksheet_v5() = default;
 
 const n_xls_worksheet::texts& n_xls_worksheet_v5::of_texts() const {
   static const texts t{
-      QStringLiteral("缩放比例范围是从 : 10-400"),
-      QStringLiteral("打印缩放比例是从 : 10-400"),
-      QStringLiteral(" 不包含完整信息"),
-      QStringLiteral(" 不能显示一个非法位图!"),
-      QStringLiteral(":最大图像宽度是65535"),
-      QStringLiteral(":最大图像高度是65535"),
-      QStringLiteral(" 不是24bit真彩位图BITMAP"),
-      QStringLiteral(": 仅仅提供平面位图"),
+      QStringLiteral("缩放比例范围是从 : 10-400"), QStringLiteral("打印缩放比例是从 : 10-400"),
+      QStringLiteral(" 不包含完整信息"),           QStringLiteral(" 不能显示一个非法位图!"),
+      QStringLiteral(":最大图像宽度是65535"),      QStringLiteral(":最大图像高度是65535"),
+      QStringLiteral(" 不是24bit真彩位图BITMAP"),  QStringLiteral(": 仅仅提供平面位图"),
       QStringLiteral(": 不提供压缩的位图"),
   };
   return t;
 }
 
-std::unique_ptr<n_xls_format> n_xls_worksheet_v5::of_new_format() const {
-  return std::make_unique<n_xls_format_v5>();
-}
+std::unique_ptr<n_xls_format> n_xls_worksheet_v5::of_new_format() const { return std::make_unique<n_xls_format_v5>(); }
 
 // ---- cells ----
 
@@ -53,8 +47,7 @@ int n_xls_worksheet_v5::of_write(long r, long c, const QString& as_str, n_xls_fo
     shortened = true;
   }
   if (shortened) bytes = invo_workbook->of_encode_text(text);
-  if (!bytes)
-    return refuse(QStringLiteral("单元格文本含有文件代码页不能表示的字符: ") + text);
+  if (!bytes) return refuse(QStringLiteral("单元格文本含有文件代码页不能表示的字符: ") + text);
   if (shortened) ++il_cells_shortened;
   of_check_dimensions(r, c);
   QByteArray b;
@@ -113,8 +106,7 @@ int n_xls_worksheet_v5::page_text(const QString& text, const QString& too_long, 
 
 int n_xls_worksheet_v5::of_set_header(const QString& s, std::optional<double> m) {
   QByteArray bytes;
-  if (int rc = page_text(s, QStringLiteral("头注字符必须少于255个字符"), bytes); rc != 1)
-    return rc;
+  if (int rc = page_text(s, QStringLiteral("头注字符必须少于255个字符"), bytes); rc != 1) return rc;
   ib_header = bytes;
   id_margin_head = m.value_or(0.5);
   return 1;
@@ -138,13 +130,9 @@ QByteArray pageTextRecord(quint32 id, const QByteArray& text) {
 }
 }  // namespace
 
-int n_xls_worksheet_v5::of_store_header() {
-  return of_append_data(pageTextRecord(0x0014, ib_header));
-}
+int n_xls_worksheet_v5::of_store_header() { return of_append_data(pageTextRecord(0x0014, ib_header)); }
 
-int n_xls_worksheet_v5::of_store_footer() {
-  return of_append_data(pageTextRecord(0x0015, ib_footer));
-}
+int n_xls_worksheet_v5::of_store_footer() { return of_append_data(pageTextRecord(0x0015, ib_footer)); }
 
 // ---- references ----
 
@@ -179,7 +167,6 @@ int n_xls_worksheet_v5::of_store_bof(quint16 ai_type) {
 
 int n_xls_worksheet_v5::of_store_externs() {
   of_store_externcount(quint16(invo_workbook->il_worksheetindex));
-  for (n_xls_worksheet* w : invo_workbook->invo_worksheets)
-    of_store_externsheet(w->is_worksheetname);
+  for (n_xls_worksheet* w : invo_workbook->invo_worksheets) of_store_externsheet(w->is_worksheetname);
   return 1;
 }

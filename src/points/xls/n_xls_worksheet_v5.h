@@ -15,8 +15,7 @@ class n_xls_worksheet_v5 : public n_xls_worksheet {
   using n_xls_worksheet::of_write;
   // A LABEL record: 1; -1 (after a message box) for a text longer than 255 characters or
   // holding a character the file's code page cannot hold; -2 outside the sheet.
-  int of_write(long ai_row, long ai_col, const QString& as_str,
-               n_xls_format* anvo_format) override;
+  int of_write(long ai_row, long ai_col, const QString& as_str, n_xls_format* anvo_format) override;
   using n_xls_worksheet::of_set_footer;
   using n_xls_worksheet::of_set_header;
   // -1 (after a message box) for a text of 255 characters or more, or one the code page

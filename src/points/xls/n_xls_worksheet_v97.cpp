@@ -15,13 +15,11 @@ n_xls_worksheet_v97::n_xls_worksheet_v97() {
 
 n_xls_worksheet_v97::~n_xls_worksheet_v97() = default;
 
-int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& ab_unicode_str,
-                                  n_xls_format* f) {
+int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& ab_unicode_str, n_xls_format* f) {
   const QByteArray text = ab_unicode_str.isNull() ? QByteArray("", 0) : ab_unicode_str;
   const qint32 xf = of_xf(r, c, f);
   if (!row_in_sheet(r) || !col_in_sheet(c)) return -2;
-  if (text.size() / 2 > max_text_units)
-    return refuse(QStringLiteral("单元格文本不能超过32767个字符!"));
+  if (text.size() / 2 > max_text_units) return refuse(QStringLiteral("单元格文本不能超过32767个字符!"));
   of_check_dimensions(r, c);
   const quint32 index = invo_workbook->ue_add_unicode(text);
   QByteArray b;
@@ -42,8 +40,8 @@ int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& v) {
   return of_write(r, c, v, static_cast<n_xls_format*>(nullptr));
 }
 
-int n_xls_worksheet_v97::of_merge_write(long r1, long c1, long r2, long c2,
-                                        const QByteArray& ab_unicode_str, n_xls_format* f) {
+int n_xls_worksheet_v97::of_merge_write(long r1, long c1, long r2, long c2, const QByteArray& ab_unicode_str,
+                                        n_xls_format* f) {
   long rf, cf, rl, cl;
   if (int rc = merge_range(r1, c1, r2, c2, rf, cf, rl, cl); rc != 1) return rc;
   if (f) f->of_set_merge_range();
@@ -51,8 +49,7 @@ int n_xls_worksheet_v97::of_merge_write(long r1, long c1, long r2, long c2,
   return merge_fill(rf, cf, rl, cl, f);
 }
 
-int n_xls_worksheet_v97::of_merge_write(long r1, long c1, long r2, long c2, const QString& s,
-                                        n_xls_format* f) {
+int n_xls_worksheet_v97::of_merge_write(long r1, long c1, long r2, long c2, const QString& s, n_xls_format* f) {
   return of_merge_write(r1, c1, r2, c2, invo_sub->to_unicode(invo_sub->of_str2xls(s)), f);
 }
 
@@ -163,14 +160,10 @@ int n_xls_worksheet_v97::of_store_dimensions() {
 
 const n_xls_worksheet::texts& n_xls_worksheet_v97::of_texts() const {
   static const texts t{
-      QStringLiteral("缩放比例范围是: 10-400"),
-      QStringLiteral("打印缩放比例范围:10-400"),
-      QStringLiteral(" 不包含完整的数据!"),
-      QStringLiteral(" 是不合法的位图"),
-      QStringLiteral(": 最大图像宽度是65535"),
-      QStringLiteral(": 最大图像高度是65535"),
-      QStringLiteral(" 不是24bit的真彩位图"),
-      QStringLiteral(":仅仅提供平面位图"),
+      QStringLiteral("缩放比例范围是: 10-400"),   QStringLiteral("打印缩放比例范围:10-400"),
+      QStringLiteral(" 不包含完整的数据!"),       QStringLiteral(" 是不合法的位图"),
+      QStringLiteral(": 最大图像宽度是65535"),    QStringLiteral(": 最大图像高度是65535"),
+      QStringLiteral(" 不是24bit的真彩位图"),     QStringLiteral(":仅仅提供平面位图"),
       QStringLiteral(": 是压缩位图，不能被处理"),
   };
   return t;

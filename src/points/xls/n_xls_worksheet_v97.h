@@ -16,14 +16,12 @@ class n_xls_worksheet_v97 : public n_xls_worksheet {
   using n_xls_worksheet::of_merge_write;
   using n_xls_worksheet::of_write;
   int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str) override;
-  int of_write(long ai_row, long ai_col, const QString& as_str,
-               n_xls_format* anvo_format) override;
-  int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str,
-               n_xls_format* anvo_format) override;
+  int of_write(long ai_row, long ai_col, const QString& as_str, n_xls_format* anvo_format) override;
+  int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str, n_xls_format* anvo_format) override;
   int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
                      const QByteArray& ab_unicode_str, n_xls_format* anvo_format) override;
-  int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col,
-                     const QString& as_str, n_xls_format* anvo_format) override;
+  int of_merge_write(long ai_first_row, long ai_first_col, long ai_last_row, long ai_last_col, const QString& as_str,
+                     n_xls_format* anvo_format) override;
   QString of_get_name() const override { return is_worksheetname; }
   QByteArray of_get_name_unicode() const override { return ib_worksheetname; }
   using n_xls_worksheet::of_set_footer;

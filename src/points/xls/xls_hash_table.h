@@ -73,10 +73,8 @@ class xls_hash_table {
     while (e) {
       Entry* next = static_cast<Entry*>(e->invo_next);
       if (matches(e, key, h)) {
-        if (prev)
-          prev->invo_next = next;
-        else
-          invo_fields[s] = next;
+        if (prev) prev->invo_next = next;
+        else invo_fields[s] = next;
         --il_field_count;
         delete e;
       } else {
@@ -102,10 +100,8 @@ class xls_hash_table {
         if (target == size_t(i)) {
           prev = e;
         } else {
-          if (prev)
-            prev->invo_next = next;
-          else
-            invo_fields[size_t(i)] = next;
+          if (prev) prev->invo_next = next;
+          else invo_fields[size_t(i)] = next;
           e->invo_next = invo_fields[target];
           invo_fields[target] = e;
         }
@@ -126,18 +122,15 @@ class xls_hash_table {
   }
 
   int set_max_capacity(qint32 al_new_max_capacity) {
-    if (al_new_max_capacity < 0)
-      il_max_capacity = -1;
-    else
-      il_max_capacity = al_new_max_capacity > capacity() ? al_new_max_capacity : capacity();
+    if (al_new_max_capacity < 0) il_max_capacity = -1;
+    else il_max_capacity = al_new_max_capacity > capacity() ? al_new_max_capacity : capacity();
     return 1;
   }
 
   int set_capacity(qint32 al_new_capacity) {
     qint32 cap = capacity();
     if (al_new_capacity <= cap) return 1;
-    double lg = std::log(double(al_new_capacity - 1)) / std::log(2.0) -
-                std::log(double(cap)) / std::log(2.0) + 0.00001;
+    double lg = std::log(double(al_new_capacity - 1)) / std::log(2.0) - std::log(double(cap)) / std::log(2.0) + 0.00001;
     qint32 power = qint32(lg) + 1;
     if (power < 1) return 1;
     return extend(power);

@@ -926,7 +926,8 @@ QString DataWindow::LookUpDisplay(int col, long row) const {
         if (same(child->GetItemString(r, dataCol))) return child->GetItemString(r, dispCol);
       return raw;
     }
-    case EditStyle::CheckBox: return raw;
+    case EditStyle::CheckBox:
+      return raw;
     default:
       for (const CodeEntry& e : o->codes)
         if (same(e.data)) return e.display;

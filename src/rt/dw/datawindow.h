@@ -71,8 +71,21 @@ namespace rt::dw {
 enum class Style { Grid, Tabular, Freeform, Label, Group, NUp, Graph, Crosstab };
 enum class ColType { Char, Long, Int, Number, Decimal, Date, DateTime, Time, Timestamp };
 enum class ObjType {
-  Column, Compute, Text, Datawindow, Bitmap, Button, Graph, GroupBox, Line, Ole, Ellipse,
-  Rectangle, Report, RoundRectangle, TableBlob
+  Column,
+  Compute,
+  Text,
+  Datawindow,
+  Bitmap,
+  Button,
+  Graph,
+  GroupBox,
+  Line,
+  Ole,
+  Ellipse,
+  Rectangle,
+  Report,
+  RoundRectangle,
+  TableBlob
 };
 enum class EditStyle { Edit, DropDownList, DropDownDW, CheckBox, RadioButtons };
 
@@ -88,21 +101,37 @@ struct CodeEntry {
 };
 
 struct ColumnDef {
-  QString name;        // list column name
-  QString dbName;      // table.column in the SELECT (defaults to name)
+  QString name;    // list column name
+  QString dbName;  // table.column in the SELECT (defaults to name)
   ColType type = ColType::Char;
-  int size = 0;        // char(n) length, decimal(n) places
+  int size = 0;  // char(n) length, decimal(n) places
   bool isKey = false;
   bool updatable = true;
   QString validation;  // rule, e.g. "real( gettext() ) >0"
   QString validationMsg;
-  QString initial;     // initial value of an inserted row ("" = null)
+  QString initial;  // initial value of an inserted row ("" = null)
 
-  ColumnDef& db(const QString& n) { dbName = n; return *this; }
-  ColumnDef& key(bool on = true) { isKey = on; return *this; }
-  ColumnDef& update(bool on) { updatable = on; return *this; }
-  ColumnDef& rule(const QString& expr, const QString& msg) { validation = expr; validationMsg = msg; return *this; }
-  ColumnDef& init(const QString& v) { initial = v; return *this; }
+  ColumnDef& db(const QString& n) {
+    dbName = n;
+    return *this;
+  }
+  ColumnDef& key(bool on = true) {
+    isKey = on;
+    return *this;
+  }
+  ColumnDef& update(bool on) {
+    updatable = on;
+    return *this;
+  }
+  ColumnDef& rule(const QString& expr, const QString& msg) {
+    validation = expr;
+    validationMsg = msg;
+    return *this;
+  }
+  ColumnDef& init(const QString& v) {
+    initial = v;
+    return *this;
+  }
   QString coltypeText() const;  // "char(20)", "decimal(2)", "long" ...
 };
 
@@ -138,14 +167,16 @@ struct ObjectDef {
   ObjectDef& border(int b);
   ObjectDef& visible(bool on, const QString& expr = QString());
   ObjectDef& tag(const QString& t);
-  ObjectDef& limit(int n);                                   // edit with a length limit
-  ObjectDef& codeTable(std::vector<CodeEntry> entries);      // edit with a code table
+  ObjectDef& limit(int n);                               // edit with a length limit
+  ObjectDef& codeTable(std::vector<CodeEntry> entries);  // edit with a code table
   ObjectDef& ddlb(std::vector<CodeEntry> entries, bool required = false);
   ObjectDef& dddw(const QString& dwName, const QString& displayCol, const QString& dataCol);
   ObjectDef& checkBox(const QString& on, const QString& off, const QString& text = QString());
   ObjectDef& radio(std::vector<CodeEntry> entries, int columns);
   ObjectDef& action(const QString& a);
-  ObjectDef& tab(int order) { return set("tabsequence", QString::number(order)); }  // > 0: editable  // buttons: "pagenext", "pageprior", "print", "preview", "" (user)
+  ObjectDef& tab(int order) {
+    return set("tabsequence", QString::number(order));
+  }  // > 0: editable  // buttons: "pagenext", "pageprior", "print", "preview", "" (user)
 
   // Readers with defaults.
   QString get(const QString& key, const QString& def = QString()) const;
@@ -186,8 +217,8 @@ class Definition {
   QString updateTable;            // empty: not updatable
   QString sort, filter;           // initial criteria
   long color = rgb(255, 255, 255);
-  QString printer;                // set with Modify("DataWindow.printer=...")
-  int rowsPerPage = 0;            // freeform: 1 shows one row per page (page()/pageCount())
+  QString printer;      // set with Modify("DataWindow.printer=...")
+  int rowsPerPage = 0;  // freeform: 1 shows one row per page (page()/pageCount())
   // print margins in layout units (left, top, right, bottom); unset: the job's own
   std::optional<QMargins> printMargins;
 
@@ -212,7 +243,7 @@ class Definition {
   int bandHeight(const QString& n) const;  // 0 when absent
   // Adds what every shown definition has: the four main bands, column names in the SELECT.
   void complete();
-  QString syntax() const;                  // DataWindow.Syntax
+  QString syntax() const;  // DataWindow.Syntax
 };
 
 using DefinitionBuilder = std::function<void(Definition&)>;
@@ -268,7 +299,9 @@ class DataWindow {
   // ---- retrieve and update ----
   long Retrieve(const Args& args = {});  // rows retrieved, -1 on error
   template <class... A>
-  long Retrieve(const A&... a) { return Retrieve(Args{Value(a)...}); }
+  long Retrieve(const A&... a) {
+    return Retrieve(Args{Value(a)...});
+  }
   // Writes pending changes: deletes, updates of the changed columns and inserts, each row
   // found by the original values of its key columns (null-safe). A row that no longer
   // matches is an error. All or nothing (a savepoint of its own); 1 ok, -1 error with
@@ -283,7 +316,7 @@ class DataWindow {
   long RowCount() const;
   long FilteredCount() const;
   long DeletedCount() const;
-  long ModifiedCount() const;  // new-modified and modified rows in primary and filter
+  long ModifiedCount() const;   // new-modified and modified rows in primary and filter
   long InsertRow(long before);  // 0 appends; returns the new row's number, -1 on error
   long DeleteRow(long row);     // 0 deletes the current row
 
@@ -359,7 +392,7 @@ class DataWindow {
 
   // ---- Describe / Modify ----
   QString Describe(const QString& request) const;  // several requests separated by blanks
-  QString Modify(const QString& request);           // "" ok, else an error text
+  QString Modify(const QString& request);          // "" ok, else an error text
 
   // ---- redraw and pages ----
   long SetRedraw(bool on);
@@ -394,13 +427,13 @@ class DataWindow {
   virtual void notifyDefinitionChanged() {}
   // The definition was set again as it was: the layout stands, the rows start afresh.
   virtual void notifyDefinitionReset() { notifyDefinitionChanged(); }
-  virtual void notifyRowsReset() {}                 // rows replaced, reordered or filtered
-  virtual void notifyRowChanged(long /*row*/) {}    // one row's values changed
+  virtual void notifyRowsReset() {}               // rows replaced, reordered or filtered
+  virtual void notifyRowChanged(long /*row*/) {}  // one row's values changed
   virtual void notifyRowFocusChanged(long /*row*/) {}
   virtual void notifyItemChanged(long /*row*/, const QString& /*column*/) {}
   virtual void notifyScroll(long /*row*/) {}
-  virtual void notifyLayoutChanged() {}             // Modify changed texts or properties
-  virtual void takeEditorText() {}                  // an open editor's changed text becomes the edit text
+  virtual void notifyLayoutChanged() {}  // Modify changed texts or properties
+  virtual void takeEditorText() {}       // an open editor's changed text becomes the edit text
 
  private:
   std::vector<unsigned>& buf(Buffer b);

@@ -13,15 +13,24 @@ QColor toQColor(long c) {
 
 QString ColumnDef::coltypeText() const {
   switch (type) {
-    case ColType::Char: return QString("char(%1)").arg(size > 0 ? size : 255);
-    case ColType::Long: return "long";
-    case ColType::Int: return "int";
-    case ColType::Number: return "number";
-    case ColType::Decimal: return QString("decimal(%1)").arg(size);
-    case ColType::Date: return "date";
-    case ColType::DateTime: return "datetime";
-    case ColType::Time: return "time";
-    case ColType::Timestamp: return "timestamp";
+    case ColType::Char:
+      return QString("char(%1)").arg(size > 0 ? size : 255);
+    case ColType::Long:
+      return "long";
+    case ColType::Int:
+      return "int";
+    case ColType::Number:
+      return "number";
+    case ColType::Decimal:
+      return QString("decimal(%1)").arg(size);
+    case ColType::Date:
+      return "date";
+    case ColType::DateTime:
+      return "datetime";
+    case ColType::Time:
+      return "time";
+    case ColType::Timestamp:
+      return "timestamp";
   }
   return "char(255)";
 }

@@ -8,21 +8,36 @@ namespace {
 
 QString typeName(ObjType t) {
   switch (t) {
-    case ObjType::Column: return "column";
-    case ObjType::Compute: return "compute";
-    case ObjType::Text: return "text";
-    case ObjType::Datawindow: return "datawindow";
-    case ObjType::Bitmap: return "bitmap";
-    case ObjType::Button: return "button";
-    case ObjType::Graph: return "graph";
-    case ObjType::GroupBox: return "groupbox";
-    case ObjType::Line: return "line";
-    case ObjType::Ole: return "ole";
-    case ObjType::Ellipse: return "ellipse";
-    case ObjType::Rectangle: return "rectangle";
-    case ObjType::Report: return "report";
-    case ObjType::RoundRectangle: return "roundrectangle";
-    case ObjType::TableBlob: return "tableblob";
+    case ObjType::Column:
+      return "column";
+    case ObjType::Compute:
+      return "compute";
+    case ObjType::Text:
+      return "text";
+    case ObjType::Datawindow:
+      return "datawindow";
+    case ObjType::Bitmap:
+      return "bitmap";
+    case ObjType::Button:
+      return "button";
+    case ObjType::Graph:
+      return "graph";
+    case ObjType::GroupBox:
+      return "groupbox";
+    case ObjType::Line:
+      return "line";
+    case ObjType::Ole:
+      return "ole";
+    case ObjType::Ellipse:
+      return "ellipse";
+    case ObjType::Rectangle:
+      return "rectangle";
+    case ObjType::Report:
+      return "report";
+    case ObjType::RoundRectangle:
+      return "roundrectangle";
+    case ObjType::TableBlob:
+      return "tableblob";
   }
   return "text";
 }
@@ -43,13 +58,31 @@ QString esc(const QString& s) {
 
 // Defaults of object properties that are not set.
 QString defaultOf(const ObjectDef& o, const QString& key) {
-  static const std::map<QString, QString> common = {
-      {"x", "0"}, {"y", "0"}, {"width", "0"}, {"height", "0"}, {"visible", "1"},
-      {"alignment", "0"}, {"border", "0"}, {"color", "0"}, {"background.color", "536870912"},
-      {"background.mode", "1"}, {"font.face", "Tahoma"}, {"font.height", "-9"}, {"font.weight", "400"},
-      {"font.italic", "0"}, {"font.underline", "0"}, {"font.strikethrough", "0"}, {"font.charset", "134"},
-      {"font.family", "2"}, {"font.pitch", "2"}, {"pointer", "Arrow!"}, {"moveable", "0"}, {"resizeable", "0"},
-      {"slideleft", "no"}, {"slideup", "no"}, {"row_in_detail", "1"}};
+  static const std::map<QString, QString> common = {{"x", "0"},
+                                                    {"y", "0"},
+                                                    {"width", "0"},
+                                                    {"height", "0"},
+                                                    {"visible", "1"},
+                                                    {"alignment", "0"},
+                                                    {"border", "0"},
+                                                    {"color", "0"},
+                                                    {"background.color", "536870912"},
+                                                    {"background.mode", "1"},
+                                                    {"font.face", "Tahoma"},
+                                                    {"font.height", "-9"},
+                                                    {"font.weight", "400"},
+                                                    {"font.italic", "0"},
+                                                    {"font.underline", "0"},
+                                                    {"font.strikethrough", "0"},
+                                                    {"font.charset", "134"},
+                                                    {"font.family", "2"},
+                                                    {"font.pitch", "2"},
+                                                    {"pointer", "Arrow!"},
+                                                    {"moveable", "0"},
+                                                    {"resizeable", "0"},
+                                                    {"slideleft", "no"},
+                                                    {"slideup", "no"},
+                                                    {"row_in_detail", "1"}};
   auto it = common.find(key);
   if (it != common.end()) return it->second;
   if (key == "format" && (o.type == ObjType::Column || o.type == ObjType::Compute)) return "[general]";
@@ -114,14 +147,21 @@ QStringList splitRequests(const QString& s) {
 // ---------------------------------------------------------------------------
 QString Definition::syntax() const {
   QStringList lines;
-  QString proc = style == Style::Grid ? "1" : style == Style::Label ? "2" : style == Style::Graph ? "3"
-               : style == Style::Crosstab ? "4" : "0";
+  QString proc = style == Style::Grid       ? "1"
+                 : style == Style::Label    ? "2"
+                 : style == Style::Graph    ? "3"
+                 : style == Style::Crosstab ? "4"
+                                            : "0";
   lines << "release 9;";
-  lines << QString("datawindow(units=%1 timer_interval=0 color=%2 processing=%3 print.documentname=\"\" "
-                   "print.orientation=0 print.margin.left=110 print.margin.right=110 print.margin.top=96 "
-                   "print.margin.bottom=96 print.paper.source=0 print.paper.size=0 print.prompt=no "
-                   "rows_per_detail=%4 )")
-               .arg(units).arg(color).arg(proc).arg(rowsPerDetail);
+  lines << QString(
+               "datawindow(units=%1 timer_interval=0 color=%2 processing=%3 print.documentname=\"\" "
+               "print.orientation=0 print.margin.left=110 print.margin.right=110 print.margin.top=96 "
+               "print.margin.bottom=96 print.paper.source=0 print.paper.size=0 print.prompt=no "
+               "rows_per_detail=%4 )")
+               .arg(units)
+               .arg(color)
+               .arg(proc)
+               .arg(rowsPerDetail);
   for (const char* b : {"header", "summary", "footer", "detail"})
     if (const BandDef* bd = findBand(b))
       lines << QString("%1(height=%2 color=\"%3\" )").arg(b).arg(bd->height).arg(bd->color);
@@ -141,8 +181,8 @@ QString Definition::syntax() const {
   if (!args.empty()) {
     QStringList as;
     for (auto& a : args) {
-      bool num = a.type != ColType::Char && a.type != ColType::Date && a.type != ColType::DateTime &&
-                 a.type != ColType::Time;
+      bool num =
+          a.type != ColType::Char && a.type != ColType::Date && a.type != ColType::DateTime && a.type != ColType::Time;
       as << QString("(\"%1\", %2)").arg(a.name, num ? "number" : "string");
     }
     tail += " arguments=(" + as.join(", ") + ")";
@@ -154,8 +194,9 @@ QString Definition::syntax() const {
     QStringList by;
     for (auto& c : groups[g].by) by << "\"" + c + "\"";
     int level = int(g) + 1;
-    lines << QString("group(level=%1 header.height=%2 trailer.height=%3 by=(%4 ) newpage=%5 header.color=\"%6\" "
-                     "trailer.color=\"%7\" )")
+    lines << QString(
+                 "group(level=%1 header.height=%2 trailer.height=%3 by=(%4 ) newpage=%5 header.color=\"%6\" "
+                 "trailer.color=\"%7\" )")
                  .arg(level)
                  .arg(bandHeight(QString("header.%1").arg(level)))
                  .arg(bandHeight(QString("trailer.%1").arg(level)))
@@ -230,8 +271,11 @@ QString DataWindow::describeOne(const QString& reqIn) const {
   if (name.compare("datawindow", Qt::CaseInsensitive) == 0) {
     if (prop == "syntax") return d.syntax();
     if (prop == "processing")
-      return d.style == Style::Grid ? "1" : d.style == Style::Label ? "2" : d.style == Style::Graph ? "3"
-           : d.style == Style::Crosstab ? "4" : "0";
+      return d.style == Style::Grid       ? "1"
+             : d.style == Style::Label    ? "2"
+             : d.style == Style::Graph    ? "3"
+             : d.style == Style::Crosstab ? "4"
+                                          : "0";
     if (prop == "units") return QString::number(d.units);
     if (prop == "rows_per_detail") return QString::number(d.rowsPerDetail);
     if (prop == "column.count") return QString::number(d.columns.size());
@@ -245,7 +289,8 @@ QString DataWindow::describeOne(const QString& reqIn) const {
       for (size_t g = 1; g <= d.groups.size(); ++g) n << QString("header.%1").arg(g);
       n << "detail";
       for (size_t g = d.groups.size(); g >= 1; --g) n << QString("trailer.%1").arg(g);
-      n << "summary" << "footer";
+      n << "summary"
+        << "footer";
       return n.join("\t");
     }
     if (prop == "table.select") return sqlSelect_;
@@ -366,11 +411,16 @@ QString DataWindow::describeOne(const QString& reqIn) const {
   if (prop == "edit.style") {
     if (!isCol) return "!";
     switch (o->edit) {
-      case EditStyle::Edit: return "edit";
-      case EditStyle::DropDownList: return "ddlb";
-      case EditStyle::DropDownDW: return "dddw";
-      case EditStyle::CheckBox: return "checkbox";
-      case EditStyle::RadioButtons: return "radiobuttons";
+      case EditStyle::Edit:
+        return "edit";
+      case EditStyle::DropDownList:
+        return "ddlb";
+      case EditStyle::DropDownDW:
+        return "dddw";
+      case EditStyle::CheckBox:
+        return "checkbox";
+      case EditStyle::RadioButtons:
+        return "radiobuttons";
     }
   }
   if (prop == "values") {
@@ -425,9 +475,15 @@ QString DataWindow::modifyOne(const QString& reqIn) {
   QString prop = lhs.mid(dot + 1).toLower();
 
   if (name.compare("datawindow", Qt::CaseInsensitive) == 0) {
-    if (prop == "printer") { d.printer = value; return QString(); }
+    if (prop == "printer") {
+      d.printer = value;
+      return QString();
+    }
     if (prop == "table.select") return SetSQLSelect(value) == 1 ? QString() : "Invalid SELECT";
-    if (prop == "color") { d.color = value.toLong(); return QString(); }
+    if (prop == "color") {
+      d.color = value.toLong();
+      return QString();
+    }
     if (prop == "crosstab.staticmode" || prop.startsWith("print.") || prop == "readonly" || prop == "selected") {
       dwProps_[prop] = value;
       return QString();
@@ -449,7 +505,10 @@ QString DataWindow::modifyOne(const QString& reqIn) {
         }
         return QString();
       }
-      if (b && what == "color") { b->color = value.toLong(); return QString(); }
+      if (b && what == "color") {
+        b->color = value.toLong();
+        return QString();
+      }
     }
     return "Unknown property DataWindow." + prop;
   }
@@ -469,11 +528,27 @@ QString DataWindow::modifyOne(const QString& reqIn) {
   if (!o || columnProps.contains(prop)) {
     if (col >= 0) {
       ColumnDef& cd = d.columns[size_t(col)];
-      if (prop == "validation") { cd.validation = value; exprCache_.clear(); return QString(); }
-      if (prop == "validationmsg") { cd.validationMsg = value; return QString(); }
-      if (prop == "initial") { cd.initial = value; return QString(); }
-      if (prop == "update") { cd.updatable = value.compare("yes", Qt::CaseInsensitive) == 0; return QString(); }
-      if (prop == "key") { cd.isKey = value.compare("yes", Qt::CaseInsensitive) == 0; return QString(); }
+      if (prop == "validation") {
+        cd.validation = value;
+        exprCache_.clear();
+        return QString();
+      }
+      if (prop == "validationmsg") {
+        cd.validationMsg = value;
+        return QString();
+      }
+      if (prop == "initial") {
+        cd.initial = value;
+        return QString();
+      }
+      if (prop == "update") {
+        cd.updatable = value.compare("yes", Qt::CaseInsensitive) == 0;
+        return QString();
+      }
+      if (prop == "key") {
+        cd.isKey = value.compare("yes", Qt::CaseInsensitive) == 0;
+        return QString();
+      }
     }
     return "Unknown object " + name;
   }

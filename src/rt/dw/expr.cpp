@@ -10,16 +10,90 @@
 namespace rt::dw {
 
 enum class Op {
-  Lit, Col, Compute, Neg, Not, Add, Sub, Mul, Div, Pow, And, Or,
-  Eq, Ne, Lt, Le, Gt, Ge, In, Between, Like, Func, Agg
+  Lit,
+  Col,
+  Compute,
+  Neg,
+  Not,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Pow,
+  And,
+  Or,
+  Eq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  In,
+  Between,
+  Like,
+  Func,
+  Agg
 };
 
 enum class Fn {
-  If, Case, Mod, Abs, Round, Truncate, Int, Ceiling, GetRow, CurrentRow, Rgb, Page, PageCount,
-  RowHeight, LookUpDisplay, Real, Integer, Long, Dec, Number, String, Len, Left, Right, Mid,
-  Pos, Trim, LeftTrim, RightTrim, Upper, Lower, IsNull, IsNumber, IsDate, Date, DateTime, Time,
-  Today, Now, Year, Month, Day, Hour, Minute, Second, DaysAfter, RelativeDate, GetText, Fill,
-  Space, Char, Asc, Min2, Max2, RowCount, Bitmap, Describe, IsNoDate
+  If,
+  Case,
+  Mod,
+  Abs,
+  Round,
+  Truncate,
+  Int,
+  Ceiling,
+  GetRow,
+  CurrentRow,
+  Rgb,
+  Page,
+  PageCount,
+  RowHeight,
+  LookUpDisplay,
+  Real,
+  Integer,
+  Long,
+  Dec,
+  Number,
+  String,
+  Len,
+  Left,
+  Right,
+  Mid,
+  Pos,
+  Trim,
+  LeftTrim,
+  RightTrim,
+  Upper,
+  Lower,
+  IsNull,
+  IsNumber,
+  IsDate,
+  Date,
+  DateTime,
+  Time,
+  Today,
+  Now,
+  Year,
+  Month,
+  Day,
+  Hour,
+  Minute,
+  Second,
+  DaysAfter,
+  RelativeDate,
+  GetText,
+  Fill,
+  Space,
+  Char,
+  Asc,
+  Min2,
+  Max2,
+  RowCount,
+  Bitmap,
+  Describe,
+  IsNoDate
 };
 enum class AggFn { Sum, Count, Avg, Max, Min, CumulativeSum, First, Last };
 
@@ -29,7 +103,7 @@ struct Node {
   int col = -1;
   Fn fn = Fn::If;
   AggFn agg = AggFn::Sum;
-  int groupLevel = 0;  // 0: for all
+  int groupLevel = 0;    // 0: for all
   bool hasElse = false;  // case() with an else branch
   int height = 1;        // levels of the tree below and including this node
   QString name;
@@ -156,7 +230,10 @@ class Parser {
           i_ += 2;
           continue;
         }
-        if (d == q) { ++i_; break; }
+        if (d == q) {
+          ++i_;
+          break;
+        }
         out += d;
         ++i_;
       }
@@ -192,7 +269,9 @@ class Parser {
     fail(QString("unexpected character '") + c + "'");
   }
   bool isSym(const char* s) const { return tok_.k == Tok::Sym && tok_.s == QLatin1String(s); }
-  bool isWord(const char* w) const { return tok_.k == Tok::Id && tok_.s.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; }
+  bool isWord(const char* w) const {
+    return tok_.k == Tok::Id && tok_.s.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+  }
   void expect(const char* s) {
     if (!isSym(s)) fail(QString("expected '") + s + "'");
     next();
@@ -212,12 +291,18 @@ class Parser {
   std::unique_ptr<Node> orExpr() {
     Nest nest(*this);
     auto a = andExpr();
-    while (isWord("or")) { next(); a = bin(Op::Or, std::move(a), andExpr()); }
+    while (isWord("or")) {
+      next();
+      a = bin(Op::Or, std::move(a), andExpr());
+    }
     return a;
   }
   std::unique_ptr<Node> andExpr() {
     auto a = notExpr();
-    while (isWord("and")) { next(); a = bin(Op::And, std::move(a), notExpr()); }
+    while (isWord("and")) {
+      next();
+      a = bin(Op::And, std::move(a), notExpr());
+    }
     return a;
   }
   std::unique_ptr<Node> notExpr() {
@@ -239,20 +324,35 @@ class Parser {
       if (!isWord("in") && !isWord("like") && !isWord("between")) fail("expected in, like or between after not");
     }
     std::unique_ptr<Node> r;
-    if (isSym("=")) { next(); r = bin(Op::Eq, std::move(a), addExpr()); }
-    else if (isSym("<>") || isSym("!=")) { next(); r = bin(Op::Ne, std::move(a), addExpr()); }
-    else if (isSym("<=")) { next(); r = bin(Op::Le, std::move(a), addExpr()); }
-    else if (isSym(">=")) { next(); r = bin(Op::Ge, std::move(a), addExpr()); }
-    else if (isSym("<")) { next(); r = bin(Op::Lt, std::move(a), addExpr()); }
-    else if (isSym(">")) { next(); r = bin(Op::Gt, std::move(a), addExpr()); }
-    else if (isWord("in")) {
+    if (isSym("=")) {
+      next();
+      r = bin(Op::Eq, std::move(a), addExpr());
+    } else if (isSym("<>") || isSym("!=")) {
+      next();
+      r = bin(Op::Ne, std::move(a), addExpr());
+    } else if (isSym("<=")) {
+      next();
+      r = bin(Op::Le, std::move(a), addExpr());
+    } else if (isSym(">=")) {
+      next();
+      r = bin(Op::Ge, std::move(a), addExpr());
+    } else if (isSym("<")) {
+      next();
+      r = bin(Op::Lt, std::move(a), addExpr());
+    } else if (isSym(">")) {
+      next();
+      r = bin(Op::Gt, std::move(a), addExpr());
+    } else if (isWord("in")) {
       next();
       expect("(");
       r = make(Op::In);
       r->kids.push_back(std::move(a));
       while (true) {
         r->kids.push_back(addExpr());
-        if (isSym(",")) { next(); continue; }
+        if (isSym(",")) {
+          next();
+          continue;
+        }
         break;
       }
       expect(")");
@@ -392,9 +492,9 @@ class Parser {
   std::unique_ptr<Node> call(const QString& id) {
     QString f = id.toLower();
     next();  // (
-    static const QHash<QString, AggFn> aggs = {
-        {"sum", AggFn::Sum}, {"count", AggFn::Count}, {"avg", AggFn::Avg},
-        {"cumulativesum", AggFn::CumulativeSum}, {"first", AggFn::First}, {"last", AggFn::Last}};
+    static const QHash<QString, AggFn> aggs = {{"sum", AggFn::Sum},     {"count", AggFn::Count},
+                                               {"avg", AggFn::Avg},     {"cumulativesum", AggFn::CumulativeSum},
+                                               {"first", AggFn::First}, {"last", AggFn::Last}};
     // max/min with one argument and a "for" clause are aggregates; with two they compare
     bool aggLike = aggs.contains(f) || f == "max" || f == "min";
     if (f == "case") return caseExpr();
@@ -407,17 +507,24 @@ class Parser {
         if (aggLike && isWord("for")) {
           next();
           hadFor = true;
-          if (isWord("all")) { next(); level = 0; }
-          else if (isWord("group")) {
+          if (isWord("all")) {
+            next();
+            level = 0;
+          } else if (isWord("group")) {
             next();
             if (tok_.k != Tok::Num) fail("expected group level");
             level = int(tok_.num.toLong());
             next();
-          } else if (isWord("page")) { next(); level = 0; }
-          else fail("expected all, group or page after for");
+          } else if (isWord("page")) {
+            next();
+            level = 0;
+          } else fail("expected all, group or page after for");
           if (isWord("distinct")) next();
         }
-        if (isSym(",")) { next(); continue; }
+        if (isSym(",")) {
+          next();
+          continue;
+        }
         break;
       }
     }
@@ -435,28 +542,64 @@ class Parser {
       return sealed(std::move(n));
     }
     static const QHash<QString, std::pair<Fn, std::pair<int, int>>> fns = {
-        {"if", {Fn::If, {3, 3}}}, {"mod", {Fn::Mod, {2, 2}}}, {"abs", {Fn::Abs, {1, 1}}},
-        {"round", {Fn::Round, {2, 2}}}, {"truncate", {Fn::Truncate, {2, 2}}}, {"int", {Fn::Int, {1, 1}}},
-        {"ceiling", {Fn::Ceiling, {1, 1}}}, {"getrow", {Fn::GetRow, {0, 0}}},
-        {"currentrow", {Fn::CurrentRow, {0, 0}}}, {"rgb", {Fn::Rgb, {3, 3}}}, {"page", {Fn::Page, {0, 0}}},
-        {"pagecount", {Fn::PageCount, {0, 0}}}, {"rowheight", {Fn::RowHeight, {0, 0}}},
-        {"lookupdisplay", {Fn::LookUpDisplay, {1, 1}}}, {"real", {Fn::Real, {1, 1}}},
-        {"integer", {Fn::Integer, {1, 1}}}, {"long", {Fn::Long, {1, 1}}}, {"dec", {Fn::Dec, {1, 1}}},
-        {"number", {Fn::Number, {1, 1}}}, {"double", {Fn::Real, {1, 1}}}, {"string", {Fn::String, {1, 2}}},
-        {"len", {Fn::Len, {1, 1}}}, {"left", {Fn::Left, {2, 2}}}, {"right", {Fn::Right, {2, 2}}},
-        {"mid", {Fn::Mid, {2, 3}}}, {"pos", {Fn::Pos, {2, 3}}}, {"trim", {Fn::Trim, {1, 1}}},
-        {"lefttrim", {Fn::LeftTrim, {1, 1}}}, {"righttrim", {Fn::RightTrim, {1, 1}}},
-        {"upper", {Fn::Upper, {1, 1}}}, {"lower", {Fn::Lower, {1, 1}}}, {"isnull", {Fn::IsNull, {1, 1}}},
-        {"isnumber", {Fn::IsNumber, {1, 1}}}, {"isdate", {Fn::IsDate, {1, 1}}}, {"date", {Fn::Date, {1, 3}}},
-        {"datetime", {Fn::DateTime, {1, 2}}}, {"time", {Fn::Time, {1, 3}}}, {"today", {Fn::Today, {0, 0}}},
-        {"now", {Fn::Now, {0, 0}}}, {"year", {Fn::Year, {1, 1}}}, {"month", {Fn::Month, {1, 1}}},
-        {"day", {Fn::Day, {1, 1}}}, {"hour", {Fn::Hour, {1, 1}}}, {"minute", {Fn::Minute, {1, 1}}},
-        {"second", {Fn::Second, {1, 1}}}, {"daysafter", {Fn::DaysAfter, {2, 2}}},
-        {"relativedate", {Fn::RelativeDate, {2, 2}}}, {"gettext", {Fn::GetText, {0, 0}}},
-        {"fill", {Fn::Fill, {2, 2}}}, {"space", {Fn::Space, {1, 1}}}, {"char", {Fn::Char, {1, 1}}},
-        {"asc", {Fn::Asc, {1, 1}}}, {"max", {Fn::Max2, {2, 2}}}, {"min", {Fn::Min2, {2, 2}}},
-        {"rowcount", {Fn::RowCount, {0, 0}}}, {"bitmap", {Fn::Bitmap, {1, 1}}},
-        {"describe", {Fn::Describe, {1, 1}}}, {"isnodate", {Fn::IsNoDate, {1, 1}}}};
+        {"if", {Fn::If, {3, 3}}},
+        {"mod", {Fn::Mod, {2, 2}}},
+        {"abs", {Fn::Abs, {1, 1}}},
+        {"round", {Fn::Round, {2, 2}}},
+        {"truncate", {Fn::Truncate, {2, 2}}},
+        {"int", {Fn::Int, {1, 1}}},
+        {"ceiling", {Fn::Ceiling, {1, 1}}},
+        {"getrow", {Fn::GetRow, {0, 0}}},
+        {"currentrow", {Fn::CurrentRow, {0, 0}}},
+        {"rgb", {Fn::Rgb, {3, 3}}},
+        {"page", {Fn::Page, {0, 0}}},
+        {"pagecount", {Fn::PageCount, {0, 0}}},
+        {"rowheight", {Fn::RowHeight, {0, 0}}},
+        {"lookupdisplay", {Fn::LookUpDisplay, {1, 1}}},
+        {"real", {Fn::Real, {1, 1}}},
+        {"integer", {Fn::Integer, {1, 1}}},
+        {"long", {Fn::Long, {1, 1}}},
+        {"dec", {Fn::Dec, {1, 1}}},
+        {"number", {Fn::Number, {1, 1}}},
+        {"double", {Fn::Real, {1, 1}}},
+        {"string", {Fn::String, {1, 2}}},
+        {"len", {Fn::Len, {1, 1}}},
+        {"left", {Fn::Left, {2, 2}}},
+        {"right", {Fn::Right, {2, 2}}},
+        {"mid", {Fn::Mid, {2, 3}}},
+        {"pos", {Fn::Pos, {2, 3}}},
+        {"trim", {Fn::Trim, {1, 1}}},
+        {"lefttrim", {Fn::LeftTrim, {1, 1}}},
+        {"righttrim", {Fn::RightTrim, {1, 1}}},
+        {"upper", {Fn::Upper, {1, 1}}},
+        {"lower", {Fn::Lower, {1, 1}}},
+        {"isnull", {Fn::IsNull, {1, 1}}},
+        {"isnumber", {Fn::IsNumber, {1, 1}}},
+        {"isdate", {Fn::IsDate, {1, 1}}},
+        {"date", {Fn::Date, {1, 3}}},
+        {"datetime", {Fn::DateTime, {1, 2}}},
+        {"time", {Fn::Time, {1, 3}}},
+        {"today", {Fn::Today, {0, 0}}},
+        {"now", {Fn::Now, {0, 0}}},
+        {"year", {Fn::Year, {1, 1}}},
+        {"month", {Fn::Month, {1, 1}}},
+        {"day", {Fn::Day, {1, 1}}},
+        {"hour", {Fn::Hour, {1, 1}}},
+        {"minute", {Fn::Minute, {1, 1}}},
+        {"second", {Fn::Second, {1, 1}}},
+        {"daysafter", {Fn::DaysAfter, {2, 2}}},
+        {"relativedate", {Fn::RelativeDate, {2, 2}}},
+        {"gettext", {Fn::GetText, {0, 0}}},
+        {"fill", {Fn::Fill, {2, 2}}},
+        {"space", {Fn::Space, {1, 1}}},
+        {"char", {Fn::Char, {1, 1}}},
+        {"asc", {Fn::Asc, {1, 1}}},
+        {"max", {Fn::Max2, {2, 2}}},
+        {"min", {Fn::Min2, {2, 2}}},
+        {"rowcount", {Fn::RowCount, {0, 0}}},
+        {"bitmap", {Fn::Bitmap, {1, 1}}},
+        {"describe", {Fn::Describe, {1, 1}}},
+        {"isnodate", {Fn::IsNoDate, {1, 1}}}};
     auto it = fns.find(f);
     if (it == fns.end()) fail("unknown function " + id);
     auto sig = it.value();
@@ -481,7 +624,10 @@ class Parser {
       auto list = make(Op::In);  // values only; subject is kid 0 of the case
       while (true) {
         list->kids.push_back(addExpr());
-        if (isSym(",")) { next(); continue; }
+        if (isSym(",")) {
+          next();
+          continue;
+        }
         break;
       }
       if (!isWord("then")) fail("expected then");
@@ -585,11 +731,16 @@ Value arith(Op op, const Value& a, const Value& b) {
   if (dbl) {
     double p = x->toDouble(), q = y->toDouble();
     switch (op) {
-      case Op::Add: return Value(p + q);
-      case Op::Sub: return Value(p - q);
-      case Op::Mul: return Value(p * q);
-      case Op::Div: return q == 0 ? Value() : Value(p / q);
-      default: return Value();
+      case Op::Add:
+        return Value(p + q);
+      case Op::Sub:
+        return Value(p - q);
+      case Op::Mul:
+        return Value(p * q);
+      case Op::Div:
+        return q == 0 ? Value() : Value(p / q);
+      default:
+        return Value();
     }
   }
   bool ints = std::holds_alternative<long long>(x->raw()) && std::holds_alternative<long long>(y->raw());
@@ -597,26 +748,40 @@ Value arith(Op op, const Value& a, const Value& b) {
     long long p = x->toLong(), q = y->toLong(), r = 0;
     bool of = false;
     switch (op) {
-      case Op::Add: of = __builtin_add_overflow(p, q, &r); break;
-      case Op::Sub: of = __builtin_sub_overflow(p, q, &r); break;
-      case Op::Mul: of = __builtin_mul_overflow(p, q, &r); break;
-      default: break;
+      case Op::Add:
+        of = __builtin_add_overflow(p, q, &r);
+        break;
+      case Op::Sub:
+        of = __builtin_sub_overflow(p, q, &r);
+        break;
+      case Op::Mul:
+        of = __builtin_mul_overflow(p, q, &r);
+        break;
+      default:
+        break;
     }
     if (!of) return Value(r);
   }
   Decimal p = x->toDecimal(), q = y->toDecimal();
   Decimal r;
   switch (op) {
-    case Op::Add: r = p + q; break;
-    case Op::Sub: r = p - q; break;
-    case Op::Mul: r = p * q; break;
+    case Op::Add:
+      r = p + q;
+      break;
+    case Op::Sub:
+      r = p - q;
+      break;
+    case Op::Mul:
+      r = p * q;
+      break;
     case Op::Div: {
       bool ok = true;
       r = Decimal::divide(p, q, &ok);
       if (!ok) return Value();
       break;
     }
-    default: return Value();
+    default:
+      return Value();
   }
   // beyond what a decimal holds the result is the nearest double
   if (r.overflowed()) return arith(op, Value(x->toDouble()), Value(y->toDouble()));
@@ -627,10 +792,16 @@ bool likeMatch(QStringView s, QStringView p) {
   // % any run, _ one character; without case
   size_t si = 0, pi = 0, star = size_t(-1), mark = 0;
   while (si < size_t(s.size())) {
-    if (pi < size_t(p.size()) && (p[pi] == '_' || p[pi].toLower() == s[si].toLower())) { ++si; ++pi; }
-    else if (pi < size_t(p.size()) && p[pi] == '%') { star = pi++; mark = si; }
-    else if (star != size_t(-1)) { pi = star + 1; si = ++mark; }
-    else return false;
+    if (pi < size_t(p.size()) && (p[pi] == '_' || p[pi].toLower() == s[si].toLower())) {
+      ++si;
+      ++pi;
+    } else if (pi < size_t(p.size()) && p[pi] == '%') {
+      star = pi++;
+      mark = si;
+    } else if (star != size_t(-1)) {
+      pi = star + 1;
+      si = ++mark;
+    } else return false;
   }
   while (pi < size_t(p.size()) && p[pi] == '%') ++pi;
   return pi == size_t(p.size());
@@ -651,13 +822,20 @@ Value cmpNode(const Node& n, EvalContext& c) {
     k = cmpValues(a, b);
   }
   switch (n.op) {
-    case Op::Eq: return Value(k == 0);
-    case Op::Ne: return Value(k != 0);
-    case Op::Lt: return Value(k < 0);
-    case Op::Le: return Value(k <= 0);
-    case Op::Gt: return Value(k > 0);
-    case Op::Ge: return Value(k >= 0);
-    default: return Value();
+    case Op::Eq:
+      return Value(k == 0);
+    case Op::Ne:
+      return Value(k != 0);
+    case Op::Lt:
+      return Value(k < 0);
+    case Op::Le:
+      return Value(k <= 0);
+    case Op::Gt:
+      return Value(k > 0);
+    case Op::Ge:
+      return Value(k >= 0);
+    default:
+      return Value();
   }
 }
 
@@ -718,24 +896,36 @@ Value aggregate(const Node& n, EvalContext& c) {
     ++count;
     switch (n.agg) {
       case AggFn::Sum:
-      case AggFn::Avg: acc = acc.isNull() ? v : arith(Op::Add, acc, v); break;
-      case AggFn::Max: if (acc.isNull() || cmpValues(v, acc) > 0) acc = v; break;
-      case AggFn::Min: if (acc.isNull() || cmpValues(v, acc) < 0) acc = v; break;
-      default: break;
+      case AggFn::Avg:
+        acc = acc.isNull() ? v : arith(Op::Add, acc, v);
+        break;
+      case AggFn::Max:
+        if (acc.isNull() || cmpValues(v, acc) > 0) acc = v;
+        break;
+      case AggFn::Min:
+        if (acc.isNull() || cmpValues(v, acc) < 0) acc = v;
+        break;
+      default:
+        break;
     }
   }
   switch (n.agg) {
-    case AggFn::Count: return Value((long long)count);
-    case AggFn::Sum: return acc.isNull() ? Value(0) : acc;
-    case AggFn::Avg: return count == 0 ? Value() : arith(Op::Div, acc, Value((long long)count));
-    default: return acc;
+    case AggFn::Count:
+      return Value((long long)count);
+    case AggFn::Sum:
+      return acc.isNull() ? Value(0) : acc;
+    case AggFn::Avg:
+      return count == 0 ? Value() : arith(Op::Div, acc, Value((long long)count));
+    default:
+      return acc;
   }
 }
 
 Value func(const Node& n, EvalContext& c) {
   auto arg = [&](int i) { return eval(*n.kids[size_t(i)], c); };
   switch (n.fn) {
-    case Fn::If: return truthy(arg(0)) ? arg(1) : arg(2);
+    case Fn::If:
+      return truthy(arg(0)) ? arg(1) : arg(2);
     case Fn::Case: {
       // kids: the subject, then (values, result) pairs, then the else result when given
       Value x = arg(0);
@@ -769,14 +959,16 @@ Value func(const Node& n, EvalContext& c) {
       Decimal d = a.toDecimal();
       return Value(d < Decimal(0) ? -d : d);
     }
-    case Fn::Round: case Fn::Truncate: {
+    case Fn::Round:
+    case Fn::Truncate: {
       Value a = arg(0), p = arg(1);
       if (a.isNull() || p.isNull()) return Value();
       Decimal d = a.toDecimal();
       int places = int(p.toLong());
       return Value(n.fn == Fn::Round ? d.round(places) : d.truncate(places));
     }
-    case Fn::Int: case Fn::Ceiling: {
+    case Fn::Int:
+    case Fn::Ceiling: {
       Value a = arg(0);
       if (a.isNull()) return a;
       if (std::holds_alternative<long long>(a.raw())) return a;
@@ -793,9 +985,12 @@ Value func(const Node& n, EvalContext& c) {
       if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return Value(v);
       return Value((long long)v);
     }
-    case Fn::GetRow: return Value((long long)c.row);
-    case Fn::CurrentRow: return Value((long long)(c.dw ? c.dw->GetRow() : 0));
-    case Fn::RowCount: return Value((long long)rowCountOf(c));
+    case Fn::GetRow:
+      return Value((long long)c.row);
+    case Fn::CurrentRow:
+      return Value((long long)(c.dw ? c.dw->GetRow() : 0));
+    case Fn::RowCount:
+      return Value((long long)rowCountOf(c));
     case Fn::Rgb: {
       Value r = arg(0), g = arg(1), b = arg(2);
       if (r.isNull() || g.isNull() || b.isNull()) return Value();
@@ -809,16 +1004,20 @@ Value func(const Node& n, EvalContext& c) {
       if (c.pageCount > 0) return Value((long long)c.pageCount);
       return Value((long long)(c.dw ? c.dw->pageCount() : 1));
     }
-    case Fn::RowHeight: return Value((long long)(c.dw ? c.dw->rowHeight(c.row) : 0));
-    case Fn::LookUpDisplay: return c.dw ? Value(c.dw->LookUpDisplay(n.kids[0]->col + 1, c.row)) : Value();
-    case Fn::Real: case Fn::Number: {
+    case Fn::RowHeight:
+      return Value((long long)(c.dw ? c.dw->rowHeight(c.row) : 0));
+    case Fn::LookUpDisplay:
+      return c.dw ? Value(c.dw->LookUpDisplay(n.kids[0]->col + 1, c.row)) : Value();
+    case Fn::Real:
+    case Fn::Number: {
       Value a = arg(0);
       if (a.isNull()) return a;
       if (a.isNumber()) return Value(a.toDouble());
       if (!IsNumber(a.toString())) return Value(0.0);
       return Value(Real(a.toString()));
     }
-    case Fn::Integer: case Fn::Long: {
+    case Fn::Integer:
+    case Fn::Long: {
       Value a = arg(0);
       if (a.isNull()) return a;
       if (a.isNumber()) return Value(a.toDecimal().truncate(0).toLongLong());
@@ -834,9 +1033,18 @@ Value func(const Node& n, EvalContext& c) {
       if (a.isNull()) return a;
       return Value(n.kids.size() > 1 ? String(a, arg(1).toString()) : String(a));
     }
-    case Fn::Len: { Value a = arg(0); return a.isNull() ? a : Value(Len(a.toString())); }
-    case Fn::Left: { Value a = arg(0), k = arg(1); return a.isNull() || k.isNull() ? Value() : Value(Left(a.toString(), k.toLong())); }
-    case Fn::Right: { Value a = arg(0), k = arg(1); return a.isNull() || k.isNull() ? Value() : Value(Right(a.toString(), k.toLong())); }
+    case Fn::Len: {
+      Value a = arg(0);
+      return a.isNull() ? a : Value(Len(a.toString()));
+    }
+    case Fn::Left: {
+      Value a = arg(0), k = arg(1);
+      return a.isNull() || k.isNull() ? Value() : Value(Left(a.toString(), k.toLong()));
+    }
+    case Fn::Right: {
+      Value a = arg(0), k = arg(1);
+      return a.isNull() || k.isNull() ? Value() : Value(Right(a.toString(), k.toLong()));
+    }
     case Fn::Mid: {
       Value a = arg(0), s = arg(1);
       if (a.isNull() || s.isNull()) return Value();
@@ -848,19 +1056,41 @@ Value func(const Node& n, EvalContext& c) {
       if (a.isNull() || f.isNull()) return Value();
       return Value(Pos(a.toString(), f.toString(), n.kids.size() > 2 ? arg(2).toLong() : 1));
     }
-    case Fn::Trim: { Value a = arg(0); return a.isNull() ? a : Value(Trim(a.toString())); }
-    case Fn::LeftTrim: { Value a = arg(0); return a.isNull() ? a : Value(LeftTrim(a.toString())); }
-    case Fn::RightTrim: { Value a = arg(0); return a.isNull() ? a : Value(RightTrim(a.toString())); }
-    case Fn::Upper: { Value a = arg(0); return a.isNull() ? a : Value(Upper(a.toString())); }
-    case Fn::Lower: { Value a = arg(0); return a.isNull() ? a : Value(Lower(a.toString())); }
-    case Fn::IsNull: return Value(arg(0).isNull());
+    case Fn::Trim: {
+      Value a = arg(0);
+      return a.isNull() ? a : Value(Trim(a.toString()));
+    }
+    case Fn::LeftTrim: {
+      Value a = arg(0);
+      return a.isNull() ? a : Value(LeftTrim(a.toString()));
+    }
+    case Fn::RightTrim: {
+      Value a = arg(0);
+      return a.isNull() ? a : Value(RightTrim(a.toString()));
+    }
+    case Fn::Upper: {
+      Value a = arg(0);
+      return a.isNull() ? a : Value(Upper(a.toString()));
+    }
+    case Fn::Lower: {
+      Value a = arg(0);
+      return a.isNull() ? a : Value(Lower(a.toString()));
+    }
+    case Fn::IsNull:
+      return Value(arg(0).isNull());
     case Fn::IsNoDate: {  // null, unreadable, or one of the "no date" values
       Value a = arg(0);
       if (a.isNull()) return Value(true);
       return Value(isNoDate(a.isDateLike() ? a.toDate() : parseDate(a.toString())));
     }
-    case Fn::IsNumber: { Value a = arg(0); return Value(!a.isNull() && (a.isNumber() || IsNumber(a.toString()))); }
-    case Fn::IsDate: { Value a = arg(0); return Value(!a.isNull() && (a.isDateLike() || IsDate(a.toString()))); }
+    case Fn::IsNumber: {
+      Value a = arg(0);
+      return Value(!a.isNull() && (a.isNumber() || IsNumber(a.toString())));
+    }
+    case Fn::IsDate: {
+      Value a = arg(0);
+      return Value(!a.isNull() && (a.isDateLike() || IsDate(a.toString())));
+    }
     case Fn::Date: {
       if (n.kids.size() == 3) {
         Date d(int(arg(0).toLong()), int(arg(1).toLong()), int(arg(2).toLong()));
@@ -883,15 +1113,21 @@ Value func(const Node& n, EvalContext& c) {
       if (a.isNull()) return a;
       return Value(a.isDateLike() ? a.toTime() : parseTime(a.toString()));
     }
-    case Fn::Today: return Value(Today());
-    case Fn::Now: return Value(Now().time());
-    case Fn::Year: case Fn::Month: case Fn::Day: {
+    case Fn::Today:
+      return Value(Today());
+    case Fn::Now:
+      return Value(Now().time());
+    case Fn::Year:
+    case Fn::Month:
+    case Fn::Day: {
       Value a = arg(0);
       Date d = a.isDateLike() ? a.toDate() : parseDate(a.toString());
       if (!d.isValid()) return Value();
       return Value((long long)(n.fn == Fn::Year ? d.year() : n.fn == Fn::Month ? d.month() : d.day()));
     }
-    case Fn::Hour: case Fn::Minute: case Fn::Second: {
+    case Fn::Hour:
+    case Fn::Minute:
+    case Fn::Second: {
       Value a = arg(0);
       Time t = a.isDateLike() ? a.toTime() : parseTime(a.toString());
       if (!t.isValid()) return Value();
@@ -910,27 +1146,39 @@ Value func(const Node& n, EvalContext& c) {
       if (!x.isValid()) return Value();
       return Value(RelativeDate(x, arg(1).toLong()));
     }
-    case Fn::GetText: return c.editText ? Value(*c.editText) : (c.dw ? Value(c.dw->GetText()) : Value(QString()));
-    case Fn::Fill: return Value(Fill(arg(0).toString(), arg(1).toLong()));
-    case Fn::Space: return Value(Space(arg(0).toLong()));
-    case Fn::Char: return Value(QString(QChar(char16_t(arg(0).toLong()))));
-    case Fn::Asc: { QString s = arg(0).toString(); return s.isEmpty() ? Value(0) : Value((long long)s[0].unicode()); }
-    case Fn::Max2: case Fn::Min2: {
+    case Fn::GetText:
+      return c.editText ? Value(*c.editText) : (c.dw ? Value(c.dw->GetText()) : Value(QString()));
+    case Fn::Fill:
+      return Value(Fill(arg(0).toString(), arg(1).toLong()));
+    case Fn::Space:
+      return Value(Space(arg(0).toLong()));
+    case Fn::Char:
+      return Value(QString(QChar(char16_t(arg(0).toLong()))));
+    case Fn::Asc: {
+      QString s = arg(0).toString();
+      return s.isEmpty() ? Value(0) : Value((long long)s[0].unicode());
+    }
+    case Fn::Max2:
+    case Fn::Min2: {
       Value a = arg(0), b = arg(1);
       if (a.isNull() || b.isNull()) return Value();
       int k = cmpValues(a, b);
       return (n.fn == Fn::Max2) == (k >= 0) ? a : b;
     }
-    case Fn::Bitmap: return arg(0);
-    case Fn::Describe: return c.dw ? Value(c.dw->Describe(arg(0).toString())) : Value();
+    case Fn::Bitmap:
+      return arg(0);
+    case Fn::Describe:
+      return c.dw ? Value(c.dw->Describe(arg(0).toString())) : Value();
   }
   return Value();
 }
 
 Value eval(const Node& n, EvalContext& c) {
   switch (n.op) {
-    case Op::Lit: return n.lit;
-    case Op::Col: return (c.dw && c.phys != ~0u) ? c.dw->store().get(c.phys, n.col) : Value();
+    case Op::Lit:
+      return n.lit;
+    case Op::Col:
+      return (c.dw && c.phys != ~0u) ? c.dw->store().get(c.phys, n.col) : Value();
     case Op::Compute: {
       if (c.depth > 64) return Value();
       EvalContext sub = c;
@@ -946,7 +1194,11 @@ Value eval(const Node& n, EvalContext& c) {
       if (a.isNull()) return Value();
       return Value(!truthy(a));
     }
-    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Pow:
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Pow:
       return arith(n.op, eval(*n.kids[0], c), eval(*n.kids[1], c));
     case Op::And: {
       Value a = eval(*n.kids[0], c);
@@ -964,7 +1216,12 @@ Value eval(const Node& n, EvalContext& c) {
       if (a.isNull() || b.isNull()) return Value();
       return Value(false);
     }
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
       return cmpNode(n, c);
     case Op::In: {
       Value x = eval(*n.kids[0], c);
@@ -985,8 +1242,10 @@ Value eval(const Node& n, EvalContext& c) {
       if (x.isNull() || p.isNull()) return Value();
       return Value(likeMatch(x.toString(), p.toString()));
     }
-    case Op::Func: return func(n, c);
-    case Op::Agg: return aggregate(n, c);
+    case Op::Func:
+      return func(n, c);
+    case Op::Agg:
+      return aggregate(n, c);
   }
   return Value();
 }
@@ -1020,60 +1279,140 @@ RType resultType(const Node& n, const Definition& d) {
     case Op::Col:
       if (n.col < 0 || n.col >= int(d.columns.size())) return RType::Unknown;
       switch (d.columns[size_t(n.col)].type) {
-        case ColType::Char: return RType::Text;
-        case ColType::Long: case ColType::Int: return RType::Long;
-        case ColType::Number: case ColType::Decimal: return RType::Number;
-        case ColType::Date: return RType::Date;
-        case ColType::DateTime: case ColType::Timestamp: return RType::DateTime;
-        case ColType::Time: return RType::Time;
+        case ColType::Char:
+          return RType::Text;
+        case ColType::Long:
+        case ColType::Int:
+          return RType::Long;
+        case ColType::Number:
+        case ColType::Decimal:
+          return RType::Number;
+        case ColType::Date:
+          return RType::Date;
+        case ColType::DateTime:
+        case ColType::Timestamp:
+          return RType::DateTime;
+        case ColType::Time:
+          return RType::Time;
       }
       return RType::Unknown;
-    case Op::Compute: return kid(0);
-    case Op::Neg: return kid(0) == RType::Long ? RType::Long : RType::Number;
+    case Op::Compute:
+      return kid(0);
+    case Op::Neg:
+      return kid(0) == RType::Long ? RType::Long : RType::Number;
     case Op::Add: {
       RType a = kid(0), b = kid(1);
       if (a == RType::Text || b == RType::Text) return RType::Text;
       return numeric(a, b);
     }
-    case Op::Sub: case Op::Mul: return numeric(kid(0), kid(1));
-    case Op::Div: case Op::Pow: return RType::Number;
-    case Op::Not: case Op::And: case Op::Or: case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le:
-    case Op::Gt: case Op::Ge: case Op::In: case Op::Between: case Op::Like:
+    case Op::Sub:
+    case Op::Mul:
+      return numeric(kid(0), kid(1));
+    case Op::Div:
+    case Op::Pow:
+      return RType::Number;
+    case Op::Not:
+    case Op::And:
+    case Op::Or:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
+    case Op::In:
+    case Op::Between:
+    case Op::Like:
       return RType::Long;
     case Op::Agg:
       switch (n.agg) {
-        case AggFn::Count: return RType::Long;
-        case AggFn::Avg: return RType::Number;
-        case AggFn::Sum: case AggFn::CumulativeSum: return kid(0) == RType::Long ? RType::Long : RType::Number;
-        default: return kid(0);
+        case AggFn::Count:
+          return RType::Long;
+        case AggFn::Avg:
+          return RType::Number;
+        case AggFn::Sum:
+        case AggFn::CumulativeSum:
+          return kid(0) == RType::Long ? RType::Long : RType::Number;
+        default:
+          return kid(0);
       }
-    case Op::Func: break;
+    case Op::Func:
+      break;
   }
   switch (n.fn) {
-    case Fn::If: return firstKnown({kid(1), kid(2)});
+    case Fn::If:
+      return firstKnown({kid(1), kid(2)});
     case Fn::Case: {
       // kids: subject, (values, result) pairs, else
       for (size_t i = 2; i < n.kids.size(); i += 2)
         if (RType t = kid(i); t != RType::Unknown) return t;
       return n.hasElse ? kid(n.kids.size() - 1) : RType::Unknown;
     }
-    case Fn::Mod: case Fn::Min2: case Fn::Max2: return numeric(kid(0), kid(1)) == RType::Unknown
-        ? firstKnown({kid(0), kid(1)}) : numeric(kid(0), kid(1));
-    case Fn::Abs: return kid(0) == RType::Long ? RType::Long : RType::Number;
-    case Fn::Round: case Fn::Truncate: case Fn::Real: case Fn::Number: case Fn::Dec: return RType::Number;
-    case Fn::Int: case Fn::Ceiling: case Fn::GetRow: case Fn::CurrentRow: case Fn::Rgb: case Fn::Page:
-    case Fn::PageCount: case Fn::RowHeight: case Fn::Integer: case Fn::Long: case Fn::Len: case Fn::Pos:
-    case Fn::IsNull: case Fn::IsNumber: case Fn::IsDate: case Fn::IsNoDate: case Fn::Year: case Fn::Month:
-    case Fn::Day: case Fn::Hour: case Fn::Minute: case Fn::Second: case Fn::DaysAfter: case Fn::Asc: case Fn::RowCount:
+    case Fn::Mod:
+    case Fn::Min2:
+    case Fn::Max2:
+      return numeric(kid(0), kid(1)) == RType::Unknown ? firstKnown({kid(0), kid(1)}) : numeric(kid(0), kid(1));
+    case Fn::Abs:
+      return kid(0) == RType::Long ? RType::Long : RType::Number;
+    case Fn::Round:
+    case Fn::Truncate:
+    case Fn::Real:
+    case Fn::Number:
+    case Fn::Dec:
+      return RType::Number;
+    case Fn::Int:
+    case Fn::Ceiling:
+    case Fn::GetRow:
+    case Fn::CurrentRow:
+    case Fn::Rgb:
+    case Fn::Page:
+    case Fn::PageCount:
+    case Fn::RowHeight:
+    case Fn::Integer:
+    case Fn::Long:
+    case Fn::Len:
+    case Fn::Pos:
+    case Fn::IsNull:
+    case Fn::IsNumber:
+    case Fn::IsDate:
+    case Fn::IsNoDate:
+    case Fn::Year:
+    case Fn::Month:
+    case Fn::Day:
+    case Fn::Hour:
+    case Fn::Minute:
+    case Fn::Second:
+    case Fn::DaysAfter:
+    case Fn::Asc:
+    case Fn::RowCount:
       return RType::Long;
-    case Fn::LookUpDisplay: case Fn::String: case Fn::Left: case Fn::Right: case Fn::Mid: case Fn::Trim:
-    case Fn::LeftTrim: case Fn::RightTrim: case Fn::Upper: case Fn::Lower: case Fn::GetText: case Fn::Fill:
-    case Fn::Space: case Fn::Char: case Fn::Describe:
+    case Fn::LookUpDisplay:
+    case Fn::String:
+    case Fn::Left:
+    case Fn::Right:
+    case Fn::Mid:
+    case Fn::Trim:
+    case Fn::LeftTrim:
+    case Fn::RightTrim:
+    case Fn::Upper:
+    case Fn::Lower:
+    case Fn::GetText:
+    case Fn::Fill:
+    case Fn::Space:
+    case Fn::Char:
+    case Fn::Describe:
       return RType::Text;
-    case Fn::Date: case Fn::RelativeDate: case Fn::Today: return RType::Date;
-    case Fn::DateTime: return RType::DateTime;
-    case Fn::Time: case Fn::Now: return RType::Time;
-    case Fn::Bitmap: return kid(0);
+    case Fn::Date:
+    case Fn::RelativeDate:
+    case Fn::Today:
+      return RType::Date;
+    case Fn::DateTime:
+      return RType::DateTime;
+    case Fn::Time:
+    case Fn::Now:
+      return RType::Time;
+    case Fn::Bitmap:
+      return kid(0);
   }
   return RType::Unknown;
 }
@@ -1083,13 +1422,20 @@ RType resultType(const Node& n, const Definition& d) {
 QString Expr::coltype(const Definition& def) const {
   if (!root_) return QString();
   switch (resultType(*root_, def)) {
-    case RType::Text: return "char(255)";
-    case RType::Long: return "long";
-    case RType::Number: return "number";
-    case RType::Date: return "date";
-    case RType::DateTime: return "datetime";
-    case RType::Time: return "time";
-    case RType::Unknown: break;
+    case RType::Text:
+      return "char(255)";
+    case RType::Long:
+      return "long";
+    case RType::Number:
+      return "number";
+    case RType::Date:
+      return "date";
+    case RType::DateTime:
+      return "datetime";
+    case RType::Time:
+      return "time";
+    case RType::Unknown:
+      break;
   }
   return QString();
 }
@@ -1136,7 +1482,11 @@ QString narrowNode(const Node& n, const std::function<QString(int)>& textColumn,
       args.insert(args.end(), ra.begin(), ra.end());
       return "(" + l + " OR " + r + ")";
     }
-    case Op::Eq: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
+    case Op::Eq:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
       const Node* col = n.kids[0].get();
       const Node* lit = n.kids[1].get();
       Op op = n.op;
@@ -1152,12 +1502,16 @@ QString narrowNode(const Node& n, const std::function<QString(int)>& textColumn,
       if (op == Op::Eq ? !caseless(text) : !belowLetters(text)) return QString();
       const QString sql = textColumn(col->col);
       if (sql.isEmpty()) return QString();
-      const char* sym = op == Op::Eq ? " = ?" : op == Op::Lt ? " < ?" : op == Op::Le ? " <= ?"
-                      : op == Op::Gt ? " > ?" : " >= ?";
+      const char* sym = op == Op::Eq   ? " = ?"
+                        : op == Op::Lt ? " < ?"
+                        : op == Op::Le ? " <= ?"
+                        : op == Op::Gt ? " > ?"
+                                       : " >= ?";
       args.push_back(Value(text));
       return sql + sym;
     }
-    default: return QString();
+    default:
+      return QString();
   }
 }
 }  // namespace

@@ -14,11 +14,11 @@ struct Node;
 // What an expression is evaluated against.
 struct EvalContext {
   const DataWindow* dw = nullptr;
-  long row = 0;            // row in the primary buffer (1-based); 0 for none
-  unsigned phys = ~0u;     // its physical row
+  long row = 0;                       // row in the primary buffer (1-based); 0 for none
+  unsigned phys = ~0u;                // its physical row
   const QString* editText = nullptr;  // gettext()
   long page = 0, pageCount = 0;       // 0: worked out from the row
-  int depth = 0;           // nesting of computed fields
+  int depth = 0;                      // nesting of computed fields
 };
 
 class Expr {

@@ -64,9 +64,9 @@ bool parseSimple(const QString& sql, SimpleSelect* out) {
       int j = i;
       while (j < n && wordChar(sql[j])) ++j;
       const QString w = sql.mid(i, j - i).toUpper();
-      static const QStringList keywords = {"SELECT", "FROM",  "WHERE",     "GROUP",  "HAVING", "ORDER",
-                                           "LIMIT",  "UNION", "INTERSECT", "EXCEPT", "JOIN",   "WINDOW",
-                                           "DISTINCT", "ALL", "VALUES",    "WITH",   "BY",     "OFFSET"};
+      static const QStringList keywords = {"SELECT",   "FROM",  "WHERE",     "GROUP",  "HAVING", "ORDER",
+                                           "LIMIT",    "UNION", "INTERSECT", "EXCEPT", "JOIN",   "WINDOW",
+                                           "DISTINCT", "ALL",   "VALUES",    "WITH",   "BY",     "OFFSET"};
       if (keywords.contains(w)) marks.push_back({w, i, j});
       i = j - 1;
     }

@@ -40,7 +40,8 @@ QString objectText(const DataWindow& dw, const ObjectDef& o, long row, long page
   switch (o.type) {
     case ObjType::Text:
     case ObjType::Button:
-    case ObjType::GroupBox: return propAt(dw, o, "text", row, page, pageCount);
+    case ObjType::GroupBox:
+      return propAt(dw, o, "text", row, page, pageCount);
     case ObjType::Column: {
       int c = d->columnIndex(o.column);
       if (c < 0 || row < 1) return QString();
@@ -57,7 +58,8 @@ QString objectText(const DataWindow& dw, const ObjectDef& o, long row, long page
       QString fmt = propAt(dw, o, "format", row, page, pageCount);
       return String(v, fmt == "[general]" ? QString() : fmt);
     }
-    default: return QString();
+    default:
+      return QString();
   }
 }
 
@@ -197,7 +199,11 @@ bool render(Job& job, DataWindow& dw) {
   int groups = int(d->groups.size());
 
   // lay out first: a list of (band, row) per page so that page() and pageCount() are known
-  struct Item { QString band; long row; double h; };
+  struct Item {
+    QString band;
+    long row;
+    double h;
+  };
   std::vector<std::vector<Item>> pages(1);
   double y = hh;
   auto add = [&](const QString& band, long row, double h, bool forceNew) {
@@ -255,8 +261,8 @@ long PrintOpen(const QString& jobName) {
     job->printer->setOutputFormat(QPrinter::PdfFormat);
     job->printer->setOutputFileName(pdfTarget());
   } else {
-    QPrinterInfo info = printerName().isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                : QPrinterInfo::printerInfo(printerName());
+    QPrinterInfo info =
+        printerName().isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName());
     if (info.isNull()) info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) return -1;
     job->printer->setPrinterName(info.printerName());

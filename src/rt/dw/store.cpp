@@ -55,15 +55,22 @@ void* resize(void* p, size_t old, size_t bytes) {
 
 Kind kindOf(ColType t) {
   switch (t) {
-    case ColType::Char: return Kind::Text;
+    case ColType::Char:
+      return Kind::Text;
     case ColType::Long:
-    case ColType::Int: return Kind::Int;
-    case ColType::Number: return Kind::Real;
-    case ColType::Decimal: return Kind::Dec;
-    case ColType::Date: return Kind::Date;
+    case ColType::Int:
+      return Kind::Int;
+    case ColType::Number:
+      return Kind::Real;
+    case ColType::Decimal:
+      return Kind::Dec;
+    case ColType::Date:
+      return Kind::Date;
     case ColType::DateTime:
-    case ColType::Timestamp: return Kind::DateTime;
-    case ColType::Time: return Kind::Time;
+    case ColType::Timestamp:
+      return Kind::DateTime;
+    case ColType::Time:
+      return Kind::Time;
   }
   return Kind::Text;
 }
@@ -246,9 +253,15 @@ void Store::reserve(size_t rows) {
   for (auto& k : cols_) {
     k.nul.reserve((rows + 63) / 64);
     switch (k.kind) {
-      case Kind::Real: k.dv.reserve(rows); break;
-      case Kind::Text: k.off.reserve(rows); k.len.reserve(rows); break;
-      default: k.wide ? k.iv.reserve(rows) : k.i32.reserve(rows);
+      case Kind::Real:
+        k.dv.reserve(rows);
+        break;
+      case Kind::Text:
+        k.off.reserve(rows);
+        k.len.reserve(rows);
+        break;
+      default:
+        k.wide ? k.iv.reserve(rows) : k.i32.reserve(rows);
     }
   }
   status.reserve(rows);
@@ -268,9 +281,15 @@ void Store::sizeTo(size_t rows) {
   for (auto& k : cols_) {
     k.nul.resize((rows + 63) / 64);
     switch (k.kind) {
-      case Kind::Real: k.dv.resize(rows); break;
-      case Kind::Text: k.off.resize(rows); k.len.resize(rows); break;
-      default: k.wide ? k.iv.resize(rows) : k.i32.resize(rows);
+      case Kind::Real:
+        k.dv.resize(rows);
+        break;
+      case Kind::Text:
+        k.off.resize(rows);
+        k.len.resize(rows);
+        break;
+      default:
+        k.wide ? k.iv.resize(rows) : k.i32.resize(rows);
     }
   }
   status.resize(rows);
@@ -323,13 +342,20 @@ Value Store::get(unsigned r, int c) const {
   const Col& k = cols_[c];
   if (k.null(r)) return Value();
   switch (k.kind) {
-    case Kind::Int: return Value((long long)k.num(r));
-    case Kind::Dec: return Value(Decimal::fromMantissa(k.num(r), kDecScale));
-    case Kind::Real: return Value(k.dv[r]);
-    case Kind::Text: return Value(text(r, c).toString());
-    case Kind::Date: return Value(QDate::fromJulianDay(k.num(r)));
-    case Kind::DateTime: return Value(unpackDateTime(k.num(r)));
-    case Kind::Time: return Value(QTime::fromMSecsSinceStartOfDay(int(k.num(r))));
+    case Kind::Int:
+      return Value((long long)k.num(r));
+    case Kind::Dec:
+      return Value(Decimal::fromMantissa(k.num(r), kDecScale));
+    case Kind::Real:
+      return Value(k.dv[r]);
+    case Kind::Text:
+      return Value(text(r, c).toString());
+    case Kind::Date:
+      return Value(QDate::fromJulianDay(k.num(r)));
+    case Kind::DateTime:
+      return Value(unpackDateTime(k.num(r)));
+    case Kind::Time:
+      return Value(QTime::fromMSecsSinceStartOfDay(int(k.num(r))));
   }
   return Value();
 }
@@ -376,7 +402,9 @@ bool Store::set(unsigned r, int c, const Value& v) {
       }
       break;
     }
-    case Kind::Text: putText(k, r, v.toString()); break;
+    case Kind::Text:
+      putText(k, r, v.toString());
+      break;
     case Kind::Date: {
       Date d = v.toDate();
       if (!d.isValid()) d = parseDate(v.toString());
@@ -408,7 +436,8 @@ int Store::compare(unsigned a, unsigned b, int c) const {
   bool na = k.null(a), nb = k.null(b);
   if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
   switch (k.kind) {
-    case Kind::Real: return k.dv[a] < k.dv[b] ? -1 : (k.dv[a] > k.dv[b] ? 1 : 0);
+    case Kind::Real:
+      return k.dv[a] < k.dv[b] ? -1 : (k.dv[a] > k.dv[b] ? 1 : 0);
     case Kind::Text:
       if (k.ascii) {
         const char* p = k.bytes.data();
@@ -446,8 +475,7 @@ bool Store::readItem(sqlite3_stmt* st, int i, unsigned r, int c) {
         double d = sqlite3_value_double(v);
         if (!(std::fabs(d) < 9.2e18)) return false;
         k.setNum(r, std::llround(d));
-      }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
+      } else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Dec:
       if (t == SQLITE_INTEGER) {
@@ -458,8 +486,7 @@ bool Store::readItem(sqlite3_stmt* st, int i, unsigned r, int c) {
         double m = sqlite3_value_double(v) * double(pow10(kDecScale));
         if (!(std::fabs(m) < 9.2e18)) return false;  // too big or not a number: null
         k.setNum(r, std::llround(m));
-      }
-      else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
+      } else if (!set(r, c, Value(QString::fromUtf8((const char*)sqlite3_value_text(v))))) return false;
       break;
     case Kind::Real:
       if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) k.dv[r] = sqlite3_value_double(v);

@@ -32,7 +32,7 @@ enum class Kind : uint8_t { Int, Dec, Real, Text, Date, DateTime, Time };
 namespace room {
 // The block for `bytes` bytes, keeping the first min(old, bytes) of p (which held `old`).
 void* resize(void* p, size_t old, size_t bytes);
-}
+}  // namespace room
 
 template <class T>
 class Room {
@@ -42,7 +42,8 @@ class Room {
   Room() = default;
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
-  Room(Room&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), cap_(std::exchange(o.cap_, 0)) {}
+  Room(Room&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), cap_(std::exchange(o.cap_, 0)) {}
   Room& operator=(Room&& o) noexcept {
     std::swap(p_, o.p_);
     std::swap(n_, o.n_);
@@ -108,17 +109,17 @@ class Store {
   // 32 bits while every one read fits, 64 from the first that does not.
   struct Col {
     Kind kind = Kind::Text;
-    bool wide = false;    // iv holds the numbers (always for DateTime), else i32
-    Room<int32_t> i32;    // Int, Dec (mantissa at kDecScale), Date (julian day), Time (ms)
-    Room<int64_t> iv;     // the same when wide; DateTime (seconds from julian day 0)
-    Room<double> dv;      // Real
-    Room<uint32_t> off;   // Text: offset and length in the arena
-    Room<uint16_t> len;   // kLongText: the length is in longLen
+    bool wide = false;   // iv holds the numbers (always for DateTime), else i32
+    Room<int32_t> i32;   // Int, Dec (mantissa at kDecScale), Date (julian day), Time (ms)
+    Room<int64_t> iv;    // the same when wide; DateTime (seconds from julian day 0)
+    Room<double> dv;     // Real
+    Room<uint32_t> off;  // Text: offset and length in the arena
+    Room<uint16_t> len;  // kLongText: the length is in longLen
     std::unordered_map<unsigned, uint32_t> longLen;
-    bool ascii = true;    // Text: every item plain ASCII, a byte a unit in bytes; else arena
+    bool ascii = true;  // Text: every item plain ASCII, a byte a unit in bytes; else arena
     Room<char> bytes;
     Room<char16_t> arena;
-    Room<uint64_t> nul;   // bit r % 64 of word r / 64: 1 = null
+    Room<uint64_t> nul;  // bit r % 64 of word r / 64: 1 = null
 
     bool null(unsigned r) const { return (nul[r >> 6] >> (r & 63)) & 1; }
     void setNullBit(unsigned r, bool on) {
@@ -180,7 +181,7 @@ class Store {
   int readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids);
 
   // Row and item status.
-  Room<uint8_t> status;    // ItemStatus of the row
+  Room<uint8_t> status;  // ItemStatus of the row
   Room<uint8_t> selected;
   bool itemModified(unsigned r, int c) const { return modified_.count(key(r, c)) != 0; }
   void setItemModified(unsigned r, int c, bool on);
@@ -200,9 +201,15 @@ class Store {
   static void setNull(Col& k, unsigned r) {
     k.setNullBit(r, true);
     switch (k.kind) {
-      case Kind::Real: k.dv[r] = 0; break;
-      case Kind::Text: k.off[r] = 0; k.len[r] = 0; break;
-      default: k.setNum(r, 0);
+      case Kind::Real:
+        k.dv[r] = 0;
+        break;
+      case Kind::Text:
+        k.off[r] = 0;
+        k.len[r] = 0;
+        break;
+      default:
+        k.setNum(r, 0);
     }
   }
   std::vector<Col> cols_;

@@ -109,7 +109,8 @@ QVariant DataWindowModel::data(const QModelIndex& i, int role) const {
     case Qt::FontRole:
       if (o->get("font.face").isEmpty() && o->expr("font.weight").isEmpty()) return QVariant();
       return objectFont(*o, *dw_, row, 96);
-    default: return QVariant();
+    default:
+      return QVariant();
   }
 }
 
@@ -406,7 +407,10 @@ class DataWindowView : public QWidget {
     update();
   }
   void rowsReset() {
-    if (!ctl_->redraw()) { dirty_ = true; return; }
+    if (!ctl_->redraw()) {
+      dirty_ = true;
+      return;
+    }
     dirty_ = false;
     if (!committing_) endEditor();
     model_->rowsReset();
@@ -415,7 +419,10 @@ class DataWindowView : public QWidget {
     update();
   }
   void rowChanged(long row) {
-    if (!ctl_->redraw()) { dirty_ = true; return; }
+    if (!ctl_->redraw()) {
+      dirty_ = true;
+      return;
+    }
     model_->rowChanged(row);
     strip_->update();
     update();

@@ -11,8 +11,8 @@
 
 namespace {
 int charBytes(QStringView c) {
-  int n = winapi::WideCharToMultiByte(winapi::CP_ACP, 0, reinterpret_cast<const char16_t*>(c.utf16()),
-                                      int(c.size()), nullptr, 0, nullptr, nullptr);
+  int n = winapi::WideCharToMultiByte(winapi::CP_ACP, 0, reinterpret_cast<const char16_t*>(c.utf16()), int(c.size()),
+                                      nullptr, 0, nullptr, nullptr);
   return n > 0 ? n : int(c.size());
 }
 
@@ -50,8 +50,8 @@ QString ansi_left(const QString& s, int bytes) {
 QString fuel_item_text(long long id, const QString& jfsp, const rt::Decimal& petrolprice) {
   QString name = rt::Trim(jfsp);
   int pad = 12 - ansi_len(name);
-  return QString::number(id) + ". " + name + (pad > 0 ? rt::Space(pad) : QString()) +
-         rt::String(petrolprice, "0.00") + "元/升";
+  return QString::number(id) + ". " + name + (pad > 0 ? rt::Space(pad) : QString()) + rt::String(petrolprice, "0.00") +
+         "元/升";
 }
 
 std::optional<QString> litres_text(const rt::Decimal& amount, const rt::Decimal& price) {
@@ -74,8 +74,7 @@ std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, lo
   return x.round(0).toString();
 }
 
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh,
-                   bool applyPrinter) {
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh, bool applyPrinter) {
   rt::Transaction& t = rt::sqlca();
   if (applyPrinter) {
     QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
@@ -95,9 +94,8 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
     lsh_tmp = *lsh;
   } else {
     std::optional<long long> found;
-    t.SelectInto(kind == ReceiptKind::Accrual
-                     ? "select MAX ( lsh ) from lsz where tsncode =2 or tsncode =4"
-                     : "select MAX ( lsh ) from lsz where tsncode =1 or tsncode =3",
+    t.SelectInto(kind == ReceiptKind::Accrual ? "select MAX ( lsh ) from lsz where tsncode =2 or tsncode =4"
+                                              : "select MAX ( lsh ) from lsz where tsncode =1 or tsncode =3",
                  {}, {found});
     if (found) lsh_tmp = *found;
   }

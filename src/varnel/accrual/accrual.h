@@ -28,7 +28,7 @@ std::optional<QString> litres_text(const rt::Decimal& amount, const rt::Decimal&
 // 1 rounds (half away from zero), any other drops the fraction (floor). A kind-1 rule with
 // `org` 0 has no unit to count: nullopt.
 std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, long long org, long long chang,
-                    long long weishu);
+                                   long long weishu);
 
 // ---- receipts ----
 enum class ReceiptKind { Accrual, Redemption };
@@ -39,5 +39,4 @@ enum class ReceiptKind { Accrual, Redemption };
 // highest of the kind's two transaction codes), retrieves that row with the merchant name
 // and prints it as job "交易清单打印", reporting the outcome in a box. Without a row nothing
 // is printed and the box says so.
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh,
-                   bool applyPrinter);
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh, bool applyPrinter);

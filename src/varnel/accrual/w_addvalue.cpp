@@ -120,9 +120,9 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   cbx_2 = rt::create<rt::CheckBox>(this, "cbx_2", "交易数量自动换算积分", {1221, 1644, 649, 84}, kTick);
 
   // the customer fields, the print box and the reprint button are reached by the mouse, never by Tab
-  for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_8, sle_2, sle_9, sle_3, sle_4, sle_11, sle_cphm,
-                                                    sle_7, sle_jyklx, sle_khlx, sle_12, sle_13, sle_16, sle_yxyg,
-                                                    sle_17, cbx_1, cb_1})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{sle_1, sle_8, sle_2, sle_9, sle_3, sle_4, sle_11, sle_cphm, sle_7, sle_jyklx,
+                                       sle_khlx, sle_12, sle_13, sle_16, sle_yxyg, sle_17, cbx_1, cb_1})
     w->setFocusPolicy(Qt::ClickFocus);
   for (QWidget* w : std::initializer_list<QWidget*>{gb_1, gb_2, gb_3, p_3, p_5, dw_1, p_7, cbx_2})
     w->setFocusPolicy(Qt::NoFocus);
@@ -149,8 +149,8 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   limit_to_column(sle_cphm, "lsz", "user_cphm");
   limit_to_column(sle_beizhu, "lsz", "beiyong2");
   // tab sequence: sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1
-  for (QWidget* w : std::initializer_list<QWidget*>{sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf,
-                                                    p_2, p_1})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1})
     w->setFocusPolicy(Qt::StrongFocus);
   setTabOrder(sle_10, ddlb_2);
   setTabOrder(ddlb_2, sle_beizhu);
@@ -604,21 +604,20 @@ int w_addvalue::p_2_clicked() {
   const long long pos_start = rt::Pos(item, ". "), pos_end = rt::Pos(item, "  ");
   QString v_jfsp_tmp;
   if (!item.isEmpty()) {
-    if (pos_start > 0 && pos_end > pos_start)
-      v_jfsp_tmp = rt::Mid(item, pos_start + 2, pos_end - pos_start - 2);
+    if (pos_start > 0 && pos_end > pos_start) v_jfsp_tmp = rt::Mid(item, pos_start + 2, pos_end - pos_start - 2);
     else  // a name that fills its column: the name as listed
       v_jfsp_tmp = ddlb_2->currentData().toString();
   }
-  const rt::Decimal v_petrolliter = id_petrolprice > rt::Decimal(0)
-                                        ? rt::Decimal::divide(v_cz_ye, id_petrolprice).round(4)
-                                        : rt::Decimal(0);
+  const rt::Decimal v_petrolliter =
+      id_petrolprice > rt::Decimal(0) ? rt::Decimal::divide(v_cz_ye, id_petrolprice).round(4) : rt::Decimal(0);
 
   const QString tsncode = v_cz_ye >= rt::Decimal(0) ? "2" : "4";
-  t.Exec("insert into lsz ( rq , user_id , tsncode , user_name , user_cphm , petrolfse , petrolliters , "
-         "petrolPrice , fse , ye , bz , jfsp , dgy , yhje , beiyong1 , beiyong2 ) values ( ? , ? , '" +
-             tsncode + "' , ? , ? , ? , ? , ? , ? , ? , 0 , ? , ? , ? , ? , ? )",
-         {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, v_petrolliter, id_petrolprice, v_jffse,
-          *v_cz_ye1, v_jfsp_tmp, vs_dgy, vd_yhje, g_name, sle_beizhu->text()});
+  t.Exec(
+      "insert into lsz ( rq , user_id , tsncode , user_name , user_cphm , petrolfse , petrolliters , "
+      "petrolPrice , fse , ye , bz , jfsp , dgy , yhje , beiyong1 , beiyong2 ) values ( ? , ? , '" +
+          tsncode + "' , ? , ? , ? , ? , ? , ? , ? , 0 , ? , ? , ? , ? , ? )",
+      {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, v_petrolliter, id_petrolprice, v_jffse, *v_cz_ye1,
+       v_jfsp_tmp, vs_dgy, vd_yhje, g_name, sle_beizhu->text()});
   if (t.SQLCode != 0) return fail();
   if (t.Commit() != 0) return fail();
 
@@ -642,8 +641,7 @@ void w_addvalue::p_1_clicked() { Close(); }
 
 void w_addvalue::p_1_keydown() {
   if (rt::KeyDown(vkEnter)) Close();
-  else if (rt::KeyDown(vkUp) || rt::KeyDown(vkDown) || rt::KeyDown(vkRight) || rt::KeyDown(vkLeft))
-    p_2->setFocus();
+  else if (rt::KeyDown(vkUp) || rt::KeyDown(vkDown) || rt::KeyDown(vkRight) || rt::KeyDown(vkLeft)) p_2->setFocus();
 }
 
 void w_addvalue::p_3_clicked() { rt::Open("w_setjfsp", this); }

@@ -19,10 +19,10 @@ class w_addvalue : public rt::Window {
 
   // customer group
   rt::GroupBox* gb_1;
-  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_22, *st_23, *st_11,
-      *st_14, *st_21, *st_yxyg, *st_24;
-  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_3, *sle_4, *sle_11, *sle_cphm, *sle_7,
-      *sle_jyklx, *sle_khlx, *sle_12, *sle_13, *sle_16, *sle_yxyg, *sle_17;
+  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_22, *st_23, *st_11, *st_14, *st_21,
+      *st_yxyg, *st_24;
+  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_3, *sle_4, *sle_11, *sle_cphm, *sle_7, *sle_jyklx, *sle_khlx,
+      *sle_12, *sle_13, *sle_16, *sle_yxyg, *sle_17;
   // data entry group
   rt::GroupBox* gb_2;
   rt::StaticText *st_9, *st_unit, *st_20, *st_13, *st_16, *st_17, *st_18;

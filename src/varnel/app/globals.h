@@ -14,8 +14,8 @@ extern QString g_lev;
 extern QString g_passwd;
 // system parameters held in memory (xtcs)
 extern QString xt_name;
-extern QString g_srtx;   // one character
-extern QString g_hkbz;   // one character
+extern QString g_srtx;  // one character
+extern QString g_hkbz;  // one character
 extern rt::DateTime g_xtrq;
 // paths
 extern QString current_dir;

@@ -34,9 +34,9 @@ int column_length(const QString& table, const QString& column) {
     rt::ReadScope read(t);
     t.SelectInto("select sql from sqlite_master where type = 'table' and lower(name) = lower(?)", {table}, {sql});
   }
-  const QRegularExpression check("check\\s*\\(\\s*length\\s*\\(\\s*" + QRegularExpression::escape(column) +
-                                     "\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)",
-                                 QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression check(
+      "check\\s*\\(\\s*length\\s*\\(\\s*" + QRegularExpression::escape(column) + "\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)",
+      QRegularExpression::CaseInsensitiveOption);
   const auto m = check.match(sql);
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }

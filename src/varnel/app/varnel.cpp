@@ -20,7 +20,8 @@ namespace {
 void check_database(rt::Transaction& t) {
   QString why;
   switch (settings::databaseFault(t, true, &why)) {
-    case settings::DbFault::None: return;
+    case settings::DbFault::None:
+      return;
     case settings::DbFault::Damaged:
       t.Disconnect();
       t.setError("数据库文件已损坏，不能使用！请用备份恢复。");
@@ -123,8 +124,7 @@ void check_unique_cards(rt::Transaction& t) {
   t.Rollback();
   if (!twice.isEmpty())
     rt::MessageBox("提示", "客户资料中以下卡号有重复记录，请处理后重新登录：" + twice.join("，"), rt::Icon::StopSign);
-  else
-    rt::MessageBox("错误", "无法建立客户卡号的唯一索引，请检查数据库文件！", rt::Icon::StopSign);
+  else rt::MessageBox("错误", "无法建立客户卡号的唯一索引，请检查数据库文件！", rt::Icon::StopSign);
 }
 }  // namespace
 
@@ -137,9 +137,9 @@ int check_table() {
   };
   // The newer columns, each added on its own when the table lacks it.
   static const Add adds[] = {
-      {"sell_user", "zjlx", "TEXT(25)"},   {"sell_user", "zjhm", "TEXT(25)"},
-      {"sell_user", "srlx", "char(4)"},    {"sell_user", "changshengri", "datetime"},
-      {"jfdhsp", "dhspsl", "long"},        {"jfsp", "jfspsl", "long"},
+      {"sell_user", "zjlx", "TEXT(25)"}, {"sell_user", "zjhm", "TEXT(25)"},
+      {"sell_user", "srlx", "char(4)"},  {"sell_user", "changshengri", "datetime"},
+      {"jfdhsp", "dhspsl", "long"},      {"jfsp", "jfspsl", "long"},
       {"oper", "prems", "TEXT(25)"},
   };
   bool changed = false;

@@ -66,8 +66,8 @@ void ins_shengritmp(int bt_day) {
                "where shengri is not null and (bz is null or bz <> 3)");
   if (c.Open() != 0) return give_up(t);
   rt::Statement ins(t,
-                   "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
-                   "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
+                    "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
+                    "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
   rt::Value rowid, shengri, changshengri, srlx;
   while (true) {
     srlx = rt::Value();

@@ -6,7 +6,7 @@ using namespace rt::dw;
 namespace {
 // Even lines light grey, odd lines white.
 const char* const kStripe = "if(mod(getrow(),2)=0, rgb(246,246,246), rgb(255,255,255))";
-}
+}  // namespace
 
 static RegisterDefinition d_birthdaybooknew("d_birthdaybooknew", [](Definition& d) {
   d.style = Style::Grid;
@@ -31,14 +31,17 @@ static RegisterDefinition d_birthdaybooknew("d_birthdaybooknew", [](Definition& 
     int align;
   };
   const Col cols[] = {
-      {"id", "卡号", 290, 0},        {"name", "姓名", 300, 0},       {"xb", "性别", 160, 0},
-      {"gddh", "固定电话", 540, 0},  {"shouji", "手机", 490, 0},     {"compute_sr", "生日", 510, 0},
-      {"scye", "累计积分", 420, 1},  {"ye", "积分余额", 420, 1},     {"syts", "倒计时", 230, 1},
+      {"id", "卡号", 290, 0},       {"name", "姓名", 300, 0},   {"xb", "性别", 160, 0},
+      {"gddh", "固定电话", 540, 0}, {"shouji", "手机", 490, 0}, {"compute_sr", "生日", 510, 0},
+      {"scye", "累计积分", 420, 1}, {"ye", "积分余额", 420, 1}, {"syts", "倒计时", 230, 1},
   };
   // header texts, the print button after them, then the fields, as the list was laid out
   int x = 9;
   for (const Col& c : cols) {
-    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header)).at(x, 8, c.width, 64).align(2).border(6);
+    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header))
+        .at(x, 8, c.width, 64)
+        .align(2)
+        .border(6);
     x += c.width + 9;
   }
   d.button("b_print", "header", "打印", "print").at(x, 4, 220, 72);

@@ -25,21 +25,24 @@ static RegisterDefinition dw_valid("dw_valid", [](Definition& d) {
     int width;
   };
   const Col cols[] = {
-      {"id", "积分卡号", 290},     {"name", "姓名", 300},         {"xb", "性别", 160},
-      {"gddh", "固定电话", 540},   {"shouji", "手机号码", 490},   {"ye", "积分余额", 420},
-      {"khrq", "开户日期", 420},   {"scfsrq", "上次发生日", 700}, {"valid", "有效期", 420},
-      {"bz", "标志", 280},         {"compute_djs", "倒计时", 230},
+      {"id", "积分卡号", 290},   {"name", "姓名", 300},          {"xb", "性别", 160},
+      {"gddh", "固定电话", 540}, {"shouji", "手机号码", 490},    {"ye", "积分余额", 420},
+      {"khrq", "开户日期", 420}, {"scfsrq", "上次发生日", 700},  {"valid", "有效期", 420},
+      {"bz", "标志", 280},       {"compute_djs", "倒计时", 230},
   };
   int x = 9;
   for (const Col& c : cols) {
-    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header)).at(x, 8, c.width, 64).align(2).border(6);
+    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header))
+        .at(x, 8, c.width, 64)
+        .align(2)
+        .border(6);
     x += c.width + 9;
   }
   x = 9;
   for (const Col& c : cols) {
     const QString n = QString::fromUtf8(c.name);
-    ObjectDef& f = n == "compute_djs" ? d.compute("compute_djs", "detail", "daysafter( today(),  valid  )").align(1)
-                                      : d.field(n);
+    ObjectDef& f =
+        n == "compute_djs" ? d.compute("compute_djs", "detail", "daysafter( today(),  valid  )").align(1) : d.field(n);
     f.at(x, 4, c.width, 64);
     x += c.width + 9;
   }

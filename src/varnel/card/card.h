@@ -54,6 +54,6 @@ short writecard(short port, short track, QString& data1, QString& data2, short m
 
 // ---- texts ----
 
-QString get_cardbz(const QString& vf_card_bz);       // card state of sell_user.bz
-QString chg_bz(std::optional<long long> in_bz);       // result of lsz.bz
-QString chg_tcode(std::optional<long long> in_tcode); // transaction code of lsz.tsncode
+QString get_cardbz(const QString& vf_card_bz);         // card state of sell_user.bz
+QString chg_bz(std::optional<long long> in_bz);        // result of lsz.bz
+QString chg_tcode(std::optional<long long> in_tcode);  // transaction code of lsz.tsncode

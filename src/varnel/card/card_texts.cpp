@@ -17,12 +17,19 @@ QString chg_bz(std::optional<long long> in_bz) {
 QString chg_tcode(std::optional<long long> in_tcode) {
   if (!in_tcode) return "其他交易";
   switch (*in_tcode) {
-    case 1: return "使用积分";
-    case 2: return "添加积分";
-    case 3: return "使用积分冲正";
-    case 4: return "添加积分冲正";
-    case 5: return "销户";
-    case 6: return "开户";
-    default: return "其他交易";
+    case 1:
+      return "使用积分";
+    case 2:
+      return "添加积分";
+    case 3:
+      return "使用积分冲正";
+    case 4:
+      return "添加积分冲正";
+    case 5:
+      return "销户";
+    case 6:
+      return "开户";
+    default:
+      return "其他交易";
   }
 }

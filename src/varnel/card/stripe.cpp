@@ -29,8 +29,8 @@ QString creat_cardno(const QString& in_cardno) {
   QString out = ";" + shop + batch + "00" + in_cardno + "=" + valDate + shop + batch + mac + "?";
   // Each field must have its width: a stripe of the right total length with shifted
   // fields would be written and then refused at every swipe.
-  const bool fieldsFit = Len(shop) == 7 && Len(batch) == 3 && Len(valDate) == 4 && Len(in_cardno) == 6 &&
-                         is_stripe(out);
+  const bool fieldsFit =
+      Len(shop) == 7 && Len(batch) == 3 && Len(valDate) == 4 && Len(in_cardno) == 6 && is_stripe(out);
   if (Len(Trim(out)) != 37 || !fieldsFit) {
     out = "FFFFFF";
     rt::MessageBox("错误!", "生成磁条信息时出错!请仔细检查系统配置文件", rt::Icon::StopSign);

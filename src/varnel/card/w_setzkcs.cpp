@@ -47,8 +47,8 @@ w_setzkcs::w_setzkcs() : rt::Window("w_setzkcs", rt::WindowKind::Main) {
   ddlb_1->setEditable(true);
   for (int m = 1; m <= 12; ++m) ddlb_2->AddItem(QString("%1").arg(m, 2, 10, QLatin1Char('0')));
   ddlb_2->setEditable(true);
-  for (QWidget* w : {(QWidget*)st_4, (QWidget*)ddlb_1, (QWidget*)st_3, (QWidget*)ddlb_2,
-                     (QWidget*)st_5, (QWidget*)st_8})
+  for (QWidget* w :
+       {(QWidget*)st_4, (QWidget*)ddlb_1, (QWidget*)st_3, (QWidget*)ddlb_2, (QWidget*)st_5, (QWidget*)st_8})
     w->setVisible(false);
   // the pictures are no tab stops; the exit picture takes the focus at open
   p_2->setFocusPolicy(Qt::ClickFocus);
@@ -74,8 +74,8 @@ void w_setzkcs::onOpen() {
 
 void w_setzkcs::p_2_clicked() {
   const QString year = ddlb_1->text(), month = ddlb_2->text();
-  if (rt::Len(rt::Trim(sle_1->text())) != 7 || rt::Len(rt::Trim(sle_2->text())) != 3 ||
-      rt::Len(rt::Trim(year)) != 2 || rt::Len(rt::Trim(month)) != 2) {
+  if (rt::Len(rt::Trim(sle_1->text())) != 7 || rt::Len(rt::Trim(sle_2->text())) != 3 || rt::Len(rt::Trim(year)) != 2 ||
+      rt::Len(rt::Trim(month)) != 2) {
     rt::MessageBox("错误", "请检查参数设置!", rt::Icon::StopSign);
     return;
   }

@@ -154,9 +154,9 @@ void w_manage::pb_5_clicked() { rt::Open("w_transfer"); }
 void w_manage::p_1_clicked() { Close(); }
 
 void w_manage::pb_4_clicked() {
-  int net = rt::MessageBox("提示！",
-                           "销户积分卡【卡号回收】将彻底删除销户积分卡信息，\r 使您可以重新启用该卡号，是否继续？",
-                           rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
+  int net =
+      rt::MessageBox("提示！", "销户积分卡【卡号回收】将彻底删除销户积分卡信息，\r 使您可以重新启用该卡号，是否继续？",
+                     rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
   if (net != 1) return;
   int net1 = rt::MessageBox("再次提示！", "该操作将不可恢复，是否继续？", rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
   if (net1 != 1) return;

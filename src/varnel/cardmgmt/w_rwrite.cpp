@@ -87,8 +87,8 @@ w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
 
   // tab positions: 10 card number; 20 name, sex, age; 30 ID type, ID number, unit; 40 address;
   // 50, 60 telephones; 100 other information; 110 birth month, open date; 120 birth day, validity
-  QWidget* order[] = {sle_1, sle_2, sle_5, sle_6, sle_zjlx, sle_zjhm, sle_3, sle_4, sle_12,
-                      sle_13, mle_1, ddlb_4, sle_16, ddlb_5, sle_10};
+  QWidget* order[] = {sle_1,  sle_2,  sle_5, sle_6,  sle_zjlx, sle_zjhm, sle_3, sle_4,
+                      sle_12, sle_13, mle_1, ddlb_4, sle_16,   ddlb_5,   sle_10};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_rwrite::sle_1_modified);
@@ -128,8 +128,8 @@ bool w_rwrite::eventFilter(QObject* o, QEvent* e) {
     // a window coming back to the front is no entry into the field
     const auto reason = static_cast<QFocusEvent*>(e)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      QMetaObject::invokeMethod(this, [this, w = static_cast<QWidget*>(o)] { check_required(w); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, w = static_cast<QWidget*>(o)] { check_required(w); }, Qt::QueuedConnection);
   }
   return rt::Window::eventFilter(o, e);
 }
@@ -231,8 +231,8 @@ void w_rwrite::sle_1_modified() {
   cbx_1->setChecked(srlx.toString() == "农历");
   loaded_ = id;
   if (g_stringparm == "rwrite") {
-    for (QWidget* w : std::initializer_list<QWidget*>{sle_2, sle_3, sle_4, sle_5, sle_6, sle_12, sle_13, mle_1,
-                                                      ddlb_4, ddlb_5, sle_zjlx, sle_zjhm, cbx_1})
+    for (QWidget* w : std::initializer_list<QWidget*>{sle_2, sle_3, sle_4, sle_5, sle_6, sle_12, sle_13, mle_1, ddlb_4,
+                                                      ddlb_5, sle_zjlx, sle_zjhm, cbx_1})
       w->setEnabled(false);
     p_2->setFocus(Qt::OtherFocusReason);
   }
@@ -328,11 +328,14 @@ void w_rwrite::p_2_save(bool byEnter) {
     Close();
     return;
   }
-  rt::Args args = {sle_2->text(), sle_5->text(), age.isEmpty() ? rt::Value() : rt::Value(ageValue),
-                   sle_3->text(), sle_12->text(), sle_13->text(), rt::dbText(birth), mle_1->toPlainText(),
-                   sle_4->text(), sle_zjlx->currentText(), sle_zjhm->text(), v_srlx, rt::dbText(solar)};
-  QString sql = "update sell_user set name =? , xb =? , nl =? , dw =? , gddh =? , shouji =? , shengri =? , "
-                "qtxx =? , zz =? , zjlx =? , zjhm =? , srlx =? , changshengri =? ";
+  rt::Args args = {sle_2->text(),           sle_5->text(),        age.isEmpty() ? rt::Value() : rt::Value(ageValue),
+                   sle_3->text(),           sle_12->text(),       sle_13->text(),
+                   rt::dbText(birth),       mle_1->toPlainText(), sle_4->text(),
+                   sle_zjlx->currentText(), sle_zjhm->text(),     v_srlx,
+                   rt::dbText(solar)};
+  QString sql =
+      "update sell_user set name =? , xb =? , nl =? , dw =? , gddh =? , shouji =? , shengri =? , "
+      "qtxx =? , zz =? , zjlx =? , zjhm =? , srlx =? , changshengri =? ";
   if (withValid) {
     sql += ", valid =? ";
     args.push_back(v_valid);

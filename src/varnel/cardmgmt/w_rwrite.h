@@ -20,10 +20,9 @@ class w_rwrite : public rt::Window {
   QString g_stringparm;
 
   rt::GroupBox* gb_1;
-  rt::StaticText *st_1, *st_2, *st_3, *st_4, *st_5, *st_6, *st_7, *st_8, *st_9, *st_11, *st_14, *st_15,
-      *st_16, *st_19, *st_20, *st_21;
-  rt::SingleLineEdit *sle_1, *sle_2, *sle_3, *sle_4, *sle_5, *sle_6, *sle_zjhm, *sle_12, *sle_13, *sle_16,
-      *sle_10;
+  rt::StaticText *st_1, *st_2, *st_3, *st_4, *st_5, *st_6, *st_7, *st_8, *st_9, *st_11, *st_14, *st_15, *st_16, *st_19,
+      *st_20, *st_21;
+  rt::SingleLineEdit *sle_1, *sle_2, *sle_3, *sle_4, *sle_5, *sle_6, *sle_zjhm, *sle_12, *sle_13, *sle_16, *sle_10;
   rt::DropDownList *sle_zjlx, *ddlb_4, *ddlb_5;
   rt::CheckBox* cbx_1;
   QPlainTextEdit* mle_1;

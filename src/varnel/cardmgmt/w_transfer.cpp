@@ -78,9 +78,8 @@ void w_transfer::sle_1_modified() {
 void w_transfer::sle_2_modified() {
   sle_2->SetText(chg_cardno(sle_2->text()));
   rt::ReadScope read(rt::sqlca());
-  const long rc = rt::sqlca().SelectInto(
-      "SELECT sell_user.name , sell_user.cphm FROM sell_user WHERE sell_user.id =?", {sle_2->text()},
-      {v_user_name1, v_user_cphm1});
+  const long rc = rt::sqlca().SelectInto("SELECT sell_user.name , sell_user.cphm FROM sell_user WHERE sell_user.id =?",
+                                         {sle_2->text()}, {v_user_name1, v_user_cphm1});
   read.end();
   sql_error();
   if (rc == 100) {
@@ -159,10 +158,28 @@ void w_transfer::cb_1_clicked() {
   if (t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, shengri,"
              "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx) "
              " VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , 0, ? , ? , ? , ? , ? , ? ) ",
-             {fresh, v_user.name, v_user.xb, v_user.nl, v_user.zz, v_user.cphm, v_user.gddh, v_user.shouji,
-              v_user.shengri, v_user.yxyg, v_user.jfcs, v_user.scye, v_user.ye, dateTime(v_user.khrq),
-              dateTime(v_user.scfsrq), v_user.valid, v_user.zjlx, v_user.zjhm, v_user.srlx, v_user.changshengri,
-              v_user.jyklx, v_user.khlx}) != 0)
+             {fresh,
+              v_user.name,
+              v_user.xb,
+              v_user.nl,
+              v_user.zz,
+              v_user.cphm,
+              v_user.gddh,
+              v_user.shouji,
+              v_user.shengri,
+              v_user.yxyg,
+              v_user.jfcs,
+              v_user.scye,
+              v_user.ye,
+              dateTime(v_user.khrq),
+              dateTime(v_user.scfsrq),
+              v_user.valid,
+              v_user.zjlx,
+              v_user.zjhm,
+              v_user.srlx,
+              v_user.changshengri,
+              v_user.jyklx,
+              v_user.khlx}) != 0)
     return rollback_and_report("");
   const QString name = v_user.name.toString(), cphm = v_user.cphm.toString();
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "

@@ -124,10 +124,8 @@ void catalogue_editor::cb_1_clicked() {
     dw_1->ResetUpdate();
     rt::MessageBox("提示信息", "提交成功!");
     if (!m_.closeOnSave) return;
-    if (m_.saveWord)
-      CloseWithReturn(*m_.saveWord);
-    else
-      Close();
+    if (m_.saveWord) CloseWithReturn(*m_.saveWord);
+    else Close();
     return;
   }
   const QString reason = t.SQLDBCode == SQLITE_CONSTRAINT_UNIQUE ? repeatedNumberReason() : t.SQLErrText;
@@ -155,10 +153,8 @@ QString catalogue_editor::repeatedNumberReason() {
 }
 
 void catalogue_editor::cb_3_clicked() {
-  if (m_.exitWord)
-    CloseWithReturn(*m_.exitWord);
-  else
-    Close();
+  if (m_.exitWord) CloseWithReturn(*m_.exitWord);
+  else Close();
 }
 
 void catalogue_editor::p_7_clicked() {

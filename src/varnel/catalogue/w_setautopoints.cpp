@@ -15,8 +15,12 @@ static catalogue_editor::Member makeMember() {
   m.deleteText = "删除换算方案";
   m.saveText = "保存退出";
   m.exitText = "放弃退出";
-  m.at = {.size = {2898, 1452}, .gb = {23, 20, 2834, 1092}, .dw = {64, 92, 2766, 984}, .buttonY = 1188,
-          .button = {421, 96}, .buttonX = {512, 992, 1477, 1952}};
+  m.at = {.size = {2898, 1452},
+          .gb = {23, 20, 2834, 1092},
+          .dw = {64, 92, 2766, 984},
+          .buttonY = 1188,
+          .button = {421, 96},
+          .buttonX = {512, 992, 1477, 1952}};
   return m;
 }
 

@@ -11,8 +11,12 @@ static catalogue_editor::Member makeMember() {
   m.exportPicture = false;
   m.closeOnSave = false;
   m.saveWord = std::nullopt;
-  m.at = {.size = {1792, 1540}, .gb = {23, 16, 1728, 1212}, .dw = {64, 92, 1641, 1092}, .buttonY = 1292,
-          .button = {242, 96}, .buttonX = {283, 603, 914, 1225}};
+  m.at = {.size = {1792, 1540},
+          .gb = {23, 16, 1728, 1212},
+          .dw = {64, 92, 1641, 1092},
+          .buttonY = 1292,
+          .button = {242, 96},
+          .buttonX = {283, 603, 914, 1225}};
   return m;
 }
 

@@ -12,8 +12,12 @@ static catalogue_editor::Member makeMember() {
   m.closeOnSave = false;
   m.saveWord = std::nullopt;
   m.groupTitle = "设置加油卡类型";
-  m.at = {.size = {1765, 1532}, .gb = {23, 16, 1705, 1196}, .dw = {50, 88, 1637, 1088}, .buttonY = 1268,
-          .button = {233, 96}, .buttonX = {315, 608, 905, 1207}};
+  m.at = {.size = {1765, 1532},
+          .gb = {23, 16, 1705, 1196},
+          .dw = {50, 88, 1637, 1088},
+          .buttonY = 1268,
+          .button = {233, 96},
+          .buttonX = {315, 608, 905, 1207}};
   return m;
 }
 

@@ -11,8 +11,13 @@ static catalogue_editor::Member makeMember() {
   m.dataObject = "d_jfdusp";
   m.deleteDialog = "w_deljfdhsp";
   m.commitAfterRead = true;
-  m.at = {.size = {3200, 1972}, .gb = {23, 16, 3136, 1668}, .dw = {59, 92, 3058, 1564}, .buttonY = 1748,
-          .button = {270, 96}, .buttonX = {690, 1047, 1408, 1778}, .picture = {2263, 1740}};
+  m.at = {.size = {3200, 1972},
+          .gb = {23, 16, 3136, 1668},
+          .dw = {59, 92, 3058, 1564},
+          .buttonY = 1748,
+          .button = {270, 96},
+          .buttonX = {690, 1047, 1408, 1778},
+          .picture = {2263, 1740}};
   return m;
 }
 

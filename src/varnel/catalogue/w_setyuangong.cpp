@@ -14,8 +14,13 @@ static catalogue_editor::Member makeMember() {
   m.dataObject = "d_yuangong";
   m.deleteDialog = "w_delyuangong";
   m.adminOnly = false;
-  m.at = {.size = {1902, 1716}, .gb = {23, 16, 1842, 1408}, .dw = {64, 92, 1760, 1304}, .buttonY = 1472,
-          .button = {238, 96}, .buttonX = {174, 457, 741, 1029}, .picture = {1358, 1468}};
+  m.at = {.size = {1902, 1716},
+          .gb = {23, 16, 1842, 1408},
+          .dw = {64, 92, 1760, 1304},
+          .buttonY = 1472,
+          .button = {238, 96},
+          .buttonX = {174, 457, 741, 1029},
+          .picture = {1358, 1468}};
   return m;
 }
 

@@ -108,8 +108,8 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   limit_to_column(sle_13, "sell_user", "shouji");
   for (rt::DropDownList* l : {sle_3, sle_zjlx, sle_15, sle_14, ddlb_xyyg, ddlb_klx, ddlb_cllx}) l->setCurrentIndex(-1);
   // outside the tab sequence
-  for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_8, sle_9, sle_4, sle_11, sle_7, sle_16, cbx_1, p_5,
-                                                    p_6, p_7})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{sle_1, sle_8, sle_9, sle_4, sle_11, sle_7, sle_16, cbx_1, p_5, p_6, p_7})
     w->setFocusPolicy(Qt::ClickFocus);
   QWidget* order[] = {sle_2,  sle_3,  sle_cphm, sle_zjlx,  sle_zjhm, sle_5,     sle_12, sle_13,
                       sle_15, sle_14, sle_10,   ddlb_xyyg, ddlb_klx, ddlb_cllx, p_1,    p_2};
@@ -318,8 +318,8 @@ void w_updusermsg::moveFocus(QWidget* w) {
 
 void w_updusermsg::key_event() {
   QWidget* f = focusWidget();
-  if (f && (qobject_cast<rt::SingleLineEdit*>(f) || qobject_cast<rt::DropDownList*>(f)) &&
-      rt::KeyDown(vkEnter) && flag_cardno == 1) {
+  if (f && (qobject_cast<rt::SingleLineEdit*>(f) || qobject_cast<rt::DropDownList*>(f)) && rt::KeyDown(vkEnter) &&
+      flag_cardno == 1) {
     // posted: the focus moves once the running event is done, unless a handler has
     // put it somewhere on purpose meanwhile
     const unsigned gen = focusGen_;
@@ -480,12 +480,13 @@ void w_updusermsg::p_2_clicked() {
     return finish(false);
   }
   // the card must still exist and be in use when it is written
-  t.Exec("UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
-         "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
-         "WHERE id = ? AND bz = 0",
-         {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
-          sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
-          rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
+  t.Exec(
+      "UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
+      "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
+      "WHERE id = ? AND bz = 0",
+      {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
+       sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
+       rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
   sql_error();
   const bool ok = t.SQLCode == 0 && t.SQLNRows > 0 && t.Commit() == 0;
   if (!ok) t.Rollback();

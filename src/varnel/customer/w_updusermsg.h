@@ -20,10 +20,10 @@ class w_updusermsg : public rt::Window {
   int flag_cardno = 0;
 
   rt::GroupBox* gb_1;
-  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_9, *st_19, *st_13,
-      *st_11, *st_14, *st_16, *st_17, *st_18, *st_21, *st_20, *st_15, *st_22, *st_23;
-  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_4, *sle_11, *sle_cphm, *sle_7, *sle_zjhm, *sle_5,
-      *sle_12, *sle_13, *sle_16, *sle_10;
+  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_9, *st_19, *st_13, *st_11, *st_14,
+      *st_16, *st_17, *st_18, *st_21, *st_20, *st_15, *st_22, *st_23;
+  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_4, *sle_11, *sle_cphm, *sle_7, *sle_zjhm, *sle_5, *sle_12,
+      *sle_13, *sle_16, *sle_10;
   rt::DropDownList *sle_3, *sle_zjlx, *sle_15, *sle_14, *ddlb_xyyg, *ddlb_klx, *ddlb_cllx;
   rt::CheckBox* cbx_1;
   rt::PictureButton *p_5, *p_7, *p_6, *p_2, *p_1;

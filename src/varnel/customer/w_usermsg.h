@@ -12,8 +12,8 @@ class w_usermsg : public rt::Window {
   bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   rt::GroupBox* gb_1;
-  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_9, *st_19, *st_13, *st_11,
-      *st_14, *st_16, *st_17, *st_18, *st_srlx, *st_22, *st_21, *st_15, *st_20, *st_23;
+  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_9, *st_19, *st_13, *st_11, *st_14,
+      *st_16, *st_17, *st_18, *st_srlx, *st_22, *st_21, *st_15, *st_20, *st_23;
   rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_3, *sle_4, *sle_11, *sle_6, *sle_7, *sle_zjlx, *sle_zjhm,
       *sle_5, *sle_12, *sle_13, *sle_15, *sle_14, *sle_10, *sle_16, *sle_yxgy, *sle_jyklx, *sle_khlx;
   rt::PictureButton *p_4, *p_6, *p_1;

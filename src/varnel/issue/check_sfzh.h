@@ -4,4 +4,4 @@
 #include <QString>
 
 // "1" when the number passes, else the message text for the operator.
-QString check_sfzh(const QString &vs_sfzh);
+QString check_sfzh(const QString& vs_sfzh);

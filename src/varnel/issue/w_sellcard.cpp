@@ -21,7 +21,7 @@ const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
 const rt::Look kSmallLabel{"Arial", 10, 400, false, QColor(255, 255, 0), QColor()};
 const rt::Look kField{"Arial", 10, 400, false, QColor(), QColor()};
 const rt::Look kCheck{"Arial", 9, 400, false, Qt::white, QColor()};
-} // namespace
+}  // namespace
 
 w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   setWindowTitle(" ::: 积分卡发售 :::");
@@ -84,21 +84,16 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   gb_1->setFocusPolicy(Qt::NoFocus);
   r_1->setFrameShape(QFrame::Box);
   r_1->lower();
-  for (const char *s : {"女", "男"})
-    ddlb_3->AddSorted(QString::fromUtf8(s));
-  for (int m = 1; m <= 12; ++m)
-    ddlb_4->AddItem(QString::number(m));
-  for (int d = 1; d <= 31; ++d)
-    ddlb_5->AddItem(QString::number(d));
+  for (const char* s : {"女", "男"}) ddlb_3->AddSorted(QString::fromUtf8(s));
+  for (int m = 1; m <= 12; ++m) ddlb_4->AddItem(QString::number(m));
+  for (int d = 1; d <= 31; ++d) ddlb_5->AddItem(QString::number(d));
   ddlb_4->SelectItem(0);
   ddlb_5->SelectItem(0);
-  for (const char *s :
-       {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
+  for (const char* s : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
     ddlb_7->AddItem(QString::fromUtf8(s));
   ddlb_7->SelectItem(0);
   ddlb_cphm->setEditable(true);
-  for (const char *s :
-       {"豫", "陕", "晋", "京", "鄂", "冀", "鲁", "苏", "川", "蒙"})
+  for (const char* s : {"豫", "陕", "晋", "京", "鄂", "冀", "鲁", "苏", "川", "蒙"})
     ddlb_cphm->AddItem(QString::fromUtf8(s));
   ddlb_cphm->setInsertPolicy(QComboBox::NoInsert);
   ddlb_cllx->setEditable(true);
@@ -116,18 +111,12 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   p_1->setFocusHandling(false, true);
 
   // tab order; the others are reached by mouse or by the handlers' focus moves
-  QWidget *order[] = {sle_1,     sle_2,     ddlb_3,   sle_4,      ddlb_4,
-                      ddlb_5,    ddlb_7,    sle_3,    ddlb_cphm,  sle_cphm,
-                      ddlb_klx,  ddlb_cllx, sle_dwdh, sle_shouji, ddlb_zz,
-                      ddlb_xyyg, p_2};
-  for (size_t i = 0; i + 1 < std::size(order); ++i)
-    setTabOrder(order[i], order[i + 1]);
-  for (QWidget *w : order)
-    w->setFocusPolicy(Qt::StrongFocus);
-  for (QWidget *w : std::initializer_list<QWidget *>{cbx_1, cbx_2, dp_1, p_1})
-    w->setFocusPolicy(Qt::ClickFocus);
-  for (QWidget *w : std::initializer_list<QWidget *>{p_4, p_5, p_6, p_7})
-    w->setFocusPolicy(Qt::NoFocus);
+  QWidget* order[] = {sle_1,    sle_2,    ddlb_3,    sle_4,    ddlb_4,     ddlb_5,  ddlb_7,    sle_3, ddlb_cphm,
+                      sle_cphm, ddlb_klx, ddlb_cllx, sle_dwdh, sle_shouji, ddlb_zz, ddlb_xyyg, p_2};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  for (QWidget* w : order) w->setFocusPolicy(Qt::StrongFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{cbx_1, cbx_2, dp_1, p_1}) w->setFocusPolicy(Qt::ClickFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{p_4, p_5, p_6, p_7}) w->setFocusPolicy(Qt::NoFocus);
 
   // typed text stops at the length of the column it goes to
   limit_to_column(sle_1, "sell_user", "id");
@@ -138,37 +127,26 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   limit_to_column(sle_shouji, "sell_user", "shouji");
   limit_to_column(ddlb_zz, "sell_user", "zz");
   limit_to_column(ddlb_cllx, "sell_user", "khlx");
-  for (QWidget *w : std::initializer_list<QWidget *>{
-           sle_1, sle_2, sle_3, sle_4, sle_cphm, sle_dwdh, sle_shouji, dp_1})
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_2, sle_3, sle_4, sle_cphm, sle_dwdh, sle_shouji, dp_1})
     w->installEventFilter(this);
-  for (rt::DropDownList *l : {ddlb_3, ddlb_4, ddlb_5, ddlb_7, ddlb_cphm,
-                              ddlb_klx, ddlb_cllx, ddlb_zz, ddlb_xyyg})
-    connect(l, &rt::DropDownList::enterPressed, this,
-            [this] { onKey(Qt::Key_Return, Qt::NoModifier); });
+  for (rt::DropDownList* l : {ddlb_3, ddlb_4, ddlb_5, ddlb_7, ddlb_cphm, ddlb_klx, ddlb_cllx, ddlb_zz, ddlb_xyyg})
+    connect(l, &rt::DropDownList::enterPressed, this, [this] { onKey(Qt::Key_Return, Qt::NoModifier); });
 
-  connect(sle_1, &rt::SingleLineEdit::modified, this,
-          &w_sellcard::sle_1_modified);
-  connect(sle_2, &rt::SingleLineEdit::modified, this,
-          &w_sellcard::sle_2_modified);
-  connect(sle_2, &rt::SingleLineEdit::gotFocus, this,
-          [this] { sle_2->selectAll(); });
-  connect(sle_3, &rt::SingleLineEdit::modified, this,
-          &w_sellcard::sle_3_modified);
-  connect(sle_shouji, &rt::SingleLineEdit::modified, this,
-          &w_sellcard::sle_shouji_modified);
-  connect(ddlb_klx, &rt::DropDownList::selectionChanged, this,
-          &w_sellcard::ddlb_klx_selectionchanged);
+  connect(sle_1, &rt::SingleLineEdit::modified, this, &w_sellcard::sle_1_modified);
+  connect(sle_2, &rt::SingleLineEdit::modified, this, &w_sellcard::sle_2_modified);
+  connect(sle_2, &rt::SingleLineEdit::gotFocus, this, [this] { sle_2->selectAll(); });
+  connect(sle_3, &rt::SingleLineEdit::modified, this, &w_sellcard::sle_3_modified);
+  connect(sle_shouji, &rt::SingleLineEdit::modified, this, &w_sellcard::sle_shouji_modified);
+  connect(ddlb_klx, &rt::DropDownList::selectionChanged, this, &w_sellcard::ddlb_klx_selectionchanged);
   connect(cbx_2, &QCheckBox::clicked, this, &w_sellcard::cbx_2_clicked);
   connect(p_4, &rt::PictureButton::clicked, this, &w_sellcard::p_4_clicked);
   connect(p_5, &rt::PictureButton::clicked, this, &w_sellcard::p_5_clicked);
   connect(p_6, &rt::PictureButton::clicked, this, &w_sellcard::p_6_clicked);
   connect(p_7, &rt::PictureButton::clicked, this, &w_sellcard::p_7_clicked);
   connect(p_2, &rt::PictureButton::clicked, this, &w_sellcard::p_2_clicked);
-  connect(p_2, &rt::PictureButton::keyDown, this,
-          [this](int) { p_2_on_keydown(); });
+  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_sellcard::p_1_clicked);
-  connect(p_1, &rt::PictureButton::keyDown, this,
-          [this](int) { p_1_on_keydown(); });
+  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
 }
 
 // ---- list fills ----
@@ -176,11 +154,10 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 void w_sellcard::end_fill() {
   // A fill ends its read with a COMMIT; an issue held for its stripe write is
   // not this fill's to decide, so the read then ends without one.
-  if (!hold_.held())
-    rt::sqlca().Commit();
+  if (!hold_.held()) rt::sqlca().Commit();
 }
 
-void w_sellcard::fill_klx(const QString &contains) {
+void w_sellcard::fill_klx(const QString& contains) {
   rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
   c.Open();
   sql_error();
@@ -188,8 +165,7 @@ void w_sellcard::fill_klx(const QString &contains) {
   c.Fetch({vs_card});
   sql_error();
   while (rt::sqlca().SQLCode == 0) {
-    if (vs_card && (contains.isEmpty() || vs_card->contains(contains)))
-      ddlb_klx->AddSorted(rt::Trim(*vs_card));
+    if (vs_card && (contains.isEmpty() || vs_card->contains(contains))) ddlb_klx->AddSorted(rt::Trim(*vs_card));
     vs_card.reset();
     c.Fetch({vs_card});
   }
@@ -198,16 +174,14 @@ void w_sellcard::fill_klx(const QString &contains) {
 }
 
 void w_sellcard::fill_cllx() {
-  rt::Cursor c(rt::sqlca(),
-               "SELECT car_class FROM car_class where card_class = ?");
+  rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
   c.Open({rt::Trim(ddlb_klx->text())});
   sql_error();
   std::optional<QString> vs_car;
   c.Fetch({vs_car});
   sql_error();
   while (rt::sqlca().SQLCode == 0) {
-    if (vs_car)
-      ddlb_cllx->AddSorted(rt::Trim(*vs_car));
+    if (vs_car) ddlb_cllx->AddSorted(rt::Trim(*vs_car));
     vs_car.reset();
     c.Fetch({vs_car});
   }
@@ -223,9 +197,7 @@ void w_sellcard::fill_xyyg() {
   c.Fetch({id, name});
   sql_error();
   while (rt::sqlca().SQLCode == 0) {
-    if (id)
-      ddlb_xyyg->AddSorted(rt::Trim(*id) + " " +
-                           rt::Trim(name.value_or(QString())));
+    if (id) ddlb_xyyg->AddSorted(rt::Trim(*id) + " " + rt::Trim(name.value_or(QString())));
     id.reset();
     name.reset();
     c.Fetch({id, name});
@@ -235,12 +207,9 @@ void w_sellcard::fill_xyyg() {
 }
 
 rt::Date w_sellcard::default_valid() const {
-  const int years =
-      rt::Integer(rt::ProfileString(ini_file, "SHOW", "Valid_Year", ""));
-  const int months =
-      rt::Integer(rt::ProfileString(ini_file, "SHOW", "Valid_Month", ""));
-  return rt::RelativeDate(rt::Today(),
-                          (long long)years * 365 + (long long)months * 30);
+  const int years = rt::Integer(rt::ProfileString(ini_file, "SHOW", "Valid_Year", ""));
+  const int months = rt::Integer(rt::ProfileString(ini_file, "SHOW", "Valid_Month", ""));
+  return rt::RelativeDate(rt::Today(), (long long)years * 365 + (long long)months * 30);
 }
 
 // ---- window events ----
@@ -265,8 +234,7 @@ void w_sellcard::onOpen() {
 
 void w_sellcard::onTimer() {
   // Timers keep firing while a box of this tick is up: one tick at a time.
-  if (inTick_)
-    return;
+  if (inTick_) return;
   inTick_ = true;
   // only the result of a write this window asked for: another window's stays its own
   if (writeAsked_ && vg_w_flag != 0) {
@@ -274,14 +242,12 @@ void w_sellcard::onTimer() {
     const int flag = vg_w_flag;
     // the outcome decides the held issue, unless the issue event has already
     // done so
-    if (hold_.held())
-      settled_ = settle(flag == 1);
+    if (hold_.held()) settled_ = settle(flag == 1);
     const Settled outcome = settled_;
     settled_ = Settled::None;
     if (flag == 1 && outcome != Settled::Failed) {
       vg_w_flag = 0;
-      if (outcome == Settled::None)
-        rt::sqlca().Commit();
+      if (outcome == Settled::None) rt::sqlca().Commit();
       rt::MessageBox("写卡信息", "磁卡发售成功!");
       sle_1->SetText("");
       sle_2->SetText("");
@@ -290,8 +256,7 @@ void w_sellcard::onTimer() {
       return;
     }
     vg_w_flag = 0;
-    if (outcome == Settled::None)
-      rt::sqlca().Rollback();
+    if (outcome == Settled::None) rt::sqlca().Rollback();
     rt::MessageBox("错误!", "磁卡发售失败!", rt::Icon::StopSign);
   }
   if (g_valid == 1) {
@@ -307,57 +272,44 @@ void w_sellcard::onTimer() {
   inTick_ = false;
 }
 
-bool w_sellcard::isListOrPicker(QWidget *w) const {
+bool w_sellcard::isListOrPicker(QWidget* w) const {
   for (; w && w != this; w = w->parentWidget())
-    if (qobject_cast<rt::DropDownList *>(w) || qobject_cast<QDateEdit *>(w))
-      return true;
+    if (qobject_cast<rt::DropDownList*>(w) || qobject_cast<QDateEdit*>(w)) return true;
   return false;
 }
 
 bool w_sellcard::onKey(int, Qt::KeyboardModifiers) {
   // Enter in a drop-down list or in the date picker moves on like Tab.
-  QWidget *f = QApplication::focusWidget();
-  if (!f || !isListOrPicker(f) || !rt::KeyDown(13))
-    return false;
+  QWidget* f = QApplication::focusWidget();
+  if (!f || !isListOrPicker(f) || !rt::KeyDown(13)) return false;
   // the date picker would take a Tab for its own day, month and year parts
-  if (f == dp_1 || f->parentWidget() == dp_1)
-    focusNextChild();
-  else
-    rt::postTab();
+  if (f == dp_1 || f->parentWidget() == dp_1) focusNextChild();
+  else rt::postTab();
   return true;
 }
 
 void w_sellcard::onClose() {
   // A window closed while its issue waits for the stripe keeps nothing of it.
-  if (hold_.held())
-    settle(false);
+  if (hold_.held()) settle(false);
   g_message = "sell_ok";
 }
 
-bool w_sellcard::eventFilter(QObject *o, QEvent *e) {
-  if (e->type() != QEvent::KeyPress)
-    return rt::Window::eventFilter(o, e);
-  auto *k = static_cast<QKeyEvent *>(e);
+bool w_sellcard::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return rt::Window::eventFilter(o, e);
+  auto* k = static_cast<QKeyEvent*>(e);
   // Tab keeps its ordinary road; a synthesised Tab arriving while Enter is
   // still down must not act again.
-  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
-    return rt::Window::eventFilter(o, e);
+  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return rt::Window::eventFilter(o, e);
   if (o == dp_1) {
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-      return onKey(k->key(), k->modifiers());
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return onKey(k->key(), k->modifiers());
     return false;
   }
   // The fields' key-down handlers run before the field itself sees the key; a
   // handler that moved the focus on takes the key.
-  if (o == sle_1)
-    return sle_1_enterdown();
-  if (o == sle_2)
-    return sle_2_enterdown();
-  if (o == sle_3)
-    return sle_3_enterdown();
-  if (o == sle_shouji)
-    return sle_shouji_enterdown();
-  if (o == sle_4 || o == sle_cphm || o == sle_dwdh)
-    return tab_on_enter();
+  if (o == sle_1) return sle_1_enterdown();
+  if (o == sle_2) return sle_2_enterdown();
+  if (o == sle_3) return sle_3_enterdown();
+  if (o == sle_shouji) return sle_shouji_enterdown();
+  if (o == sle_4 || o == sle_cphm || o == sle_dwdh) return tab_on_enter();
   return rt::Window::eventFilter(o, e);
 }

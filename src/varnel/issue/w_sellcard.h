@@ -11,7 +11,7 @@
 
 class w_sellcard : public rt::Window {
   Q_OBJECT
-public:
+ public:
   w_sellcard();
   void onOpen() override;
   void onTimer() override;
@@ -20,35 +20,35 @@ public:
 
   int flag_cardno = 0;
 
-  rt::StaticText *st_1, *st_2, *st_3, *st_4, *st_5, *st_6, *st_7, *st_8, *st_9,
-      *st_10, *st_11, *st_12, *st_13, *st_14, *st_16, *st_17;
-  rt::SingleLineEdit *sle_1;
-  rt::SingleLineEdit *sle_2;
-  rt::DropDownList *ddlb_3;
-  rt::SingleLineEdit *sle_4;
-  rt::DropDownList *ddlb_4;
-  rt::DropDownList *ddlb_5;
-  rt::CheckBox *cbx_1;
-  rt::DropDownList *ddlb_7;
-  rt::SingleLineEdit *sle_3;
-  rt::DropDownList *ddlb_cphm;
-  rt::SingleLineEdit *sle_cphm;
-  rt::DropDownList *ddlb_klx;
-  rt::PictureButton *p_7;
-  rt::DropDownList *ddlb_cllx;
-  rt::PictureButton *p_6;
-  rt::SingleLineEdit *sle_dwdh;
-  rt::SingleLineEdit *sle_shouji;
-  rt::DropDownList *ddlb_zz;
-  rt::PictureButton *p_4;
-  rt::DropDownList *ddlb_xyyg;
-  rt::PictureButton *p_5;
-  rt::CheckBox *cbx_2;
-  QDateEdit *dp_1;
-  rt::PictureButton *p_2;
-  rt::PictureButton *p_1;
-  rt::GroupBox *gb_1;
-  QFrame *r_1;
+  rt::StaticText *st_1, *st_2, *st_3, *st_4, *st_5, *st_6, *st_7, *st_8, *st_9, *st_10, *st_11, *st_12, *st_13, *st_14,
+      *st_16, *st_17;
+  rt::SingleLineEdit* sle_1;
+  rt::SingleLineEdit* sle_2;
+  rt::DropDownList* ddlb_3;
+  rt::SingleLineEdit* sle_4;
+  rt::DropDownList* ddlb_4;
+  rt::DropDownList* ddlb_5;
+  rt::CheckBox* cbx_1;
+  rt::DropDownList* ddlb_7;
+  rt::SingleLineEdit* sle_3;
+  rt::DropDownList* ddlb_cphm;
+  rt::SingleLineEdit* sle_cphm;
+  rt::DropDownList* ddlb_klx;
+  rt::PictureButton* p_7;
+  rt::DropDownList* ddlb_cllx;
+  rt::PictureButton* p_6;
+  rt::SingleLineEdit* sle_dwdh;
+  rt::SingleLineEdit* sle_shouji;
+  rt::DropDownList* ddlb_zz;
+  rt::PictureButton* p_4;
+  rt::DropDownList* ddlb_xyyg;
+  rt::PictureButton* p_5;
+  rt::CheckBox* cbx_2;
+  QDateEdit* dp_1;
+  rt::PictureButton* p_2;
+  rt::PictureButton* p_1;
+  rt::GroupBox* gb_1;
+  QFrame* r_1;
 
   // the issue (click, and Enter on the issue picture without the database error
   // box)
@@ -66,7 +66,7 @@ public:
   bool sle_3_enterdown();
   void sle_shouji_modified();
   bool sle_shouji_enterdown();
-  bool tab_on_enter(); // age, plate number, region
+  bool tab_on_enter();  // age, plate number, region
   void ddlb_klx_selectionchanged();
   void cbx_2_clicked();
   void p_4_clicked();
@@ -81,29 +81,28 @@ public:
   // an issue held open while its stripe is written
   bool issueHeld() const { return hold_.held(); }
 
-protected:
-  bool eventFilter(QObject *o, QEvent *e) override;
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
 
-private:
+ private:
   enum class Settled { None, Committed, RolledBack, Failed };
   void issue(bool byEnter);
   bool recheck_fields();
-  void fill_klx(const QString &contains = QString());
+  void fill_klx(const QString& contains = QString());
   void fill_cllx();
   void fill_xyyg();
   void end_fill();
   Settled settle(bool written);
   void report_failed_write();
-  bool isListOrPicker(QWidget *w) const;
+  bool isListOrPicker(QWidget* w) const;
 
   // the issue's unit of work, held open while its stripe is written
-  rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"),
-                          rt::SavepointHold::Outer::Always};
-  long long heldUser_ = 0; // rowid of the held customer row
-  long long heldLsz_ = 0;  // journal number of the held opening row
+  rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"), rt::SavepointHold::Outer::Always};
+  long long heldUser_ = 0;  // rowid of the held customer row
+  long long heldLsz_ = 0;   // journal number of the held opening row
   QString heldId_;
   Settled settled_ = Settled::None;
-  bool writeAsked_ = false; // a stripe write this window asked for is still to report
+  bool writeAsked_ = false;  // a stripe write this window asked for is still to report
   bool inTick_ = false;
   bool issuing_ = false;
 };

@@ -16,7 +16,7 @@
 namespace {
 constexpr int vkEnter = 13, vkLeft = 37, vkRight = 39;
 bool enterOrRight() { return rt::KeyDown(vkEnter) || rt::KeyDown(vkRight); }
-} // namespace
+}  // namespace
 
 // ---- card number ----
 
@@ -24,21 +24,18 @@ void w_sellcard::sle_1_modified() {
   flag_cardno = 0;
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString v_id_tmp = sle_1->text();
-  auto refuse = [&](const char *text, QWidget *focus) {
+  auto refuse = [&](const char* text, QWidget* focus) {
     rt::MessageBox("错误!", QString::fromUtf8(text), rt::Icon::StopSign);
     sle_1->setSelection(0, 10);
     focus->setFocus();
   };
-  if (rt::Len(v_id_tmp) != 6)
-    return refuse("卡号必须为六位!", p_1);
+  if (rt::Len(v_id_tmp) != 6) return refuse("卡号必须为六位!", p_1);
   // only digits make a card number
-  if (!rt::IsDigits(v_id_tmp))
-    return refuse("卡号必须为数字!", p_1);
+  if (!rt::IsDigits(v_id_tmp)) return refuse("卡号必须为数字!", p_1);
   // in use when any row has it (a lookup error lets it pass; the issue checks
   // again)
   long long v_id_tmp1 = 0;
-  if (rt::sqlca().SelectInto("select count(*) from sell_user where id = ?",
-                             {v_id_tmp}, {v_id_tmp1}) == 0 &&
+  if (rt::sqlca().SelectInto("select count(*) from sell_user where id = ?", {v_id_tmp}, {v_id_tmp1}) == 0 &&
       v_id_tmp1 > 0)
     return refuse("该卡号已使用!", sle_1);
   const QString first = v_id_tmp.left(1);
@@ -76,8 +73,7 @@ void w_sellcard::sle_2_modified() {
 bool w_sellcard::sle_2_enterdown() { return tab_on_enter(); }
 
 bool w_sellcard::tab_on_enter() {
-  if (!enterOrRight())
-    return false;
+  if (!enterOrRight()) return false;
   rt::postTab();
   return true;
 }
@@ -128,7 +124,7 @@ void w_sellcard::sle_shouji_modified() {
 bool w_sellcard::sle_shouji_enterdown() {
   bool moved = false;
   if (enterOrRight() && flag_cardno == 1) {
-    ddlb_zz->setFocus(); // leaving a changed number runs its check now
+    ddlb_zz->setFocus();  // leaving a changed number runs its check now
     moved = true;
   }
   if (enterOrRight() && flag_cardno != 1) {
@@ -151,14 +147,12 @@ void w_sellcard::ddlb_klx_selectionchanged() {
 void w_sellcard::cbx_2_clicked() {
   if (cbx_2->isChecked()) {
     if (rt::SetProfileString(ini_file, "SHOW", "Valid", "1") != 1)
-      rt::MessageBox("错误!", "无法写入配置文件 " + ini_file,
-                     rt::Icon::StopSign);
+      rt::MessageBox("错误!", "无法写入配置文件 " + ini_file, rt::Icon::StopSign);
     rt::Open("w_setvalid");
     dp_1->setEnabled(true);
   } else {
     if (rt::SetProfileString(ini_file, "SHOW", "Valid", "0") != 1)
-      rt::MessageBox("错误!", "无法写入配置文件 " + ini_file,
-                     rt::Icon::StopSign);
+      rt::MessageBox("错误!", "无法写入配置文件 " + ini_file, rt::Icon::StopSign);
     dp_1->setEnabled(false);
   }
 }
@@ -183,6 +177,5 @@ void w_sellcard::p_1_on_keydown() {
     CloseWithReturn("insert_ok");
     return;
   }
-  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight))
-    p_2->setFocus();
+  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight)) p_2->setFocus();
 }

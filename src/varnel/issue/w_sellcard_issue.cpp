@@ -20,7 +20,7 @@
 namespace {
 const rt::Date kNoDate(1900, 1, 1);
 
-QString salesperson(const QString &text) {
+QString salesperson(const QString& text) {
   const QString t = rt::Trim(text);
   return t.isEmpty() ? QStringLiteral("无") : rt::Left(t, 6);
 }
@@ -30,7 +30,7 @@ long long lastRowid() {
   rt::sqlca().SelectInto("select last_insert_rowid()", {}, {id});
   return id;
 }
-} // namespace
+}  // namespace
 
 void w_sellcard::p_2_clicked() { issue(false); }
 
@@ -48,11 +48,11 @@ int w_sellcard::card_sell() {
   const QString dgy = salesperson(ddlb_xyyg->text());
   const QString cphm = ddlb_cphm->text() + sle_cphm->text();
   const rt::DateTime rq = rt::Now();
-  rt::sqlca().Exec("INSERT INTO lsz ( rq, user_id, tsncode, user_name, "
-                   "user_dw, user_cphm, fse, ye, bz, dgy, beiyong1 ) "
-                   "VALUES ( ?, ?, '6', ?, ?, ?, 0.00, 0.00, 0, ?, ? )",
-                   {rt::dbText(rq), sle_1->text(), sle_2->text(),
-                    sle_dwdh->text(), cphm, dgy, g_name});
+  rt::sqlca().Exec(
+      "INSERT INTO lsz ( rq, user_id, tsncode, user_name, "
+      "user_dw, user_cphm, fse, ye, bz, dgy, beiyong1 ) "
+      "VALUES ( ?, ?, '6', ?, ?, ?, 0.00, 0.00, 0, ?, ? )",
+      {rt::dbText(rq), sle_1->text(), sle_2->text(), sle_dwdh->text(), cphm, dgy, g_name});
   return rt::sqlca().SQLCode == 0 ? 0 : -1;
 }
 
@@ -73,8 +73,7 @@ bool w_sellcard::recheck_fields() {
   // an untouched empty mobile or document number is allowed, as it always was
   const QString mobile = rt::Trim(sle_shouji->text());
   if (!mobile.isEmpty() && (mobile.size() != 11 || !rt::IsDigits(mobile))) {
-    rt::MessageBox("提示！", mobile.size() != 11 ? "输入手机号必须为11位！"
-                                                 : "输入手机号必须为数字！");
+    rt::MessageBox("提示！", mobile.size() != 11 ? "输入手机号必须为11位！" : "输入手机号必须为数字！");
     sle_shouji->setFocus();
     sle_shouji->setSelection(0, (int)mobile.size());
     return false;
@@ -93,15 +92,12 @@ bool w_sellcard::recheck_fields() {
 
 void w_sellcard::issue(bool byEnter) {
   // one issue at a time; a held issue first waits for its stripe write
-  if (issuing_ || hold_.held())
-    return;
-  if (rt::Len(sle_1->text()) != 6)
-    return;
-  if (!recheck_fields())
-    return;
+  if (issuing_ || hold_.held()) return;
+  if (rt::Len(sle_1->text()) != 6) return;
+  if (!recheck_fields()) return;
   issuing_ = true;
   struct Reset {
-    bool &b;
+    bool& b;
     ~Reset() { b = false; }
   } reset{issuing_};
 
@@ -110,8 +106,7 @@ void w_sellcard::issue(bool byEnter) {
   const QString year = rt::String(rt::Today(), "yyyy");
   // both lists empty: no birthday (1900-01-01)
   const bool noBirthday = rt::Len("1980-" + m + "-" + d) == 6;
-  if (sle_4->text().isEmpty())
-    sle_4->SetText("0");
+  if (sle_4->text().isEmpty()) sle_4->SetText("0");
 
   // The birth date: a real day of 1980, with month and day both chosen.
   rt::Date shengri = kNoDate;
@@ -126,8 +121,7 @@ void w_sellcard::issue(bool byEnter) {
     }
   }
 
-  const QString srlx =
-      cbx_1->isChecked() ? QStringLiteral("农历") : QStringLiteral("公历");
+  const QString srlx = cbx_1->isChecked() ? QStringLiteral("农历") : QStringLiteral("公历");
   rt::Date changshengri = kNoDate;
   if (!noBirthday) {
     const int y = year.toInt();
@@ -137,14 +131,12 @@ void w_sellcard::issue(bool byEnter) {
       // lunar numbers: a lunar 29 February exists whatever the solar year
       const rt::Date asDate(y, shengri.month(), shengri.day());
       const rt::Date back =
-          asDate.isValid() ? rt::DateOf(of_day_to_solar(asDate))
-                           : lunar_to_solar(y, shengri.month(), shengri.day());
+          asDate.isValid() ? rt::DateOf(of_day_to_solar(asDate)) : lunar_to_solar(y, shengri.month(), shengri.day());
       changshengri = back.isValid() ? back : kNoDate;
     }
   }
 
-  const bool withValid =
-      rt::ProfileString(ini_file, "SHOW", "Valid", "") == "1";
+  const bool withValid = rt::ProfileString(ini_file, "SHOW", "Valid", "") == "1";
   const rt::DateTime valid(withValid ? dp_1->date() : kNoDate, QTime(0, 0, 0));
   const QString yxyg = salesperson(ddlb_xyyg->text());
   const QString cphm = ddlb_cphm->text() + sle_cphm->text();
@@ -164,19 +156,17 @@ void w_sellcard::issue(bool byEnter) {
     return;
   }
 
-  rt::Transaction &t = rt::sqlca();
+  rt::Transaction& t = rt::sqlca();
   auto failInsert = [&] {
     if (busy_rollback()) {
       hold_.forget();
       p_1->setFocus();
       return;
     }
-    if (!byEnter)
-      sql_error();
+    if (!byEnter) sql_error();
     t.Rollback();
     hold_.forget();
-    rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!",
-                   rt::Icon::StopSign);
+    rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!", rt::Icon::StopSign);
     p_1->setFocus();
   };
   auto failJournal = [&] {
@@ -191,13 +181,10 @@ void w_sellcard::issue(bool byEnter) {
     p_1->setFocus();
   };
 
-  if (!hold_.begin())
-    return failInsert();
+  if (!hold_.begin()) return failInsert();
   // The number is checked again inside the unit of work that adds it.
   long long used = 0;
-  if (t.SelectInto("select count(*) from sell_user where id = ?",
-                   {sle_1->text()}, {used}) != 0)
-    return failInsert();
+  if (t.SelectInto("select count(*) from sell_user where id = ?", {sle_1->text()}, {used}) != 0) return failInsert();
   if (used > 0) {
     t.Rollback();
     hold_.forget();
@@ -207,35 +194,30 @@ void w_sellcard::issue(bool byEnter) {
     return;
   }
   const long long nl = sle_4->text().trimmed().toLongLong();
-  t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, "
-         "shengri,"
-         "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, "
-         "changshengri, jyklx, khlx) "
-         " VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.00, 0.00, 0.00, ?, ?, ?, "
-         "0, ?, ?, ?, ?, ?, ? )",
-         {sle_1->text(), sle_2->text(), ddlb_3->text(), nl, ddlb_zz->text(),
-          cphm, sle_dwdh->text(), sle_shouji->text(), rt::dbText(shengri), yxyg,
-          rt::dbText(now), rt::dbText(now), rt::dbText(valid), ddlb_7->text(),
-          sle_3->text(), srlx, rt::dbText(changshengri), ddlb_klx->text(),
-          ddlb_cllx->text()});
-  if (t.SQLCode != 0)
-    return failInsert();
+  t.Exec(
+      " INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, "
+      "shengri,"
+      "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, "
+      "changshengri, jyklx, khlx) "
+      " VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.00, 0.00, 0.00, ?, ?, ?, "
+      "0, ?, ?, ?, ?, ?, ? )",
+      {sle_1->text(), sle_2->text(), ddlb_3->text(), nl, ddlb_zz->text(), cphm, sle_dwdh->text(), sle_shouji->text(),
+       rt::dbText(shengri), yxyg, rt::dbText(now), rt::dbText(now), rt::dbText(valid), ddlb_7->text(), sle_3->text(),
+       srlx, rt::dbText(changshengri), ddlb_klx->text(), ddlb_cllx->text()});
+  if (t.SQLCode != 0) return failInsert();
   const long long userRow = lastRowid();
 
-  if (card_sell() == -1)
-    return failJournal();
+  if (card_sell() == -1) return failJournal();
   const long long lszRow = lastRowid();
 
   auto commitNow = [&]() -> bool {
-    if (hold_.end(true) == rt::SavepointHold::End::Kept)
-      return true;
+    if (hold_.end(true) == rt::SavepointHold::End::Kept) return true;
     failJournal();
     return false;
   };
 
   if (g_hkbz != "0") {
-    if (!commitNow())
-      return;
+    if (!commitNow()) return;
     rt::MessageBox("提示!", "磁卡发售成功!");
     sle_1->SetText("");
     sle_2->SetText("无");
@@ -249,10 +231,8 @@ void w_sellcard::issue(bool byEnter) {
   heldUser_ = userRow;
   heldLsz_ = lszRow;
   heldId_ = sle_1->text();
-  if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question,
-                     rt::Buttons::YesNo, 1) != 1) {
-    if (!commitNow())
-      return;
+  if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) != 1) {
+    if (!commitNow()) return;
     rt::MessageBox("提示!", "磁卡发售成功!");
     sle_1->setFocus();
     return;
@@ -263,8 +243,7 @@ void w_sellcard::issue(bool byEnter) {
   // The dialog has closed. Its outcome decides the unit at once, before any
   // other window's work can commit or roll it back; the timer reports it.
   if (!hold_.held()) {
-    if (vg_w_flag == 0)
-      writeAsked_ = false;
+    if (vg_w_flag == 0) writeAsked_ = false;
     return;
   }
   if (vg_w_flag != 0) {
@@ -278,19 +257,19 @@ void w_sellcard::issue(bool byEnter) {
 }
 
 w_sellcard::Settled w_sellcard::settle(bool written) {
-  rt::Transaction &t = rt::sqlca();
+  rt::Transaction& t = rt::sqlca();
   switch (hold_.end(written)) {
-  case rt::SavepointHold::End::NotHeld:
-    return Settled::None;
-  case rt::SavepointHold::End::Kept:
-    return Settled::Committed;
-  case rt::SavepointHold::End::Undone:
-    return Settled::RolledBack;
-  case rt::SavepointHold::End::Failed:
-    t.Rollback();
-    return Settled::Failed;
-  case rt::SavepointHold::End::Lost:
-    break;
+    case rt::SavepointHold::End::NotHeld:
+      return Settled::None;
+    case rt::SavepointHold::End::Kept:
+      return Settled::Committed;
+    case rt::SavepointHold::End::Undone:
+      return Settled::RolledBack;
+    case rt::SavepointHold::End::Failed:
+      t.Rollback();
+      return Settled::Failed;
+    case rt::SavepointHold::End::Lost:
+      break;
   }
   if (written) {
     // Someone ended the unit meanwhile: kept only when both rows are stored.
@@ -299,17 +278,14 @@ w_sellcard::Settled w_sellcard::settle(bool written) {
         "select (select count(*) from sell_user where rowid = ? and id = ?) + "
         "(select count(*) from lsz where lsh = ? and user_id = ?)",
         {heldUser_, heldId_, heldLsz_, heldId_}, {n});
-    if (n == 2 && t.Commit() == 0)
-      return Settled::Committed;
+    if (n == 2 && t.Commit() == 0) return Settled::Committed;
     t.Rollback();
     return Settled::Failed;
   }
   // Someone committed the unit meanwhile: its two rows are taken out again.
   t.Exec("delete from lsz where lsh = ? and user_id = ?", {heldLsz_, heldId_});
-  t.Exec("delete from sell_user where rowid = ? and id = ?",
-         {heldUser_, heldId_});
-  if (t.SQLCode == 0 && t.Commit() == 0)
-    return Settled::RolledBack;
+  t.Exec("delete from sell_user where rowid = ? and id = ?", {heldUser_, heldId_});
+  if (t.SQLCode == 0 && t.Commit() == 0) return Settled::RolledBack;
   t.Rollback();
   return Settled::Failed;
 }

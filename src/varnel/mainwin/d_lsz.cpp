@@ -39,10 +39,10 @@ RegisterDefinition d_lsz("d_lsz", [](Definition& d) {
   };
   // Left to right as the list shows them.
   const Col cols[] = {
-      {"lsh", "流水号", 200},       {"user_id", "客户号", 250},     {"user_name", "姓名", 250},
-      {"tsncode", "交易类型", 330}, {"rq", "日期\n时间", 640},      {"petrolfse", "加油金额", 250},
-      {"fse", "本次积分", 250},     {"ye", "总积分", 230},          {"jfsp", "积分/兑换商品", 380},
-      {"dgy", "营销员工", 260},     {"czy", "操作员", 320},         {"bz", "标志", 190},
+      {"lsh", "流水号", 200},       {"user_id", "客户号", 250}, {"user_name", "姓名", 250},
+      {"tsncode", "交易类型", 330}, {"rq", "日期\n时间", 640},  {"petrolfse", "加油金额", 250},
+      {"fse", "本次积分", 250},     {"ye", "总积分", 230},      {"jfsp", "积分/兑换商品", 380},
+      {"dgy", "营销员工", 260},     {"czy", "操作员", 320},     {"bz", "标志", 190},
       {"yhje", "优惠金额", 250},    {"beiyong2", "备注", 320},
   };
   int x = 9;
@@ -59,20 +59,20 @@ RegisterDefinition d_lsz("d_lsz", [](Definition& d) {
   }
 
   const QString code1Bg = "if(tsncode = 1, rgb(255,235,205), rgb(255,255,255))";
-  d.findObject("lsh")->background(kWhite, code1Bg)
+  d.findObject("lsh")
+      ->background(kWhite, code1Bg)
       .color(kBlack, "if(tsncode = 3 or tsncode = 4 or tsncode = 7, rgb(255,0,0), rgb(0,0,0))");
   d.findObject("user_id")->background(kWhite, code1Bg);
   d.findObject("fse")->format("0.00").color(kBlack, "if(fse < 0 or tsncode = 7, rgb(255,0,0), rgb(0,0,0))");
-  d.findObject("bz")->codeTable({{"成功", "0"}, {"失败", "1"}})
-      .color(kBlack, "if(bz = 1, rgb(255,0,0), rgb(0,0,0))");
+  d.findObject("bz")->codeTable({{"成功", "0"}, {"失败", "1"}}).color(kBlack, "if(bz = 1, rgb(255,0,0), rgb(0,0,0))");
   d.findObject("tsncode")->codeTable({{"使用积分", "1"},
-                                       {"添加积分", "2"},
-                                       {"使用积分冲正", "3"},
-                                       {"添加积分冲正", "4"},
-                                       {"销户", "5"},
-                                       {"开户", "6"},
-                                       {"清理积分", "7"},
-                                       {"积分转出", "8"},
-                                       {"积分转入", "9"}});
+                                      {"添加积分", "2"},
+                                      {"使用积分冲正", "3"},
+                                      {"添加积分冲正", "4"},
+                                      {"销户", "5"},
+                                      {"开户", "6"},
+                                      {"清理积分", "7"},
+                                      {"积分转出", "8"},
+                                      {"积分转入", "9"}});
 });
 }  // namespace

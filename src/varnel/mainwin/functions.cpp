@@ -11,13 +11,20 @@
 QString now_week() {
   rt::Date d = rt::DateOf(rt::String(rt::Today(), "yyyy-mm-dd"));
   switch (rt::DayNumber(d)) {
-    case 1: return "星期天";
-    case 2: return "星期一";
-    case 3: return "星期二";
-    case 4: return "星期三";
-    case 5: return "星期四";
-    case 6: return "星期五";
-    case 7: return "星期六";
+    case 1:
+      return "星期天";
+    case 2:
+      return "星期一";
+    case 3:
+      return "星期二";
+    case 4:
+      return "星期三";
+    case 5:
+      return "星期四";
+    case 6:
+      return "星期五";
+    case 7:
+      return "星期六";
   }
   return QString();
 }
@@ -40,10 +47,8 @@ void myyield(long long in_tield) {
 long long get_ljrc(long long at_most) {
   long long lsz_ljrc = 0;
   rt::ReadScope read(rt::sqlca());
-  if (at_most < 0)
-    rt::sqlca().SelectInto("SELECT count ( *) FROM lsz WHERE bz =0", {}, {lsz_ljrc});
-  else
-    rt::sqlca().SelectInto("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
+  if (at_most < 0) rt::sqlca().SelectInto("SELECT count ( *) FROM lsz WHERE bz =0", {}, {lsz_ljrc});
+  else rt::sqlca().SelectInto("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
   read.end();
   sql_error();
   if (rt::sqlca().SQLCode == 0) return lsz_ljrc;

@@ -61,8 +61,7 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   // the design's width counts the frame: the client area leaves room for it on a 1024-wide screen
   setFixedSize(kClientWidth, unitsToPixelsY(2932));
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
   p_10 = rt::create<rt::PictureButton>(this, "p_10", "image\\button_sms.gif", {3995, 1624, 567, 140});
   p_9 = rt::create<rt::PictureButton>(this, "p_9", "image\\cake1.gif", {105, 2652, 219, 192});
@@ -123,15 +122,15 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
                           FocusImage{p_8, "image\\xxcx_1.gif"}})
     p->setFocusPicture(QString::fromUtf8(image));
   for (rt::PictureButton* p : {phl_4, phl_3, p_6, p_4, p_2, p_3, p_5, p_8}) p->setFocusHandling(false, true);
-  for (const QString& s : {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year,
-                           lsz_period::all, lsz_period::custom})
+  for (const QString& s :
+       {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year, lsz_period::all, lsz_period::custom})
     ddlb_1->AddItem(s);
   ddlb_1->SelectItem(0);
   dw_1->setDataObject("d_lsz");
 
-  controls_ = {p_10, p_9,   st_16, st_15, st_14, st_13, st_12, st_9, st_8, st_7, st_6,
-               phl_4, phl_3, ddlb_2, ddlb_1, p_8,  st_11, st_10, phl_2, phl_1, p_7, p_6,
-               p_5,  p_4,   p_3,   p_2,   st_2,  st_5,  st_4,  st_3, st_1, dw_1, p_1};
+  controls_ = {p_10,  p_9,   st_16,  st_15,  st_14, st_13, st_12, st_9,  st_8,  st_7, st_6,
+               phl_4, phl_3, ddlb_2, ddlb_1, p_8,   st_11, st_10, phl_2, phl_1, p_7,  p_6,
+               p_5,   p_4,   p_3,    p_2,    st_2,  st_5,  st_4,  st_3,  st_1,  dw_1, p_1};
 
   // values over the ends of their labels
   for (QWidget* v : {st_12, st_14, st_16, st_11}) v->raise();
@@ -259,10 +258,8 @@ void main::onOpen() {
   st_11->setText(g_name);
   set_totals();
 
-  if (period == lsz_period::all)
-    st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
-  else
-    st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
+  if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+  else st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
 
   rebuild_shengri_tmp();
   birthday_refill();
@@ -380,10 +377,8 @@ void main::ddlb_1_selectionchanged(int index) {
   QPointer<main> self(this);
   apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
   rt::setWeight(st_6, 700);
-  if (period == lsz_period::all)
-    st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
-  else
-    set_caption_standard(QString(), QString(), false);
+  if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+  else set_caption_standard(QString(), QString(), false);
   myyield(20000);
   if (!self) return;
   rt::setWeight(st_6, 500);
@@ -420,8 +415,7 @@ void main::onTimer() {
   show_clock();
   if (busy_) return;  // a refresh is pausing; the signals are still set for the next tick
   const QString& word = rt::message().StringParm;
-  if (word == "insert_ok" || word == "sell_ok" || word == "select_date_ok" || g_message == "sell_ok")
-    timer_refresh();
+  if (word == "insert_ok" || word == "sell_ok" || word == "select_date_ok" || g_message == "sell_ok") timer_refresh();
 }
 
 void main::timer_refresh() {
@@ -433,7 +427,7 @@ void main::timer_refresh() {
   QString name, jdbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  rt::ReadScope read(t);  // ended before the pause
+  rt::ReadScope read(t);                      // ended before the pause
   const long rc = t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
                                {name, xtrq, jdbz, qiyou, chaiyou});
   read.end();
@@ -467,10 +461,8 @@ void main::timer_refresh() {
   apply_filter(dt_start, dt_end, ddlb_2->text());
   dw_1->ScrollToRow(get_ljrc(dw_1->RowCount()));
 
-  if (period == lsz_period::all)
-    st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
-  else
-    set_caption_standard(dt_start, dt_end, range);
+  if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+  else set_caption_standard(dt_start, dt_end, range);
   set_totals();
 
   if (g_message == "sell_ok" || rt::message().StringParm == "insert_ok") birthday_refill();

@@ -201,15 +201,16 @@ void main::phl_3_clicked() {
   std::optional<rt::Decimal> fse2, pet2, yh2, fse4, pet4, yh4, fse1, fse3, fse57;
   std::optional<long long> c2, c4, c1, c3, c6, c5;
   const QString of = " FROM lsz WHERE rq >= ? AND rq < ?";
-  t.SelectInto("SELECT SUM(CASE WHEN tsncode = 2 THEN fse END), SUM(CASE WHEN tsncode = 2 THEN petrolfse END), "
-               "SUM(tsncode = 2), SUM(CASE WHEN tsncode = 2 THEN yhje END), "
-               "SUM(CASE WHEN tsncode = 4 THEN fse END), SUM(CASE WHEN tsncode = 4 THEN petrolfse END), "
-               "SUM(tsncode = 4), SUM(CASE WHEN tsncode = 4 THEN yhje END), "
-               "SUM(CASE WHEN tsncode = 1 THEN fse END), SUM(tsncode = 1), "
-               "SUM(CASE WHEN tsncode = 3 THEN fse END), SUM(tsncode = 3), SUM(tsncode = 6), "
-               "SUM(CASE WHEN tsncode = 5 OR tsncode = 7 THEN fse END), SUM(tsncode = 5)" +
-                   of + (one ? " AND beiyong1 = ?" : ""),
-               args, {fse2, pet2, c2, yh2, fse4, pet4, c4, yh4, fse1, c1, fse3, c3, c6, fse57, c5});
+  t.SelectInto(
+      "SELECT SUM(CASE WHEN tsncode = 2 THEN fse END), SUM(CASE WHEN tsncode = 2 THEN petrolfse END), "
+      "SUM(tsncode = 2), SUM(CASE WHEN tsncode = 2 THEN yhje END), "
+      "SUM(CASE WHEN tsncode = 4 THEN fse END), SUM(CASE WHEN tsncode = 4 THEN petrolfse END), "
+      "SUM(tsncode = 4), SUM(CASE WHEN tsncode = 4 THEN yhje END), "
+      "SUM(CASE WHEN tsncode = 1 THEN fse END), SUM(tsncode = 1), "
+      "SUM(CASE WHEN tsncode = 3 THEN fse END), SUM(tsncode = 3), SUM(tsncode = 6), "
+      "SUM(CASE WHEN tsncode = 5 OR tsncode = 7 THEN fse END), SUM(tsncode = 5)" +
+          of + (one ? " AND beiyong1 = ?" : ""),
+      args, {fse2, pet2, c2, yh2, fse4, pet4, c4, yh4, fse1, c1, fse3, c3, c6, fse57, c5});
   const long long n2 = c2.value_or(0), n4 = c4.value_or(0), n1 = c1.value_or(0), n3 = c3.value_or(0),
                   n6 = c6.value_or(0), n5 = c5.value_or(0);
 

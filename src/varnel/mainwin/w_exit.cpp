@@ -39,7 +39,8 @@ w_exit::w_exit() : rt::Window("w_exit", rt::WindowKind::Popup) {
   st_1 = rt::create<rt::StaticText>(this, "st_1", "退出前需要备份数据吗？", {280, 210, 1400, 100}, kHeading);
   cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "是的,我要备份", {250, 400, 600, 120});
   cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "不备份,直接退出", {1050, 400, 600, 120});
-  st_3 = rt::create<rt::StaticText>(this, "st_3", "注意：备份请选择其他盘符，或移动存储设备！", {120, 590, 1600, 70}, kNote);
+  st_3 = rt::create<rt::StaticText>(this, "st_3", "注意：备份请选择其他盘符，或移动存储设备！", {120, 590, 1600, 70},
+                                    kNote);
   cbx_1 = rt::create<rt::CheckBox>(this, "cbx_1", "一周之内不再提醒我", {1130, 700, 640, 70}, kOption);
   gb_1 = rt::create<rt::GroupBox>(this, "gb_1", {40, 20, 1810, 800});
 

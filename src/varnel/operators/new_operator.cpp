@@ -27,8 +27,8 @@ bool check_new_operator_code(const QString& code) {
   return true;
 }
 
-operator_added add_operator(const QString& code, const QString& name, const QString& passwd,
-                            const QString& lev, const std::optional<QString>& prems) {
+operator_added add_operator(const QString& code, const QString& name, const QString& passwd, const QString& lev,
+                            const std::optional<QString>& prems) {
   rt::Transaction& t = rt::sqlca();
   long long n = 0;
   rt::ReadScope read(t);

@@ -12,5 +12,5 @@ bool check_new_operator_code(const QString& code);
 enum class operator_added { added, exists, failed };
 // Writes a new active operator row dated today, after checking again, in the same unit of
 // work, that no row has its code; a null prems is written as NULL.
-operator_added add_operator(const QString& code, const QString& name, const QString& passwd,
-                            const QString& lev, const std::optional<QString>& prems);
+operator_added add_operator(const QString& code, const QString& name, const QString& passwd, const QString& lev,
+                            const std::optional<QString>& prems);

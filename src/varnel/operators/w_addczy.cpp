@@ -46,17 +46,14 @@ w_addczy::w_addczy() : rt::Window("w_addczy", rt::WindowKind::Main) {
   connect(p_1, &rt::PictureButton::clicked, this, &w_addczy::p_1_clicked);
 }
 
-void w_addczy::onOpen() {
-  sle_1->setFocus();
-}
+void w_addczy::onOpen() { sle_1->setFocus(); }
 
 bool w_addczy::eventFilter(QObject* o, QEvent* e) {
   if (o == sle_3 && e->type() == QEvent::FocusIn) {
     // The hint is for an operator arriving at the field, not for the focus that
     // comes back when one of this window's boxes closes.
     auto reason = static_cast<QFocusEvent*>(e)->reason();
-    if (!quietFocus_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      sle_3_getfocus();
+    if (!quietFocus_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) sle_3_getfocus();
   }
   return rt::Window::eventFilter(o, e);
 }
@@ -76,8 +73,8 @@ void w_addczy::sle_1_modified() {
 
 void w_addczy::sle_3_getfocus() {
   rt::MessageBox("提示：", QString("请选择 \r") + "0.高级操作员(无使用积分功能；有添加积分、有积分卡发放功能) \r" +
-                               "1.查询(只有查询功能)\r" + "8.一般操作员(无使用积分、无添加积分功能；有积分卡发放功能)\r" +
-                               "9.主管(系统所有功能)");
+                               "1.查询(只有查询功能)\r" +
+                               "8.一般操作员(无使用积分、无添加积分功能；有积分卡发放功能)\r" + "9.主管(系统所有功能)");
 }
 
 bool w_addczy::checkLevel(bool exact) {
@@ -111,9 +108,14 @@ void w_addczy::p_2_clicked() {
   if (!check_operator_code(o_operno)) return refocus(sle_1, true);
   if (!checkLevel(true)) return;
   switch (add_operator(o_operno, o_opername, o_passwd, o_lev, std::nullopt)) {
-    case operator_added::added: Close(); break;
-    case operator_added::exists: refocus(sle_1, false); break;
-    case operator_added::failed: break;
+    case operator_added::added:
+      Close();
+      break;
+    case operator_added::exists:
+      refocus(sle_1, false);
+      break;
+    case operator_added::failed:
+      break;
   }
 }
 

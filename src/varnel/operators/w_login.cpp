@@ -47,8 +47,8 @@ w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
   setTabOrder(sle_2, cb_1);
   setTabOrder(cb_1, cb_2);
 
-  for (QWidget* w : {static_cast<QWidget*>(sle_1), static_cast<QWidget*>(sle_2),
-                     static_cast<QWidget*>(cb_1), static_cast<QWidget*>(cb_2)})
+  for (QWidget* w : {static_cast<QWidget*>(sle_1), static_cast<QWidget*>(sle_2), static_cast<QWidget*>(cb_1),
+                     static_cast<QWidget*>(cb_2)})
     w->installEventFilter(this);
   connect(cb_1, &QPushButton::clicked, this, &w_login::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_login::cb_2_clicked);
@@ -121,10 +121,9 @@ int w_login::function_login() {
   // next window opens.
   std::optional<QString> prems;
   if (t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
-    for (const QString& lev : {operator_level::administrator, operator_level::query_clerk,
-                               operator_level::supervisor, operator_level::operator_}) {
-      t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?",
-             {operator_level::default_prems(lev), g_oprid, lev});
+    for (const QString& lev : {operator_level::administrator, operator_level::query_clerk, operator_level::supervisor,
+                               operator_level::operator_}) {
+      t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?", {operator_level::default_prems(lev), g_oprid, lev});
     }
   }
 
@@ -187,8 +186,13 @@ bool w_login::eventFilter(QObject* o, QEvent* e) {
     else cb_2_keydown();
     // Arrow keys do nothing more on a button; the synthesised Tab is the only move.
     switch (k->key()) {
-      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: return true;
-      default: return false;
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+        return true;
+      default:
+        return false;
     }
   }
   return rt::Window::eventFilter(o, e);

@@ -163,9 +163,14 @@ void w_prems::cb_1_clicked() {
     // The code entry's checks again, on the code that is written.
     if (!check_operator_code(code)) return refuseCode();
     switch (add_operator(code, name, passwd, lev, prems)) {
-      case operator_added::added: Close(); break;
-      case operator_added::exists: sle_1->setFocus(); break;
-      case operator_added::failed: break;
+      case operator_added::added:
+        Close();
+        break;
+      case operator_added::exists:
+        sle_1->setFocus();
+        break;
+      case operator_added::failed:
+        break;
     }
   } else if (mode_ == kUpd) {
     // an update that finds no operator (no load, or a failed one) is a failure

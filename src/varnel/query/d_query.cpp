@@ -17,7 +17,8 @@ void customerColumns(Definition& d, const QStringList& names) {
   for (const QString& n : names) {
     if (n == "nl" || n == "jfcs" || n == "bz" || n == "khjg") d.column(n, ColType::Long).db("sell_user." + n);
     else if (n == "scye" || n == "ye") d.column(n, ColType::Decimal, 2).db("sell_user." + n);
-    else if (n == "shengri" || n == "khrq" || n == "scfsrq" || n == "valid") d.column(n, ColType::DateTime).db("sell_user." + n);
+    else if (n == "shengri" || n == "khrq" || n == "scfsrq" || n == "valid")
+      d.column(n, ColType::DateTime).db("sell_user." + n);
     else if (n == "id") d.column(n, ColType::Char, 6).db("sell_user.id").key();
     else d.column(n, ColType::Char, 50).db("sell_user." + n);
   }
@@ -30,8 +31,9 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
   d.style = Style::Freeform;
   d.rowsPerPage = 1;
   d.color = rgb(255, 255, 255);
-  customerColumns(d, {"id", "name", "xb", "nl", "zz", "cphm", "gddh", "shouji", "shengri", "yxyg", "jfcs", "scye",
-                      "ye", "khrq", "scfsrq", "valid", "bz", "zjlx", "zjhm", "srlx", "jyklx", "khlx", "khjg"});
+  customerColumns(d,
+                  {"id", "name", "xb",     "nl",    "zz", "cphm", "gddh", "shouji", "shengri", "yxyg", "jfcs", "scye",
+                   "ye", "khrq", "scfsrq", "valid", "bz", "zjlx", "zjhm", "srlx",   "jyklx",   "khlx", "khjg"});
   d.band("header", 120);
   d.band("detail", 1180);
   d.band("summary", 0);
@@ -44,13 +46,13 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
     int col, row;
   };
   const F fields[] = {
-      {"用户号", "id", 0, 0},          {"客户姓名", "name", 1, 0},      {"性  别", "xb", 2, 0},
-      {"年    龄", "nl", 0, 1},        {"车牌号码", "cphm", 1, 1},      {"手机号码", "shouji", 2, 1},
-      {"所在地区", "gddh", 0, 2},      {"出生日期", "shengri", 1, 2},   {"生日", "", 2, 2},
-      {"积分/消费次数", "jfcs", 0, 3}, {"累计积分", "scye", 1, 3},      {"积分余额", "ye", 2, 3},
+      {"用户号", "id", 0, 0},          {"客户姓名", "name", 1, 0},       {"性  别", "xb", 2, 0},
+      {"年    龄", "nl", 0, 1},        {"车牌号码", "cphm", 1, 1},       {"手机号码", "shouji", 2, 1},
+      {"所在地区", "gddh", 0, 2},      {"出生日期", "shengri", 1, 2},    {"生日", "", 2, 2},
+      {"积分/消费次数", "jfcs", 0, 3}, {"累计积分", "scye", 1, 3},       {"积分余额", "ye", 2, 3},
       {"开户日期", "khrq", 0, 4},      {"上次发生日期", "scfsrq", 1, 4}, {"卡有效期", "valid", 2, 4},
-      {"卡状态", "bz", 0, 5},          {"证件类型", "zjlx", 1, 5},      {"证件号码", "zjhm", 2, 5},
-      {"加油卡类型", "jyklx", 0, 6},   {"客户类型", "khlx", 1, 6},      {"开卡机构", "khjg", 2, 6},
+      {"卡状态", "bz", 0, 5},          {"证件类型", "zjlx", 1, 5},       {"证件号码", "zjhm", 2, 5},
+      {"加油卡类型", "jyklx", 0, 6},   {"客户类型", "khlx", 1, 6},       {"开卡机构", "khjg", 2, 6},
       {"营销员工", "yxyg", 0, 7},      {"家庭住址", "zz", 1, 7},
   };
   for (const F& f : fields) {
@@ -70,7 +72,8 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
   d.findObject("scye")->format("0.00");
   d.findObject("khrq")->format("[shortdate] [time]");
   d.findObject("shengri")->format("yyyy-mm-dd", "if(isnodate(shengri), '\"\"', 'yyyy-mm-dd')");
-  d.findObject("valid")->format("[shortdate]", kValidFormat)
+  d.findObject("valid")
+      ->format("[shortdate]", kValidFormat)
       .color(kBlack, "if(year(valid) > 1900 and date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
   d.compute("c_page", "detail", "'第 ' + string(page()) + ' 条    共 ' + string(pageCount()) + '条'")
       .at(40, 920, 800, 72);
@@ -83,8 +86,8 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
 // The whole customer file.
 RegisterDefinition d_allcardmsgnew("d_allcardmsgnew", [](Definition& d) {
   d.style = Style::Grid;
-  customerColumns(d, {"id", "name", "xb", "nl", "zjlx", "zjhm", "cphm", "gddh", "jyklx", "khlx", "shouji", "shengri",
-                      "jfcs", "scye", "ye", "khrq", "scfsrq", "valid", "bz", "yxyg", "khjg"});
+  customerColumns(d, {"id",      "name", "xb",   "nl", "zjlx", "zjhm",   "cphm",  "gddh", "jyklx", "khlx", "shouji",
+                      "shengri", "jfcs", "scye", "ye", "khrq", "scfsrq", "valid", "bz",   "yxyg",  "khjg"});
   d.band("header", 76, rgb(223, 233, 247));
   d.band("detail", 68, rgb(255, 255, 255));
   d.band("summary", 0);
@@ -95,13 +98,13 @@ RegisterDefinition d_allcardmsgnew("d_allcardmsgnew", [](Definition& d) {
     int width;
   };
   const H cols[] = {
-      {"id", "卡号", 260},          {"name", "姓名", 270},      {"xb", "性别", 160},
-      {"nl", "年龄", 160},          {"zjlx", "证件类型", 270},  {"zjhm", "证件号码", 670},
-      {"cphm", "车牌号码", 280},    {"gddh", "所在地区", 300},  {"jyklx", "加油卡类型", 320},
-      {"khlx", "客户类型", 280},    {"shouji", "手机", 430},    {"", "生日", 290},
-      {"jfcs", "积分次数", 270},    {"scye", "累计积分", 400},  {"ye", "当前积分", 300},
-      {"khrq", "开户日期", 620},    {"scfsrq", "上次发生日期", 620}, {"valid", "卡有效期", 360},
-      {"bz", "标志", 160},          {"yxyg", "营销员工", 270},
+      {"id", "卡号", 260},       {"name", "姓名", 270},           {"xb", "性别", 160},
+      {"nl", "年龄", 160},       {"zjlx", "证件类型", 270},       {"zjhm", "证件号码", 670},
+      {"cphm", "车牌号码", 280}, {"gddh", "所在地区", 300},       {"jyklx", "加油卡类型", 320},
+      {"khlx", "客户类型", 280}, {"shouji", "手机", 430},         {"", "生日", 290},
+      {"jfcs", "积分次数", 270}, {"scye", "累计积分", 400},       {"ye", "当前积分", 300},
+      {"khrq", "开户日期", 620}, {"scfsrq", "上次发生日期", 620}, {"valid", "卡有效期", 360},
+      {"bz", "标志", 160},       {"yxyg", "营销员工", 270},
   };
   const QString rowBg = "if(mod(getrow(), 2) = 0, rgb(246,246,246), rgb(255,255,255))";
   int x = 9;
@@ -152,9 +155,9 @@ RegisterDefinition dw_tjcardmsgbyrq("dw_tjcardmsgbyrq", [](Definition& d) {
     int width;
   };
   const H cols[] = {
-      {"user_id", "积分卡号", 250},       {"user_name", "姓名", 250},         {"user_gddh", "固定电话", 330},
-      {"user_shouji", "手机号", 330},     {"user_jfcs", "期间内积分次数", 380}, {"user_ljjf", "期间内累计积分", 380},
-      {"user_jfye", "期末余额", 300},     {"user_khrq", "开户日期", 300},     {"user_bz", "卡标志", 200},
+      {"user_id", "积分卡号", 250},   {"user_name", "姓名", 250},           {"user_gddh", "固定电话", 330},
+      {"user_shouji", "手机号", 330}, {"user_jfcs", "期间内积分次数", 380}, {"user_ljjf", "期间内累计积分", 380},
+      {"user_jfye", "期末余额", 300}, {"user_khrq", "开户日期", 300},       {"user_bz", "卡标志", 200},
   };
   int x = 9;
   for (const H& h : cols) {

@@ -64,7 +64,8 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\ew_calendar.gif", {2340, 380, 80, 90});
   sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", "终止日期", {2430, 380, 380, 90});
   ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {2510, 100, 380, 100});
-  st_5 = rt::create<rt::StaticText>(this, "st_5", "统计所有导购员在一段时间内的销售情况", {2960, 100, 580, 200}, kWhiteText);
+  st_5 = rt::create<rt::StaticText>(this, "st_5", "统计所有导购员在一段时间内的销售情况", {2960, 100, 580, 200},
+                                    kWhiteText);
   cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "统计导购信息", {3000, 340, 500, 120});
   dw_1 = rt::create<rt::dw::DataWindowControl>(this, "dw_1", {60, 630, 3480, 1420});
   // calendars lie over the date row and the top of the list
@@ -75,7 +76,8 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   p_2 = rt::create<rt::PictureButton>(this, "p_2", "image\\button_find.gif", {60, 2120, 420, 120});
   p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {520, 2120, 420, 120});
   p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\toExcel1.gif", {980, 2120, 420, 120});
-  st_notes = rt::create<rt::StaticText>(this, "st_notes", " 提示：点击列名可实现多种排序 ", {1500, 2140, 1200, 80}, kHint);
+  st_notes =
+      rt::create<rt::StaticText>(this, "st_notes", " 提示：点击列名可实现多种排序 ", {1500, 2140, 1200, 80}, kHint);
 
   for (auto* g : {gb_1, gb_2, gb_3, gb_4}) g->setFocusPolicy(Qt::NoFocus);
   for (const char* item : {"全部交易", "添加积分", "使用积分", "开户交易", "销户交易", "清理积分"})

@@ -50,8 +50,8 @@ class w_query : public rt::Window {
   void p_4_clicked();
   void mc_dateselected(QCalendarWidget* mc, rt::SingleLineEdit* field, const QDate& picked);
   // ---- queries ----
-  void p_2_clicked();      // the find button
-  long p_2_on_keydown();   // Enter on the focused find button
+  void p_2_clicked();     // the find button
+  long p_2_on_keydown();  // Enter on the focused find button
   // The per-card points statistic of the period in sle_3 .. sle_4 (both already checked).
   bool tj_cardmsg_byrq();
   // ---- list ----

@@ -160,8 +160,9 @@ bool w_query::tj_cardmsg_byrq() {
     return id;
   };
   {
-    rt::Cursor rows(t, "SELECT user_id, tsncode = 2 OR tsncode = 4, tsncode = 4, fse, rq, lsh, ye FROM lsz "
-                       "WHERE rq >= ? AND rq < ?");
+    rt::Cursor rows(t,
+                    "SELECT user_id, tsncode = 2 OR tsncode = 4, tsncode = 4, fse, rq, lsh, ye FROM lsz "
+                    "WHERE rq >= ? AND rq < ?");
     if (rows.Open({vt_start, vt_end}) != 0) return fail();
     QString user, rq;
     long long accrual = 0, reversal = 0, lsh = 0;
@@ -189,8 +190,8 @@ bool w_query::tj_cardmsg_byrq() {
   {
     rt::Cursor users(t, "SELECT id, name, gddh, shouji, khrq, bz FROM sell_user");
     rt::Statement insert(t,
-                        "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, "
-                        "user_ljjf, user_jfye, user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         "INSERT INTO tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, "
+                         "user_ljjf, user_jfye, user_khrq, user_bz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     ok = users.Open() == 0;
     const Figures none;
     QString card, name;

@@ -25,7 +25,10 @@ RegisterDefinition d_price("d_price", [](Definition& d) {
   d.field("sell_num").at(626, 4, 400, 64).font("宋体", -9).align(1).format("0.0").tab(20);
 
   d.text("t_1", "summary", "合 计").at(9, 12, 300, 72).font("隶书", -14, 700);
-  d.compute("compute_1", "summary", "cumulativeSum(  unitprice  *  sell_num ) ").at(318, 12, 500, 72).format("0.00").align(1);
+  d.compute("compute_1", "summary", "cumulativeSum(  unitprice  *  sell_num ) ")
+      .at(318, 12, 500, 72)
+      .format("0.00")
+      .align(1);
   d.text("t_2", "summary", "元").at(826, 12, 100, 72).font("宋体", -12);
 });
 }  // namespace

@@ -19,7 +19,8 @@ const rt::Look kGroup{"新宋体", 11};
 }  // namespace
 
 w_reprint::w_reprint()
-    : w_reprint(Kind{"w_reprint", " :::重打添加积分小票::: ", "2, 4", "该添加积分流水号不存在!", true, true, false, 402}) {}
+    : w_reprint(
+          Kind{"w_reprint", " :::重打添加积分小票::: ", "2, 4", "该添加积分流水号不存在!", true, true, false, 402}) {}
 
 w_reprint::w_reprint(const Kind& kind)
     : rt::Window(QString::fromUtf8(kind.className), rt::WindowKind::Response), kind_(kind) {
@@ -75,6 +76,5 @@ void w_reprint::p_2_clicked() {
     return;
   }
   // the number as looked up, never the typed text, goes into the SELECT
-  print_receipt(*dw_1, kind_.redemption ? ReceiptKind::Redemption : ReceiptKind::Accrual, number,
-                kind_.choosePrinter);
+  print_receipt(*dw_1, kind_.redemption ? ReceiptKind::Redemption : ReceiptKind::Accrual, number, kind_.choosePrinter);
 }

@@ -25,11 +25,11 @@ class w_reprint : public rt::Window {
   struct Kind {
     const char* className;
     const char* title;
-    const char* codes;     // the transaction codes the lookup accepts
+    const char* codes;  // the transaction codes the lookup accepts
     const char* notFound;
-    bool reportSqlError;   // sql_error after the lookup
-    bool choosePrinter;    // [PRINT] PRINTER selects the printer
-    bool redemption;       // redemption layout and SELECT
+    bool reportSqlError;  // sql_error after the lookup
+    bool choosePrinter;   // [PRINT] PRINTER selects the printer
+    bool redemption;      // redemption layout and SELECT
     int fieldX;
   };
   explicit w_reprint(const Kind& kind);

@@ -111,9 +111,9 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   st_19 = rt::create<rt::StaticText>(this, "st_19", "导购员", {795, 1860, 233, 100}, kLabel);
 
   // the fields and pictures are reached by the mouse; Tab goes to the entries and the buttons
-  for (QWidget* w : std::initializer_list<QWidget*>{sle_yxyg, sle_17, sle_khlx, sle_jyklx, cb_1, cbx_1, sle_khrq,
-                                                    p_6, p_4, p_3, p_5, sle_13, sle_12, sle_4, sle_3, sle_10, sle_7,
-                                                    sle_11, sle_9, sle_8, sle_cphm, sle_2, sle_1})
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           sle_yxyg, sle_17, sle_khlx, sle_jyklx, cb_1,  cbx_1,  sle_khrq, p_6,   p_4,      p_3,   p_5,  sle_13,
+           sle_12,   sle_4,  sle_3,    sle_10,    sle_7, sle_11, sle_9,    sle_8, sle_cphm, sle_2, sle_1})
     w->setFocusPolicy(Qt::ClickFocus);
   for (QWidget* w : std::initializer_list<QWidget*>{sle_num, p_2, p_1}) w->setFocusPolicy(Qt::StrongFocus);
   for (rt::SingleLineEdit* e : {sle_17, sle_khlx, sle_jyklx, sle_10}) e->setReadOnly(true);

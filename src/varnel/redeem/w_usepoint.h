@@ -19,10 +19,10 @@ class w_usepoint : public rt::Window {
 
   // customer block
   rt::GroupBox* gb_1;
-  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_22, *st_23, *st_11,
-      *st_14, *st_21, *st_15, *st_24, *st_srlx;
-  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_3, *sle_4, *sle_11, *sle_cphm, *sle_7, *sle_jyklx,
-      *sle_khlx, *sle_12, *sle_13, *sle_khrq, *sle_yxyg, *sle_17;
+  rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_22, *st_23, *st_11, *st_14, *st_21,
+      *st_15, *st_24, *st_srlx;
+  rt::SingleLineEdit *sle_1, *sle_8, *sle_2, *sle_9, *sle_3, *sle_4, *sle_11, *sle_cphm, *sle_7, *sle_jyklx, *sle_khlx,
+      *sle_12, *sle_13, *sle_khrq, *sle_yxyg, *sle_17;
   rt::PictureButton *p_4, *p_6;
   // entry block
   rt::GroupBox* gb_2;

@@ -16,11 +16,7 @@ ObjectDef& label(Definition& d, const char* name, const char* text, int x, int y
 }
 
 ObjectDef& field(Definition& d, const char* col, int x, int y, int w, int tab) {
-  return d.field(QString::fromUtf8(col))
-      .at(x, y, w, 72)
-      .font("宋体", -10, 400)
-      .border(5)
-      .tab(tab);
+  return d.field(QString::fromUtf8(col)).at(x, y, w, 72).font("宋体", -10, 400).border(5).tab(tab);
 }
 
 RegisterDefinition w_xtcs("w_xtcs", [](Definition& d) {

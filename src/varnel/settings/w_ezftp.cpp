@@ -52,8 +52,7 @@ void w_ezftp::cb_2_clicked() {
   ole_1->remoteaddress = setting("FTP ServerName");
   ole_1->username = setting("UserName");
   ole_1->password = setting("PassWord");
-  ole_1->remotefile =
-      setting("DestDir") + "/" + rt::String(g_xtrq.date()) + g_srtx + ".bak";
+  ole_1->remotefile = setting("DestDir") + "/" + rt::String(g_xtrq.date()) + g_srtx + ".bak";
   const QString local = g_dbname + "_bak";
   auto finish = [&] {
     cb_2->setText(kClose);

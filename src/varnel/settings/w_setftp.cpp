@@ -55,7 +55,8 @@ void w_setftp::onOpen() {
 
 void w_setftp::p_2_clicked() {
   // a line break would write lines of its own into the settings file
-  const std::pair<rt::SingleLineEdit*, rt::StaticText*> fields[] = {{sle_1, st_1}, {sle_2, st_2}, {sle_3, st_3}, {sle_4, st_4}};
+  const std::pair<rt::SingleLineEdit*, rt::StaticText*> fields[] = {
+      {sle_1, st_1}, {sle_2, st_2}, {sle_3, st_3}, {sle_4, st_4}};
   for (const auto& [edit, label] : fields) {
     if (!rt::isProfileValue(edit->text())) {
       rt::MessageBox("错误", label->text() + "中不能有换行!", rt::Icon::StopSign);
@@ -68,10 +69,8 @@ void w_setftp::p_2_clicked() {
   ok += rt::SetProfileString(ini_file, kSection, "UserName", sle_2->text()) == 1;
   ok += rt::SetProfileString(ini_file, kSection, "PassWord", sle_3->text()) == 1;
   ok += rt::SetProfileString(ini_file, kSection, "DestDir", sle_4->text()) == 1;
-  if (ok == 4)
-    rt::MessageBox("提示", "FTP服务器信息设置成功!");
-  else
-    rt::MessageBox("错误", "FTP服务器信息设置失败!", rt::Icon::StopSign);
+  if (ok == 4) rt::MessageBox("提示", "FTP服务器信息设置成功!");
+  else rt::MessageBox("错误", "FTP服务器信息设置失败!", rt::Icon::StopSign);
   Close();
 }
 

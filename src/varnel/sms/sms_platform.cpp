@@ -28,7 +28,8 @@ QString sms_platform::contactsText() const {
 }
 
 QString sms_no_server_text() {
-  return "请选择或输入短信服务器地址！\r\n服务器地址列表在toll.ini的[SMS Setup]中以SERVER_LIST设置，多个地址用逗号分隔。";
+  return "请选择或输入短信服务器地址！\r\n服务器地址列表在toll.ini的[SMS "
+         "Setup]中以SERVER_LIST设置，多个地址用逗号分隔。";
 }
 
 QString sms_no_site_text() { return "没有设置短信平台网址！\r\n请在toll.ini的[SMS Setup]中以WEB_URL设置。"; }

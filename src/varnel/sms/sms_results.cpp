@@ -55,8 +55,7 @@ void sms_results::finish(QFile& f) {
   if (!f.isOpen()) return;
   bool ok = f.flush();
   f.close();
-  if (!ok || f.error() != QFileDevice::NoError)
-    errors_ << QFileInfo(f.fileName()).fileName() + ": " + f.errorString();
+  if (!ok || f.error() != QFileDevice::NoError) errors_ << QFileInfo(f.fileName()).fileName() + ": " + f.errorString();
 }
 
 bool sms_results::close() {

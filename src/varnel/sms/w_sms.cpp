@@ -32,8 +32,7 @@ const rt::Look kStatus{QString(), 0, 400, false, QColor(), Qt::white};
 const rt::Look kStatusRed{QString(), 0, 400, false, kRed, Qt::white};
 }  // namespace
 
-sms_link::sms_link(QWidget* parent, const QString& name, const QString& text)
-    : rt::StaticText(parent, name, text) {
+sms_link::sms_link(QWidget* parent, const QString& name, const QString& text) : rt::StaticText(parent, name, text) {
   setAlignment(Qt::AlignCenter);
   setCursor(Qt::PointingHandCursor);
 }
@@ -46,8 +45,7 @@ void sms_link::mouseReleaseEvent(QMouseEvent* e) {
 w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   setWindowTitle(u("短信平台"));
   setWindowIcon(QIcon(rt::nativePath("image\\sms.ico")));
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setUnitsSize(3282, 1608);
   const sms_platform platform = sms_platform::read(ini_file);
 
@@ -187,18 +185,12 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   setTabOrder(sle_prox_pwd, ddlb_2);
 
   // ---- settings and login ----
-  connect(ddlb_1, &rt::DropDownList::selectionChanged, this,
-          [this] { setting_changed("SMS_SERVER", ddlb_1->text()); });
-  connect(ddlb_2, &rt::DropDownList::selectionChanged, this,
-          [this] { setting_changed("SMS_PORT", ddlb_2->text()); });
-  connect(ddlb_dl, &rt::DropDownList::selectionChanged, this,
-          [this] { setting_changed("MODE", ddlb_dl->text()); });
-  connect(sle_user, &rt::SingleLineEdit::modified, this,
-          [this] { setting_changed("SMS_USER", sle_user->text()); });
-  connect(sle_prox_ip, &rt::SingleLineEdit::modified, this,
-          [this] { setting_changed("IPADDR", sle_prox_ip->text()); });
-  connect(sle_port, &rt::SingleLineEdit::modified, this,
-          [this] { setting_changed("PORT", sle_port->text()); });
+  connect(ddlb_1, &rt::DropDownList::selectionChanged, this, [this] { setting_changed("SMS_SERVER", ddlb_1->text()); });
+  connect(ddlb_2, &rt::DropDownList::selectionChanged, this, [this] { setting_changed("SMS_PORT", ddlb_2->text()); });
+  connect(ddlb_dl, &rt::DropDownList::selectionChanged, this, [this] { setting_changed("MODE", ddlb_dl->text()); });
+  connect(sle_user, &rt::SingleLineEdit::modified, this, [this] { setting_changed("SMS_USER", sle_user->text()); });
+  connect(sle_prox_ip, &rt::SingleLineEdit::modified, this, [this] { setting_changed("IPADDR", sle_prox_ip->text()); });
+  connect(sle_port, &rt::SingleLineEdit::modified, this, [this] { setting_changed("PORT", sle_port->text()); });
   connect(sle_prox_user, &rt::SingleLineEdit::modified, this,
           [this] { setting_changed("UserName", sle_prox_user->text()); });
   connect(sle_prox_pwd, &rt::SingleLineEdit::modified, this,
@@ -220,26 +212,21 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
   connect(cbx_date1, &QCheckBox::clicked, this, [this] { timed_send(cbx_date1, sle_date1); });
   connect(cbx_3, &QCheckBox::clicked, this, [this] { salutation_hint(cbx_3); });
   connect(cbx_2, &QCheckBox::clicked, this, [this] { salutation_hint(cbx_2); });
-  for (sms_link* l : {st_21, st_1, st_14})
-    connect(l, &sms_link::clicked, this, [this] { open_result("succsms.txt"); });
-  for (sms_link* l : {st_20, st_7, st_19})
-    connect(l, &sms_link::clicked, this, [this] { open_result("failsms.txt"); });
+  for (sms_link* l : {st_21, st_1, st_14}) connect(l, &sms_link::clicked, this, [this] { open_result("succsms.txt"); });
+  for (sms_link* l : {st_20, st_7, st_19}) connect(l, &sms_link::clicked, this, [this] { open_result("failsms.txt"); });
 
   connect(cb_right, &QPushButton::clicked, this, [this] { moveOne(lb_1, mle_shouji, true); });
   connect(cb_left, &QPushButton::clicked, this, [this] { moveOne(mle_shouji, lb_1, true); });
   connect(cb_rightall, &QPushButton::clicked, this, [this] { moveAll(lb_1, mle_shouji); });
   connect(cb_leftall, &QPushButton::clicked, this, [this] { moveAll(mle_shouji, lb_1); });
   connect(lb_1, &QListWidget::itemDoubleClicked, this, [this] { moveOne(lb_1, mle_shouji, false); });
-  connect(mle_shouji, &QListWidget::itemDoubleClicked, this,
-          [this] { moveOne(mle_shouji, lb_1, false); });
+  connect(mle_shouji, &QListWidget::itemDoubleClicked, this, [this] { moveOne(mle_shouji, lb_1, false); });
   connect(cb_2, &QPushButton::clicked, this, [this] { moveOne(lb_dangri, lb_shouji, true); });
   connect(cb_5, &QPushButton::clicked, this, [this] { moveOne(lb_shouji, lb_dangri, true); });
   connect(cb_4, &QPushButton::clicked, this, [this] { moveOne(lb_ciri, lb_shouji, true); });
   connect(cb_6, &QPushButton::clicked, this, [this] { moveOne(lb_shouji, lb_ciri, true); });
-  connect(lb_dangri, &QListWidget::itemDoubleClicked, this,
-          [this] { moveOne(lb_dangri, lb_shouji, true); });
-  connect(lb_ciri, &QListWidget::itemDoubleClicked, this,
-          [this] { moveOne(lb_ciri, lb_shouji, true); });
+  connect(lb_dangri, &QListWidget::itemDoubleClicked, this, [this] { moveOne(lb_dangri, lb_shouji, true); });
+  connect(lb_ciri, &QListWidget::itemDoubleClicked, this, [this] { moveOne(lb_ciri, lb_shouji, true); });
 }
 
 void w_sms::onOpen() {
@@ -264,8 +251,8 @@ void w_sms::onOpen() {
   sle_port->SetText(port);
 
   cbx_1->setChecked(inuse == "1");
-  for (QWidget* w : {(QWidget*)ddlb_dl, (QWidget*)sle_prox_pwd, (QWidget*)sle_prox_user,
-                     (QWidget*)sle_prox_ip, (QWidget*)sle_port})
+  for (QWidget* w :
+       {(QWidget*)ddlb_dl, (QWidget*)sle_prox_pwd, (QWidget*)sle_prox_user, (QWidget*)sle_prox_ip, (QWidget*)sle_port})
     w->setEnabled(cbx_1->isChecked());
 
   // customers with a mobile number whose card is not closed, highest card number first
@@ -292,11 +279,10 @@ void w_sms::onOpen() {
   sle_date->setEnabled(false);
   sle_date1->setEnabled(false);
 
-  setBoxText(mle_1,
-             u("       KestraVIP积分软件是借助《商讯·中国》短信平台为VIP积分系统提供一个短信发送的环境。 "
-               "\r\n ") +
-                 u("       使用时首先需要在商讯中国的网站上注册一个短信账户。短信平台充值最低费用为300元，"
-                   "与资费、短信收发有关的事项请大家及时同商讯的客服联系！ "));
+  setBoxText(mle_1, u("       KestraVIP积分软件是借助《商讯·中国》短信平台为VIP积分系统提供一个短信发送的环境。 "
+                      "\r\n ") +
+                        u("       使用时首先需要在商讯中国的网站上注册一个短信账户。短信平台充值最低费用为300元，"
+                          "与资费、短信收发有关的事项请大家及时同商讯的客服联系！ "));
 
   // birthdays today and tomorrow; "no date" values are no birthday
   {
@@ -313,10 +299,8 @@ void w_sms::onOpen() {
       while (rt::sqlca().SQLCode == 0) {
         if (!birth_date_absent(stored_date(shengri)) && !syts.isNull()) {
           const QString item = shouji + "|" + name + "|" + xb;
-          if (syts.toLong() == 1)
-            lb_ciri->addItem(item);
-          else if (syts.toLong() == 0)
-            lb_dangri->addItem(item);
+          if (syts.toLong() == 1) lb_ciri->addItem(item);
+          else if (syts.toLong() == 0) lb_dangri->addItem(item);
         }
         shouji.clear(), name.clear(), xb.clear();
         shengri = rt::Value(), syts = rt::Value();
@@ -335,8 +319,11 @@ void w_sms::onOpen() {
 void w_sms::setting_changed(const QString& key, const QString& value) {
   // a line break would write lines of its own into the settings file: the field says so
   if (!rt::isProfileValue(value)) {
-    const std::pair<const char*, rt::StaticText*> labels[] = {
-        {"SMS_USER", st_2}, {"IPADDR", st_prox_ip}, {"PORT", st_port}, {"UserName", st_prox_user}, {"PassWord", st_prox_pwd}};
+    const std::pair<const char*, rt::StaticText*> labels[] = {{"SMS_USER", st_2},
+                                                              {"IPADDR", st_prox_ip},
+                                                              {"PORT", st_port},
+                                                              {"UserName", st_prox_user},
+                                                              {"PassWord", st_prox_pwd}};
     QString field = key;
     for (const auto& [k, label] : labels)
       if (key == QLatin1String(k)) field = label->text();
@@ -349,8 +336,8 @@ void w_sms::setting_changed(const QString& key, const QString& value) {
 
 void w_sms::cbx_1_clicked() {
   const bool on = cbx_1->isChecked();
-  for (QWidget* w : {(QWidget*)ddlb_dl, (QWidget*)sle_prox_pwd, (QWidget*)sle_prox_user,
-                     (QWidget*)sle_prox_ip, (QWidget*)sle_port})
+  for (QWidget* w :
+       {(QWidget*)ddlb_dl, (QWidget*)sle_prox_pwd, (QWidget*)sle_prox_user, (QWidget*)sle_prox_ip, (QWidget*)sle_port})
     w->setEnabled(on);
   setting_changed("InUse", on ? "1" : "0");
 }
@@ -368,9 +355,8 @@ std::int32_t proxy_port(const QString& text) {
 std::int32_t login(w_sms* w) {
   const QString host = w->ddlb_1->text() + ":" + w->ddlb_2->text();
   if (w->cbx_1->isChecked())
-    return sms::client().SkInit(host, w->sle_user->text(), w->sle_pwd->text(), 2,
-                                w->sle_prox_ip->text(), proxy_port(w->sle_port->text()),
-                                rt::Trim(w->sle_prox_user->text()),
+    return sms::client().SkInit(host, w->sle_user->text(), w->sle_pwd->text(), 2, w->sle_prox_ip->text(),
+                                proxy_port(w->sle_port->text()), rt::Trim(w->sle_prox_user->text()),
                                 rt::Trim(w->sle_prox_pwd->text()));
   return sms::client().SkInit(host, w->sle_user->text(), w->sle_pwd->text(), 0, "", 0, "", "");
 }
@@ -378,10 +364,8 @@ std::int32_t login(w_sms* w) {
 
 void w_sms::query_balance() {
   std::int32_t v_fee = 0;
-  if (sms::client().SkQueryAccu(v_fee) == 0)
-    st_ye->setText(QString::number(v_fee) + u(" 点"));
-  else
-    st_ye->setText(QString());
+  if (sms::client().SkQueryAccu(v_fee) == 0) st_ye->setText(QString::number(v_fee) + u(" 点"));
+  else st_ye->setText(QString());
 }
 
 void w_sms::cb_1_clicked() {
@@ -464,8 +448,8 @@ void w_sms::moveAll(QListWidget* from, QListWidget* to) {
 void w_sms::salutation_hint(QCheckBox* box) {
   if (!box->isChecked()) return;
   rt::MessageBox(u("提示！"), u("发送客户称谓就是在短信首位自动添加\"客户名称+先生\\女士：\"\r"
-                               "可以使客户感到亲切感！\r"
-                               "例如：王明先生：祝您生日快乐！"));
+                                "可以使客户感到亲切感！\r"
+                                "例如：王明先生：祝您生日快乐！"));
 }
 
 void w_sms::timed_send(QCheckBox* box, rt::SingleLineEdit* field) {
@@ -478,6 +462,4 @@ void w_sms::timed_send(QCheckBox* box, rt::SingleLineEdit* field) {
   }
 }
 
-void w_sms::open_result(const QString& file) {
-  rt::ui().openDocument(QDir(rt::currentDirectory()).filePath(file));
-}
+void w_sms::open_result(const QString& file) { rt::ui().openDocument(QDir(rt::currentDirectory()).filePath(file)); }

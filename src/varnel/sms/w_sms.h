@@ -18,6 +18,7 @@ class sms_link : public rt::StaticText {
   sms_link(QWidget* parent, const QString& name, const QString& text);
  signals:
   void clicked();
+
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
 };

@@ -13,8 +13,7 @@ constexpr int kBatch = 50;
 
 // Closes the result files; a file that could not be made or written is reported.
 void finish(sms_results& files) {
-  if (!files.close())
-    rt::MessageBox(u("写结果文件失败"), files.error(), rt::Icon::StopSign);
+  if (!files.close()) rt::MessageBox(u("写结果文件失败"), files.error(), rt::Icon::StopSign);
 }
 
 // The first content check; false ends the send (with its box shown).
@@ -22,8 +21,7 @@ bool first_check(const QString& text, sms_buffers& b) {
   b.reset_error();
   const std::int32_t ret = sms::client().SkCheckContent(text, b.aerrortext);
   if (ret > 10000) {
-    rt::MessageBox(u("发送短信失败"),
-                   u("短信用户未登录或登录超时！或网络故障！返回错误码：") + QString::number(ret));
+    rt::MessageBox(u("发送短信失败"), u("短信用户未登录或登录超时！或网络故障！返回错误码：") + QString::number(ret));
     return false;
   }
   if (ret != 0) {
@@ -36,14 +34,13 @@ bool first_check(const QString& text, sms_buffers& b) {
 // The second content check only reports a refusal.
 void second_check(const QString& text, sms_buffers& b) {
   b.reset_error();
-  if (sms::client().SkCheckContent(text, b.aerrortext) != 0)
-    rt::MessageBox(u("短信内容非法！"), b.aerrortext);
+  if (sms::client().SkCheckContent(text, b.aerrortext) != 0) rt::MessageBox(u("短信内容非法！"), b.aerrortext);
 }
 
 std::int32_t send(sms_buffers& b, const QString& v_attime, const QString& list, const QString& v_msg) {
   b.reset_lists();
-  return sms::client().SkMultiSend(icontenttype, v_attime, "", list, v_msg, b.succ_buf, b.fail_buf,
-                                   b.succ_buf_size, b.fail_buf_size);
+  return sms::client().SkMultiSend(icontenttype, v_attime, "", list, v_msg, b.succ_buf, b.fail_buf, b.succ_buf_size,
+                                   b.fail_buf_size);
 }
 
 void send_failed(std::int32_t ret) { rt::MessageBox(u("发送短信失败！"), sms_code(ret)); }

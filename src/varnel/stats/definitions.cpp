@@ -27,7 +27,7 @@ RegisterDefinition d_tjdgy("d_tjdgy", [](Definition& d) {
     const char* header;
     int width;
   };
-  const Col cols[] = {{"dgy", "导购员姓名", 400},    {"khs", "开户数", 250},          {"ffjfcs", "发放积分次数", 350},
+  const Col cols[] = {{"dgy", "导购员姓名", 400},   {"khs", "开户数", 250},          {"ffjfcs", "发放积分次数", 350},
                       {"ffjfe", "发放积分额", 350}, {"syjfcs", "使用积分次数", 350}, {"syjfe", "使用积分额", 350}};
   int x = 9;
   for (const Col& c : cols) {
@@ -75,7 +75,10 @@ RegisterDefinition dw_tongji("dw_tongji", [](Definition& d) {
   tongjiColumns(d);
   d.band("detail", 1000);
   auto txt = [&](const char* n, const char* t, int x, int y, int w) -> ObjectDef& {
-    return d.text(QString::fromUtf8(n), "detail", QString::fromUtf8(t)).at(x, y, w, 64).font("宋体", -10, 400).color(kBlack);
+    return d.text(QString::fromUtf8(n), "detail", QString::fromUtf8(t))
+        .at(x, y, w, 64)
+        .font("宋体", -10, 400)
+        .color(kBlack);
   };
   auto fld = [&](const char* c, int x, int y, int w) -> ObjectDef& {
     const QString n = QString::fromUtf8(c);
@@ -130,8 +133,13 @@ RegisterDefinition dw_jytj_lt("dw_jytj_lt", [](Definition& d) {
   d.field("end_date").at(450, 90, 330, 56).font(face, -9, 400).format("[general]");
   auto rule = [&](const char* n, int y) {
     d.object(QString::fromUtf8(n), ObjType::Line, "detail")
-        .set("x1", "20").set("y1", QString::number(y)).set("x2", "900").set("y2", QString::number(y))
-        .set("pen.width", "5").set("pen.style", "0").color(kBlack);
+        .set("x1", "20")
+        .set("y1", QString::number(y))
+        .set("x2", "900")
+        .set("y2", QString::number(y))
+        .set("pen.width", "5")
+        .set("pen.style", "0")
+        .color(kBlack);
   };
   rule("l_1", 160);
   struct Line {
@@ -160,8 +168,9 @@ RegisterDefinition dw_jytj_lt("dw_jytj_lt", [](Definition& d) {
 
 RegisterDefinition d_js("d_js", [](Definition& d) {
   d.style = Style::Tabular;
-  d.select = "SELECT sell_js.kmmc, sell_js.ycye, sell_js.yfse, sell_js.scye, sell_js.bqfse, sell_js.ye, sell_js.rq "
-             "FROM sell_js";
+  d.select =
+      "SELECT sell_js.kmmc, sell_js.ycye, sell_js.yfse, sell_js.scye, sell_js.bqfse, sell_js.ye, sell_js.rq "
+      "FROM sell_js";
   d.column("kmmc", ColType::Char, 40).db("sell_js.kmmc");
   d.column("ycye", ColType::Decimal, 4).db("sell_js.ycye");
   d.column("yfse", ColType::Decimal, 4).db("sell_js.yfse");

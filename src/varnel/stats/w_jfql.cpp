@@ -171,9 +171,9 @@ void w_jfql::clear(bool current) {
   if (!checks(mode)) return;
 
   const QString word = current ? "积分" : "累计积分";
-  const QString question =
-      mode == 3 ? "此次操作将清理【" + sle_5->text() + "】以前没有交易的积分卡" + word + "，请确认数据已备份！是否继续？"
-                : word + "清零将是一个不可恢复的操作，请确认数据已备份！是否继续？";
+  const QString question = mode == 3 ? "此次操作将清理【" + sle_5->text() + "】以前没有交易的积分卡" + word +
+                                           "，请确认数据已备份！是否继续？"
+                                     : word + "清零将是一个不可恢复的操作，请确认数据已备份！是否继续？";
   const int answer = rt::MessageBox("提示！", question, rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
   if (current && mode == 3) g_message = "sell_ok";
   if (answer != 1) return;
@@ -186,12 +186,12 @@ void w_jfql::clear(bool current) {
     t.Savepoint("jfql_card");
     bool ok = true;
     if (current)
-      ok = t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_cphm , fse , ye , bz , dgy , "
-                  "jfdhsp , beiyong1 ) VALUES ( ? , ? , 7 , ? , ? , ? , 0 , 0 , '无' , '无' , ? )",
-                  {v_xt_date, c.id, c.name, c.other, c.balance, g_name}) == 0;
+      ok = t.Exec(
+               "INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_cphm , fse , ye , bz , dgy , "
+               "jfdhsp , beiyong1 ) VALUES ( ? , ? , 7 , ? , ? , ? , 0 , 0 , '无' , '无' , ? )",
+               {v_xt_date, c.id, c.name, c.other, c.balance, g_name}) == 0;
     if (ok) {
-      ok = (current ? t.Exec("UPDATE sell_user SET ye = ye - ? , scfsrq = ? WHERE id = ?",
-                             {c.balance, v_xt_date, c.id})
+      ok = (current ? t.Exec("UPDATE sell_user SET ye = ye - ? , scfsrq = ? WHERE id = ?", {c.balance, v_xt_date, c.id})
                     : t.Exec("UPDATE sell_user SET scye = ifnull( scye , 0 ) - ifnull( ? , 0 ) , scfsrq = ? "
                              "WHERE id = ?",
                              {c.balance, v_xt_date, c.id})) == 0;
@@ -229,10 +229,8 @@ void w_jfql::clear(bool current) {
   }
   if (current && v_int > 0) g_message = "sell_ok";
 
-  if (v_int > 0)
-    rt::MessageBox("提示！", word + "清理完成，共清理【" + QString::number(v_int) + "】户");
-  else
-    rt::MessageBox("提示！", "没有满足条件的记录！");
+  if (v_int > 0) rt::MessageBox("提示！", word + "清理完成，共清理【" + QString::number(v_int) + "】户");
+  else rt::MessageBox("提示！", "没有满足条件的记录！");
   Close();
 }
 

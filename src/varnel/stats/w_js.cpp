@@ -143,8 +143,7 @@ int w_js::cb_1_clicked() {
   const auto s2 = group("tsncode = 2 OR tsncode = 4");
   if (!s2) return fail();
   if (s2->count > 0) {
-    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = bqfse + ? , ye = ye + ? WHERE kmh = ?", s2->sum,
-                 "102"))
+    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = bqfse + ? , ye = ye + ? WHERE kmh = ?", s2->sum, "102"))
       return fail();
     if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = ? , ye = ye + ? WHERE kmh = ?", s2->sum, "200"))
       return fail();
@@ -155,11 +154,9 @@ int w_js::cb_1_clicked() {
   const auto s5 = group("tsncode = 5");
   if (!s5) return fail();
   if (s5->count > 0) {
-    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum,
-                 "102"))
+    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum, "102"))
       return fail();
-    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum,
-                 "200"))
+    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum, "200"))
       return fail();
   }
   hpb_1->setValue(100);

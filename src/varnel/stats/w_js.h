@@ -31,9 +31,9 @@ class w_js : public rt::Window {
   // "2011 -5 -13": year, month and day of the business date without leading zeros
   static QString date_text(const rt::DateTime& d);
 
-  int cb_1_clicked();  // settlement
-  int cb_2_clicked();  // posting
-  int cb_3_clicked();  // local backup
+  int cb_1_clicked();   // settlement
+  int cb_2_clicked();   // posting
+  int cb_3_clicked();   // local backup
   void cb_5_clicked();  // network backup
   void p_1_clicked();
 };

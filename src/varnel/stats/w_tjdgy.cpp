@@ -242,8 +242,7 @@ void w_tjdgy::cb_1_clicked() {
           else value = first.toDecimal() - second.toDecimal();
         }
       }
-      if (t.Exec(QString("UPDATE dgtj SET %1 = ? WHERE dgy = ?").arg(s.column), {value, name}) != 0)
-        return fail();
+      if (t.Exec(QString("UPDATE dgtj SET %1 = ? WHERE dgy = ?").arg(s.column), {value, name}) != 0) return fail();
       if (t.SQLNRows == 0) {
         t.setError("导购员统计记录不存在：" + name);
         return fail();
