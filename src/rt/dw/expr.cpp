@@ -923,6 +923,8 @@ Value aggregate(const Node& n, EvalContext& c) {
 
 Value func(const Node& n, EvalContext& c) {
   auto arg = [&](int i) { return eval(*n.kids[size_t(i)], c); };
+  // a text function of one argument: null stays null
+  auto textOf = [](const Value& a, QString (*f)(const QString&)) { return a.isNull() ? a : Value(f(a.toString())); };
   switch (n.fn) {
     case Fn::If:
       return truthy(arg(0)) ? arg(1) : arg(2);
@@ -1056,26 +1058,16 @@ Value func(const Node& n, EvalContext& c) {
       if (a.isNull() || f.isNull()) return Value();
       return Value(Pos(a.toString(), f.toString(), n.kids.size() > 2 ? arg(2).toLong() : 1));
     }
-    case Fn::Trim: {
-      Value a = arg(0);
-      return a.isNull() ? a : Value(Trim(a.toString()));
-    }
-    case Fn::LeftTrim: {
-      Value a = arg(0);
-      return a.isNull() ? a : Value(LeftTrim(a.toString()));
-    }
-    case Fn::RightTrim: {
-      Value a = arg(0);
-      return a.isNull() ? a : Value(RightTrim(a.toString()));
-    }
-    case Fn::Upper: {
-      Value a = arg(0);
-      return a.isNull() ? a : Value(Upper(a.toString()));
-    }
-    case Fn::Lower: {
-      Value a = arg(0);
-      return a.isNull() ? a : Value(Lower(a.toString()));
-    }
+    case Fn::Trim:
+      return textOf(arg(0), Trim);
+    case Fn::LeftTrim:
+      return textOf(arg(0), LeftTrim);
+    case Fn::RightTrim:
+      return textOf(arg(0), RightTrim);
+    case Fn::Upper:
+      return textOf(arg(0), Upper);
+    case Fn::Lower:
+      return textOf(arg(0), Lower);
     case Fn::IsNull:
       return Value(arg(0).isNull());
     case Fn::IsNoDate: {  // null, unreadable, or one of the "no date" values

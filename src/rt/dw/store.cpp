@@ -250,22 +250,7 @@ void Store::trim() {
 }
 
 void Store::reserve(size_t rows) {
-  for (auto& k : cols_) {
-    k.nul.reserve((rows + 63) / 64);
-    switch (k.kind) {
-      case Kind::Real:
-        k.dv.reserve(rows);
-        break;
-      case Kind::Text:
-        k.off.reserve(rows);
-        k.len.reserve(rows);
-        break;
-      default:
-        k.wide ? k.iv.reserve(rows) : k.i32.reserve(rows);
-    }
-  }
-  status.reserve(rows);
-  selected.reserve(rows);
+  eachArray([rows](auto& v, size_t perRow) { v.reserve(perRow ? rows : (rows + 63) / 64); });
 }
 
 unsigned Store::addRow() {
@@ -278,22 +263,29 @@ unsigned Store::addRow() {
 }
 
 void Store::sizeTo(size_t rows) {
+  eachArray([rows](auto& v, size_t perRow) { v.resize(perRow ? rows : (rows + 63) / 64); });
+}
+
+// Every array of the store: `op(array, 1)` for those holding an item a row, `op(array, 0)`
+// for the null bits (a word per 64 rows).
+template <class Op>
+void Store::eachArray(Op op) {
   for (auto& k : cols_) {
-    k.nul.resize((rows + 63) / 64);
+    op(k.nul, 0);
     switch (k.kind) {
       case Kind::Real:
-        k.dv.resize(rows);
+        op(k.dv, 1);
         break;
       case Kind::Text:
-        k.off.resize(rows);
-        k.len.resize(rows);
+        op(k.off, 1);
+        op(k.len, 1);
         break;
       default:
-        k.wide ? k.iv.resize(rows) : k.i32.resize(rows);
+        k.wide ? op(k.iv, 1) : op(k.i32, 1);
     }
   }
-  status.resize(rows);
-  selected.resize(rows);
+  op(status, 1);
+  op(selected, 1);
 }
 
 int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {

@@ -198,6 +198,8 @@ class Store {
   // Reads the item's value; false for null or a value the column cannot hold (nothing read).
   bool readItem(sqlite3_stmt* st, int i, unsigned r, int c);
   void sizeTo(size_t rows);  // every vector holds this many rows (new ones not set)
+  template <class Op>
+  void eachArray(Op op);
   static void setNull(Col& k, unsigned r) {
     k.setNullBit(r, true);
     switch (k.kind) {
