@@ -1,5 +1,6 @@
 // Upcoming birthdays: the rows of the birthday work table.
 #include "rt/dw/datawindow.h"
+#include "varnel/calendar/grid_headers.h"
 
 using namespace rt::dw;
 
@@ -36,14 +37,7 @@ static RegisterDefinition d_birthdaybooknew("d_birthdaybooknew", [](Definition& 
       {"scye", "累计积分", 420, 1}, {"ye", "积分余额", 420, 1}, {"syts", "倒计时", 230, 1},
   };
   // header texts, the print button after them, then the fields, as the list was laid out
-  int x = 9;
-  for (const Col& c : cols) {
-    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header))
-        .at(x, 8, c.width, 64)
-        .align(2)
-        .border(6);
-    x += c.width + 9;
-  }
+  int x = gridHeaders(d, cols);
   d.button("b_print", "header", "打印", "print").at(x, 4, 220, 72);
   x = 9;
   for (const Col& c : cols) {

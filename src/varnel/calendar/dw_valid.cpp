@@ -1,5 +1,6 @@
 // Every card with its validity date and the days left to it.
 #include "rt/dw/datawindow.h"
+#include "varnel/calendar/grid_headers.h"
 
 using namespace rt::dw;
 
@@ -30,15 +31,8 @@ static RegisterDefinition dw_valid("dw_valid", [](Definition& d) {
       {"khrq", "开户日期", 420}, {"scfsrq", "上次发生日", 700},  {"valid", "有效期", 420},
       {"bz", "标志", 280},       {"compute_djs", "倒计时", 230},
   };
+  gridHeaders(d, cols);
   int x = 9;
-  for (const Col& c : cols) {
-    d.text(QString::fromUtf8(c.name) + "_t", "header", QString::fromUtf8(c.header))
-        .at(x, 8, c.width, 64)
-        .align(2)
-        .border(6);
-    x += c.width + 9;
-  }
-  x = 9;
   for (const Col& c : cols) {
     const QString n = QString::fromUtf8(c.name);
     ObjectDef& f =
