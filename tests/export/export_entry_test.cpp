@@ -18,6 +18,7 @@
 #include "points/export/n_dwr_service.h"
 #include "points/export/w_dwr_service_progress.h"
 #include "points/register.h"
+#include "points/xls/n_xls_data.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
@@ -232,6 +233,85 @@ TEST_F(ExportEntry, FileThatCannotBeWrittenIsReportedAndRemoved) {
   runByName(dw);
   EXPECT_TRUE(ui->allShown());  // no success question
   EXPECT_FALSE(QFile::exists(file));
+}
+
+// The disk fills up once `room` bytes have gone into the file.
+class FullDisk : public n_xls_output {
+ public:
+  explicit FullDisk(qint64 room) : room_(room) { install(this); }
+  ~FullDisk() override { install(nullptr); }
+  qint64 write(rt::OleStream& stream, const QByteArray& bytes) override {
+    if (bytes.size() > room_) return -1;
+    room_ -= bytes.size();
+    return n_xls_output::write(stream, bytes);
+  }
+
+ private:
+  qint64 room_;
+};
+
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST_F(ExportEntry, FailedReplacementKeepsTheOldFile) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 500);
+  for (qint64 room : {0, 4096}) {
+    SCOPED_TRACE(room);
+    QDir().mkpath(path("docs"));
+    const QString file = path("docs/out.xls");
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the operator's old file");
+    }
+    FullDisk full(room);
+    ui->saveFiles.push_back(file);
+    ui->expect("提示", kExists, 1);
+    ui->expect("错误", "文件 " + file + " 写入失败,导出没有完成!");
+    runByName(dw);
+    EXPECT_TRUE(ui->allShown());  // no success question
+    EXPECT_EQ(content(file), "the operator's old file");
+    EXPECT_EQ(filesIn(path("docs")), QStringList{"out.xls"});  // no partial file left beside it
+  }
+  // with room on the disk the same answer replaces it
+  ui->saveFiles.push_back(path("docs/out.xls"));
+  ui->expect("提示", kExists, 1);
+  ui->expect("提示", successText(path("docs/out.xls")), 2);
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(sheet(readXls(path("docs/out.xls"))).value("nrows").toInt(), 501);
+  EXPECT_EQ(filesIn(path("docs")), QStringList{"out.xls"});
+}
+
+TEST_F(ExportEntry, ReadOnlyFolderKeepsTheOldFile) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 3);
+  QDir().mkpath(path("ro"));
+  const QString file = path("ro/out.xls");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the operator's old file");
+  }
+  QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+  const bool writable = QFile(path("ro/probe")).open(QIODevice::WriteOnly);
+  if (writable) {
+    QFile::remove(path("ro/probe"));
+    QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    GTEST_SKIP() << "this user writes into read-only folders";
+  }
+  ui->saveFiles.push_back(file);
+  ui->expect("提示", kExists, 1);
+  ui->expect("错误97", "文件不能共享\r\n不能打开文件");
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(content(file), "the operator's old file");
+  EXPECT_EQ(filesIn(path("ro")), QStringList{"out.xls"});
+  QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(ExportEntry, RowsBeyondTheSheetStopTheExportWithoutAFile) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include "export/export_test_util.h"
 #include "points/export/f_dw2excel.h"
@@ -195,15 +196,20 @@ TEST_F(ExportFile, GroupsWriteHeadersDetailsTrailersAndSummaryInOrder) {
   EXPECT_DOUBLE_EQ(num(2, 1), 10);
   EXPECT_DOUBLE_EQ(num(2, 2), 20);  // computed field
   EXPECT_DOUBLE_EQ(num(3, 1), 5.5);
-  // sums without a display format: fractions as the list shows them, in the text format
-  EXPECT_EQ(text(4, 1), "15.5");  // trailer with the group's sum
+  // sums without a display format: number cells whose format shows the list's places
+  auto sum = [&](int r, double v, const char* format) {
+    EXPECT_EQ(cell(sh, r, 1).value("type").toInt(), 2) << r;
+    EXPECT_DOUBLE_EQ(num(r, 1), v);
+    EXPECT_EQ(cell(sh, r, 1).value("format").toString(), format) << r;
+  };
+  sum(4, 15.5, "0.0");  // trailer with the group's sum
   EXPECT_EQ(text(5, 0), "非油");
   EXPECT_DOUBLE_EQ(num(6, 1), 2);
   EXPECT_DOUBLE_EQ(num(7, 1), 1);
   EXPECT_DOUBLE_EQ(num(8, 1), 0.25);
-  EXPECT_EQ(text(9, 1), "3.25");
+  sum(9, 3.25, "0.00");
   EXPECT_EQ(text(10, 0), "合计");
-  EXPECT_EQ(text(10, 1), "18.75");
+  sum(10, 18.75, "0.00");
   EXPECT_EQ(sh.value("nrows").toInt(), 11);
 }
 
@@ -321,6 +327,48 @@ TEST_F(ExportFile, TwoRowsPerDetailLine) {
   EXPECT_TRUE(cell(sh, 2, 1).isEmpty());
   EXPECT_DOUBLE_EQ(cell(sh, 3, 0).value("value").toDouble(), 5);
   EXPECT_EQ(sh.value("nrows").toInt(), 4);
+}
+
+TEST_F(ExportFile, TwoRowsPerDetailLineWithGroups) {
+  // groups start at rows 1 and 4 of 5; the second starts inside the line of rows 3 and 4
+  auto d = newDefinition(Style::NUp);
+  d->rowsPerDetail = 2;
+  d->column("name", ColType::Char, 10);
+  d->column("g", ColType::Long);
+  d->band("header", 0);
+  d->band("detail", 72);
+  d->band("summary", 72);
+  d->group({"g"}, false, 72, 72);
+  d->field("name").at(10, 4, 300, 64);
+  d->objects.push_back(d->objects.back());
+  d->objects.back().name = "name_2";
+  d->objects.back().set("x", "320").set("row_in_detail", "2");
+  d->compute("c_head", "header.1", "'组 ' + string(g)").at(10, 4, 300, 64);
+  d->compute("c_tail", "trailer.1", "'小计 ' + string(g)").at(10, 4, 300, 64);
+  d->compute("c_count", "summary", "count(name for all)").at(10, 4, 300, 64);
+  DataWindow dw;
+  dw.setDefinition(d);
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  const long groups[] = {1, 1, 1, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, "name", rt::Value(names[i]));
+    dw.SetItem(r, "g", rt::Value(groups[i]));
+  }
+  ASSERT_EQ(exportTo(dw, "nup_groups.xls"), 1);
+  QJsonObject sh = sheet(readXls(path("nup_groups.xls")));
+  QStringList lines;
+  for (int r = 0; r < sh.value("nrows").toInt(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < 2; ++c) {
+      const QJsonValue v = cell(sh, r, c).value("value");
+      cells << (v.isDouble() ? QString::number(v.toDouble()) : v.toString());
+    }
+    lines << cells.join('|').remove(QRegularExpression("\\|$"));
+  }
+  // headers before the line that holds the group's first row, trailers after the line that
+  // holds its last
+  EXPECT_EQ(lines, (QStringList{"组 1", "a|b", "组 2", "c|d", "小计 1", "e", "小计 2", "5"}));
 }
 
 }  // namespace

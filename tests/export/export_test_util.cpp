@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "support/start_folder.h"
@@ -20,6 +21,17 @@ QJsonObject readXls(const QString& path) {
   p.start("/usr/bin/python3", {testsupport::sourceDir() + "/tests/xls/check_xls.py", path, "100000"});
   if (!p.waitForFinished(120000) || p.exitCode() != 0) {
     ADD_FAILURE() << "xlrd could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonObject readGnumeric(const QString& path) {
+  QTemporaryDir work;
+  QProcess p;
+  p.start("/usr/bin/python3", {testsupport::sourceDir() + "/tests/export/gnumeric_cells.py", path, work.path()});
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "Gnumeric could not read " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
     return {};
   }
   return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

@@ -20,6 +20,9 @@ std::shared_ptr<rt::dw::Definition> newDefinition(rt::dw::Style style = rt::dw::
 QJsonObject readXls(const QString& path);
 // Any file version: {"streams": [...], "biff": 50 or 80, "rows": [[values of row 0], ...]}.
 QJsonObject readXlsAnyVersion(const QString& path);
+// The first sheet as Gnumeric reads it: {"cells": [{"r", "c", "type" ("number", "text" ...),
+// "value", "shown"}]}; an empty object when it cannot be read.
+QJsonObject readGnumeric(const QString& path);
 // The first sheet of what readXls gave.
 QJsonObject sheet(const QJsonObject& book);
 // The cell at (row, col) of a sheet, or an empty object.

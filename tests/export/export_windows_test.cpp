@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <cmath>
 #include <QPointer>
 #include <functional>
 
@@ -83,6 +84,72 @@ class ExportWindows : public testsupport::StartFolder {
     return false;
   }
 
+  // Rows whose amounts have fractions a double cannot hold exactly, some of them negative.
+  void amountRows(int n) {
+    const QString now = rt::Now().toString("yyyy-MM-dd hh:mm:ss");
+    for (int i = 1; i <= n; ++i) {
+      const QString a = QString::number(i * 1731 % 100000 / 100.0 - (i % 7 == 0 ? 500 : 0), 'f', 2);
+      const QString b = QString("%1.%2").arg(i * 977 % 1000000).arg(i % 10);
+      sql(QString("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, dgy, beiyong1, petrolfse, yhje) "
+                  "VALUES ('%1', 2, '1%2', '王五', %3, %4, 0, '导购甲', '管理员', %4, 0.3)")
+              .arg(now)
+              .arg(i, 5, 10, QChar('0'))
+              .arg(a, b));
+      sql(QString("INSERT INTO sell_user (id, name, cphm, dw, scye, ye, khrq, scfsrq, bz) VALUES "
+                  "('2%1', '赵六', '京B1', '单位', %2, %3, '2011-01-02 08:00:00', '2011-01-07 09:15:00', 0)")
+              .arg(i, 5, 10, QChar('0'))
+              .arg(b, a));
+    }
+  }
+  // Every cell of each amount column below the header row is a number for xlrd and for
+  // Gnumeric, Gnumeric shows the list's text, and the column adds up to the list's total.
+  void expectAmounts(const QString& file, rt::dw::DataWindow& dw, const QStringList& columns) {
+    const QJsonObject sh = sheet(readXls(file));
+    const QJsonArray gnumeric = readGnumeric(file).value("cells").toArray();
+    const int rows = sh.value("nrows").toInt();
+    ASSERT_EQ(rows - 1, dw.RowCount());
+    for (const QString& column : columns) {
+      SCOPED_TRACE(column.toStdString());
+      const int col = dw.definition()->columnIndex(column) + 1;
+      ASSERT_GT(col, 0);
+      const QString header = dw.Describe(column + "_t.text");
+      int at = -1;
+      for (int c = 0; c < sh.value("ncols").toInt() && at < 0; ++c)
+        if (cell(sh, 0, c).value("value").toString() == header) at = c;
+      ASSERT_GE(at, 0) << header.toStdString();
+      rt::Decimal total;
+      double xlrdSum = 0, gnumericSum = 0;
+      int numbers = 0;
+      int amounts = 0;
+      for (long r = 1; r <= dw.RowCount(); ++r) {
+        const std::optional<rt::Decimal> value = dw.GetItemDecimal(r, col);
+        if (!value) {
+          EXPECT_NE(cell(sh, int(r), at).value("type").toInt(), 2) << "an empty amount, row " << r;
+          continue;
+        }
+        ++amounts;
+        total = total + *value;
+        const QJsonObject x = cell(sh, int(r), at);
+        EXPECT_EQ(x.value("type").toInt(), 2)
+            << "xlrd row " << r << ": " << x.value("value").toVariant().toString().toStdString();
+        xlrdSum += x.value("value").toDouble();
+        for (const QJsonValue& v : gnumeric) {
+          const QJsonObject g = v.toObject();
+          if (g.value("r").toInt() != r || g.value("c").toInt() != at) continue;
+          EXPECT_EQ(g.value("type").toString(), "number") << "Gnumeric row " << r;
+          EXPECT_EQ(g.value("shown").toString(), dw.displayText(col, r)) << "row " << r;
+          gnumericSum += g.value("value").toString().toDouble();
+          ++numbers;
+        }
+      }
+      EXPECT_EQ(numbers, amounts);
+      EXPECT_GE(amounts, 60);
+      const long long cents = std::llround(total.toDouble() * 100);
+      EXPECT_EQ(std::llround(xlrdSum * 100), cents);
+      EXPECT_EQ(std::llround(gnumericSum * 100), cents);
+    }
+  }
+
   std::function<void(rt::Window*)> drive;
 };
 
@@ -97,7 +164,31 @@ TEST_F(ExportWindows, MainWindowJournal) {
   const QJsonObject sh = exportBy([w] { w->phl_4->click(); }, "main.xls");
   EXPECT_EQ(sh.value("nrows").toInt(), 4);
   EXPECT_TRUE(holds(sh, "张三"));
-  EXPECT_TRUE(holds(sh, "1260.46"));
+  bool amount = false;
+  for (const QJsonValue& c : sh.value("cells").toArray())
+    amount = amount || (c.toObject().value("type").toInt() == 2 && c.toObject().value("value").toDouble() == 1260.46);
+  EXPECT_TRUE(amount);
+}
+
+TEST_F(ExportWindows, JournalAndCustomerAmountsAreNumbers) {
+  amountRows(60);
+  ASSERT_EQ(rt::Open("main"), 1);
+  auto* w = qobject_cast<class main*>(rt::findWindow("main"));
+  ASSERT_NE(w, nullptr);
+  w->Timer(0);
+  ASSERT_EQ(w->dw_1->RowCount(), 63);
+  exportBy([w] { w->phl_4->click(); }, "journal.xls");
+  expectAmounts(path("journal.xls"), *w->dw_1, {"petrolfse", "fse", "ye", "yhje"});
+
+  drive = [&](rt::Window* win) {
+    auto* q = static_cast<w_query*>(win);
+    q->Timer(0);
+    q->rb_3->click();
+    ASSERT_EQ(q->dw_1->RowCount(), 61);
+    exportBy([q] { q->p_7->click(); }, "customers.xls");
+    expectAmounts(path("customers.xls"), *q->dw_1, {"scye", "ye"});
+  };
+  rt::Open("w_query");
 }
 
 TEST_F(ExportWindows, SalespersonStatistics) {

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <functional>
 
 #include "points/xls/n_xls_format_v97.h"
@@ -457,6 +458,42 @@ TEST(Records, PicturesFromBitmaps) {
   ASSERT_EQ(images.size(), 2u);
   EXPECT_EQ(images[0].body.size(), 8 + 12 + 192 * 17);
   EXPECT_EQ(dump(images[0].body.left(18)), dump(hex("09 00 01 00 CC 0C 00 00 0C 00 00 00 40 00 11 00 01 00")));
+}
+
+TEST(Records, BitmapsLaidOutOtherwiseAreRefusedBeforeAnythingIsWritten) {
+  // 24-bit bitmaps as current image programs write them: a larger information header (the
+  // pixels after it), or rows stored top-down (a negative height).
+  QTemporaryDir dir;
+  auto bitmap = [&](const char* name, quint32 header, qint32 width, qint32 height) {
+    const int row = (std::abs(width) * 3 + 3) / 4 * 4;
+    const quint32 rows = quint32(std::abs(height));
+    QByteArray b("BM");
+    const quint32 offset = 14 + header;
+    const quint32 size = offset + row * rows;
+    for (quint32 v : {size, 0u, offset, header}) b.append(reinterpret_cast<const char*>(&v), 4);
+    b.append(reinterpret_cast<const char*>(&width), 4);
+    b.append(reinterpret_cast<const char*>(&height), 4);
+    b.append('\1').append('\0').append(char(24)).append('\0');
+    b.append(QByteArray(int(header) - 16, '\0'));
+    b.append(QByteArray(int(row * rows), '\x7F'));
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+    return f.fileName();
+  };
+  const QString files[] = {bitmap("v4.bmp", 108, 10, 5), bitmap("v5.bmp", 124, 10, 5),
+                           bitmap("topdown.bmp", 40, 10, -5), bitmap("mirror.bmp", 40, -10, 5)};
+  const QString plain = bitmap("plain.bmp", 40, 10, 5);
+  auto* ui = testsupport::installScriptedUi();
+  for (const QString& f : files) ui->expect(QStringLiteral("错误"), f + QStringLiteral(" 是不合法的位图"));
+  Written w = write([&](auto&, auto& s) {
+    for (const QString& f : files) EXPECT_EQ(s.of_insert_bitmap(0, 0, f), -1) << f.toStdString();
+    EXPECT_EQ(s.of_insert_bitmap(1, 1, plain), 1);  // the layout the writer knows goes on
+  });
+  EXPECT_TRUE(ui->allShown());
+  testsupport::restoreQtUi();
+  EXPECT_EQ(w.sheet(0x005D).size(), 1u);
+  EXPECT_EQ(w.sheet(0x007F).size(), 1u);
 }
 
 TEST(Records, DefinedNamesForPrintAreasAndTitles) {

@@ -157,6 +157,43 @@ TEST_F(WholeFile, SharedStringsSurviveContinueRecordsAndLargeTables) {
   EXPECT_EQ((ext[0].body.size() - 2) / 8, (9001 + perBucket - 1) / perBucket);
 }
 
+TEST_F(WholeFile, LongTextsReachTheReadersWhole) {
+  // 40,000 characters, CJK and Latin mixed so that the string table splits both kinds; the
+  // longest text an entry can count; and one beyond it, cut there.
+  QString forty;
+  for (int i = 0; forty.size() < 40000; ++i) forty += i % 3 ? QStringLiteral("加油站") : QStringLiteral("card ");
+  forty.truncate(40000);
+  const QString longest = QString(65535, QChar('y'));
+  const QString file = path("long.xls");
+  {
+    n_xls_workbook_v97 book;
+    ASSERT_EQ(book.of_create(file), 1);
+    n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("Sheet1"));
+    ASSERT_EQ(sheet->of_write(0, 0, forty, nullptr), 1);
+    ASSERT_EQ(sheet->of_write(1, 0, longest, nullptr), 1);
+    ASSERT_EQ(sheet->of_write(2, 0, longest + QStringLiteral("zz"), nullptr), 1);
+    EXPECT_EQ(book.of_cells_shortened(), 1);
+    ASSERT_EQ(book.of_close(), 1);
+  }
+  QJsonObject s = readBack(file)[QStringLiteral("sheets")].toArray()[0].toObject();
+  EXPECT_EQ(cellAt(s, 0, 0)[QStringLiteral("value")].toString(), forty);
+  EXPECT_EQ(cellAt(s, 1, 0)[QStringLiteral("value")].toString(), longest);
+  EXPECT_EQ(cellAt(s, 2, 0)[QStringLiteral("value")].toString(), longest);
+
+  int rc = 0;
+  QByteArray err;
+  const QByteArray json =
+      xlstest::runPython(QStringLiteral("../export/gnumeric_cells.py"), {file, dir.path()}, &rc, &err);
+  ASSERT_EQ(rc, 0) << err.toStdString();
+  QStringList gnumeric(3);
+  for (const QJsonValue& v : QJsonDocument::fromJson(json).object()[QStringLiteral("cells")].toArray())
+    if (v[QStringLiteral("r")].toInt() < 3)
+      gnumeric[v[QStringLiteral("r")].toInt()] = v[QStringLiteral("value")].toString();
+  EXPECT_EQ(gnumeric[0], forty);
+  EXPECT_EQ(gnumeric[1], longest);
+  EXPECT_EQ(gnumeric[2], longest);
+}
+
 TEST_F(WholeFile, LargeExportOverSevenMegabytesReadsBack) {
   const QString file = path("large.xls");
   n_xls_workbook_v97 book;
@@ -228,7 +265,7 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(rc, -1);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
   {
     // An export abandoned after the file was opened leaves nothing behind.
@@ -237,6 +274,7 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
     book.of_addworksheet()->of_write(0, 0, 1.0);
   }
   EXPECT_FALSE(QFile::exists(path("abandoned.xls")));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   EXPECT_TRUE(ui->allShown());
   testsupport::restoreQtUi();
 }

@@ -145,7 +145,6 @@ TEST_F(Workbook, CustomColours) {
 }
 
 TEST_F(Workbook, CellsOutsideTheSheetAreRefusedNotWrapped) {
-  ui->expect(QStringLiteral("错误"), QStringLiteral("单元格文本不能超过32767个字符!"));
   const QString path = file("lim.xls");
   {
     n_xls_workbook_v97 book;
@@ -161,18 +160,24 @@ TEST_F(Workbook, CellsOutsideTheSheetAreRefusedNotWrapped) {
       EXPECT_EQ(s->of_write(c.row, c.col, QStringLiteral("t")), c.rc) << c.row << "," << c.col;
       EXPECT_EQ(s->of_write(c.row, c.col), c.rc) << c.row << "," << c.col;
     }
-    EXPECT_EQ(s->of_write(1, 0, QString(32767, QChar('x'))), 1);
-    EXPECT_EQ(s->of_write(2, 0, QString(32768, QChar('y'))), -1);
-    EXPECT_EQ(s->of_write(3, 0, QString(300, QChar('z'))), 1);
+    // texts up to what a string table entry counts go whole; longer ones are cut there,
+    // before a surrogate pair that would be split, and counted once each
+    const QString pair = QStringLiteral("\U0001F600");
+    EXPECT_EQ(s->of_write(1, 0, QString(32768, QChar('x'))), 1);
+    EXPECT_EQ(s->of_write(2, 0, QString(65535, QChar('y'))), 1);
+    EXPECT_EQ(s->of_write(3, 0, QString(70000, QChar('w'))), 1);
+    EXPECT_EQ(s->of_write(4, 0, QString(65534, QChar('v')) + pair), 1);
+    EXPECT_EQ(s->of_write(5, 0, QString(300, QChar('z'))), 1);
+    EXPECT_EQ(book.of_cells_shortened(), 2);
     ASSERT_EQ(book.of_close(), 1);
   }
   auto recs = xlstest::records(xlstest::workbookStream(path));
   EXPECT_EQ(xlstest::only(recs, 0x0203).size(), 1u);
-  EXPECT_EQ(xlstest::only(recs, 0x00FD).size(), 3u);
+  EXPECT_EQ(xlstest::only(recs, 0x00FD).size(), 6u);
   auto dim = xlstest::only(recs, 0x0200);
   ASSERT_EQ(dim.size(), 1u);
   EXPECT_EQ(dump(dim[0].body), dump(hex("01 00 00 00 00 00 01 00 00 00 00 01 00 00")));
   auto sst = xlstest::only(recs, 0x00FC);
   ASSERT_EQ(sst.size(), 1u);
-  EXPECT_EQ(dump(sst[0].body.left(8)), dump(hex("03 00 00 00 03 00 00 00")));
+  EXPECT_EQ(dump(sst[0].body.left(8)), dump(hex("06 00 00 00 06 00 00 00")));
 }

@@ -41,7 +41,7 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
                        QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"), rt::Icon::Question,
                        rt::Buttons::YesNo) != 1)
       return;
-    replace = true;  // deleted by the controller once the DataWindow passed its checks
+    replace = true;  // replaced once the new file is complete
   }
   if (uf_dw_as_excel(adw_data, ls_path, replace) != 1) return;
   if (rt::MessageBox(QStringLiteral("提示"),
@@ -65,10 +65,6 @@ std::unique_ptr<n_xls_workbook> create_writer(const n_dwr_service_parm& parm) {
   if (parm.is_version && *parm.is_version == QLatin1String("97")) return std::make_unique<n_xls_workbook_v97>();
   return std::make_unique<n_xls_workbook_v5>();
 }
-
-void remove_file(const QString& path) {
-  if (QFileInfo(path).isFile()) QFile::remove(path);
-}
 }  // namespace
 
 int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
@@ -85,20 +81,20 @@ int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
     rt::MessageBox(QStringLiteral("错误"),
                    QStringLiteral("文件 ") + as_filename + QStringLiteral(" 写入失败,导出没有完成!"),
                    rt::Icon::StopSign, rt::Buttons::OK);
-    li_ret = -1;
-    remove_file(as_filename);
+    li_ret = -1;  // the writer removed its partial file; an earlier file stays
   } else if (li_ret != 1 && opened && !lnvo_dwr->ib_cancel) {
     // A failed run leaves no partial file; a cancelled one keeps the rows written so far.
-    lnvo_writer->of_close();
-    remove_file(as_filename);
+    lnvo_writer->of_abandon();
   }
   if (li_ret == 1) {
     // Texts the file version could not hold whole, told once for the whole export.
     if (const long shortened = lnvo_writer->of_cells_shortened(); shortened > 0)
       rt::MessageBox(QStringLiteral("提示"),
-                     QStringLiteral("有 %1 个单元格的文本已截短:超过255个字符的部分被截去,"
-                                    "文件代码页不能表示的字符以 ? 代替。")
-                         .arg(shortened),
+                     dynamic_cast<n_xls_workbook_v97*>(lnvo_writer.get())
+                         ? QStringLiteral("有 %1 个单元格的文本已截短:超过65535个字符的部分被截去。").arg(shortened)
+                         : QStringLiteral("有 %1 个单元格的文本已截短:超过255个字符的部分被截去,"
+                                          "文件代码页不能表示的字符以 ? 代替。")
+                               .arg(shortened),
                      rt::Icon::Information, rt::Buttons::OK);
   }
   lnvo_writer.reset();

@@ -173,25 +173,35 @@ int n_dwr_band::of_check_process_row(long al_row, long al_writer_row, bool ab_ne
       if (al_row == 1 || ab_newpage) processed = of_process_row(al_row, al_writer_row);
       break;
     case kGroupHeader: {
-      const bool change = il_groupchangerow == al_row && il_dw_row_count > 0;
-      if (change || ab_newpage) {
-        if (ib_enabled) processed = of_process_row(al_row, al_writer_row);
-        if (change) il_groupchangerow = idw_dw->FindGroupChange(il_groupchangerow + 1, ii_group_level);
+      // Every group that starts within the step's line of rows gets its header before the
+      // line, with the group's first row.
+      const long line_end = al_row + std::max(1, ii_rows_per_detail);
+      bool changed = false;
+      while (il_dw_row_count > 0 && il_groupchangerow >= al_row && il_groupchangerow < line_end) {
+        const long first = il_groupchangerow;
+        if (ib_enabled) processed += of_process_row(first, al_writer_row + processed);
+        il_groupchangerow = idw_dw->FindGroupChange(first + 1, ii_group_level);
+        changed = true;
       }
+      if (!changed && ab_newpage && ib_enabled) processed = of_process_row(al_row, al_writer_row);
       break;
     }
     case kDetail:
       if (al_row <= il_dw_row_count) processed = of_process_row(al_row, al_writer_row);
       break;
     case kGroupTrailer: {
-      const bool change = il_groupchangerow == al_row;
-      if (change || ab_newpage) {
-        if (al_row > 1 && ib_enabled) processed = of_process_row(al_row - 1, al_writer_row);
-        if (change) {
-          il_groupchangerow = idw_dw->FindGroupChange(il_groupchangerow + 1, ii_group_level);
-          if (il_groupchangerow <= 0) il_groupchangerow = il_dw_row_count + 1;
-        }
+      // Every group that ended in the lines before this step gets its trailer now, with the
+      // group's last row.
+      bool changed = false;
+      while (il_groupchangerow >= 1 && il_groupchangerow <= al_row) {
+        const long start = il_groupchangerow;
+        if (start > 1 && ib_enabled) processed += of_process_row(start - 1, al_writer_row + processed);
+        changed = true;
+        if (start > il_dw_row_count) break;  // the last group's trailer, after the last row
+        il_groupchangerow = idw_dw->FindGroupChange(start + 1, ii_group_level);
+        if (il_groupchangerow <= 0) il_groupchangerow = il_dw_row_count + 1;
       }
+      if (!changed && ab_newpage && al_row > 1 && ib_enabled) processed = of_process_row(al_row - 1, al_writer_row);
       break;
     }
     case kSummary:
@@ -272,6 +282,7 @@ struct CellWriter {
   long r1, c1, r2, c2;
   bool merged;
   n_xls_format* fmt;
+  n_dwr_field* field;
 
   template <class T>
   void put(const T& v) const {
@@ -282,23 +293,16 @@ struct CellWriter {
     if (merged) sheet->of_merge_write(r1, c1, r2, c2, fmt);
     else sheet->of_write(r1, c1, fmt);
   }
-  // A number with a fraction in a cell of the text format "@" is written as the text the list
-  // shows: readers show such a number with all the binary digits of the double. Whole
-  // numbers show alike either way and stay numbers.
-  bool as_text(double v) const {
-    return fmt && fmt->is_num_format == QLatin1String("@") && v != std::trunc(v) && std::isfinite(v);
+  // Numbers stay numbers; a text format gives way to one that shows the list's places.
+  void number(double v, int places) const {
+    CellWriter w = *this;
+    if (field) w.fmt = field->of_get_number_format(fmt, places);
+    w.put(v);
   }
   void operator()(const rt::Null&) const { blank(); }
-  void operator()(long long v) const { put(double(v)); }
-  void operator()(const rt::Decimal& v) const {
-    const double d = v.toDouble();
-    if (as_text(d)) put(v.toString());
-    else put(d);
-  }
-  void operator()(double v) const {
-    if (as_text(v)) put(QString::number(v, 'g', QLocale::FloatingPointShortest));
-    else put(v);
-  }
+  void operator()(long long v) const { number(double(v), 0); }
+  void operator()(const rt::Decimal& v) const { number(v.toDouble(), v.scale()); }
+  void operator()(double v) const { number(v, 0); }
   void operator()(const QString& v) const { put(v); }
   void operator()(const QDate& v) const { put(v); }
   void operator()(const QTime& v) const { put(v); }
@@ -340,7 +344,7 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     const long last_row = merged ? first_row + merge_row : first_row;
     const long last_col = merged ? first_col + merge_col : first_col;
     if (last_col >= il_max_cols) continue;  // the controller refuses such grids before writing
-    CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged, f->of_get_format(al_row)};
+    CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged, f->of_get_format(al_row), f};
     std::visit(w, val.raw());
     if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
       const QString shown = shown_text(val, w.fmt);

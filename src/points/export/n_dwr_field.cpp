@@ -254,6 +254,19 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
   return made;
 }
 
+n_xls_format* n_dwr_field::of_get_number_format(n_xls_format* anvo_format, int ai_places) {
+  if (!anvo_format || anvo_format->is_num_format != QLatin1String("@") || !invo_writer) return anvo_format;
+  ai_places = std::clamp(ai_places, 0, 30);
+  const QPair<n_xls_format*, int> key(anvo_format, ai_places);
+  if (n_xls_format* known = im_number_formats.value(key)) return known;
+  n_xls_format* made = invo_writer->of_addformat();
+  if (!made) return anvo_format;
+  made->of_copy(anvo_format);
+  made->of_set_num_format(ai_places == 0 ? QStringLiteral("General") : "0." + QString(ai_places, u'0'));
+  im_number_formats.insert(key, made);
+  return made;
+}
+
 // ---- colours ----
 
 int n_dwr_field::of_descr_color() {

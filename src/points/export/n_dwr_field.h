@@ -14,6 +14,7 @@
 // al_row + ii_row_in_detail - 1 and reads nothing beyond the row count taken at of_init.
 // The field owns none of its references; cell formats belong to the writer.
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <array>
 #include <optional>
@@ -51,6 +52,8 @@ class n_dwr_field {
   // key, and the format the expressions are evaluated into (never written itself).
   QHash<QString, n_xls_format*> im_row_formats;
   n_xls_format* invo_row_scratch = nullptr;
+  // Number twins of text formats, by format and decimal places.
+  QHash<QPair<n_xls_format*, int>, n_xls_format*> im_number_formats;
   n_xls_workbook* invo_writer = nullptr;
   n_dwr_colors* invo_colors = nullptr;
   bool ib_color_expr = false;
@@ -84,6 +87,10 @@ class n_dwr_field {
   rt::Value of_getvalue(long al_row) const;
   // The cell format for that row: the base format, or a new per-row format of the writer.
   n_xls_format* of_get_format(long al_row);
+  // The format a number is written with: the row's format, or, where that is the text format
+  // "@", a copy that shows the number with the given decimal places (0: General), as the list
+  // shows it.
+  n_xls_format* of_get_number_format(n_xls_format* anvo_format, int ai_places);
   long of_get_x1() const;
   long of_get_x2() const;
   long of_get_y1() const;

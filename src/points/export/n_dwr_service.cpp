@@ -78,8 +78,9 @@ int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
   invo_global_vgrid = io_vgrid.get();
   invo_global_vgrid->ii_round_ratio = int(double(invo_global_vgrid->ii_round_init_ratio) * invo_sub->of_get_conv_x());
 
-  // The file the operator agreed to replace goes only now that the DataWindow is accepted.
-  if (ab_replace && QFile::exists(as_filename)) QFile::remove(as_filename);
+  // A file the operator agreed to replace stays until the new one is complete: the writer
+  // puts the finished file in its place.
+  (void)ab_replace;
   li_ret = invo_writer->of_create(as_filename);
   if (li_ret != 1) return li_ret;
 
@@ -119,7 +120,9 @@ int n_dwr_service::of_process() {
 void n_dwr_service::ue_process_work() {
   const int rc = of_process_work();
   ii_work_result = rc;
-  if (rc == -1) of_close();
+  // A cancelled run keeps the rows written so far; a failed one writes no file.
+  if (rc == -1 && ib_cancel) of_close();
+  else if (rc == -1 && invo_writer) invo_writer->of_abandon();
   // A failed run does not leave the progress window waiting for the operator.
   if (rc != 1) close_progress();
 }

@@ -55,8 +55,8 @@ class n_dwr_service : public QObject {
   int ii_close_result = 0;
 
   // 1 bound and the file open; -1 the DataWindow was refused; else the writer's result.
-  // An existing file at as_filename is deleted only after the DataWindow passed the checks,
-  // and only when ab_replace is true.
+  // An existing file at as_filename is replaced only by the complete new file (ab_replace:
+  // the operator agreed to replace it).
   int of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
                 n_dwr_service_parm* anvo_parm, bool ab_replace = false);
   int of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename);

@@ -32,10 +32,24 @@ int n_xls_data::of_append(QByteArray& ab_data) {
   return 1;
 }
 
+namespace {
+n_xls_output* installed_output = nullptr;
+}
+
+qint64 n_xls_output::write(rt::OleStream& stream, const QByteArray& bytes) { return stream.Write(bytes); }
+
+n_xls_output& n_xls_output::current() {
+  static n_xls_output direct;
+  return installed_output ? *installed_output : direct;
+}
+
+void n_xls_output::install(n_xls_output* output) { installed_output = output; }
+
 int n_xls_data::of_write(rt::OleStream& ai_stream) {
   int ret = 1;
+  n_xls_output& out = n_xls_output::current();
   for (const QByteArray& piece : ib_arr) {
-    if (ai_stream.Write(piece) != piece.size()) {
+    if (out.write(ai_stream, piece) != piece.size()) {
       ret = -1;
       break;
     }

@@ -7,6 +7,18 @@ namespace rt {
 class OleStream;
 }
 
+// Where the record bytes go on their way into the file's stream. The stream itself unless
+// another output is installed (tests install one that fails, as a full disk does).
+class n_xls_output {
+ public:
+  virtual ~n_xls_output() = default;
+  // The number of bytes written, or -1.
+  virtual qint64 write(rt::OleStream& stream, const QByteArray& bytes);
+  static n_xls_output& current();
+  // nullptr: the stream itself again.
+  static void install(n_xls_output* output);
+};
+
 class n_xls_data {
  public:
   int of_add_item();

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QHash>
 
 #include "rt/ole/olestorage.h"
@@ -29,13 +32,39 @@ const std::array<std::array<qint16, 3>, 56> kDefaultPalette = {{
 n_xls_workbook::n_xls_workbook()
     : invo_xfs(std::make_unique<n_cst_hash_long>()), invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
 
+namespace {
+std::filesystem::path native(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void remove_file(const QString& path) {
+  std::error_code ec;
+  if (!path.isEmpty() && std::filesystem::is_regular_file(native(path), ec)) std::filesystem::remove(native(path), ec);
+}
+
+// A name in the file's folder that no file has yet.
+QString temporary_name(const QString& as_filename) {
+  const QFileInfo target(as_filename);
+  for (;;) {
+    const QString name = target.dir().filePath(QStringLiteral(".%1.%2.tmp")
+                                                   .arg(target.fileName())
+                                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0')));
+    if (!QFileInfo::exists(name)) return name;
+  }
+}
+}  // namespace
+
 n_xls_workbook::~n_xls_workbook() {
   // A file opened but never written is not left behind looking complete.
+  of_abandon();
+}
+
+void n_xls_workbook::of_abandon() {
   if (istg_doc && istg_doc->isOpen()) {
     istg_doc->Close();
-    std::error_code ec;
-    const std::filesystem::path p(QFile::encodeName(is_filename).toStdString());
-    if (std::filesystem::is_regular_file(p, ec)) std::filesystem::remove(p, ec);
+    remove_file(is_tempname);
+    ib_written = true;
+    ii_write_result = -1;
   }
 }
 
@@ -81,12 +110,20 @@ void n_xls_workbook::of_append_framed(const QByteArray& records) {
 
 int n_xls_workbook::of_open_storage(const QString& as_filename) {
   istg_doc = std::make_unique<rt::OleStorage>();
-  int rc = istg_doc->Open(as_filename);
+  // A folder that does not exist, or a folder in place of the file, is refused as before.
+  const QFileInfo target(as_filename);
+  if (as_filename.isEmpty() || !target.dir().exists() || target.isDir()) {
+    istg_doc.reset();
+    return -1;
+  }
+  const QString temp = temporary_name(as_filename);
+  int rc = istg_doc->Open(temp);
   if (rc < 0) {
     istg_doc.reset();
     return -1;
   }
   is_filename = as_filename;
+  is_tempname = temp;
   return rc;
 }
 
@@ -104,11 +141,14 @@ int n_xls_workbook::of_write_ole_file(const QString& as_streamname) {
     }
   }
   if (istg_doc->Close() != 0) ok = -1;
-  if (ok != 1) {
+  if (ok == 1) {
+    // the complete file takes the name in one step; the earlier file goes only now
     std::error_code ec;
-    const std::filesystem::path p(QFile::encodeName(is_filename).toStdString());
-    if (std::filesystem::is_regular_file(p, ec)) std::filesystem::remove(p, ec);
+    if (QFileInfo::exists(is_filename)) QFile::setPermissions(is_tempname, QFile::permissions(is_filename));
+    std::filesystem::rename(native(is_tempname), native(is_filename), ec);
+    if (ec) ok = -1;
   }
+  if (ok != 1) remove_file(is_tempname);
   ib_written = true;
   ii_write_result = ok;
   return ok;

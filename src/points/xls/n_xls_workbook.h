@@ -57,6 +57,9 @@ class n_xls_workbook {
   // Writes and closes the file: 1 when the file on disk is complete, -1 when it could not be
   // written (the partial file is removed).
   virtual int of_close() { return 0; }
+  // Gives up a file being written: nothing reaches the file name, an earlier file of that
+  // name stays as it was.
+  void of_abandon();
   virtual int of_create(const QString&) { return 0; }
   qint32 of_get_xf(n_xls_format* anvo_format);
   qint32 of_reg_format(n_xls_format* anvo_format);
@@ -116,10 +119,12 @@ class n_xls_workbook {
   int of_append(const QByteArray& ablb_header, const QByteArray& ablb_data, const QByteArray& ablb_add_data);
   // Appends bytes that are already framed (the shared string table's records).
   void of_append_framed(const QByteArray& records);
-  // Creates the compound file: >= 0 open, negative when it cannot be created.
+  // Creates the compound file, under a temporary name beside the file name: >= 0 open,
+  // negative when it cannot be created.
   int of_open_storage(const QString& as_filename);
-  // Writes the globals and then every sheet into the stream, closes stream and file.
-  // 1 when everything reached the file; -1 otherwise, and the partial file is removed.
+  // Writes the globals and then every sheet into the stream, closes stream and file and puts
+  // the complete file in place of any earlier one. 1 when everything reached the file; -1
+  // otherwise: the partial file is removed and an earlier file stays as it was.
   int of_write_ole_file(const QString& as_streamname);
 
   n_xls_data invo_data;
@@ -131,6 +136,7 @@ class n_xls_workbook {
   bool ib_written = false;
   int ii_write_result = 1;  // what writing the file gave; a repeated close answers it again
   QString is_filename;
+  QString is_tempname;  // where the file is written until it is complete
   // What the workbook created and owns; callers hold plain pointers into these.
   std::vector<std::unique_ptr<n_xls_worksheet>> io_sheets;
   std::vector<std::unique_ptr<n_xls_format>> io_formats;

@@ -856,6 +856,9 @@ int n_xls_worksheet::of_process_bitmap(const QString& name, qint32& al_width, qi
   auto i32 = [&](int o) { return qint32(u16(o) | (u16(o + 2) << 16)); };
   al_width = i32(18);
   al_height = i32(22);
+  // The pixels are taken from byte 54 on, bottom row first: a file laid out otherwise (a
+  // larger header, pixels elsewhere, rows top-down) would make a picture of wrong pixels.
+  if (i32(14) != 40 || i32(10) != 54 || al_width < 0 || al_height < 0) return refuse(name + of_texts().bmp_not_bmp);
   if (al_width > 65535) return refuse(name + of_texts().bmp_width);
   if (al_height > 65535) return refuse(name + of_texts().bmp_height);
   const quint32 planes = u16(26), bits = u16(28);

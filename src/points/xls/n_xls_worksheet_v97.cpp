@@ -16,10 +16,18 @@ n_xls_worksheet_v97::n_xls_worksheet_v97() {
 n_xls_worksheet_v97::~n_xls_worksheet_v97() = default;
 
 int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& ab_unicode_str, n_xls_format* f) {
-  const QByteArray text = ab_unicode_str.isNull() ? QByteArray("", 0) : ab_unicode_str;
+  QByteArray text = ab_unicode_str.isNull() ? QByteArray("", 0) : ab_unicode_str;
   const qint32 xf = of_xf(r, c, f);
   if (!row_in_sheet(r) || !col_in_sheet(c)) return -2;
-  if (text.size() / 2 > max_text_units) return refuse(QStringLiteral("单元格文本不能超过32767个字符!"));
+  if (text.size() / 2 > max_text_units) {
+    // The string table counts a text's units in 16 bits: a longer text is cut, never between
+    // the halves of a surrogate pair, and counted for the one report at the end.
+    qsizetype keep = max_text_units;
+    const quint32 last = quint8(text[2 * keep - 2]) | quint32(quint8(text[2 * keep - 1])) << 8;
+    if (last >= 0xD800 && last <= 0xDBFF) --keep;
+    text.truncate(2 * keep);
+    ++il_cells_shortened;
+  }
   of_check_dimensions(r, c);
   const quint32 index = invo_workbook->ue_add_unicode(text);
   QByteArray b;

@@ -10,8 +10,8 @@ class n_xls_worksheet_v97 : public n_xls_worksheet {
   n_xls_worksheet_v97();
   ~n_xls_worksheet_v97() override;
 
-  // The longest cell text, in UTF-16 code units.
-  static constexpr qsizetype max_text_units = 32767;
+  // The longest cell text, in UTF-16 code units: what a string table entry can count.
+  static constexpr qsizetype max_text_units = 65535;
 
   using n_xls_worksheet::of_merge_write;
   using n_xls_worksheet::of_write;
