@@ -15,6 +15,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QPointer>
 #include <QProcess>
@@ -146,8 +147,33 @@ class QtUi : public Ui {
   int run(const QString& program, const QStringList& args) override {
     return QProcess::startDetached(program, args) ? 1 : -1;
   }
+  // The desktop's program for the file's type; where the desktop has none, a spreadsheet
+  // program that is installed, for a spreadsheet file. -1 when nothing can show it.
   int openDocument(const QString& path) override {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : -1;
+    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgMime.isEmpty() && !xdgOpen.isEmpty()) {
+      QProcess query;
+      query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mime});
+      const bool handled =
+          query.waitForFinished(5000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+      if (query.state() != QProcess::NotRunning) query.kill();
+      if (handled) return QProcess::startDetached(xdgOpen, {path}) ? 1 : -1;
+    }
+    static const std::pair<const char*, const char*> spreadsheets[] = {
+        {"soffice", "--calc"}, {"libreoffice", "--calc"}, {"gnumeric", nullptr}};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xls") || mime == QLatin1String("application/vnd.ms-excel")) {
+      for (const auto& [program, option] : spreadsheets) {
+        const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (exe.isEmpty()) continue;
+        QStringList args;
+        if (option) args << QString::fromLatin1(option);
+        if (QProcess::startDetached(exe, args << path)) return 1;
+      }
+    }
+    return -1;
   }
   void beep(int times) override {
     for (int i = 0; i < times; ++i) QApplication::beep();

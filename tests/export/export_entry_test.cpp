@@ -490,3 +490,28 @@ TEST_F(ExportEntry, Biff5TextsTooLongOrOutsideTheCodePageAreCutAndToldOnce) {
   EXPECT_EQ(rows.at(3).toArray().at(0).toString(), QStringLiteral("正常"));
   EXPECT_EQ(rows.at(4).toArray().at(0).toString(), QString(255, QChar('a')));
 }
+
+TEST_F(ExportEntry, LongTextsGoWholeAndOnlyTheLongestAreCutAndToldOnce) {
+  auto d = newDefinition(Style::Grid);
+  d->column("note", ColType::Char, 100000);
+  d->band("header", 72);
+  d->band("detail", 72);
+  d->text("note_t", "header", "备注").at(10, 4, 300, 64);
+  d->field("note").at(10, 4, 300, 64);
+  DataWindowControl dw;
+  dw.setDefinition(d);
+  const QString forty = QString(40000, QChar(0x79EF));
+  const QString texts[] = {forty, QString(65535, QChar('a')), QString(70000, QChar('b')),
+                           QString(65534, QChar('c')) + QStringLiteral("\U0001F600")};
+  for (const QString& t : texts) dw.SetItem(dw.InsertRow(0), "note", rt::Value(t));
+  ui->saveFiles.push_back(path("long.xls"));
+  ui->expect("提示", "有 2 个单元格的文本已截短:超过65535个字符的部分被截去。");
+  ui->expect("提示", successText(path("long.xls")), 2);
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  const QJsonObject sh = sheet(readXls(path("long.xls")));
+  EXPECT_EQ(cell(sh, 1, 0).value("value").toString(), forty);
+  EXPECT_EQ(cell(sh, 2, 0).value("value").toString(), QString(65535, QChar('a')));
+  EXPECT_EQ(cell(sh, 3, 0).value("value").toString(), QString(65535, QChar('b')));
+  EXPECT_EQ(cell(sh, 4, 0).value("value").toString(), QString(65534, QChar('c')));  // the pair left out whole
+}

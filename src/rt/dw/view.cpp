@@ -819,11 +819,14 @@ long DataWindowControl::buttonAction(const QString& action) {
       if (f.open()) pdf = f.fileName();
     }
     long rc = a == "print" ? Print(*this) : pdf.isEmpty() ? -1 : Print(*this, pdf);
+    if (rc == 1 && a == "preview" && ui().openDocument(pdf) < 0) {
+      QFile::remove(pdf);  // nothing on this desktop shows the printout
+      rc = -1;
+    }
     if (rc != 1) {
       MessageBox(a == "print" ? "打印" : "打印预览", "打印失败：没有可用的打印机或文件无法写入。", Icon::StopSign);
       return -1;
     }
-    if (a == "preview") ui().openDocument(pdf);
     return 1;
   }
   return 0;
