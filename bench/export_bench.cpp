@@ -1,16 +1,25 @@
 // The export of the journal list d_lsz with 65,535 rows from gendata (the sheet's 65,536 rows
-// with the header) beside the bare writer writing the same cells with the same formats, and
-// the export with its progress window. Prints the three side by side with their ratios: the
-// export is to stay within 2x of the bare writer, the progress window to cost under 5%.
+// with the header) beside the bare writer writing the same cells with the same formats, the
+// export with its progress window, and LibreOffice converting a CSV of the same cells to .xls
+// when soffice is installed. Prints the figures side by side with their targets: the bare
+// writer at most 0.25 us a cell, the export within 1.5x of it and at least 8x faster than
+// LibreOffice, the program's peak memory (list retrieved, file written) under 80 MB, the
+// progress window under 5%.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "../tools/gendata/gendata.h"
@@ -97,6 +106,52 @@ void exportList(const QString& path, bool progress) {
 }
 
 double g_seconds[3] = {0, 0, 0};
+double g_peak_mb = 0;
+
+// The process's peak resident size so far, in MB, and a fresh start for it.
+double peakMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// LibreOffice's headless conversion of a CSV of the same cells to .xls, in seconds; negative
+// when soffice is not installed or the conversion failed.
+double libreOfficeSeconds(const QString& folder) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) return -1;
+  const QString csv = folder + QStringLiteral("/cells.csv");
+  {
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly)) return -1;
+    auto quoted = [](QString v) { return '"' + v.replace('"', QStringLiteral("\"\"")) + '"'; };
+    QStringList line;
+    for (const QString& h : g_cells.header) line << quoted(h);
+    f.write(line.join(',').toUtf8() + '\n');
+    for (long r = 1; r <= g_dw->RowCount(); ++r) {
+      line.clear();
+      for (size_t c = 0; c < g_cells.columns.size(); ++c) {
+        const int col = g_cells.columns[c];
+        if (g_cells.display[c]) line << quoted(g_dw->LookUpDisplay(col, r));
+        else if (g_cells.numeric[c]) line << QString::number(g_dw->GetItem(r, col).toDouble(), 'g', 17);
+        else line << quoted(g_dw->GetItem(r, col).toString());
+      }
+      f.write(line.join(',').toUtf8() + '\n');
+    }
+  }
+  QProcess p;
+  QElapsedTimer t;
+  t.start();
+  p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + folder + "/lo",
+                    QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"),
+                    folder + QStringLiteral("/lo-out"), csv});
+  if (!p.waitForFinished(600000) || p.exitCode() != 0) return -1;
+  const double seconds = double(t.nsecsElapsed()) / 1e9;
+  return QFile::exists(folder + QStringLiteral("/lo-out/cells.xls")) ? seconds : -1;
+}
 
 template <class F>
 void timed(benchmark::State& state, int slot, F f) {
@@ -117,7 +172,10 @@ void timed(benchmark::State& state, int slot, F f) {
 
 void BM_BareWriterSameCells(benchmark::State& state) { timed(state, 0, writeBare); }
 void BM_ExportJournal(benchmark::State& state) {
+  resetPeak();
   timed(state, 1, [](const QString& p) { exportList(p, false); });
+  g_peak_mb = peakMb();
+  state.counters["peak_mb"] = g_peak_mb;
 }
 void BM_ExportJournalWithProgress(benchmark::State& state) {
   timed(state, 2, [](const QString& p) { exportList(p, true); });
@@ -166,11 +224,25 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf(
-      "\nside by side: bare writer %.2f s, export %.2f s (%.2fx the writer), with progress "
-      "window %.2f s (%+.1f%%)\n",
-      g_seconds[0], g_seconds[1], g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0, g_seconds[2],
-      g_seconds[1] > 0 ? (g_seconds[2] / g_seconds[1] - 1.0) * 100.0 : 0.0);
+  const double cells = double(dw.RowCount() + 1) * double(g_cells.columns.size());
+  const double perCell = g_seconds[0] * 1e6 / cells;
+  const double ratio = g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0;
+  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+  std::printf("\nside by side (%ld rows x %zu columns, %.0f cells):\n", dw.RowCount(), g_cells.columns.size(), cells);
+  std::printf("  bare writer      %6.2f s  %.3f us a cell   target <= 0.25 us: %s\n", g_seconds[0], perCell,
+              verdict(perCell <= 0.25));
+  std::printf("  export           %6.2f s  %.2fx the writer  target <= 1.5x: %s\n", g_seconds[1], ratio,
+              verdict(ratio <= 1.5));
+  std::printf("  with progress    %6.2f s  %+.1f%%           target < 5%%: %s\n", g_seconds[2],
+              g_seconds[1] > 0 ? (g_seconds[2] / g_seconds[1] - 1.0) * 100.0 : 0.0,
+              verdict(g_seconds[2] < g_seconds[1] * 1.05));
+  std::printf("  peak memory      %6.1f MB (list retrieved, file written)  target < 80 MB: %s\n", g_peak_mb,
+              verdict(g_peak_mb < 80));
+  const double lo = libreOfficeSeconds(dir.path());
+  if (lo < 0) std::printf("  LibreOffice      skipped: soffice is not installed (or its conversion failed)\n");
+  else
+    std::printf("  LibreOffice      %6.2f s  CSV -> xls, %.1fx the export  target >= 8x: %s\n", lo, lo / g_seconds[1],
+                verdict(lo / g_seconds[1] >= 8));
   rt::sqlca().Disconnect();
   return 0;
 }
