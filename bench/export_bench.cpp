@@ -227,7 +227,9 @@ int main(int argc, char** argv) {
   const double cells = double(dw.RowCount() + 1) * double(g_cells.columns.size());
   const double perCell = g_seconds[0] * 1e6 / cells;
   const double ratio = g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0;
-  auto verdict = [](bool met) { return met ? "met" : "NOT MET"; };
+  // a figure whose benchmark was filtered out meets nothing
+  const bool ran = g_seconds[0] > 0 && g_seconds[1] > 0;
+  auto verdict = [ran](bool met) { return !ran ? "not measured" : met ? "met" : "NOT MET"; };
   std::printf("\nside by side (%ld rows x %zu columns, %.0f cells):\n", dw.RowCount(), g_cells.columns.size(), cells);
   std::printf("  bare writer      %6.2f s  %.3f us a cell   target <= 0.25 us: %s\n", g_seconds[0], perCell,
               verdict(perCell <= 0.25));
