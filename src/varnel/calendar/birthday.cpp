@@ -48,13 +48,14 @@ rt::Date stored_date(const rt::Value& v) {
 namespace {
 // The refill stops at its first failure: the work is undone and one box says why. When
 // another station holds the database the list keeps what it held, without a box.
-void give_up(rt::Transaction& t, rt::Unit& unit) {
+bool give_up(rt::Transaction& t, rt::Unit& unit) {
   unit.rollback();
   if (!t.busy()) sql_error();
+  return false;
 }
 }  // namespace
 
-void ins_shengritmp(int bt_day) {
+bool ins_shengritmp(int bt_day) {
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
   if (!unit.open() || t.Exec("delete from shengri_tmp") != 0) return give_up(t, unit);
@@ -87,7 +88,8 @@ void ins_shengritmp(int bt_day) {
       return give_up(t, unit);
   }
   c.Close();
-  if (unit.commit() != 0) give_up(t, unit);
+  if (unit.commit() != 0) return give_up(t, unit);
+  return true;
 }
 
 QString birthdaycount(int bt_day) {
