@@ -358,10 +358,12 @@ TEST_F(Issue, HeldIssueIsNotDecidedByTheWindowsOwnListRefill) {
   EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }
 
-TEST_F(Issue, WrittenStripeOfAnIssueUndoneMeanwhileIsReportedAsFailed) {
+TEST_F(Issue, NoOtherWindowEndsAnIssueHeldForItsStripe) {
   g_hkbz = "0";
   writer = [](rt::Window* d) {
-    rt::sqlca().Rollback();  // another window's ROLLBACK while the stripe is written
+    // another window's COMMIT or ROLLBACK while the stripe is written: refused
+    EXPECT_EQ(rt::sqlca().Rollback(), -1);
+    EXPECT_EQ(rt::sqlca().Commit(), -1);
     d->onTimer();
   };
   run([&](w_sellcard* w) {
@@ -369,13 +371,11 @@ TEST_F(Issue, WrittenStripeOfAnIssueUndoneMeanwhileIsReportedAsFailed) {
     ui->expect("提示！", "是否写卡信息？", 1);
     w->p_2->click();
     EXPECT_EQ(vg_w_flag, 1);
-    ui->expect("错误!", "磁卡发售失败!");
+    ui->expect("写卡信息", "磁卡发售成功!");
     w->onTimer();
-    EXPECT_FALSE(w->isClosing());
-    EXPECT_EQ(w->sle_1->text(), "100001");
   });
-  EXPECT_EQ(committed("select count(*) from sell_user"), "0");
-  EXPECT_EQ(committed("select count(*) from lsz"), "0");
+  EXPECT_EQ(committed("select count(*) from sell_user"), "1");
+  EXPECT_EQ(committed("select count(*) from lsz"), "1");
 }
 
 TEST_F(Issue, TicksDuringTheTimersBoxesDoNotReportTwice) {

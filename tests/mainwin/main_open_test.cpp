@@ -334,9 +334,9 @@ TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
   ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1", nullptr, nullptr, nullptr),
             SQLITE_OK);
-  // the day's stamp says once that another station holds the database; the birthday
-  // table is not rebuilt now and keeps what it held, without a box of its own
-  ui->expect("数据库错误", rt::Transaction::busyText());
+  // the day's stamp says once that another station holds the database (never as a database
+  // error); the birthday table is not rebuilt now and keeps what it held, without a box
+  ui->expect("错误", rt::Transaction::busyText());
   class main* w = openMain();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->st_12->text(), "1人 今日 1人");

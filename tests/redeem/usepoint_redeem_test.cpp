@@ -209,9 +209,9 @@ TEST_F(Redemption, FailedJournalInsertUndoesTheBalance) {
   EXPECT_EQ(journalCount(), "0");
 }
 
-TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsAfterTheStockQuery) {
+TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) {
   onCard([&](w_usepoint* w) {
-    // a salesperson remembered but not committed
+    // a salesperson remembered (its own unit) and other work still open
     w->ddlb_2->setCurrentText("小王");
     w->ddlb_2_modified();
     rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0");
@@ -221,8 +221,8 @@ TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsAfterTheStockQuer
     rt::setKeyDown(13, false);
     rt::sqlca().Rollback();
   });
-  EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1") << "committed by the Enter path";
-  EXPECT_EQ(scalar("SELECT limter FROM jfdhsp"), "0");
+  EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1");
+  EXPECT_EQ(scalar("SELECT limter FROM jfdhsp"), "<null>") << "the stock query ends no other work";
 
   sql("UPDATE jfdhsp SET limter = NULL");
   onCard([&](w_usepoint* w) {

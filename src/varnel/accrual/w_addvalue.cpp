@@ -451,7 +451,10 @@ void w_addvalue::ddlb_2_selectionchanged(int) {
 
 void w_addvalue::wf_rule_points() {
   rt::Decimal price;
-  if (!wf_price(price)) {
+  rt::ReadScope read(rt::sqlca());
+  const bool priced = wf_price(price);
+  read.end();
+  if (!priced) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return;
   }

@@ -282,7 +282,12 @@ bool main::rebuild_shengri_tmp() {
   rt::Transaction& t = rt::sqlca();
   // one unit, stopped at its first failure with one box
   rt::Unit unit(t);
-  if (unit.open() && t.ExecuteImmediate("drop table shengri_tmp;") == 0 &&
+  // a table that is missing is only made
+  auto dropped = [&] {
+    const bool present = !rt::tableColumns(t, "shengri_tmp").isEmpty();
+    return t.SQLCode == 0 && (!present || t.ExecuteImmediate("drop table shengri_tmp;") == 0);
+  };
+  if (unit.open() && dropped() &&
       t.ExecuteImmediate(
           " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji char(50), "
           "shengri datetime, scye currency,ye currency, srlx char(4), syts int );") == 0 &&
