@@ -265,7 +265,8 @@ long Transaction::commitNow() {
     return 0;
   }
   bool ok;
-  if (const int forced = std::exchange(g_failNextCommit, 0)) {
+  // the seam fails a COMMIT of written work; one that only ends reads cannot fail that way
+  if (const int forced = writePending() ? std::exchange(g_failNextCommit, 0) : 0) {
     ok = false;
     setError(forcedText(forced), forced);
   } else {

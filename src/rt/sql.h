@@ -179,8 +179,8 @@ class Transaction {
 // The one transaction object of the run.
 Transaction& sqlca();
 
-// Makes the next COMMIT on any connection fail as the engine would with `dbcode` (an SQLite
-// result code, e.g. SQLITE_FULL): the seam that lets a test see what a window does when its
+// Makes the next COMMIT of written work on any connection fail as the engine would with
+// `dbcode` (an SQLite result code, e.g. SQLITE_FULL): the seam that lets a test see what a window does when its
 // work cannot be stored. 0 disarms it.
 void failNextCommit(int dbcode);
 

@@ -190,13 +190,13 @@ void main::onOpen() {
 
   // the business date is today, whatever was stored; while another station holds the
   // database the start waits once, says so and writes nothing more
-  bool busy = false;
+  bool failed = false;
   {
     rt::Unit unit(t);
     if (!unit.open() || t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())}) != 0 ||
         unit.commit() != 0) {
-      busy = busy_rollback(unit);
-      if (!busy) {
+      failed = true;
+      if (!busy_rollback(unit)) {
         unit.rollback();
         sql_error();
       }
@@ -274,7 +274,7 @@ void main::onOpen() {
   else st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
 
   // the birthday list is made again unless the start could not write: then it stays as it was
-  const bool rebuilt = !busy && rebuild_shengri_tmp();
+  const bool rebuilt = !failed && rebuild_shengri_tmp();
   birthday_refill(rebuilt);
 }
 
