@@ -346,3 +346,21 @@ TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
   sqlite3_close(other);
   EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "1");
 }
+
+// A start that cannot write (a full disk) stops at its first failure with one clear box;
+// the birthday list is not made again and shows what it held.
+TEST_F(MainWin, AStartThatCannotWriteSaysSoOnce) {
+  addCustomer("000001", 0, "1", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
+  class main* first = openMain();
+  ASSERT_NE(first, nullptr);
+  testsupport::closeAllWindows();
+  rt::failNextCommit(SQLITE_FULL);
+  ui->expect("数据库错误", "磁盘已满，数据不能写入！");
+  class main* w = openMain();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
+  testsupport::expectNoOpenTransaction("with the main window open");
+  EXPECT_EQ(scalar("select count(*) from sqlite_master where name = 'idx_shengri'"), "1");
+}
