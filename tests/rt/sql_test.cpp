@@ -567,8 +567,7 @@ TEST_F(Sql, AFailedCommitOfTheSeamUndoesTheUnit) {
 // be read.
 TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
   // the second row's value overflows: the step after the first row fails
-  const QString twoSteps =
-      "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) WHERE x <> ?";
+  const QString twoSteps = "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) WHERE x <> ?";
   {
     rt::ReadScope read(t);
     long long v = 42;

@@ -21,7 +21,7 @@ QStringList check_catalogue_keys() {
   rt::Transaction& t = rt::sqlca();
   QStringList problems;
   for (const Key& k : kKeys) {
-    rt::ReadScope read(t);  // the reads leave nothing open
+    rt::ReadScope read(t);                                 // the reads leave nothing open
     if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
     long long present = 0;
     if (t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = ?", {QString(k.index)},

@@ -483,12 +483,12 @@ void w_updusermsg::p_2_clicked() {
   rt::Unit unit(t);
   if (unit.open())
     t.Exec(
-      "UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
-      "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
-      "WHERE id = ? AND bz = 0",
-      {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
-       sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
-       rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
+        "UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
+        "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
+        "WHERE id = ? AND bz = 0",
+        {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
+         sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
+         rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
   const bool ok = unit.open() && t.SQLCode == 0 && t.SQLNRows > 0 && unit.commit() == 0;
   unit.rollback();
   sql_error();

@@ -72,8 +72,8 @@ void w_chgpwd::p_2_clicked() {
   const QString newPasswd = rt::Trim(sle_1->text());
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
-  if (unit.open() && t.Exec("UPDATE oper SET passwd = ? WHERE id = ?", {newPasswd, g_oprid}) == 0 &&
-      t.SQLNRows > 0 && unit.commit() == 0) {
+  if (unit.open() && t.Exec("UPDATE oper SET passwd = ? WHERE id = ?", {newPasswd, g_oprid}) == 0 && t.SQLNRows > 0 &&
+      unit.commit() == 0) {
     g_passwd = newPasswd;
     rt::MessageBox("提示：", "修改操作员密码 成功!");
   } else {

@@ -542,9 +542,10 @@ void w_usepoint::redeem(bool byEnter) {
   if (t.SQLCode != 0) return fail();
 
   // the stock is checked again where it is counted: another station may have taken the last
-  t.Exec("UPDATE jfdhsp SET userd = coalesce(userd, 0) + 1 WHERE jfdhsp = ? AND "
-         "(limter IS NULL OR coalesce(userd, 0) < limter)",
-         {goods});
+  t.Exec(
+      "UPDATE jfdhsp SET userd = coalesce(userd, 0) + 1 WHERE jfdhsp = ? AND "
+      "(limter IS NULL OR coalesce(userd, 0) < limter)",
+      {goods});
   if (t.SQLCode != 0) return fail();
   if (t.SQLNRows == 0) {
     unit.rollback();

@@ -82,8 +82,8 @@ void w_ezftp::cb_2_clicked() {
   if (g_srtx == "f") {
     rt::Transaction& t = rt::sqlca();
     rt::Unit unit(t);
-    bool ok = unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 &&
-              unit.commit() == 0;
+    bool ok =
+        unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && unit.commit() == 0;
     if (!ok) {
       unit.rollback();
       rt::MessageBox(kTitle, "备份数据库文件失败!");

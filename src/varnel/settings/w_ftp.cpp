@@ -101,8 +101,8 @@ void w_ftp::cb_1_clicked() {
   if (g_srtx == "f") {
     rt::Transaction& t = rt::sqlca();
     rt::Unit unit(t);
-    bool ok = unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 &&
-              unit.commit() == 0;
+    bool ok =
+        unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && unit.commit() == 0;
     if (ok) {
       rt::MessageBox(kTitle, "备份数据库文件成功!");
       g_srtx = "0";
