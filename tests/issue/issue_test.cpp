@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <sqlite3.h>
 
 #include "support/fixture_helpers.h"
 #include "issue/issue_fixture.h"
@@ -414,4 +415,20 @@ TEST_F(Issue, ResultOfAWriteItDidNotAskForIsLeftAlone) {
     EXPECT_TRUE(ui->shown.empty());
   });
   EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+}
+
+// An issue whose COMMIT fails is a failed issue: no success box, nothing stored, nothing held.
+TEST_F(Issue, AFailedCommitIsNoIssue) {
+  setShow("Valid", "0");
+  run([&](w_sellcard* w) {
+    fill(w, "600001");
+    ui->expect("错误!", "磁卡发售错误!");
+    rt::failNextCommit(SQLITE_FULL);
+    w->p_2->click();
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(w->sle_1->text(), "600001");
+  });
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+  EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }
