@@ -55,19 +55,24 @@ int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xC
 int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-const sqlite3_io_methods methods = {1,
-                                    xClose,
-                                    xRead,
-                                    xWrite,
-                                    xTruncate,
-                                    xSync,
-                                    xFileSize,
-                                    xLock,
-                                    xUnlock,
-                                    xCheckReservedLock,
-                                    xFileControl,
-                                    xSectorSize,
-                                    xDeviceCharacteristics};
+sqlite3_io_methods makeMethods() {
+  sqlite3_io_methods m{};
+  m.iVersion = 1;
+  m.xClose = xClose;
+  m.xRead = xRead;
+  m.xWrite = xWrite;
+  m.xTruncate = xTruncate;
+  m.xSync = xSync;
+  m.xFileSize = xFileSize;
+  m.xLock = xLock;
+  m.xUnlock = xUnlock;
+  m.xCheckReservedLock = xCheckReservedLock;
+  m.xFileControl = xFileControl;
+  m.xSectorSize = xSectorSize;
+  m.xDeviceCharacteristics = xDeviceCharacteristics;
+  return m;
+}
+const sqlite3_io_methods methods = makeMethods();
 int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
   auto* w = reinterpret_cast<File*>(f);
   w->f.pMethods = nullptr;
