@@ -194,6 +194,8 @@ long Transaction::Connect() {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
+    // another station committing meanwhile is waited for, from the first read on
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
     // A file that is no database fails here rather than at the first statement.
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
   }
@@ -209,7 +211,6 @@ long Transaction::Connect() {
     setError(QString("数据库文件 '%1' 只读，不能写入！").arg(path), SQLITE_READONLY);
     return SQLCode;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs_);
   sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
   registerFunctions(db);
   registerExactSums(db);

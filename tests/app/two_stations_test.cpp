@@ -339,6 +339,7 @@ class PostingStations : public testsupport::StartFolder {
     while (true) {
       while (p->canReadLine()) {
         const QString line = QString::fromUtf8(p->readLine()).trimmed();
+        if (line.contains("Failure") || line.startsWith("../")) tally.other << line;  // the station's own test
         if (!line.startsWith("station: posted ")) continue;
         count(tally, line.mid(9));
         return true;
