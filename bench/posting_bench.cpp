@@ -1,7 +1,8 @@
 // One complete accrual posting of the accrual window (day total, card re-check, balance
 // update, read-back, journal insert, commit) with 10^6 journal rows and 10^5 customers,
 // beside a bare SQLite insert + update + commit of the same rows. Both figures and their
-// ratio are printed at the end. The database is built from the delivered schema and filled
+// ratio are printed at the end, with the commits and the statements that reach the disk
+// (call fsync) that one posting of each makes. The database is built from the delivered schema and filled
 // by gendata.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -22,6 +24,110 @@
 
 namespace {
 
+// Counts the disk syncs of every connection: a file layer over the default one.
+namespace syncs {
+long long count = 0;
+sqlite3_vfs* base = nullptr;
+sqlite3_vfs vfs;
+struct File {
+  sqlite3_file f;
+  sqlite3_file* real;
+};
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+int xClose(sqlite3_file* f) {
+  const int rc = real(f)->pMethods->xClose(real(f));
+  sqlite3_free(real(f));
+  return rc;
+}
+int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); }
+int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+  return real(f)->pMethods->xWrite(real(f), b, n, o);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
+int xSync(sqlite3_file* f, int flags) {
+  ++count;
+  return real(f)->pMethods->xSync(real(f), flags);
+}
+int xFileSize(sqlite3_file* f, sqlite3_int64* n) { return real(f)->pMethods->xFileSize(real(f), n); }
+int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+sqlite3_io_methods makeMethods() {
+  sqlite3_io_methods m{};
+  m.iVersion = 1;
+  m.xClose = xClose;
+  m.xRead = xRead;
+  m.xWrite = xWrite;
+  m.xTruncate = xTruncate;
+  m.xSync = xSync;
+  m.xFileSize = xFileSize;
+  m.xLock = xLock;
+  m.xUnlock = xUnlock;
+  m.xCheckReservedLock = xCheckReservedLock;
+  m.xFileControl = xFileControl;
+  m.xSectorSize = xSectorSize;
+  m.xDeviceCharacteristics = xDeviceCharacteristics;
+  return m;
+}
+const sqlite3_io_methods methods = makeMethods();
+int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
+  auto* w = reinterpret_cast<File*>(f);
+  w->f.pMethods = nullptr;
+  w->real = static_cast<sqlite3_file*>(sqlite3_malloc(base->szOsFile));
+  if (!w->real) return SQLITE_NOMEM;
+  std::memset(w->real, 0, size_t(base->szOsFile));
+  const int rc = base->xOpen(base, name, w->real, flags, out);
+  if (rc != SQLITE_OK || !w->real->pMethods) {
+    if (w->real->pMethods) w->real->pMethods->xClose(w->real);
+    sqlite3_free(w->real);
+    return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+  }
+  w->f.pMethods = &methods;
+  return SQLITE_OK;
+}
+void install() {
+  base = sqlite3_vfs_find(nullptr);
+  vfs = *base;
+  vfs.iVersion = 1;
+  vfs.szOsFile = int(sizeof(File));
+  vfs.zName = "count-syncs";
+  vfs.xOpen = xOpen;
+  sqlite3_vfs_register(&vfs, 1);
+}
+}  // namespace syncs
+
+// Commits and statements that synced the disk on a connection, per posting.
+struct DiskWork {
+  long long commits = 0, syncingStatements = 0, postings = 0;
+  long long syncsAtStart = 0;
+  void watch(sqlite3* db) {
+    sqlite3_commit_hook(
+        db,
+        [](void* p) {
+          ++static_cast<DiskWork*>(p)->commits;
+          return 0;
+        },
+        this);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+        [](unsigned what, void* p, void*, void*) {
+          auto* w = static_cast<DiskWork*>(p);
+          if (what == SQLITE_TRACE_STMT) w->syncsAtStart = syncs::count;
+          else if (syncs::count != w->syncsAtStart) ++w->syncingStatements;
+          return 0;
+        },
+        this);
+  }
+  void unwatch(sqlite3* db) {
+    sqlite3_commit_hook(db, nullptr, nullptr);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+  }
+};
+DiskWork g_windowWork, g_bareWork;
+
 constexpr long kCustomers = 100000;
 constexpr long kJournal = 1000000;
 const char* const kCard = "000001";
@@ -31,6 +137,8 @@ rt::Decimal g_balance;
 
 // The window's posting, as the OK picture runs it: 300 yuan of 93号汽油 at 6.38.
 void BM_posting_accrual_window(benchmark::State& state) {
+  g_windowWork = {};
+  g_windowWork.watch(rt::sqlca().handle());
   for (auto _ : state) {
     state.PauseTiming();
     g_window->sle_10->SetText("300");
@@ -41,7 +149,9 @@ void BM_posting_accrual_window(benchmark::State& state) {
       break;
     }
     g_balance = g_balance + rt::Dec("47.02");
+    ++g_windowWork.postings;
   }
+  g_windowWork.unwatch(rt::sqlca().handle());
 }
 BENCHMARK(BM_posting_accrual_window)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -62,6 +172,8 @@ void BM_posting_bare_sqlite(benchmark::State& state) {
                      "WHERE id = ?",
                      -1, &upd, nullptr);
   const std::string stamp = "2024-12-31 21:00:00";
+  g_bareWork = {};
+  g_bareWork.watch(db);
   for (auto _ : state) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     gendata::bindText(ins, 1, stamp);
@@ -77,7 +189,9 @@ void BM_posting_bare_sqlite(benchmark::State& state) {
       state.SkipWithError(sqlite3_errmsg(db));
       break;
     }
+    ++g_bareWork.postings;
   }
+  g_bareWork.unwatch(db);
   sqlite3_finalize(ins);
   sqlite3_finalize(upd);
   sqlite3_close(db);
@@ -109,6 +223,7 @@ bool prepare(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  syncs::install();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   rt::setUi(std::make_unique<bench::PrintUi>(false));
@@ -138,8 +253,12 @@ int main(int argc, char** argv) {
   const double window = reporter.ms["BM_posting_accrual_window"];
   const double bare = reporter.ms["BM_posting_bare_sqlite"];
   if (window > 0 && bare > 0)
-    std::printf("complete posting %.3f ms, bare insert+update+commit %.3f ms, ratio %.2f (target within 2)\n", window,
+    std::printf("complete posting %.3f ms, bare insert+update+commit %.3f ms, ratio %.2f (target within 1.5)\n", window,
                 bare, window / bare);
+  auto per = [](const DiskWork& w, long long n) { return w.postings > 0 ? double(n) / double(w.postings) : 0.0; };
+  std::printf("per posting: window %.2f commits, %.2f statements that sync the disk; bare %.2f commits, %.2f\n",
+              per(g_windowWork, g_windowWork.commits), per(g_windowWork, g_windowWork.syncingStatements),
+              per(g_bareWork, g_bareWork.commits), per(g_bareWork, g_bareWork.syncingStatements));
   delete g_window;
   rt::sqlca().Disconnect();
   return 0;

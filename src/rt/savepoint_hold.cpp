@@ -2,28 +2,18 @@
 
 namespace rt {
 
-bool SavepointHold::begin() {
-  if (held_) return true;
-  Transaction& t = t_;
-  ownsOuter_ = !t.inTransaction();
-  if (t.Savepoint(savepoint_) != 0) return false;
-  held_ = true;
-  return true;
-}
-
 SavepointHold::End SavepointHold::end(bool keep) {
-  if (!held_) return End::NotHeld;
-  const bool endsOuter = outer_ == Outer::Always || ownsOuter_;
-  held_ = ownsOuter_ = false;
-  Transaction& t = t_;
-  const bool found = (keep ? t.ReleaseSavepoint(savepoint_) : t.RollbackToSavepoint(savepoint_)) == 0;
-  if (!found && outer_ == Outer::Always) return End::Lost;
+  if (!unit_.open()) return End::NotHeld;
+  const bool nested = !unit_.outermost();
   if (!keep) {
-    if (endsOuter) t.Rollback();
-    return found ? End::Undone : End::Lost;
+    unit_.rollback();
+    // the work open before goes with it when both are one unit
+    if (nested && outer_ == Outer::Always && t_.openUnits() == 0) t_.Rollback();
+    return End::Undone;
   }
-  if (endsOuter && t.Commit() != 0) return End::Failed;
-  return found ? End::Kept : End::Lost;
+  if (unit_.commit() != 0) return End::Failed;
+  if (nested && outer_ == Outer::Always && t_.openUnits() == 0 && t_.Commit() != 0) return End::Failed;
+  return End::Kept;
 }
 
 }  // namespace rt

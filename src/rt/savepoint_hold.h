@@ -1,6 +1,6 @@
 #pragma once
 // A unit of work held open while the station waits for something outside the database (a
-// card's stripe being written): a savepoint of its own, kept or undone by that outcome.
+// card's stripe being written): kept or undone by that outcome.
 #include <QString>
 #include <utility>
 
@@ -10,7 +10,7 @@ namespace rt {
 
 class SavepointHold {
  public:
-  // What ending the hold does with the transaction around its savepoint.
+  // What ending the hold does with the transaction around it.
   enum class Outer {
     IfBegun,  // ended only when the hold began it; what was open before is its owner's
     Always,   // the held work and the transaction are one unit, ended with the hold
@@ -18,30 +18,27 @@ class SavepointHold {
   // How an end went.
   enum class End {
     NotHeld,  // no hold was open
-    Kept,     // released, and committed where the hold ends the transaction
-    Undone,   // rolled back to the savepoint, and rolled back where the hold ends the transaction
-    Failed,   // released, but the COMMIT failed: the transaction is left open, SQLCode says why
-    Lost,     // the savepoint was gone: other work ended the transaction meanwhile. With
-              // IfBegun the transaction the hold began is still ended as asked; with Always
-              // nothing more is done (the caller finds out what is stored)
+    Kept,     // stored (or released into the work open before it)
+    Undone,   // rolled back
+    Failed,   // the COMMIT failed: the held work was rolled back, SQLCode says why
   };
 
-  explicit SavepointHold(QString savepoint, Outer outer = Outer::IfBegun, Transaction& t = sqlca())
-      : savepoint_(std::move(savepoint)), outer_(outer), t_(t) {}
-  // Opens the savepoint unless it is open already; false when it cannot be opened.
-  bool begin();
+  explicit SavepointHold(QString name, Outer outer = Outer::IfBegun, Transaction& t = sqlca())
+      : name_(std::move(name)), outer_(outer), t_(t), unit_(Unit::deferred(t)) {}
+  // Opens the hold unless it is open already; false when it cannot be opened.
+  bool begin() { return unit_.begin(); }
   // Ends an open hold: kept (true) or undone.
   End end(bool keep);
-  // Forgets an open hold whose whole transaction the caller has rolled back.
-  void forget() { held_ = ownsOuter_ = false; }
-  bool held() const { return held_; }
+  // Undoes an open hold (the work failed before its outcome was asked for).
+  void forget() { unit_.rollback(); }
+  bool held() const { return unit_.open(); }
+  const QString& name() const { return name_; }
 
  private:
-  QString savepoint_;
+  QString name_;
   Outer outer_;
   Transaction& t_;
-  bool held_ = false;       // the savepoint is open
-  bool ownsOuter_ = false;  // and it began the transaction
+  Unit unit_;
 };
 
 }  // namespace rt

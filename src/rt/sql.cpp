@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,6 +55,8 @@ void Into::assign(const Value& v) const {
   }
 }
 
+void StmtFinalizer::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+
 // ---- Transaction ----
 Transaction& sqlca() {
   static Transaction t;
@@ -82,8 +85,8 @@ void Transaction::setOk(long long rows) {
 namespace {
 // The failure of the last call on `db` as the operator reads it: conditions the operator
 // can act on in the system's words, never the engine's text for them.
-QString errorText(sqlite3* db) {
-  switch (sqlite3_errcode(db)) {
+QString codeText(int code) {
+  switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return Transaction::busyText();
@@ -99,8 +102,18 @@ QString errorText(sqlite3* db) {
     default:
       break;
   }
-  if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_CHECK) return "输入的内容超过了允许的长度！";
-  return QString::fromUtf8(sqlite3_errmsg(db));
+  if (code == SQLITE_CONSTRAINT_CHECK) return "输入的内容超过了允许的长度！";
+  return QString();
+}
+
+QString errorText(sqlite3* db) {
+  const QString text = codeText(sqlite3_extended_errcode(db));
+  return text.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : text;
+}
+
+QString forcedText(int code) {
+  const QString text = codeText(code);
+  return text.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : text;
 }
 }  // namespace
 
@@ -119,6 +132,13 @@ bool Transaction::busy() const {
 bool Transaction::readOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 namespace {
+unsigned long long nextConnectionId() {
+  static unsigned long long n = 0;
+  return ++n;
+}
+
+int g_failNextCommit = 0;
+
 QString parmPath(const QString& dbparm) {
   static const QRegularExpression re(R"(DBQ\s*=\s*([^;']*))", QRegularExpression::CaseInsensitiveOption);
   auto m = re.match(dbparm);
@@ -174,6 +194,8 @@ long Transaction::Connect() {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
+    // another station committing meanwhile is waited for, from the first read on
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
     // A file that is no database fails here rather than at the first statement.
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
   }
@@ -189,7 +211,6 @@ long Transaction::Connect() {
     setError(QString("数据库文件 '%1' 只读，不能写入！").arg(path), SQLITE_READONLY);
     return SQLCode;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs_);
   sqlite3_exec(db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
   registerFunctions(db);
   registerExactSums(db);
@@ -200,6 +221,7 @@ long Transaction::Connect() {
   }
   db_ = db;
   path_ = path;
+  connectionId_ = nextConnectionId();
   setOk();
   return 0;
 }
@@ -211,23 +233,70 @@ long Transaction::Disconnect() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+  units_ = 0;
+  connectionId_ = 0;
   setOk();
   return 0;
 }
 
 bool Transaction::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
-bool Transaction::ensureTransaction() {
+bool Transaction::ensureTransaction(bool writes) {
   if (!db_) {
     setError("数据库没有连接");
     return false;
   }
   if (AutoCommit || inTransaction()) return true;
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    setError(errorText(db_), sqlite3_extended_errcode(db_));
-    return false;
+  return control(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+bool Transaction::control(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  setError(errorText(db_), sqlite3_extended_errcode(db_));
+  return false;
+}
+
+bool Transaction::writePending() const { return db_ && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE; }
+
+void failNextCommit(int dbcode) { g_failNextCommit = dbcode; }
+
+long Transaction::commitNow() {
+  if (!inTransaction()) {
+    setOk();
+    return 0;
   }
-  return true;
+  bool ok;
+  // the seam fails a COMMIT of written work; one that only ends reads cannot fail that way
+  if (const int forced = writePending() ? std::exchange(g_failNextCommit, 0) : 0) {
+    ok = false;
+    setError(forcedText(forced), forced);
+  } else {
+    ok = control("COMMIT");
+  }
+  if (ok) {
+    setOk();
+    return 0;
+  }
+  // A COMMIT that did not go through keeps the lock: the work is undone so the other
+  // stations can go on, and the reason stays for the caller.
+  const long code = SQLDBCode;
+  const QString text = SQLErrText;
+  if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  setError(text, code);
+  return SQLCode;
+}
+
+long Transaction::rollbackNow() {
+  if (!inTransaction()) return 0;
+  const long code = SQLCode, dbcode = SQLDBCode;
+  const QString text = SQLErrText;
+  const long long rows = SQLNRows;
+  if (!control("ROLLBACK")) return SQLCode;
+  SQLCode = code;
+  SQLDBCode = dbcode;
+  SQLErrText = text;
+  SQLNRows = rows;
+  return 0;
 }
 
 long Transaction::Commit() {
@@ -235,16 +304,11 @@ long Transaction::Commit() {
     setError("数据库没有连接");
     return SQLCode;
   }
-  if (!inTransaction()) {
-    setOk();
-    return 0;
-  }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    setError(errorText(db_), sqlite3_extended_errcode(db_));
+  if (units_ > 0) {
+    setError("工作单元未结束，不能提交");
     return SQLCode;
   }
-  setOk();
-  return 0;
+  return commitNow();
 }
 
 long Transaction::Rollback() {
@@ -252,8 +316,88 @@ long Transaction::Rollback() {
     setError("数据库没有连接");
     return SQLCode;
   }
-  if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (units_ > 0) {
+    setError("工作单元未结束，不能回滚");
+    return SQLCode;
+  }
+  if (!inTransaction()) {
+    setOk();
+    return 0;
+  }
+  if (!control("ROLLBACK")) return SQLCode;
   setOk();
+  return 0;
+}
+
+// ---- Unit ----
+bool Unit::begin() {
+  if (open_) return true;
+  Transaction& t = t_;
+  if (!t.db_) {
+    t.setError("数据库没有连接");
+    return false;
+  }
+  if (t.units_ > 0 || t.writePending()) {
+    // inside work that is another's to end
+    const QString name = QString("unit_%1").arg(++t.unitSeq_);
+    if (!t.control(("SAVEPOINT " + name).toUtf8().constData())) return false;
+    savepoint_ = name;
+  } else {
+    // a read nobody ended: its snapshot closes, the unit reads again as a writer
+    if (t.inTransaction() && !t.control("COMMIT")) {
+      sqlite3_exec(t.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    if (!t.control("BEGIN IMMEDIATE")) return false;
+    t.opener_ = "BEGIN IMMEDIATE";
+    savepoint_.clear();
+  }
+  ++t.units_;
+  open_ = true;
+  t.setOk();
+  return true;
+}
+
+long Unit::commit() {
+  Transaction& t = t_;
+  if (!open_) {
+    t.setError("工作单元没有开始");
+    return t.SQLCode;
+  }
+  open_ = false;
+  --t.units_;
+  if (savepoint_.isEmpty()) return t.commitNow();
+  if (t.control(("RELEASE SAVEPOINT " + savepoint_).toUtf8().constData())) {
+    t.setOk();
+    return 0;
+  }
+  const long code = t.SQLDBCode;
+  const QString text = t.SQLErrText;
+  open_ = true;
+  ++t.units_;
+  rollback();
+  t.setError(text, code);
+  return t.SQLCode;
+}
+
+long Unit::rollback() {
+  if (!open_) return 0;
+  Transaction& t = t_;
+  open_ = false;
+  --t.units_;
+  if (!t.db_) return 0;
+  if (savepoint_.isEmpty()) return t.rollbackNow();
+  if (!t.inTransaction()) return 0;
+  const long code = t.SQLCode, dbcode = t.SQLDBCode;
+  const QString text = t.SQLErrText;
+  const long long rows = t.SQLNRows;
+  if (!t.control(("ROLLBACK TO SAVEPOINT " + savepoint_).toUtf8().constData()) ||
+      !t.control(("RELEASE SAVEPOINT " + savepoint_).toUtf8().constData()))
+    return t.SQLCode;
+  t.SQLCode = code;
+  t.SQLDBCode = dbcode;
+  t.SQLErrText = text;
+  t.SQLNRows = rows;
   return 0;
 }
 
@@ -405,66 +549,77 @@ QString normaliseEscapes(const QString& sql) {
 }  // namespace
 
 sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
-  if (db_ && !inTransaction()) opener_ = sql;
-  if (!ensureTransaction()) return nullptr;
-  sqlite3_stmt* st = prepare(normaliseEscapes(sql));
+  if (!db_) {
+    setError("数据库没有连接");
+    return nullptr;
+  }
+  Stmt st(prepare(normaliseEscapes(sql)));
   if (!st) return nullptr;
+  if (!inTransaction()) opener_ = sql;
+  if (!ensureTransaction(!sqlite3_stmt_readonly(st.get()))) return nullptr;
   QString err;
-  if (!bind(st, args, &err)) {
-    sqlite3_finalize(st);
+  if (!bind(st.get(), args, &err)) {
     setError(err);
     return nullptr;
   }
-  return st;
+  return st.release();
 }
 
-long Transaction::Exec(const QString& sqlIn, const Args& args) {
-  sqlite3_stmt* st = begin(sqlIn, args);
-  if (!st) return SQLCode;
+namespace {
+// Steps a prepared statement to its end: the rows it changed, or -1 (SQLCode set).
+long stepAll(Transaction& t, sqlite3_stmt* st) {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) {
-    setError(errorText(db_), sqlite3_extended_errcode(db_));
-    sqlite3_finalize(st);
-    return SQLCode;
+    t.setStatementError();
+    return t.SQLCode;
   }
-  long long changes = sqlite3_changes64(db_);
-  bool dml = !sqlite3_stmt_readonly(st);
-  sqlite3_finalize(st);
-  setOk(dml ? changes : 0);
+  t.setOk(sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(sqlite3_db_handle(st)));
   return 0;
 }
+}  // namespace
 
-long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& into) {
-  sqlite3_stmt* st = begin(sql, args);
-  if (!st) return SQLCode;
+// SELECT INTO on a prepared, bound statement: exactly one row; 100 leaves the destinations
+// unchanged; an error on either step or a second row is -1.
+static long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) {
-    sqlite3_finalize(st);
-    SQLCode = 100;
-    SQLDBCode = 0;
-    SQLErrText.clear();
-    SQLNRows = 0;
+    t.setOk();
+    t.SQLCode = 100;
     return 100;
   }
   if (rc != SQLITE_ROW) {
-    setError(errorText(db_), sqlite3_extended_errcode(db_));
-    sqlite3_finalize(st);
-    return SQLCode;
+    t.setStatementError();
+    return t.SQLCode;
   }
-  int n = sqlite3_column_count(st);
+  const int n = sqlite3_column_count(st);
   std::vector<Value> row;
-  for (int i = 0; i < n; ++i) row.push_back(column(st, i));
+  for (int i = 0; i < n; ++i) row.push_back(Transaction::column(st, i));
   rc = sqlite3_step(st);
-  sqlite3_finalize(st);
   if (rc == SQLITE_ROW) {
-    setError("SELECT INTO 返回了多于一行");
-    return SQLCode;
+    t.setError("SELECT INTO 返回了多于一行");
+    return t.SQLCode;
+  }
+  if (rc != SQLITE_DONE) {
+    t.setStatementError();
+    return t.SQLCode;
   }
   for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
-  setOk(1);
+  t.setOk(1);
   return 0;
+}
+
+long Transaction::Exec(const QString& sqlIn, const Args& args) {
+  Stmt st(begin(sqlIn, args));
+  if (!st) return SQLCode;
+  return stepAll(*this, st.get());
+}
+
+long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& into) {
+  Stmt st(begin(sql, args));
+  if (!st) return SQLCode;
+  return stepInto(*this, st.get(), into);
 }
 
 long Transaction::ExecuteImmediate(const QString& ddl) {
@@ -613,11 +768,12 @@ long Transaction::ConnectReadOnly(const QString& path) {
 void ReadScope::end() {
   if (!began_) return;
   began_ = false;
-  if (!t_.inTransaction()) return;
+  // a unit begun inside the reads owns the transaction now
+  if (!t_.inTransaction() || t_.units_ > 0) return;
   const long code = t_.SQLCode, dbcode = t_.SQLDBCode;
   const QString text = t_.SQLErrText;
   const long long rows = t_.SQLNRows;
-  if (t_.Commit() != 0) return;
+  if (t_.commitNow() != 0) return;
   t_.SQLCode = code;
   t_.SQLDBCode = dbcode;
   t_.SQLErrText = text;
@@ -625,16 +781,12 @@ void ReadScope::end() {
 }
 
 // ---- Cursor ----
-Cursor::~Cursor() {
-  if (st_) sqlite3_finalize(st_);
-}
-
 long Cursor::Open(const Args& args) {
   Close();
-  st_ = t_.begin(sql_, args);
+  st_.reset(t_.begin(sql_, args));
   if (!st_) return t_.SQLCode;
-  numeric_.resize(size_t(sqlite3_column_count(st_)));
-  for (size_t i = 0; i < numeric_.size(); ++i) numeric_[i] = declaredNumeric(st_, int(i));
+  numeric_.resize(size_t(sqlite3_column_count(st_.get())));
+  for (size_t i = 0; i < numeric_.size(); ++i) numeric_[i] = declaredNumeric(st_.get(), int(i));
   t_.setOk();
   return 0;
 }
@@ -647,78 +799,74 @@ long Cursor::fetch(const Into* into, size_t count) {
     t_.setError("游标没有打开");
     return t_.SQLCode;
   }
-  int rc = sqlite3_step(st_);
+  sqlite3_stmt* st = st_.get();
+  int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) {
+    t_.setOk();
     t_.SQLCode = 100;
-    t_.SQLErrText.clear();
     return 100;
   }
   if (rc != SQLITE_ROW) {
-    t_.setError(errorText(t_.handle()), sqlite3_extended_errcode(t_.handle()));
+    t_.setStatementError();
     return t_.SQLCode;
   }
   const int n = std::min(int(numeric_.size()), int(count));
   for (int i = 0; i < n; ++i) {
     const Into& d = into[i];
     const bool numeric = numeric_[size_t(i)];
-    const int type = sqlite3_column_type(st_, i);
+    const int type = sqlite3_column_type(st, i);
     // text into text and a stored REAL into a decimal directly; the rest through the value
     if (d.kind_ == Into::KString && !numeric && type == SQLITE_TEXT) {
-      *static_cast<QString*>(d.p_) = columnText(st_, i);
+      *static_cast<QString*>(d.p_) = columnText(st, i);
       continue;
     }
     if (d.kind_ == Into::KDecimal && type == SQLITE_FLOAT) {
-      if (auto v = Decimal::from15Digits(sqlite3_column_double(st_, i))) {
+      if (auto v = Decimal::from15Digits(sqlite3_column_double(st, i))) {
         *static_cast<Decimal*>(d.p_) = v->round(numeric ? 4 : 8);
         continue;
       }
     }
-    d.assign(columnValue(st_, i, numeric));
+    d.assign(columnValue(st, i, numeric));
   }
   t_.setOk(1);
   return 0;
 }
 
 long Cursor::Close() {
-  if (st_) {
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-  }
+  st_.reset();
   t_.setOk();
   return 0;
 }
 
 QStringList tableColumns(Transaction& t, const QString& table) {
   QStringList cols;
-  if (!t.handle()) return cols;
-  sqlite3_stmt* st = nullptr;
-  QByteArray sql = QString("PRAGMA table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
-  if (sqlite3_prepare_v2(t.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK) return cols;
-  while (sqlite3_step(st) == SQLITE_ROW) cols << QString::fromUtf8((const char*)sqlite3_column_text(st, 1));
-  sqlite3_finalize(st);
+  Stmt st(t.prepare(QString("PRAGMA table_info(\"%1\")").arg(QString(table).replace('"', "\"\""))));
+  if (!st) return cols;
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
+    cols << QString::fromUtf8((const char*)sqlite3_column_text(st.get(), 1));
+  if (rc != SQLITE_DONE) {
+    t.setStatementError();
+    return {};
+  }
+  t.setOk();
   return cols;
 }
 
 // ---- statements run again and again, and the connection's state ----
-Statement::~Statement() {
-  if (st_) sqlite3_finalize(st_);
-}
 
 // Prepared and bound for a run. A run that opens a transaction prepares again, so that the
 // transaction knows the statement that began it; within one it is only reset and bound.
 bool Statement::ready(const Args& args) {
-  if (st_ && (db_ != t_.handle() || (!t_.AutoCommit && !t_.inTransaction()))) {
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-  }
+  if (st_ && (connection_ != t_.connectionId() || (!t_.AutoCommit && !t_.inTransaction()))) st_.reset();
   if (!st_) {
-    st_ = t_.begin(sql_, args);
-    db_ = t_.handle();
+    st_.reset(t_.begin(sql_, args));
+    connection_ = t_.connectionId();
     return st_ != nullptr;
   }
-  sqlite3_reset(st_);
+  sqlite3_reset(st_.get());
   QString err;
-  if (!Transaction::bind(st_, args, &err)) {
+  if (!Transaction::bind(st_.get(), args, &err)) {
     t_.setError(err);
     return false;
   }
@@ -727,60 +875,27 @@ bool Statement::ready(const Args& args) {
 
 long Statement::Exec(const Args& args) {
   if (!ready(args)) return t_.SQLCode;
-  int rc;
-  while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) {
-    t_.setStatementError();
-    sqlite3_reset(st_);
-    return t_.SQLCode;
-  }
-  const long long changes = sqlite3_stmt_readonly(st_) ? 0 : sqlite3_changes64(db_);
-  sqlite3_reset(st_);
-  t_.setOk(changes);
-  return 0;
+  const long rc = stepAll(t_, st_.get());
+  sqlite3_reset(st_.get());
+  return rc;
 }
 
 long Statement::SelectInto(const Args& args, const Intos& into) {
   if (!ready(args)) return t_.SQLCode;
-  int rc = sqlite3_step(st_);
-  if (rc == SQLITE_DONE) {
-    sqlite3_reset(st_);
-    t_.setOk();
-    t_.SQLCode = 100;
-    return 100;
-  }
-  if (rc != SQLITE_ROW) {
-    t_.setStatementError();
-    sqlite3_reset(st_);
-    return t_.SQLCode;
-  }
-  const int n = sqlite3_column_count(st_);
-  std::vector<Value> row;
-  for (int i = 0; i < n; ++i) row.push_back(Transaction::column(st_, i));
-  rc = sqlite3_step(st_);
-  sqlite3_reset(st_);
-  if (rc == SQLITE_ROW) {
-    t_.setError("SELECT INTO 返回了多于一行");
-    return t_.SQLCode;
-  }
-  for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
-  t_.setOk(1);
-  return 0;
+  const long rc = stepInto(t_, st_.get(), into);
+  sqlite3_reset(st_.get());
+  return rc;
 }
 
 long long dataVersion(Transaction& t) {
-  sqlite3_stmt* st = t.prepare("PRAGMA data_version");
+  Stmt st(t.prepare("PRAGMA data_version"));
   if (!st) return -1;
-  long long v = -1;
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    v = sqlite3_column_int64(st, 0);
-    t.setOk();
-  } else {
+  if (sqlite3_step(st.get()) != SQLITE_ROW) {
     t.setStatementError();
+    return -1;
   }
-  sqlite3_finalize(st);
-  return v;
+  t.setOk();
+  return sqlite3_column_int64(st.get(), 0);
 }
 
 // ---- dialect ----

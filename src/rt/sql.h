@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct sqlite3_stmt;
 namespace rt {
 
 using Args = std::vector<Value>;
+
+// A prepared statement that finalizes itself.
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* st) const;
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 // A typed destination of SELECT INTO / FETCH.
 class Into {
@@ -77,11 +84,19 @@ class Transaction {
 
   long Connect();
   long Disconnect();
+  // Ends the open transaction. Windows and rules never call these: their writes go through
+  // a Unit, their reads through a ReadScope. A failed COMMIT rolls the transaction back and
+  // reports why; while a unit is open neither ends anything (-1).
   long Commit();
   long Rollback();
   bool isConnected() const { return db_ != nullptr; }
   QString databasePath() const { return path_; }
+  // The connection, for the runtime's own layers (and tests that look beneath them).
   sqlite3* handle() const { return db_; }
+  // Changes with every Connect: tells one connection from the next without its handle.
+  unsigned long long connectionId() const { return connectionId_; }
+  // Units of work open on the connection.
+  int openUnits() const { return units_; }
 
   // One statement with bound host variables (INSERT, UPDATE, DELETE, DDL of fixed text).
   long Exec(const QString& sql, const Args& args = {});
@@ -104,8 +119,9 @@ class Transaction {
   // nothing is ever written through it; a statement waits up to the busy timeout.
   long ConnectReadOnly(const QString& path);
 
-  // Starts the implicit transaction when none is open (AutoCommit off).
-  bool ensureTransaction();
+  // Starts the implicit transaction when none is open (AutoCommit off); one that begins
+  // with a write begins as a writer (BEGIN IMMEDIATE), so it waits for another station.
+  bool ensureTransaction(bool writes = false);
   bool inTransaction() const;
   // The statement that began the open transaction (empty when none is open).
   QString transactionOpener() const { return inTransaction() ? opener_ : QString(); }
@@ -137,8 +153,20 @@ class Transaction {
   void keep(const QString& sql, sqlite3_stmt* st);
 
  private:
+  friend class Unit;
+  friend class ReadScope;
+  // COMMIT; on failure the transaction is rolled back and the failure reported.
+  long commitNow();
+  // ROLLBACK; the last statement's outcome stays unless the ROLLBACK fails.
+  long rollbackNow();
+  // Runs a statement of transaction control, setting SQLCode on failure.
+  bool control(const char* sql);
+  bool writePending() const;
   void finalizeKept();
   std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
+  int units_ = 0;
+  unsigned long long unitSeq_ = 0;
+  unsigned long long connectionId_ = 0;
   bool amountScaleAfter(const QString& stmt);
   sqlite3* db_ = nullptr;
   QString path_;
@@ -150,6 +178,49 @@ class Transaction {
 
 // The one transaction object of the run.
 Transaction& sqlca();
+
+// Makes the next COMMIT of written work on any connection fail as the engine would with
+// `dbcode` (an SQLite result code, e.g. SQLITE_FULL): the seam that lets a test see what a window does when its
+// work cannot be stored. 0 disarms it.
+void failNextCommit(int dbcode);
+
+// A unit of work that writes. The outermost unit begins with BEGIN IMMEDIATE, so it waits the
+// busy timeout for another station instead of failing on its first write; a unit begun while
+// another is open (or while writes of another owner are pending) is a SAVEPOINT inside it and
+// its commit only releases it: the outer owner decides. A read transaction that nobody ended
+// is ended first. commit() reports a failed COMMIT after rolling the unit back; a unit neither
+// committed nor rolled back is rolled back when it goes out of scope. Rollbacks keep the last
+// statement's outcome (SQLCode, SQLErrText) unless the rollback itself fails.
+class Unit {
+ public:
+  explicit Unit(Transaction& t = sqlca()) : Unit(t, true) {}
+  // A unit begun later (held by a window across events).
+  static Unit deferred(Transaction& t = sqlca()) { return Unit(t, false); }
+  ~Unit() { rollback(); }
+  Unit(Unit&& o) noexcept : t_(o.t_), savepoint_(std::move(o.savepoint_)), open_(o.open_) { o.open_ = false; }
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+  Unit& operator=(Unit&&) = delete;
+
+  // Begins the unit unless it is open; false (SQLCode, SQLErrText set) when it cannot begin.
+  bool begin();
+  bool open() const { return open_; }
+  // Began the transaction (not a savepoint inside another's work).
+  bool outermost() const { return open_ && savepoint_.isEmpty(); }
+  // 0 when the work is stored (or released into the outer unit); -1 with SQLCode set and the
+  // unit rolled back otherwise. Committing a unit that is not open is -1.
+  long commit();
+  // Undoes the unit's work; 0, or -1 when the rollback failed. Nothing to do when not open.
+  long rollback();
+
+ private:
+  Unit(Transaction& t, bool now) : t_(t) {
+    if (now) begin();
+  }
+  Transaction& t_;
+  QString savepoint_;
+  bool open_ = false;
+};
 
 // Reads that end what they begin: when no transaction was open at construction, the one the
 // reads opened is committed at end() (or scope exit), so no read lock is held while the
@@ -174,7 +245,6 @@ class ReadScope {
 class Cursor {
  public:
   Cursor(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}
-  ~Cursor();
   long Open(const Args& args = {});
   long Fetch(const Intos& into);  // 0 row, 100 end, -1 error
   long Fetch(std::initializer_list<Into> into);
@@ -183,7 +253,7 @@ class Cursor {
  private:
   Transaction& t_;
   QString sql_;
-  sqlite3_stmt* st_ = nullptr;
+  Stmt st_;
   // per column, read once at Open: declared NUMERIC (an amount)
   std::vector<char> numeric_;
   long fetch(const Into* into, size_t count);
@@ -199,7 +269,8 @@ QString translateColumnType(const QString& column, const QString& type, QString*
 // false with the error text and code on failure.
 bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code = nullptr);
 
-// Names of the columns of a table, in order (PRAGMA table_info); empty when absent.
+// Names of the columns of a table, in order (PRAGMA table_info); empty when absent. A failure
+// to read them is SQLCode -1 (0 otherwise), so an absent table and a failed read differ.
 QStringList tableColumns(Transaction& t, const QString& table);
 
 // ---- statements run again and again, and the connection's state ----
@@ -210,7 +281,6 @@ QStringList tableColumns(Transaction& t, const QString& table);
 class Statement {
  public:
   Statement(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}
-  ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   long Exec(const Args& args = {});
@@ -221,8 +291,8 @@ class Statement {
   bool ready(const Args& args);
   Transaction& t_;
   QString sql_;
-  sqlite3_stmt* st_ = nullptr;
-  sqlite3* db_ = nullptr;
+  Stmt st_;
+  unsigned long long connection_ = 0;
 };
 
 // PRAGMA data_version of the connection: it changes when another connection commits. Read

@@ -367,3 +367,46 @@ TEST_F(Accrual, AnotherStationHoldingTheDatabaseIsSaidInOneBox) {
   EXPECT_EQ(scalar("select count(*) from lsz"), "0");
   EXPECT_EQ(scalar("select ye from sell_user where id = '000123'"), "1000");
 }
+
+// The day's total is read again inside the unit that posts: a sale another station posted
+// while the operator confirmed counts, and nothing is written past the limit.
+TEST_F(Accrual, TheDaysLimitIsCheckedInsideThePosting) {
+  sql("insert into lsz (rq, user_id, user_name, tsncode, petrolfse) values ('2026-12-12 08:00:00', '000123', 'x', "
+      "2, 4000)");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "600", "2.");
+    ui->expect("提示", "", 1, [&] {
+      // the other station's sale of the same card, committed during the question
+      ASSERT_EQ(sqlite3_exec(other,
+                             "insert into lsz (rq, user_id, user_name, tsncode, petrolfse) values "
+                             "('2026-12-12 10:00:00', '000123', 'y', 2, 500)",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    });
+    ui->expect("错误", "当日加油金额超过5000元！");
+    EXPECT_EQ(w->p_2_clicked(), -1);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  });
+  sqlite3_close(other);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(scalar("select count(*) from lsz"), "2");
+  EXPECT_EQ(scalar("select ye from sell_user where id = '000123'"), "1000");
+}
+
+// A posting whose COMMIT fails says it failed: no success, nothing stored, nothing held.
+TEST_F(Accrual, AFailedCommitIsAFailedPosting) {
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示", kConfirm, 1);
+    ui->expect("错误", "积分充值失败!");
+    rt::failNextCommit(SQLITE_FULL);
+    EXPECT_EQ(w->p_2_clicked(), 0);
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_NE(g_message, "sell_ok");
+  });
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(scalar("select count(*) from lsz"), "0");
+  EXPECT_EQ(scalar("select ye from sell_user where id = '000123'"), "1000");
+}

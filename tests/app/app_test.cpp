@@ -215,6 +215,18 @@ TEST_F(App, UpgradeAddsColumnsOnceAndFillsOnlyNewOnes) {
   EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user").size(), 7);
 }
 
+// An upgrade that cannot be stored is all or nothing, and says so to its caller.
+TEST_F(App, AFailedUpgradeStoresNothingAndSaysSo) {
+  makeOldLayout();
+  rt::failNextCommit(SQLITE_FULL);
+  EXPECT_EQ(check_table(), -1);
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user").join(","), "id,name,ye");
+  EXPECT_FALSE(rt::tableColumns(rt::sqlca(), "oper").contains("prems"));
+  EXPECT_EQ(check_table(), 0);  // the next start does it
+  EXPECT_TRUE(rt::tableColumns(rt::sqlca(), "oper").contains("prems"));
+}
+
 TEST_F(App, UpgradeRepairsAPartlyUpgradedFile) {
   makeOldLayout();
   sql("ALTER TABLE sell_user ADD COLUMN zjlx TEXT");

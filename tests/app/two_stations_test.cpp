@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "rt/profile.h"
+#include "rt/savepoint_hold.h"
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/fixture_helpers.h"
@@ -26,6 +28,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 30, 0));
 const char* kFolderVar = "POINTS_IDLE_STATION";
+const char* kPostingVar = "POINTS_POSTING_STATION";  // folder|card|count
 
 // Lines the idle station writes for the test that runs it.
 void say(const QString& line) {
@@ -79,6 +82,69 @@ TEST(IdleStation, WaitsOnTheMainWindow) {
   for (const auto& b : ui->shown) say("box " + b.title + "|" + b.text);
   say("done");
   testsupport::closeAllWindows();
+  t.Disconnect();
+  testsupport::restoreQtUi();
+}
+
+// A posting station: the same card posted `count` times, each through the accrual window as
+// the program opens it; every outcome is said on a line. Skipped unless run by a test below.
+TEST(PostingStation, PostsOneCardAgainAndAgain) {
+  const QStringList parm = QString::fromLocal8Bit(qgetenv(kPostingVar)).split('|');
+  if (parm.size() != 3) GTEST_SKIP() << "run by TwoStations only";
+  const QString folder = parm[0], card = parm[1];
+  const int count = parm[2].toInt();
+  QDir::setCurrent(folder);
+  reset_globals();
+  current_dir = folder;
+  ini_file = current_dir + "\\toll.ini";
+  g_dbname = current_dir + "\\data\\points";
+  rt::setClock(kNow);
+  testsupport::ScriptedUi* ui = testsupport::installScriptedUi();
+  ui->setLenient(true);  // the confirmation is answered OK
+  rt::Transaction& t = rt::sqlca();
+  t.AutoCommit = false;
+  t.DBParm = "ConnectString='DBQ=" + g_dbname + "'";
+  ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+  g_oprid = "9999";
+  g_name = "系统管理员";
+  g_lev = "9";
+  g_hkbz = "0";
+  g_limt_qiyou = std::nullopt;
+  say("posting");
+  for (int i = 0; i < count; ++i) {
+    QString outcome = "other no box";
+    QElapsedTimer took;
+    rt::setModalHandler([&](rt::Window* win) {
+      if (win->className() != "w_addvalue") return;
+      auto* w = static_cast<w_addvalue*>(win);
+      w->sle_10->SetText("300");
+      for (int k = 0; k < w->ddlb_2->count(); ++k)
+        if (w->ddlb_2->itemText(k).startsWith("2.")) {
+          w->ddlb_2->setCurrentIndex(k);
+          w->ddlb_2_selectionchanged(k + 1);
+        }
+      w->sle_10_losefocus();
+      const size_t before = ui->shown.size();
+      took.start();
+      const int rc = w->p_2_clicked();
+      const qint64 ms = took.elapsed();
+      // the confirmation, then at most one box of the outcome
+      std::vector<testsupport::Box> after(ui->shown.begin() + long(before), ui->shown.end());
+      const QString last = after.empty() ? QString() : after.back().text;
+      if (rc == 1 && after.size() == 1) outcome = "ok";
+      else if (last == rt::Transaction::busyText()) outcome = QString("busy %1").arg(ms);
+      else if (last == "积分充值失败!") outcome = "refused";
+      else outcome = "other " + (after.empty() ? QString() : after.back().title + "|" + last);
+      if (t.inTransaction()) outcome += " open";
+      w->Close();
+    });
+    vg_cardno = card;
+    rt::Open("w_addvalue");
+    rt::setModalHandler(nullptr);
+    testsupport::closeAllWindows();
+    say("posted " + outcome);
+  }
+  say("done");
   t.Disconnect();
   testsupport::restoreQtUi();
 }
@@ -214,4 +280,143 @@ TEST_F(TwoStations, OneIdleOnTheMainWindowTheOtherPostsSettlesAndIssues) {
   EXPECT_TRUE(idle.waitForFinished(30000));
   EXPECT_EQ(idle.exitCode(), 0);
   EXPECT_EQ(stationBoxes, QStringList()) << "the idle station showed boxes";
+}
+
+namespace {
+
+// What a posting station said.
+struct Tally {
+  int ok = 0, busy = 0, refused = 0;
+  QStringList other;
+  qint64 shortestBusyMs = -1;
+};
+
+// Two copies of the program posting on one start folder at the same time.
+class PostingStations : public testsupport::StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    sql("insert into jfsp (id, jfsp, petrolprice) values (2, '93号汽油', 6.38)");
+    sql("insert into card_class (id, card_class) values (1, '汽油卡')");
+    for (const char* id : {"000001", "000002"})
+      sql(QString("insert into sell_user (id, name, xb, nl, jfcs, scye, ye, khrq, valid, bz, jyklx, srlx) values "
+                  "('%1', '王五', '男', 42, 0, 1000, 1000, '2020-03-04 08:00:00', '2030-01-01 00:00:00', 0, "
+                  "'汽油卡', '公历')")
+              .arg(id));
+    ASSERT_EQ(rt::SetProfileString(ini_file, "SHOW", "Valid", "0"), 1);
+  }
+  void TearDown() override {
+    for (auto& p : stations)
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(30000);
+      }
+    StartFolder::TearDown();
+  }
+  QProcess* start(const QString& card, int count) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kPostingVar, dir.path() + "|" + card + "|" + QString::number(count));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PostingStation.*"});
+    EXPECT_TRUE(p->waitForStarted(30000));
+    stations.push_back(std::move(p));
+    return stations.back().get();
+  }
+  static void count(Tally& tally, const QString& said) {
+    const QString outcome = said.mid(QString("posted ").size());
+    if (outcome == "ok") ++tally.ok;
+    else if (outcome == "refused") ++tally.refused;
+    else if (outcome.startsWith("busy ") && !outcome.endsWith(" open")) {
+      ++tally.busy;
+      const qint64 ms = outcome.mid(5).toLongLong();
+      if (tally.shortestBusyMs < 0 || ms < tally.shortestBusyMs) tally.shortestBusyMs = ms;
+    } else tally.other << outcome;
+  }
+  // Waits for the station's next "posted" line (false when it ended without one).
+  static bool nextPosting(QProcess* p, Tally& tally) {
+    while (true) {
+      while (p->canReadLine()) {
+        const QString line = QString::fromUtf8(p->readLine()).trimmed();
+        if (line.contains("Failure") || line.startsWith("../")) tally.other << line;  // the station's own test
+        if (!line.startsWith("station: posted ")) continue;
+        count(tally, line.mid(9));
+        return true;
+      }
+      if (!p->waitForReadyRead(600000)) return false;
+    }
+  }
+  // Reads the station's lines until it has ended.
+  static Tally finish(QProcess* p, Tally tally = {}) {
+    while (nextPosting(p, tally)) {
+    }
+    EXPECT_EQ(p->exitCode(), 0);
+    return tally;
+  }
+  // Every balance is its opening balance plus its journal; the journal holds each posting
+  // reported done, and nothing else.
+  void expectBalancesAreJournalSums(const QString& card, int done) {
+    EXPECT_EQ(scalar("select count(*) from lsz where user_id = '" + card + "'"), QString::number(done));
+    EXPECT_EQ(scalar("select count(*) from sell_user u where u.id = '" + card +
+                     "' and u.ye = 1000 + (select coalesce(sum(fse), 0) from lsz where user_id = u.id) and u.jfcs = " +
+                     QString::number(done)),
+              "1");
+  }
+
+  std::vector<std::unique_ptr<QProcess>> stations;
+};
+
+}  // namespace
+
+// On different cards every posting goes through: the one that waits for the other's write
+// waits, it is never refused at once.
+TEST_F(PostingStations, OnDifferentCardsEveryPostingGoesThrough) {
+  QProcess* a = start("000001", 200);
+  QProcess* b = start("000002", 200);
+  const Tally ta = finish(a), tb = finish(b);
+  for (const Tally& t : {ta, tb}) {
+    EXPECT_EQ(t.ok, 200);
+    EXPECT_EQ(t.busy, 0);
+    EXPECT_EQ(t.refused, 0);
+    EXPECT_EQ(t.other, QStringList());
+  }
+  expectBalancesAreJournalSums("000001", ta.ok);
+  expectBalancesAreJournalSums("000002", tb.ok);
+}
+
+// On the same card a posting goes through, or (the card changed by the other station since
+// it was shown) is refused with the window's failure text, having written nothing.
+TEST_F(PostingStations, OnTheSameCardAPostingGoesThroughOrIsRefusedWritingNothing) {
+  QProcess* a = start("000001", 200);
+  QProcess* b = start("000001", 200);
+  const Tally ta = finish(a), tb = finish(b);
+  for (const Tally& t : {ta, tb}) {
+    EXPECT_EQ(t.ok + t.refused, 200);
+    EXPECT_EQ(t.busy, 0);
+    EXPECT_EQ(t.other, QStringList());
+  }
+  EXPECT_GT(ta.ok + tb.ok, 0);
+  expectBalancesAreJournalSums("000001", ta.ok + tb.ok);
+}
+
+// While this station holds a card issue open for its stripe, the other station's posting
+// waits the busy timeout and then says the busy text; once the issue ends, postings go on.
+TEST_F(PostingStations, APostingWaitsForAnIssueHeldOpenThenSaysItIsBusy) {
+  rt::Transaction& t = rt::sqlca();
+  rt::SavepointHold issue("issue", rt::SavepointHold::Outer::Always, t);
+  ASSERT_TRUE(issue.begin());
+  ASSERT_EQ(t.Exec("insert into sell_user (id, name, bz) values ('600001', '新卡', 0)"), 0);
+  QProcess* a = start("000001", 5);
+  Tally tally;
+  ASSERT_TRUE(nextPosting(a, tally));  // the first posting, made while the issue is held
+  EXPECT_EQ(tally.busy, 1);
+  EXPECT_GE(tally.shortestBusyMs, 4500) << "it waited the busy timeout";
+  EXPECT_EQ(issue.end(false), rt::SavepointHold::End::Undone);
+  tally = finish(a, tally);
+  EXPECT_EQ(tally.ok, 4);
+  EXPECT_EQ(tally.busy, 1);
+  EXPECT_EQ(tally.other, QStringList());
+  expectBalancesAreJournalSums("000001", tally.ok);
+  EXPECT_EQ(scalar("select count(*) from sell_user where id = '600001'"), "0");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_fixture.h"
+#include "rt/savepoint_hold.h"
 #include "rt/window.h"
 #include "varnel/catalogue/clear_lists.h"
 
@@ -85,5 +86,26 @@ TEST_F(Clear, ReachedByName) {
                                                       : "clear_" + c.table),
               0);
     EXPECT_EQ(content(c), c.frist ? "无|1" : "无");
+  }
+}
+
+// Inside work another window holds open (a card issue waiting for its stripe) the clearing
+// is done inside that work and commits nothing of it: the work's own outcome decides both.
+TEST_F(Clear, ClearingCommitsNothingOfWorkHeldOpen) {
+  const Clearing& c = clearings[1];  // the addresses
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "held work kept" : "held work undone");
+    sql("DELETE FROM sell_zz");
+    sql("INSERT INTO sell_zz (jtzz) VALUES ('东街1号')");
+    rt::SavepointHold held("held");
+    ASSERT_TRUE(held.begin());
+    ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_dw (dw) VALUES ('三厂')"), 0);
+    ui->expect("提示", c.question, 1);
+    c.fn();
+    EXPECT_TRUE(held.held());
+    EXPECT_TRUE(rt::sqlca().inTransaction());
+    EXPECT_EQ(held.end(kept), kept ? rt::SavepointHold::End::Kept : rt::SavepointHold::End::Undone);
+    EXPECT_EQ(content(c), kept ? "无" : "东街1号");
+    EXPECT_EQ(rows("SELECT count(*) FROM sell_dw WHERE dw = '三厂'"), kept ? "1" : "0");
   }
 }

@@ -260,6 +260,16 @@ TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
       // the other window's row is still pending, neither committed nor undone
       EXPECT_TRUE(rt::sqlca().inTransaction());
       EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "1");
+      if (c.result == 0) {
+        // still waiting for its result: no other window ends the held work
+        EXPECT_EQ(rt::sqlca().Rollback(), -1);
+        EXPECT_EQ(rt::sqlca().Commit(), -1);
+        w->Close();  // the close undoes it
+        EXPECT_FALSE(w->writePending());
+        EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "1");
+        rt::sqlca().Rollback();
+        return;
+      }
       rt::sqlca().Rollback();
       EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "0");
       if (c.result == 1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <sqlite3.h>
 
 #include "support/fixture_helpers.h"
 #include "issue/issue_fixture.h"
@@ -358,10 +359,12 @@ TEST_F(Issue, HeldIssueIsNotDecidedByTheWindowsOwnListRefill) {
   EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }
 
-TEST_F(Issue, WrittenStripeOfAnIssueUndoneMeanwhileIsReportedAsFailed) {
+TEST_F(Issue, NoOtherWindowEndsAnIssueHeldForItsStripe) {
   g_hkbz = "0";
   writer = [](rt::Window* d) {
-    rt::sqlca().Rollback();  // another window's ROLLBACK while the stripe is written
+    // another window's COMMIT or ROLLBACK while the stripe is written: refused
+    EXPECT_EQ(rt::sqlca().Rollback(), -1);
+    EXPECT_EQ(rt::sqlca().Commit(), -1);
     d->onTimer();
   };
   run([&](w_sellcard* w) {
@@ -369,13 +372,11 @@ TEST_F(Issue, WrittenStripeOfAnIssueUndoneMeanwhileIsReportedAsFailed) {
     ui->expect("提示！", "是否写卡信息？", 1);
     w->p_2->click();
     EXPECT_EQ(vg_w_flag, 1);
-    ui->expect("错误!", "磁卡发售失败!");
+    ui->expect("写卡信息", "磁卡发售成功!");
     w->onTimer();
-    EXPECT_FALSE(w->isClosing());
-    EXPECT_EQ(w->sle_1->text(), "100001");
   });
-  EXPECT_EQ(committed("select count(*) from sell_user"), "0");
-  EXPECT_EQ(committed("select count(*) from lsz"), "0");
+  EXPECT_EQ(committed("select count(*) from sell_user"), "1");
+  EXPECT_EQ(committed("select count(*) from lsz"), "1");
 }
 
 TEST_F(Issue, TicksDuringTheTimersBoxesDoNotReportTwice) {
@@ -414,4 +415,20 @@ TEST_F(Issue, ResultOfAWriteItDidNotAskForIsLeftAlone) {
     EXPECT_TRUE(ui->shown.empty());
   });
   EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+}
+
+// An issue whose COMMIT fails is a failed issue: no success box, nothing stored, nothing held.
+TEST_F(Issue, AFailedCommitIsNoIssue) {
+  setShow("Valid", "0");
+  run([&](w_sellcard* w) {
+    fill(w, "600001");
+    ui->expect("错误!", "磁卡发售错误!");
+    rt::failNextCommit(SQLITE_FULL);
+    w->p_2->click();
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(w->sle_1->text(), "600001");
+  });
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+  EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }

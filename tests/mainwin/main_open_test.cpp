@@ -334,9 +334,9 @@ TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
   ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1", nullptr, nullptr, nullptr),
             SQLITE_OK);
-  // the day's stamp says once that another station holds the database; the birthday
-  // table is not rebuilt now and keeps what it held, without a box of its own
-  ui->expect("数据库错误", rt::Transaction::busyText());
+  // the day's stamp says once that another station holds the database (never as a database
+  // error); the birthday table is not rebuilt now and keeps what it held, without a box
+  ui->expect("错误", rt::Transaction::busyText());
   class main* w = openMain();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
@@ -345,4 +345,22 @@ TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "1");
+}
+
+// A start that cannot write (a full disk) stops at its first failure with one clear box;
+// the birthday list is not made again and shows what it held.
+TEST_F(MainWin, AStartThatCannotWriteSaysSoOnce) {
+  addCustomer("000001", 0, "1", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
+  class main* first = openMain();
+  ASSERT_NE(first, nullptr);
+  testsupport::closeAllWindows();
+  rt::failNextCommit(SQLITE_FULL);
+  ui->expect("数据库错误", "磁盘已满，数据不能写入！");
+  class main* w = openMain();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
+  testsupport::expectNoOpenTransaction("with the main window open");
+  EXPECT_EQ(scalar("select count(*) from sqlite_master where name = 'idx_shengri'"), "1");
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "oper_fixture.h"
 #include "varnel/operators/w_chgpwd.h"
@@ -123,4 +124,17 @@ TEST_F(ChangePassword, ExitWritesNothing) {
   });
   EXPECT_FALSE(stillOpen);
   EXPECT_EQ(row("0001", "passwd"), "Old");
+}
+
+// A change whose COMMIT fails is a failed change: the failure box, the old password kept.
+TEST_F(ChangePassword, AFailedCommitKeepsTheOldPassword) {
+  ui->expect("提示：", "修改操作员密码失败!");
+  change([](w_chgpwd* w) {
+    fill(w, "Old", "new", "new");
+    rt::failNextCommit(SQLITE_FULL);
+    w->p_2->click();
+  });
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_EQ(row("0001", "passwd"), "Old");
+  EXPECT_NE(g_passwd, "new");
 }

@@ -188,6 +188,10 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
       ui->expect(c.title, c.text);
       EXPECT_EQ(w->insert_sell_temp(), -1);
       EXPECT_TRUE(w->isClosing());
+      // the change made before is this test's own work, still open: the failed posting
+      // undid only its own
+      EXPECT_EQ(rt::sqlca().inTransaction(), c.before != nullptr);
+      rt::sqlca().Rollback();
     }));
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(rt::message().StringParm, "");

@@ -177,21 +177,24 @@ TEST_F(Entry, PrintBoxStoresTheSettingAndOpensThePrinterWindow) {
   });
 }
 
-TEST_F(Entry, SalespersonMemoryStaysInTheOpenTransaction) {
+TEST_F(Entry, SalespersonMemoryIsStoredByItsOwnUnit) {
   manual([&](w_usepoint* w) {
     for (const char* who : {"小王", "小李", "小王", ""}) {
       w->ddlb_2->setCurrentText(who);
       w->ddlb_2_modified();
+      testsupport::expectNoOpenTransaction("after the salesperson was remembered");
     }
-    rt::sqlca().Commit();
     EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1");
     EXPECT_EQ(scalar("SELECT group_concat(dgy || ':' || frist, ',') FROM (SELECT * FROM dgy ORDER BY dgy)"),
               ":1,小李:0,小王:0");
 
-    w->ddlb_2->setCurrentText("小张");
+    // a failed statement undoes the whole change: the marks stay as they were
+    w->ddlb_2->setCurrentText("一二三四五六七八九十十一一二三四五六七八九十十一");
+    ui->expect("数据库错误", "输入的内容超过了允许的长度！");
     w->ddlb_2_modified();
-    rt::sqlca().Rollback();
-    EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小张'"), "0");
+    testsupport::expectNoOpenTransaction("after a failed change");
+    EXPECT_EQ(scalar("SELECT group_concat(dgy || ':' || frist, ',') FROM (SELECT * FROM dgy ORDER BY dgy)"),
+              ":1,小李:0,小王:0");
 
     // clearing refused: the table stays, the list holds only "无"
     w->ddlb_2->AddItem("小赵");

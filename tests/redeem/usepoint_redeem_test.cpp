@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTest>
+#include <sqlite3.h>
 
 #include "redeem_fixture.h"
 #include "rt/dw/datawindow.h"
@@ -209,9 +210,9 @@ TEST_F(Redemption, FailedJournalInsertUndoesTheBalance) {
   EXPECT_EQ(journalCount(), "0");
 }
 
-TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsAfterTheStockQuery) {
+TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) {
   onCard([&](w_usepoint* w) {
-    // a salesperson remembered but not committed
+    // a salesperson remembered (its own unit) and other work still open
     w->ddlb_2->setCurrentText("小王");
     w->ddlb_2_modified();
     rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0");
@@ -221,8 +222,8 @@ TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsAfterTheStockQuer
     rt::setKeyDown(13, false);
     rt::sqlca().Rollback();
   });
-  EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1") << "committed by the Enter path";
-  EXPECT_EQ(scalar("SELECT limter FROM jfdhsp"), "0");
+  EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1");
+  EXPECT_EQ(scalar("SELECT limter FROM jfdhsp"), "<null>") << "the stock query ends no other work";
 
   sql("UPDATE jfdhsp SET limter = NULL");
   onCard([&](w_usepoint* w) {
@@ -336,4 +337,66 @@ TEST_F(Redemption, CardExpiredSinceLoadingIsRefused) {
   });
   EXPECT_EQ(balance(), "100");
   EXPECT_EQ(journalCount(), "0");
+}
+
+// A redeemed count left empty counts from 0, so the stock limit applies to it; a limit of 0
+// refuses every time; the count is checked again where it is raised, so a redemption another
+// station made while the operator confirmed takes the last one.
+TEST_F(Redemption, TheStockCountsFromEmptyAndIsCheckedWhereItIsRaised) {
+  sql("INSERT INTO jfdhsp (jfdhsp, points, limter, userd) VALUES ('空计数', 1, 1, NULL), "
+      "('零库存', 1, 0, NULL), ('最后一个', 1, 2, 1)");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  const struct {
+    const char* goods;
+    bool accepted;
+    const char* meanwhile;  // another station's statement while the question is up
+  } cases[] = {
+      {"空计数", true, nullptr},
+      {"空计数", false, nullptr},
+      {"零库存", false, nullptr},
+      {"最后一个", false, "UPDATE jfdhsp SET userd = userd + 1 WHERE jfdhsp = '最后一个'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.goods);
+    const QString before = balance();
+    onCard([&](w_usepoint* w) {
+      w->ddlb_1->setEditable(true);
+      w->ddlb_1->setEditText(c.goods);
+      w->sle_10->SetText("1");
+      if (c.meanwhile) {
+        ui->expect("提示", "", 1, [&] { ASSERT_EQ(sqlite3_exec(other, c.meanwhile, nullptr, nullptr, nullptr), 0); });
+        ui->expect(" 错误", "积分商品已经兑换完 ");
+      } else if (c.accepted) {
+        ui->expect("提示", "", 1);
+      } else {
+        ui->expect(" 错误", "积分商品已经兑换完 ");
+      }
+      w->p_2_clicked();
+      EXPECT_EQ(w->isClosing(), c.accepted);
+      EXPECT_FALSE(rt::sqlca().inTransaction());
+    });
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(balance(), c.accepted ? QString::number(before.toInt() - 1) : before);
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(scalar("SELECT group_concat(jfdhsp || ':' || coalesce(userd, '-'), ',') FROM jfdhsp WHERE limter IS NOT "
+                   "NULL ORDER BY id"),
+            "空计数:1,零库存:-,最后一个:2");
+  EXPECT_EQ(journalCount(), "1");
+}
+
+// A redemption whose COMMIT fails says it failed and stores nothing.
+TEST_F(Redemption, AFailedCommitIsAFailedRedemption) {
+  onCard([&](w_usepoint* w) {
+    ui->expect("提示", "", 1);
+    ui->expect("错误", "使用积分失败!");
+    rt::failNextCommit(SQLITE_FULL);
+    w->p_2_clicked();
+    EXPECT_FALSE(w->isClosing());
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  });
+  EXPECT_EQ(balance(), "100");
+  EXPECT_EQ(journalCount(), "0");
+  EXPECT_EQ(scalar("SELECT userd FROM jfdhsp"), "0");
 }

@@ -80,35 +80,57 @@ TEST_F(SavepointHoldTest, TheOutcomeDecidesTheHeldWorkAndTheTransactionAsAsked) 
   }
 }
 
-// Work ended by someone else meanwhile: the savepoint is gone. A one-unit hold says so and
-// leaves the transaction to its caller, who finds out what is stored.
-TEST_F(SavepointHoldTest, ASavepointEndedMeanwhileIsLostAndLeftToTheCaller) {
+// While the hold is open no other window's COMMIT or ROLLBACK ends it: the held work waits
+// for its own outcome, and the work done meanwhile goes with it.
+TEST_F(SavepointHoldTest, NoOtherCommitOrRollbackEndsAHeldUnit) {
   for (bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "undone");
+    ASSERT_EQ(t.Exec("DELETE FROM w"), 0);
+    ASSERT_EQ(t.Commit(), 0);
     Hold hold("test_hold", Hold::Outer::Always, t);
     ASSERT_TRUE(hold.begin());
-    insert(keep ? "a" : "b");
-    ASSERT_EQ(t.Commit(), 0);  // another window's commit
-    insert("later");
-    EXPECT_EQ(hold.end(keep), Hold::End::Lost);
-    EXPECT_TRUE(t.inTransaction());  // the later work is not the hold's to end
-    EXPECT_FALSE(hold.held());
-    t.Rollback();
+    insert("held");
+    EXPECT_EQ(t.Commit(), -1);  // another window's commit
+    EXPECT_EQ(t.Rollback(), -1);
+    EXPECT_TRUE(hold.held());
+    {
+      rt::Unit other(t);  // another window's unit: a savepoint inside the hold
+      ASSERT_TRUE(other.open());
+      EXPECT_FALSE(other.outermost());
+      insert("other");
+      EXPECT_EQ(other.commit(), 0);
+    }
+    EXPECT_TRUE(t.inTransaction());
+    EXPECT_EQ(hold.end(keep), keep ? Hold::End::Kept : Hold::End::Undone);
+    EXPECT_FALSE(t.inTransaction());
+    EXPECT_EQ(committed(), keep ? "held,other" : "");
   }
-  EXPECT_EQ(committed(), "a,b");
 }
 
-// A hold forgotten after its caller rolled the whole transaction back can begin again.
-TEST_F(SavepointHoldTest, AForgottenHoldBeginsAgain) {
+// A forgotten hold undoes its work and can begin again.
+TEST_F(SavepointHoldTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
   Hold hold("test_hold", Hold::Outer::Always, t);
   ASSERT_TRUE(hold.begin());
   insert("x");
-  t.Rollback();
   hold.forget();
   EXPECT_FALSE(hold.held());
+  EXPECT_FALSE(t.inTransaction());
   EXPECT_EQ(hold.end(true), Hold::End::NotHeld);
   ASSERT_TRUE(hold.begin());
   insert("y");
   EXPECT_EQ(hold.end(true), Hold::End::Kept);
   EXPECT_EQ(committed(), "y");
+}
+
+// A COMMIT that fails ends the hold with its work undone.
+TEST_F(SavepointHoldTest, AFailedCommitUndoesTheHeldWork) {
+  Hold hold("test_hold", Hold::Outer::IfBegun, t);
+  ASSERT_TRUE(hold.begin());
+  insert("x");
+  rt::failNextCommit(SQLITE_FULL);
+  EXPECT_EQ(hold.end(true), Hold::End::Failed);
+  EXPECT_EQ(t.SQLErrText, "磁盘已满，数据不能写入！");
+  EXPECT_FALSE(hold.held());
+  EXPECT_FALSE(t.inTransaction());
+  EXPECT_EQ(committed(), "");
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -431,4 +433,180 @@ TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
   EXPECT_EQ(ro.ConnectReadOnly(dir.path() + "/none"), -1);
   EXPECT_FALSE(ro.isConnected());
   EXPECT_EQ(ro.SQLErrText, QString("找不到数据库文件 '%1'").arg(dir.path() + "/none"));
+}
+
+namespace {
+sqlite3* openOther(const QString& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) return nullptr;
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+long long count(rt::Transaction& t, const QString& where = "1") {
+  rt::ReadScope read(t);
+  long long n = -1;
+  t.SelectInto("SELECT count(*) FROM acc WHERE " + where, {}, {n});
+  return n;
+}
+}  // namespace
+
+// A unit that writes begins as a writer: while another station writes it waits, then reads
+// and writes in one go (a plain BEGIN failed at once on its first write after a read).
+TEST_F(Sql, AUnitWaitsForAnotherStationThenReadsAndWrites) {
+  sqlite3* other = openOther(dir.path() + "/db");
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO acc (id, ye) VALUES ('a', 1)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([other] {
+    QThread::msleep(200);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  {
+    rt::Unit unit(t);
+    EXPECT_TRUE(unit.open()) << t.SQLErrText.toStdString();
+    EXPECT_TRUE(unit.outermost());
+    long long n = 0;
+    EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
+    EXPECT_EQ(n, 1);  // the other station's row, committed while the unit waited
+    EXPECT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('b', ?)", {n}), 0) << t.SQLErrText.toStdString();
+    EXPECT_EQ(unit.commit(), 0);
+  }
+  release.join();
+  sqlite3_close(other);
+  EXPECT_FALSE(t.inTransaction());
+  EXPECT_EQ(count(t), 2);
+}
+
+// A COMMIT that fails (another connection still reading) rolls the unit back: no transaction
+// stays open, no lock is kept, and the other connection can write at once.
+TEST_F(Sql, AFailedCommitLeavesNothingOpenAndTheOtherConnectionWrites) {
+  t.setBusyTimeout(200);
+  ASSERT_EQ(t.Connect(), 0);
+  sqlite3* other = openOther(dir.path() + "/db");
+  ASSERT_NE(other, nullptr);
+  sqlite3_busy_timeout(other, 0);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM acc", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    rt::Unit unit(t);
+    ASSERT_TRUE(unit.open());
+    ASSERT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('x', 1)"), 0);
+    EXPECT_EQ(unit.commit(), -1);
+    EXPECT_TRUE(t.busy());
+    EXPECT_EQ(t.SQLErrText, rt::Transaction::busyText());
+    EXPECT_FALSE(unit.open());
+  }
+  EXPECT_FALSE(t.inTransaction());
+  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO acc (id, ye) VALUES ('y', 2); COMMIT", nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  EXPECT_EQ(count(t, "id = 'x'"), 0);
+  EXPECT_EQ(count(t, "id = 'y'"), 1);
+}
+
+// Units nest as savepoints; what a unit does not commit is undone when it ends, and while a
+// unit is open nobody ends the transaction around it.
+TEST_F(Sql, UnitsNestAndEndOnlyTheirOwnWork) {
+  {
+    rt::Unit outer(t);
+    ASSERT_TRUE(outer.outermost());
+    ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('outer')"), 0);
+    {
+      rt::Unit kept(t);
+      EXPECT_TRUE(kept.open());
+      EXPECT_FALSE(kept.outermost());
+      ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('kept')"), 0);
+      EXPECT_EQ(kept.commit(), 0);
+    }
+    {
+      rt::Unit dropped(t);
+      ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('drop')"), 0);
+    }  // neither committed nor rolled back: undone here
+    {
+      rt::Unit failed(t);
+      EXPECT_EQ(t.Exec("INSERT INTO nowhere VALUES (1)"), -1);
+      const QString why = t.SQLErrText;
+      EXPECT_EQ(failed.rollback(), 0);
+      EXPECT_EQ(t.SQLErrText, why);  // the reason stays for the box after the rollback
+      EXPECT_EQ(t.SQLCode, -1);
+    }
+    EXPECT_EQ(t.Commit(), -1);
+    EXPECT_EQ(t.Rollback(), -1);
+    EXPECT_TRUE(t.inTransaction());
+    EXPECT_EQ(outer.commit(), 0);
+  }
+  EXPECT_FALSE(t.inTransaction());
+  rt::ReadScope read(t);
+  QString ids;
+  t.SelectInto("SELECT group_concat(id, ',') FROM (SELECT id FROM acc ORDER BY lsh)", {}, {ids});
+  EXPECT_EQ(ids, "outer,kept");
+  read.end();
+  EXPECT_EQ(rt::Unit::deferred(t).commit(), -1);  // a unit never begun commits nothing
+}
+
+// The test seam: the next COMMIT of written work fails as the engine would, and the unit is
+// rolled back; a COMMIT that only ends reads does not use it up.
+TEST_F(Sql, AFailedCommitOfTheSeamUndoesTheUnit) {
+  rt::failNextCommit(SQLITE_FULL);
+  EXPECT_EQ(count(t), 0);  // reads ended: the seam is still armed
+  rt::Unit unit(t);
+  ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('x')"), 0);
+  EXPECT_EQ(unit.commit(), -1);
+  EXPECT_EQ(t.SQLErrText, "磁盘已满，数据不能写入！");
+  EXPECT_EQ(t.SQLDBCode, SQLITE_FULL);
+  EXPECT_FALSE(t.inTransaction());
+  EXPECT_EQ(count(t), 0);
+  rt::Unit again(t);
+  ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('y')"), 0);
+  EXPECT_EQ(again.commit(), 0);  // one failure only
+  EXPECT_EQ(count(t), 1);
+}
+
+// Failures the runtime once reported as success: an error on the second step of a SELECT
+// INTO, the end of a cursor that kept the last row's count, a column list that could not
+// be read.
+TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
+  // the second row's value overflows: the step after the first row fails
+  const QString twoSteps = "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) WHERE x <> ?";
+  {
+    rt::ReadScope read(t);
+    long long v = 42;
+    EXPECT_EQ(t.SelectInto(twoSteps, {5}, {v}), -1);
+    EXPECT_EQ(v, 42);
+    rt::Statement st(t, twoSteps);
+    EXPECT_EQ(st.SelectInto({5}, {v}), -1);
+    EXPECT_EQ(t.SQLCode, -1);
+    EXPECT_EQ(v, 42);
+  }
+  {
+    ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('a'), ('b')"), 0);
+    EXPECT_EQ(t.SQLNRows, 2);
+    rt::Cursor c(t, "SELECT id FROM acc WHERE id = 'zz'");
+    ASSERT_EQ(c.Open(), 0);
+    t.SQLNRows = 7;
+    t.SQLDBCode = 5;
+    QString id;
+    EXPECT_EQ(c.Fetch({id}), 100);
+    EXPECT_EQ(t.SQLNRows, 0);
+    EXPECT_EQ(t.SQLDBCode, 0);
+    c.Close();
+    t.Rollback();
+  }
+  // another connection about to write its file keeps everyone else from reading the schema
+  t.setBusyTimeout(100);
+  ASSERT_EQ(t.Connect(), 0);
+  sqlite3* other = openOther(dir.path() + "/db");
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(rt::tableColumns(t, "acc").isEmpty());
+  EXPECT_EQ(t.SQLCode, -1);
+  EXPECT_TRUE(t.busy());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  t.Rollback();
+  EXPECT_EQ(rt::tableColumns(t, "acc"), QStringList({"lsh", "id", "ye", "rq"}));
+  EXPECT_EQ(t.SQLCode, 0);
+  EXPECT_TRUE(rt::tableColumns(t, "nosuch").isEmpty());
+  EXPECT_EQ(t.SQLCode, 0);  // absent, not failed
+  t.Rollback();
 }

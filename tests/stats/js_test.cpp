@@ -275,3 +275,31 @@ TEST(DayState, Texts) {
                                                        {"P", "状态错！"},  {"", "状态错！"}};
   for (const auto& [letter, text] : cases) EXPECT_EQ(get_jdbz(QString::fromUtf8(letter)), QString::fromUtf8(text));
 }
+
+// Settling or posting whose COMMIT fails says so and changes nothing: no success box, the
+// state in memory follows the table.
+TEST_F(Js, AFailedCommitSettlesAndPostsNothing) {
+  day();
+  run([&](w_js* w) {
+    ui->expect("注意!", "数据库操作错不正确!");
+    ui->expect("数据库错误", "磁盘已满，数据不能写入！");
+    rt::failNextCommit(SQLITE_FULL);
+    EXPECT_EQ(w->cb_1_clicked(), -1);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(rows("select jdbz from xtcs"), QStringList{g_srtx});
+    EXPECT_NE(g_srtx, "o");
+
+    ui->expect("成功", "结算成功!请注意检查平衡!");
+    EXPECT_EQ(w->cb_1_clicked(), 0);
+    ui->expect("数据库错误", "磁盘已满，数据不能写入！");
+    ui->expect("错误", "入账时发生错误");
+    rt::failNextCommit(SQLITE_FULL);
+    EXPECT_EQ(w->cb_2_clicked(), -1);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    EXPECT_EQ(g_srtx, "o");
+    EXPECT_EQ(rows("select jdbz from xtcs"), QStringList{"o"});
+    EXPECT_EQ(rows("select count(*) from his_lsz"), QStringList{"0"});
+  });
+}

@@ -61,9 +61,9 @@ TEST_F(Jytongji, ShowsTheRowAndPrintsTheTicket) {
   ui->expect("打   印   完   成", "数据送入打印机结束！");
   w->cb_2->click();
   EXPECT_TRUE(ui->allShown());
-  // the main window's rewrite is committed by the print
-  EXPECT_FALSE(rt::sqlca().inTransaction());
-  rt::sqlca().Rollback();
+  // work still open on the connection is its owner's: the print ends only its own read
+  EXPECT_TRUE(rt::sqlca().inTransaction());
+  ASSERT_EQ(rt::sqlca().Commit(), 0);
   EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"17"});
 
   const QString text = pdfText(pdf);
@@ -123,8 +123,9 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   EXPECT_EQ(w->dw_2->Describe("DataWindow.printer"), "小票机");
   EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
-  // the commit still runs
-  EXPECT_FALSE(rt::sqlca().inTransaction());
+  // the open work stays its owner's
+  EXPECT_TRUE(rt::sqlca().inTransaction());
+  rt::sqlca().Rollback();
 }
 
 TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {

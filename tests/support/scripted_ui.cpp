@@ -8,7 +8,11 @@
 namespace testsupport {
 
 void ScriptedUi::expect(const QString& title, const QString& text, int answer) {
-  expected_.push_back({title, text, answer});
+  expected_.push_back({title, text, answer, {}});
+}
+
+void ScriptedUi::expect(const QString& title, const QString& text, int answer, std::function<void()> meanwhile) {
+  expected_.push_back({title, text, answer, std::move(meanwhile)});
 }
 
 int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int) {
@@ -25,6 +29,7 @@ int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon i
   if (!e.text.isEmpty()) {
     EXPECT_EQ(text.toStdString(), e.text.toStdString());
   }
+  if (e.meanwhile) e.meanwhile();
   return e.answer;
 }
 

@@ -2,6 +2,7 @@
 // A scripted rt::Ui: boxes are expected in order and answered; an unexpected box fails the test.
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "rt/ui.h"
@@ -18,6 +19,8 @@ class ScriptedUi : public rt::Ui {
  public:
   // Expects a box with this title (and text, when not empty); answers with button `answer`.
   void expect(const QString& title, const QString& text = QString(), int answer = 1);
+  // The same, and `meanwhile` runs while the box is up (another station acts).
+  void expect(const QString& title, const QString& text, int answer, std::function<void()> meanwhile);
   // Answers every box not expected with button 1 instead of failing.
   void setLenient(bool on) { lenient_ = on; }
   bool allShown() const { return expected_.empty(); }
@@ -43,6 +46,7 @@ class ScriptedUi : public rt::Ui {
   struct Expect {
     QString title, text;
     int answer;
+    std::function<void()> meanwhile;
   };
   std::deque<Expect> expected_;
   bool lenient_ = false;

@@ -253,6 +253,7 @@ void w_addvalue::wf_discount_gate() {
 
 w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, bz, khlx, srlx;
   std::optional<rt::Decimal> scye, ye;
   rt::DateTime khrq, scfsrq, valid;
@@ -277,8 +278,8 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   }
   const long code = t.SQLCode;
   sql_error();
+  read.end();
   if (code == 100) {
-    t.Commit();
     rt::MessageBox("提示", "卡号不存在!");
     if (!typed) {
       Close();
@@ -290,13 +291,11 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
     return Refused;
   }
   if (code != 0) {
-    t.Rollback();
     rt::MessageBox("错误", "数据库操作错!");
     Close();
     return Closed;
   }
   iv_jyklx = jyklx;
-  t.Commit();
   if (!rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) < 1) {
     rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
     wf_sale_entry(false);
@@ -304,7 +303,6 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   }
   wf_sale_entry(true);
   if (bz.isNull() || bz.toString() != "0") {
-    t.Rollback();
     rt::MessageBox("提示", "卡状态错!");
     if (!typed) {
       Close();
@@ -341,6 +339,7 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
 
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
   sql_error();
   jfsp_cur.Open();
@@ -361,7 +360,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
                         rt::Trim(jfsp));
   }
   jfsp_cur.Close();
-  t.Commit();
+  read.end();
   if (ddlb_2->count() > 0) {
     ddlb_2->SelectItem(1);
     const QString text = ddlb_2->text();
@@ -374,6 +373,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
 
 void w_addvalue::wf_fill_dgy() {
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
   sql_error();
   dgy_cur.Open();
@@ -388,7 +388,7 @@ void w_addvalue::wf_fill_dgy() {
     ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
   }
   dgy_cur.Close();
-  t.Commit();
+  read.end();
   ddlb_xyyg->SelectItem(0);
 }
 
@@ -418,8 +418,10 @@ bool w_addvalue::wf_price(rt::Decimal& price) {
 
 bool w_addvalue::wf_litres(bool commit) {
   rt::Decimal price;
+  std::optional<rt::ReadScope> read;
+  if (commit) read.emplace(rt::sqlca());
   bool ok = wf_price(price);
-  if (commit) rt::sqlca().Commit();
+  read.reset();
   if (!ok) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return false;
@@ -449,7 +451,10 @@ void w_addvalue::ddlb_2_selectionchanged(int) {
 
 void w_addvalue::wf_rule_points() {
   rt::Decimal price;
-  if (!wf_price(price)) {
+  rt::ReadScope read(rt::sqlca());
+  const bool priced = wf_price(price);
+  read.end();
+  if (!priced) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return;
   }
@@ -461,16 +466,18 @@ void w_addvalue::wf_rule_points() {
 std::optional<QString> w_addvalue::wf_rule_value() {
   rt::Transaction& t = rt::sqlca();
   long long v_classid = 0;
+  rt::ReadScope read(t);
   long rc = t.SelectInto("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
-  t.Commit();
+  read.end();
   if (rc != 0) {
     rt::MessageBox("错误 ", "加油卡类型不存在！", rt::Icon::StopSign);
     return std::nullopt;
   }
   rt::Value cls, org, chang, weishu;
+  rt::ReadScope rule(t);
   t.SelectInto("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
                {cls, org, chang, weishu});
-  t.Commit();
+  rule.end();
   auto whole = [](const rt::Value& v) { return rt::Dec(v.toString()).toLongLong(); };
   std::optional<QString> points =
       rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu));
@@ -521,26 +528,29 @@ int w_addvalue::p_2_clicked() {
   const QString cardno = sle_1->text();
 
   // today's total: a row stamped at midnight belongs to the day it starts
-  std::optional<rt::Decimal> sum;
-  t.SelectInto("select sum ( petrolfse ) from lsz where user_id = ? and rq >= ? and rq < ?",
-               {cardno, rt::dbText(dt_start_tmp), rt::dbText(dt_end_tmp)}, {sum});
-  sql_error();
-  t.Commit();
-  const rt::Decimal vd_sumpetrolliter = sum.value_or(rt::Decimal(0));
-
+  auto dayTotal = [&] {
+    std::optional<rt::Decimal> sum;
+    t.SelectInto("select sum ( petrolfse ) from lsz where user_id = ? and rq >= ? and rq < ?",
+                 {cardno, rt::dbText(dt_start_tmp), rt::dbText(dt_end_tmp)}, {sum});
+    return sum.value_or(rt::Decimal(0));
+  };
   const QString type = rt::Trim(iv_jyklx);
   const rt::Decimal amount = rt::Dec(sle_10->text());
-  // a null limit lets every sale through
-  if (type.contains("汽油")) {
-    if (g_limt_qiyou && vd_sumpetrolliter + amount > *g_limt_qiyou) {
-      rt::MessageBox("错误", "当日加油金额超过" + rt::String(*g_limt_qiyou) + "元！", rt::Icon::StopSign);
-      return -1;
-    }
-  } else if (type.contains("柴油")) {
-    if (g_limt_chaiyou && vd_sumpetrolliter + amount > *g_limt_chaiyou) {
-      rt::MessageBox("错误", "当日加油金额超过" + rt::String(*g_limt_chaiyou) + "元！", rt::Icon::StopSign);
-      return -1;
-    }
+  // the day's limit of the card's fuel (a null limit lets every sale through): its box, true
+  // when the sale goes over it
+  const std::optional<rt::Decimal>& limit = type.contains("汽油") ? g_limt_qiyou : g_limt_chaiyou;
+  auto over = [&](const rt::Decimal& total) { return limit && total + amount > *limit; };
+  auto overBox = [&] {
+    rt::MessageBox("错误", "当日加油金额超过" + rt::String(*limit) + "元！", rt::Icon::StopSign);
+    return -1;
+  };
+  rt::ReadScope read(t);
+  const rt::Decimal vd_sumpetrolliter = dayTotal();
+  sql_error();
+  read.end();
+
+  if (type.contains("汽油") || type.contains("柴油")) {
+    if (over(vd_sumpetrolliter)) return overBox();
   } else {
     rt::MessageBox("错误", "加油卡类型错误！", rt::Icon::StopSign);
     return -1;
@@ -574,12 +584,21 @@ int w_addvalue::p_2_clicked() {
 
   const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
   const rt::Decimal v_jffse = rt::Dec(sle_jf->text());
+  rt::Unit unit(t);
   auto fail = [&] {
-    if (busy_rollback()) return 0;
-    t.Rollback();
+    if (busy_rollback(unit)) return 0;
+    unit.rollback();
     rt::MessageBox("错误", "积分充值失败!", rt::Icon::StopSign);
     return 0;
   };
+  if (!unit.open()) return fail();
+  // the day's total again, inside the unit: another station may have posted meanwhile
+  const rt::Decimal dayNow = dayTotal();
+  if (t.SQLCode != 0) return fail();
+  if (over(dayNow)) {
+    unit.rollback();
+    return overBox();
+  }
 
   // the card must still exist, be usable and unexpired when the sale is written
   rt::Value bz;
@@ -619,7 +638,7 @@ int w_addvalue::p_2_clicked() {
       {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, v_petrolliter, id_petrolprice, v_jffse, *v_cz_ye1,
        v_jfsp_tmp, vs_dgy, vd_yhje, g_name, sle_beizhu->text()});
   if (t.SQLCode != 0) return fail();
-  if (t.Commit() != 0) return fail();
+  if (unit.commit() != 0) return fail();
 
   if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, std::nullopt, true);
   winapi::SetCurrentDirectoryA(current_dir);

@@ -118,10 +118,12 @@ void w_sellcard_manage::sle_1_modified() {
   std::optional<rt::Decimal> scye, ye;
   rt::DateTime scfsrq;
   rt::Value bz;
+  rt::ReadScope read(t);  // ended before any box
   t.SelectInto(
       "SELECT sell_user.name , sell_user.dw , sell_user.bm , sell_user.scye , sell_user.ye , sell_user.scfsrq , "
       "sell_user.bz FROM sell_user WHERE sell_user.id = ?",
       {id}, {name, dw, bm, scye, ye, scfsrq, bz});
+  read.end();
   const long code = t.SQLCode;
   sql_error();
   if (code == 100) {

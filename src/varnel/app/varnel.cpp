@@ -6,6 +6,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "rt/paths.h"
+#include "rt/savepoint_hold.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/window.h"
@@ -77,9 +78,16 @@ int sql_error() {
   return 0;
 }
 
-bool busy_rollback() {
+bool busy_rollback(rt::Unit& unit) {
   if (!rt::sqlca().busy()) return false;
-  rt::sqlca().Rollback();
+  unit.rollback();
+  rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  return true;
+}
+
+bool busy_rollback(rt::SavepointHold& hold) {
+  if (!rt::sqlca().busy()) return false;
+  hold.forget();
   rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
   return true;
 }
@@ -100,15 +108,17 @@ int on_enterdown() { return tabIfDown(13); }
 namespace {
 // One customer row per card number: the unique index, made when the file lacks it. Card
 // numbers that are stored twice already are named to the operator; the index waits for them.
-void check_unique_cards(rt::Transaction& t) {
-  if (rt::tableColumns(t, "sell_user").isEmpty()) return;
-  long long present = 0;
-  t.SelectInto("select count ( * ) from sqlite_master where type = 'index' and name = 'ux_sell_user_id'", {},
-               {present});
-  if (present > 0) {
-    t.Commit();
-    return;
+bool check_unique_cards(rt::Transaction& t) {
+  {
+    rt::ReadScope read(t);
+    if (rt::tableColumns(t, "sell_user").isEmpty()) return t.SQLCode == 0;
+    long long present = 0;
+    t.SelectInto("select count ( * ) from sqlite_master where type = 'index' and name = 'ux_sell_user_id'", {},
+                 {present});
+    if (present > 0) return true;
   }
+  rt::Unit unit(t);
+  if (!unit.open()) return false;
   QStringList twice;
   {
     rt::Cursor c(t, "select id from sell_user where id is not null group by id having count ( * ) > 1 order by id");
@@ -117,14 +127,15 @@ void check_unique_cards(rt::Transaction& t) {
     while (c.Fetch({id}) == 0) twice << id;
     c.Close();
   }
-  if (twice.isEmpty() && t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0) {
-    t.Commit();
-    return;
-  }
-  t.Rollback();
+  if (twice.isEmpty() && t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0 &&
+      unit.commit() == 0)
+    return true;
+  unit.rollback();
+  if (t.busy()) return false;
   if (!twice.isEmpty())
     rt::MessageBox("提示", "客户资料中以下卡号有重复记录，请处理后重新登录：" + twice.join("，"), rt::Icon::StopSign);
   else rt::MessageBox("错误", "无法建立客户卡号的唯一索引，请检查数据库文件！", rt::Icon::StopSign);
+  return true;
 }
 }  // namespace
 
@@ -142,32 +153,32 @@ int check_table() {
       {"jfdhsp", "dhspsl", "long"},      {"jfsp", "jfspsl", "long"},
       {"oper", "prems", "TEXT(25)"},
   };
-  bool changed = false;
-  bool failed = false;
+  // The upgrade is one unit, silent as ever: all columns added, or none and -1.
+  rt::Unit unit(t);
+  auto failed = [&] {
+    unit.rollback();
+    return -1;
+  };
+  if (!unit.open()) return failed();
   for (const Add& a : adds) {
     QStringList cols = rt::tableColumns(t, a.table);
+    if (t.SQLCode != 0) return failed();
     if (cols.isEmpty()) continue;  // no such table: nothing to upgrade
     bool present = false;
     for (const QString& c : cols)
       if (c.compare(a.column, Qt::CaseInsensitive) == 0) present = true;
     if (present) continue;
-    if (t.ExecuteImmediate(QString("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(a.table, a.column, a.type)) != 0) {
-      failed = true;
-      continue;
-    }
-    changed = true;
+    if (t.ExecuteImmediate(QString("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(a.table, a.column, a.type)) != 0)
+      return failed();
     // Only a column added now gets its value; stored values are never reset.
     if (QString(a.column) == "zjlx") {
-      if (t.Exec("update sell_user set zjlx = ?", {QString("身份证")}) != 0) failed = true;
+      if (t.Exec("update sell_user set zjlx = ?", {QString("身份证")}) != 0) return failed();
     } else if (QString(a.column) == "srlx") {
-      if (t.Exec("update sell_user set srlx = ?", {QString("公历")}) != 0) failed = true;
+      if (t.Exec("update sell_user set srlx = ?", {QString("公历")}) != 0) return failed();
     }
   }
-  if (changed) {
-    if (failed) t.Rollback();
-    else t.Commit();
-  }
-  check_unique_cards(t);
+  if (unit.commit() != 0) return failed();
+  if (!check_unique_cards(t)) return failed();
   check_catalogue_keys();
   return 0;
 }

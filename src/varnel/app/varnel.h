@@ -3,6 +3,11 @@
 // connects to the database and opens the login window.
 #include <QString>
 
+namespace rt {
+class Unit;
+class SavepointHold;
+}  // namespace rt
+
 class varnel {
  public:
   void create();
@@ -18,12 +23,16 @@ void connect_error();
 int sql_error();
 // When the last statement of sqlca failed because another station holds the database:
 // its work is rolled back, one box says so and the result is true. Otherwise nothing.
-bool busy_rollback();
+// When the last statement failed because another station holds the database: the work is
+// undone, the busy text shown, true.
+bool busy_rollback(rt::Unit& unit);
+bool busy_rollback(rt::SavepointHold& hold);
 
 // Focus moves: when the key is down, one synthesised Tab stroke; 1 when sent.
 int on_udownarrow();
 int on_rleftarrow();
 int on_enterdown();
 
-// Brings an older database up to the current columns; commits what it added; returns 0.
+// Brings an older database up to the current columns, all or none: 0, or -1 when the upgrade
+// failed (nothing of it stored).
 int check_table();

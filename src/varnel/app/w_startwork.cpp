@@ -50,9 +50,10 @@ void w_startwork::p_2_clicked() {
   QString v_jdbz = "p";
   const QString keepSrtx = g_srtx, keepOpenFlag = vg_open_flag;
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
 
   auto fail = [&] {
-    t.Rollback();
+    unit.rollback();
     // what this window changed goes back with the rolled-back work
     g_srtx = keepSrtx;
     vg_open_flag = keepOpenFlag;
@@ -63,7 +64,7 @@ void w_startwork::p_2_clicked() {
   // The business date is stored in the normal date form; a text that is no date cannot
   // be stored as one, and the one parameter row must take it.
   rt::DateTime dt = rt::parseDateTime(v_curdate);
-  if (!dt.isValid()) return fail();
+  if (!dt.isValid() || !unit.open()) return fail();
   if (t.Exec("UPDATE xtcs SET current_data = ?, jdbz = ?", {rt::dbText(dt), v_jdbz}) != 0 || t.SQLNRows == 0)
     return fail();
   if (t.Exec("DELETE FROM lsz") != 0) return fail();
@@ -72,7 +73,7 @@ void w_startwork::p_2_clicked() {
   // The journal keeps its current layout and indexes; only its numbering starts again,
   // as it did when the table was made anew.
   if (t.Exec("DELETE FROM sqlite_sequence WHERE lower(name) = 'lsz'") != 0) return fail();
-  if (t.Commit() != 0) return fail();
+  if (unit.commit() != 0) return fail();
   rt::MessageBox("提示!", "营业日期已设定，请开始刷卡营业!");
   CloseWithReturn("insert_ok");
 }

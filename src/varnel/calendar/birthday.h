@@ -26,8 +26,8 @@ rt::Date lunar_birthday_in_year(int month, int day, int year);
 rt::Date stored_date(const rt::Value& v);
 
 // Empties and refills shengri_tmp with the customers whose birthday comes within
-// bt_day days, and commits.
-void ins_shengritmp(int bt_day);
+// bt_day days, as one unit of work; false (the unit undone) when it failed.
+bool ins_shengritmp(int bt_day);
 
 // The birthday status line of the main window.
 QString birthdaycount(int bt_day);

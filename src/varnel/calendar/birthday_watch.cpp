@@ -10,7 +10,7 @@ namespace {
 // What the last full refill was made for.
 struct Fill {
   bool valid = false;
-  sqlite3* db = nullptr;
+  unsigned long long connection = 0;
   rt::Date day;
   int btDay = 0;
   long long dataVersion = -1;
@@ -53,17 +53,25 @@ bool startWatching(rt::Transaction& t) {
 
 bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
   g_fill.valid = false;
+  // the refill and the emptied watch are one unit
+  rt::Unit unit(t);
+  if (!unit.open()) {
+    if (!t.busy()) sql_error();
+    return true;
+  }
   const bool watched = startWatching(t) && t.Exec("DELETE FROM temp.shengri_watch") == 0;
-  ins_shengritmp(bt_day);  // commits, with the emptied watch
-  // refilled, but changes cannot be followed: refill next time too
-  if (!watched || t.inTransaction()) return true;
+  if (!ins_shengritmp(bt_day)) return true;
   long long pending = -1, rows = 0;
   const bool counted = count(t, "SELECT count(*) FROM temp.shengri_watch", pending) &&
                        count(t, "SELECT count(*) FROM shengri_tmp", rows);
-  // the read ends here, as the refill did
-  const bool ended = t.Commit() == 0;
+  if (unit.commit() != 0) {
+    if (!t.busy()) sql_error();
+    return true;
+  }
+  // refilled, but changes cannot be followed: refill next time too
   const long long version = rt::dataVersion(t);
-  if (counted && ended && version >= 0 && pending == 0) g_fill = {true, t.handle(), today, bt_day, version, rows};
+  if (watched && counted && version >= 0 && pending == 0)
+    g_fill = {true, t.connectionId(), today, bt_day, version, rows};
   return true;
 }
 
@@ -78,8 +86,9 @@ bool refresh_shengritmp(int bt_day) {
     ins_shengritmp(bt_day);
     return true;
   }
-  if (!g_fill.valid || g_fill.db != t.handle() || g_fill.day != today || g_fill.btDay != bt_day)
+  if (!g_fill.valid || g_fill.connection != t.connectionId() || g_fill.day != today || g_fill.btDay != bt_day)
     return fullRefill(t, bt_day, today);
+  rt::ReadScope reads(t);
   const long long version = rt::dataVersion(t);
   if (version < 0 || version != g_fill.dataVersion || !watching(t)) return fullRefill(t, bt_day, today);
   long long rows = 0, listing = 0;
@@ -100,16 +109,19 @@ bool refresh_shengritmp(int bt_day) {
     }
   }
   if (!read) return fullRefill(t, bt_day, today);
-  if (changed.empty()) {
-    // the read ends here, as after a refill
-    if (t.inTransaction() && t.Commit() != 0) {
-      sql_error();
-      t.Rollback();
-    }
+  reads.end();  // as after a refill
+  if (changed.empty()) return false;
+  // a unit of its own (inside other open work, a savepoint: a failed copy undoes only it);
+  // another station's change since the reads means a full refill
+  rt::Unit unit(t);
+  if (!unit.open()) {
+    if (!t.busy()) sql_error();
     return false;
   }
-  // other work still open in the transaction is not undone with a failed copy
-  if (t.Savepoint("shengri_refresh") != 0) return fullRefill(t, bt_day, today);
+  if (rt::dataVersion(t) != g_fill.dataVersion) {
+    unit.rollback();
+    return fullRefill(t, bt_day, today);
+  }
   bool good = true;
   {
     rt::Statement dup(t, "SELECT count(*) FROM sell_user WHERE id = (SELECT id FROM sell_user WHERE rowid = ?)");
@@ -124,13 +136,11 @@ bool refresh_shengritmp(int bt_day) {
   }
   good = good && t.Exec("DELETE FROM temp.shengri_watch") == 0;
   if (!good) {
-    t.RollbackToSavepoint("shengri_refresh");
+    unit.rollback();
     return fullRefill(t, bt_day, today);
   }
-  t.ReleaseSavepoint("shengri_refresh");
-  if (t.Commit() != 0) {
-    sql_error();
-    t.Rollback();
+  if (unit.commit() != 0) {
+    if (!t.busy()) sql_error();
     g_fill.valid = false;
     return false;
   }

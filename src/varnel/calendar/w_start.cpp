@@ -57,6 +57,8 @@ void w_start::recompute() {
   rt::Transaction& t = rt::sqlca();
   const rt::Date today = rt::Today();
   const int year = today.year();
+  rt::Unit unit(t);
+  if (!unit.open()) return (void)sql_error();
 
   // The rows are read first, then updated.
   struct Row {
@@ -107,8 +109,5 @@ void w_start::recompute() {
     hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
     if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  if (t.Commit() != 0) {
-    sql_error();
-    t.Rollback();
-  }
+  if (unit.commit() != 0) sql_error();
 }

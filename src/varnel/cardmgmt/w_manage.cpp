@@ -164,13 +164,15 @@ void w_manage::pb_4_clicked() {
   long long v_num = 0;
   rt::ReadScope read(t);
   t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_num});
+  read.end();
   if (v_num > 0) {
-    read.keep();  // the count and the delete are one unit of work
     // The deletion is this command's own unit of work: committed before success is shown,
     // rolled back and reported when it fails.
+    rt::Unit unit(t);
     long long removed = 0;
-    if (t.Exec("delete from sell_user where bz =3 ") != 0 || (removed = t.SQLNRows, t.Commit() != 0)) {
-      rollback_and_report("");
+    if (!unit.open() || t.Exec("delete from sell_user where bz =3 ") != 0 ||
+        (removed = t.SQLNRows, unit.commit() != 0)) {
+      rollback_and_report(unit, "");
       return;
     }
     if (removed == 0) {
@@ -181,7 +183,6 @@ void w_manage::pb_4_clicked() {
     rt::MessageBox("提示", "操作成功！您可以重新使用已销户的积分卡号了！");
     rt::message().StringParm = "reflash";
   } else {
-    read.end();
     rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
   }
 }

@@ -158,7 +158,7 @@ void w_rwrite::p_1_clicked() { Close(); }
 
 // ---- the stripe-write result ----
 
-void w_rwrite::end_write(bool written) { hold_.end(written); }
+bool w_rwrite::end_write(bool written) { return hold_.end(written) == rt::SavepointHold::End::Kept; }
 
 void w_rwrite::onTimer() {
   // only the result of the write this window holds its work for
@@ -166,8 +166,7 @@ void w_rwrite::onTimer() {
   // cleared before anything else, so a tick during the box finds nothing
   const int flag = vg_w_flag;
   vg_w_flag = 0;
-  if (flag == 1) {
-    end_write(true);
+  if (flag == 1 && end_write(true)) {
     rt::MessageBox("写卡信息", "磁卡重写磁成功!");
     for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4}) e->SetText("");
     loaded_.clear();
@@ -247,17 +246,19 @@ void w_rwrite::p_2_save(bool byEnter) {
   if (id != loaded_) return;
   rt::Transaction& t = rt::sqlca();
   if (g_stringparm == "rwrite") {
-    // the card must still be there and open when its stripe is written
-    rt::Value bz;
-    const long rc = t.SelectInto("select bz from sell_user where id =?", {id}, {bz});
-    if (rc == 100) return refuse("该卡号不存在!", true);
-    if (rc != 0) return;
-    if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
     // this window's own unit of work, decided by its timer when the result arrives
     if (!hold_.begin()) {
       sql_error();
       return;
     }
+    // the card must still be there and open when its stripe is written
+    rt::Value bz;
+    const long rc = t.SelectInto("select bz from sell_user where id =?", {id}, {bz});
+    const bool closed = rc == 0 && !bz.isNull() && bz.toLong() == 3;
+    if (rc != 0 || closed) hold_.forget();
+    if (rc == 100) return refuse("该卡号不存在!", true);
+    if (rc != 0) return;
+    if (closed) return refuse("该卡已销户!", false);
     rt::OpenWithParm("w_writecard", id);
     return;
   }
@@ -311,8 +312,9 @@ void w_rwrite::p_2_save(bool byEnter) {
     return;
   }
 
+  rt::Unit unit(t);
   auto failed = [&] {
-    rollback_and_report("");
+    rollback_and_report(unit, "");
     rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
     Close();
   };
@@ -343,9 +345,10 @@ void w_rwrite::p_2_save(bool byEnter) {
   // the card must still exist and be open when it is written
   sql += "where id =? and coalesce(bz, 0) <> 3";
   args.push_back(id);
+  if (!unit.open()) return failed();
   t.Exec(sql, args);
   if (t.SQLCode != 0 || t.SQLNRows == 0) return failed();
-  if (t.Commit() != 0) return failed();
+  if (unit.commit() != 0) return failed();
   rt::MessageBox(byEnter ? "改卡信息" : "改写卡信息", "改写卡信息资料成功!");
   if (!byEnter) g_message = "sell_ok";
   Close();

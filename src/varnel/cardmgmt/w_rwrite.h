@@ -50,8 +50,9 @@ class w_rwrite : public rt::Window {
   void refuse(const QString& text, bool select);
   void p_1_key();
   void p_2_key();
-  // Ends this window's own unit of work for a stripe write: kept (true) or undone.
-  void end_write(bool written);
+  // Ends this window's own unit of work for a stripe write: kept (true) or undone; true when
+  // it was stored.
+  bool end_write(bool written);
   QString loaded_;
   rt::SavepointHold hold_{QStringLiteral("w_rwrite_stripe")};  // the stripe write waiting for its result
 };

@@ -112,14 +112,13 @@ void w_transfer::cb_1_clicked() {
   }
   rt::Transaction& t = rt::sqlca();
   // The new number must be free (it is taken after a replacement that left the window open).
-  // A refusal ends the read before its box (nothing is written yet); a free number keeps
-  // the read open only inside the unit of work.
-  auto numberTaken = [&](bool inWork) {
+  // A refusal ends the read, or the unit of work it was made in, before its box.
+  auto numberTaken = [&](rt::Unit* unit) {
     QString existsName, existsCphm;
     rt::ReadScope read(t);
     const long rc = t.SelectInto("SELECT name , cphm FROM sell_user WHERE id =?", {fresh}, {existsName, existsCphm});
-    if (rc == 100 && inWork) read.keep();
     read.end();
+    if (rc != 100 && unit) unit->rollback();
     if (rc == 0) {
       rt::MessageBox("提示", "卡号已经存在!");
       sle_2->SetText("");
@@ -129,27 +128,29 @@ void w_transfer::cb_1_clicked() {
     }
     return rc != 100;
   };
-  if (numberTaken(false)) return;
+  if (numberTaken(nullptr)) return;
   if (rt::MessageBox("提示", "请再次确认挂失换卡?", rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
 
   // Inside the unit of work, again: the new number still free and the lost card still there;
   // its stored row, not an older copy, is what moves to the new number.
-  if (numberTaken(true)) return;
+  rt::Unit unit(t);
+  if (!unit.open()) return rollback_and_report(unit, "");
+  if (numberTaken(&unit)) return;
   const long lostRc = read_lost(lost);
   if (lostRc == 100) {
-    t.Rollback();
+    unit.rollback();
     loaded_.clear();
     rt::MessageBox("提示", "卡号不存在!");
     sle_1->setFocus();
     return;
   }
-  if (lostRc != 0) return rollback_and_report("");
+  if (lostRc != 0) return rollback_and_report(unit, "");
   st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
 
   const rt::Decimal ye = v_user.ye.toDecimal();
   if (t.Exec("update sell_user SET ye =0.00 , scfsrq =? , bz ='3' WHERE sell_user.id =?", {v_rq, lost}) != 0 ||
       t.SQLNRows != 1)
-    return rollback_and_report("卡号不存在!");
+    return rollback_and_report(unit, "卡号不存在!");
   auto dateTime = [](const rt::Value& v) {
     if (v.isNull()) return rt::Value();
     const rt::DateTime dt = rt::parseDateTime(v.toString());
@@ -180,18 +181,18 @@ void w_transfer::cb_1_clicked() {
               v_user.changshengri,
               v_user.jyklx,
               v_user.khlx}) != 0)
-    return rollback_and_report("");
+    return rollback_and_report(unit, "");
   const QString name = v_user.name.toString(), cphm = v_user.cphm.toString();
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
              "VALUES ( ? , ? , '8' , ? , ? , ? , 0.00 , 0 , ? , ? )",
              {v_rq, lost, name, cphm, -ye, v_user.yxyg, g_name}) != 0)
-    return rollback_and_report("");
+    return rollback_and_report(unit, "");
   if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
              "VALUES ( ? , ? , '9' , ? , ? , ? , ? , 0 , ? , ? )",
              {v_rq, fresh, name, cphm, ye, ye, v_user.yxyg, g_name}) != 0)
-    return rollback_and_report("");
+    return rollback_and_report(unit, "");
   // the four statements become permanent together before anything is reported
-  if (t.Commit() != 0) return rollback_and_report("");
+  if (unit.commit() != 0) return rollback_and_report(unit, "");
 
   if (g_hkbz == "0") {
     if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) == 1) {

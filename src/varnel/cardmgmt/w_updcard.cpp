@@ -126,16 +126,17 @@ void w_updcard::p_2_clicked() {
   const bool closing = m->bz == 3;
   const QString failText = closing ? "销户处理错误!" : "修改卡状态错误!";
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   // The card must still exist and not be closed when the change is written.
-  t.Exec("update sell_user set bz =? where id =? and coalesce(bz, 0) <> 3", {m->bz, sle_1->text()});
-  if (t.SQLCode != 0 || t.SQLNRows == 0) {
-    t.Rollback();
+  if (unit.open()) t.Exec("update sell_user set bz =? where id =? and coalesce(bz, 0) <> 3", {m->bz, sle_1->text()});
+  if (!unit.open() || t.SQLCode != 0 || t.SQLNRows == 0) {
+    unit.rollback();
     rt::MessageBox("错误!", failText, rt::Icon::StopSign);
     Close();
     return;
   }
   if (closing) {
-    if (card_xh() == -1) {
+    if (card_xh(unit) == -1) {
       rt::MessageBox("错误!", "销户处理错误!", rt::Icon::StopSign);
       Close();
       return;
@@ -145,8 +146,7 @@ void w_updcard::p_2_clicked() {
     return;
   }
   // committed before success is shown
-  if (t.Commit() != 0) {
-    t.Rollback();
+  if (unit.commit() != 0) {
     rt::MessageBox("错误!", failText, rt::Icon::StopSign);
     Close();
     return;
@@ -155,12 +155,12 @@ void w_updcard::p_2_clicked() {
   CloseWithReturn("reflash");
 }
 
-int w_updcard::card_xh() {
+int w_updcard::card_xh(rt::Unit& unit) {
   rt::Transaction& t = rt::sqlca();
   const QString id = sle_1->text();
   const QString v_rq = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
   auto fail = [&] {
-    t.Rollback();
+    unit.rollback();
     rt::MessageBox("错误", "销户失败!", rt::Icon::StopSign);
     return -1;
   };
@@ -179,7 +179,7 @@ int w_updcard::card_xh() {
              "VALUES ( ? , ? , '5' , ? , ? , ? , ? , 0 )",
              {v_rq, id, sle_2->text(), sle_3->text(), v_fse, v_ye}) != 0)
     return fail();
-  if (t.Commit() != 0) return fail();
+  if (unit.commit() != 0) return fail();
   return 0;
 }
 

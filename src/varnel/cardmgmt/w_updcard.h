@@ -2,6 +2,7 @@
 // Card-state window: freezes a card, reports it lost, lifts either, or closes its account
 // (balance moved out with a journal row of code 5). The mode word comes in StringParm.
 #include "rt/controls.h"
+#include "rt/sql.h"
 #include "rt/window.h"
 
 class w_updcard : public rt::Window {
@@ -19,7 +20,7 @@ class w_updcard : public rt::Window {
   void p_2_clicked();
   void p_1_clicked();
   // Close-account step inside the open transaction: 0 committed, -1 rolled back and reported.
-  int card_xh();
+  int card_xh(rt::Unit& unit);
 
   // The card whose data the fields show (empty when none was loaded).
   const QString& loadedCard() const { return loaded_; }

@@ -80,11 +80,12 @@ void catalogue_delete::p_2_clicked() {
   key(true, k);
   rt::Transaction& t = rt::sqlca();
   QString shown = keyText();
-  bool ok = t.Exec("DELETE FROM " + m_.table + " WHERE id = ?", {k}) == 0 && t.SQLNRows > 0;
+  rt::Unit unit(t);
+  bool ok = unit.open() && t.Exec("DELETE FROM " + m_.table + " WHERE id = ?", {k}) == 0 && t.SQLNRows > 0;
   // the success is told once the COMMIT has gone through
-  if (ok) ok = t.Commit() == 0;
+  if (ok) ok = unit.commit() == 0;
   if (!ok) {
-    t.Rollback();
+    unit.rollback();
     rt::MessageBox(m_.failTitle, m_.prefix + shown + "失败!");
     return;
   }

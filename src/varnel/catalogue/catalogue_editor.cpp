@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include <map>
 
 #include "platform/winapi/winapi.h"
@@ -67,12 +69,13 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
 void catalogue_editor::readRows() {
   rt::Transaction& t = rt::sqlca();
   dw_1->SetTransObject(t);
+  std::optional<rt::ReadScope> read;
+  if (m_.commitAfterRead) read.emplace(t);
   readOk_ = dw_1->Retrieve() >= 0;
   if (!readOk_) {
     rt::MessageBox("数据库出错", "数据读取失败，不能保存。\r\n原因为：" + t.SQLErrText, rt::Icon::StopSign);
     return;
   }
-  if (m_.commitAfterRead) t.Commit();  // outcome not looked at
 }
 
 void catalogue_editor::onOpen() {
@@ -119,8 +122,9 @@ void catalogue_editor::cb_1_clicked() {
   // a typed value the grid refuses has been reported already; nothing is written
   if (dw_1->AcceptText() != 1) return;
   // the grid keeps its pending changes until the COMMIT has gone through
-  long r = dw_1->Update(true, false);
-  if (r > 0 && t.Commit() == 0) {
+  rt::Unit unit(t);
+  long r = unit.open() ? dw_1->Update(true, false) : -1;
+  if (r > 0 && unit.commit() == 0) {
     dw_1->ResetUpdate();
     rt::MessageBox("提示信息", "提交成功!");
     if (!m_.closeOnSave) return;
@@ -130,7 +134,7 @@ void catalogue_editor::cb_1_clicked() {
   }
   const QString reason = t.SQLDBCode == SQLITE_CONSTRAINT_UNIQUE ? repeatedNumberReason() : t.SQLErrText;
   QString text = "错误号=" + QString::number(t.SQLDBCode) + "原因为：" + reason;
-  t.Rollback();
+  unit.rollback();
   rt::MessageBox("数据库出错", text);
 }
 

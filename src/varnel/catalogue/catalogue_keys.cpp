@@ -21,6 +21,7 @@ QStringList check_catalogue_keys() {
   rt::Transaction& t = rt::sqlca();
   QStringList problems;
   for (const Key& k : kKeys) {
+    rt::ReadScope read(t);                                 // the reads leave nothing open
     if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
     long long present = 0;
     if (t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = ?", {QString(k.index)},
@@ -45,12 +46,14 @@ QStringList check_catalogue_keys() {
       continue;
     }
     // each index is committed on its own: one that fails takes no other with it
-    if (t.Exec(QString("create unique index %1 on %2 (id)").arg(k.index, k.table)) != 0 || t.Commit() != 0) {
+    read.end();
+    rt::Unit unit(t);
+    if (!unit.open() || t.Exec(QString("create unique index %1 on %2 (id)").arg(k.index, k.table)) != 0 ||
+        unit.commit() != 0) {
+      unit.rollback();
       problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
-      t.Rollback();
     }
   }
-  t.Commit();  // the reads leave nothing open
   if (!problems.isEmpty())
     rt::MessageBox("提示信息",
                    "下列设置中有编号相同的记录，保存时无法区分它们：\r\n" + problems.join("\r\n") +

@@ -10,29 +10,17 @@ namespace {
 void clearList(const QString& question, const QString& deleteSql, const QString& insertSql) {
   if (rt::MessageBox("提示", question, rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
   rt::Transaction& t = rt::sqlca();
-  const QString sp = "clear_list";
-  const bool othersPending = t.inTransaction();
+  // Its own unit of work: committed alone, or (inside work held open by another window) left
+  // to that work's owner; only its own statements are taken back.
+  rt::Unit unit(t);
   auto undo = [&] {
+    unit.rollback();
     sql_error();  // shows what the database refused
-    // only this function's statements are taken back
-    if (othersPending) {
-      t.RollbackToSavepoint(sp);
-      t.ReleaseSavepoint(sp);
-    } else {
-      t.Rollback();
-    }
   };
-  if (t.Savepoint(sp) != 0) {
-    sql_error();
-    return;
-  }
+  if (!unit.open()) return undo();
   if (t.Exec(deleteSql) != 0) return undo();
   if (t.Exec(insertSql) != 0) return undo();
-  if (t.ReleaseSavepoint(sp) != 0) return undo();
-  if (t.Commit() != 0) {
-    sql_error();
-    t.Rollback();
-  }
+  if (unit.commit() != 0) sql_error();
 }
 
 // Callers in other windows reach the functions by name.

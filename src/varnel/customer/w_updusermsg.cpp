@@ -166,13 +166,14 @@ void w_updusermsg::sle_1_modified() {
 
 bool w_updusermsg::load(const QString& v_userid, bool typed) {
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   customer::Row row;
   customer::selectRow(v_userid, row);
   auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
          zjhm, srlx, changshengri, jyklx, khlx] = row;
+  read.end();
   sql_error();
   if (t.SQLCode == 100) {
-    t.Commit();
     rt::MessageBox("提示", "卡号不存在!");
     moveFocus(sle_1);
     return false;
@@ -182,7 +183,6 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
     Close();
     return false;
   }
-  t.Commit();
   if (bz.isNull() || bz.toString() != "0") {
     rt::MessageBox("提示", "卡状态错!");
     moveFocus(p_1);
@@ -224,17 +224,18 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
   if (typed && !zz.isNull()) {
     // the address pick list remembers the card's address
     QString found;
-    if (t.SelectInto("SELECT jtzz FROM sell_zz WHERE jtzz = ?", {zz}, {found}) == 100) {
-      if (t.Exec("INSERT INTO sell_zz (jtzz) VALUES (?)", {zz}) == 0) t.Commit();
-      else t.Rollback();
-    } else {
-      t.Commit();
+    rt::Unit unit(t);
+    if (unit.open() && t.SelectInto("SELECT jtzz FROM sell_zz WHERE jtzz = ?", {zz}, {found}) == 100 &&
+        (t.Exec("INSERT INTO sell_zz (jtzz) VALUES (?)", {zz}) != 0 || unit.commit() != 0)) {
+      unit.rollback();
+      sql_error();
     }
   }
 
   ddlb_xyyg->clear();
   QString v_dgy_tmp;
   {
+    rt::ReadScope fill(t);
     rt::Cursor dgy_cur(t, "SELECT id, name FROM yuangong ORDER BY id DESC");
     dgy_cur.Open();
     sql_error();
@@ -251,7 +252,6 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
       dgy_cur.Fetch({vs_dgy, vs_name});
     }
     dgy_cur.Close();
-    t.Commit();
   }
   ddlb_xyyg->SelectItem(0);
   ddlb_xyyg->SelectItem(v_dgy_tmp);
@@ -263,6 +263,7 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
   rt::Transaction& t = rt::sqlca();
   ddlb_klx->clear();
   {
+    rt::ReadScope fill(t);
     rt::Cursor card_cur(t, "SELECT card_class FROM card_class");
     card_cur.Open();
     sql_error();
@@ -275,7 +276,6 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
       card_cur.Fetch({vs_card});
     }
     card_cur.Close();
-    t.Commit();
   }
   ddlb_klx->SelectItem(0);
   ddlb_klx->SelectItem(jyklx);
@@ -286,6 +286,7 @@ void w_updusermsg::fillCarClasses(const QString& cardClass) {
   rt::Transaction& t = rt::sqlca();
   ddlb_cllx->clear();
   {
+    rt::ReadScope fill(t);
     rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
     car_cur.Open({cardClass});
     sql_error();
@@ -298,7 +299,6 @@ void w_updusermsg::fillCarClasses(const QString& cardClass) {
       car_cur.Fetch({vs_car});
     }
     car_cur.Close();
-    t.Commit();
   }
   ddlb_cllx->SelectItem(0);
 }
@@ -399,9 +399,9 @@ void w_updusermsg::p_2_clicked() {
     // the card must still be there and in use when its stripe is written
     rt::Value bz;
     const long rc = t.SelectInto("SELECT bz FROM sell_user WHERE id = ?", {id}, {bz});
-    sql_error();
     if (rc != 0 || bz.isNull() || bz.toString() != "0") {
       end_write(false);
+      sql_error();
       if (rc == 100) rt::MessageBox("提示", "卡号不存在!");
       else if (rc == 0) rt::MessageBox("提示", "卡状态错!");
       return;
@@ -480,22 +480,24 @@ void w_updusermsg::p_2_clicked() {
     return finish(false);
   }
   // the card must still exist and be in use when it is written
-  t.Exec(
-      "UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
-      "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
-      "WHERE id = ? AND bz = 0",
-      {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
-       sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
-       rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
+  rt::Unit unit(t);
+  if (unit.open())
+    t.Exec(
+        "UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
+        "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
+        "WHERE id = ? AND bz = 0",
+        {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
+         sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
+         rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
+  const bool ok = unit.open() && t.SQLCode == 0 && t.SQLNRows > 0 && unit.commit() == 0;
+  unit.rollback();
   sql_error();
-  const bool ok = t.SQLCode == 0 && t.SQLNRows > 0 && t.Commit() == 0;
-  if (!ok) t.Rollback();
   finish(ok);
 }
 
 // ---- the stripe-write result ----
 
-void w_updusermsg::end_write(bool written) { hold_.end(written); }
+bool w_updusermsg::end_write(bool written) { return hold_.end(written) == rt::SavepointHold::End::Kept; }
 
 void w_updusermsg::onTimer() {
   // only the result of the write this window holds its work for
@@ -503,8 +505,7 @@ void w_updusermsg::onTimer() {
   // cleared first, so that a tick during the box finds nothing
   const int flag = vg_w_flag;
   vg_w_flag = 0;
-  if (flag == 1) {
-    end_write(true);
+  if (flag == 1 && end_write(true)) {
     rt::MessageBox("写卡信息", "磁卡重写磁成功!");
     for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_4}) e->SetText("");
     sle_3->SelectItem(0);

@@ -52,7 +52,7 @@ class w_updusermsg : public rt::Window {
   void fillCarClasses(const QString& cardClass);
   // A focus move of a handler; a pending Enter-Tab no longer applies.
   void moveFocus(QWidget* w);
-  void end_write(bool written);
+  bool end_write(bool written);  // true when the held work was stored
   QString loaded_;
   unsigned focusGen_ = 0;
   rt::SavepointHold hold_{QStringLiteral("w_updusermsg_stripe")};  // the stripe write waiting for its result

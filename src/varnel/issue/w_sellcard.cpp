@@ -151,13 +151,9 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 
 // ---- list fills ----
 
-void w_sellcard::end_fill() {
-  // A fill ends its read with a COMMIT; an issue held for its stripe write is
-  // not this fill's to decide, so the read then ends without one.
-  if (!hold_.held()) rt::sqlca().Commit();
-}
-
 void w_sellcard::fill_klx(const QString& contains) {
+  // a fill ends its own read; an issue held for its stripe write is not its to decide
+  rt::ReadScope read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
   c.Open();
   sql_error();
@@ -170,10 +166,12 @@ void w_sellcard::fill_klx(const QString& contains) {
     c.Fetch({vs_card});
   }
   c.Close();
-  end_fill();
+  read.end();
 }
 
 void w_sellcard::fill_cllx() {
+  // a fill ends its own read; an issue held for its stripe write is not its to decide
+  rt::ReadScope read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
   c.Open({rt::Trim(ddlb_klx->text())});
   sql_error();
@@ -186,10 +184,12 @@ void w_sellcard::fill_cllx() {
     c.Fetch({vs_car});
   }
   c.Close();
-  end_fill();
+  read.end();
 }
 
 void w_sellcard::fill_xyyg() {
+  // a fill ends its own read; an issue held for its stripe write is not its to decide
+  rt::ReadScope read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
   c.Open();
   sql_error();
@@ -203,7 +203,7 @@ void w_sellcard::fill_xyyg() {
     c.Fetch({id, name});
   }
   c.Close();
-  end_fill();
+  read.end();
 }
 
 rt::Date w_sellcard::default_valid() const {
@@ -247,7 +247,6 @@ void w_sellcard::onTimer() {
     settled_ = Settled::None;
     if (flag == 1 && outcome != Settled::Failed) {
       vg_w_flag = 0;
-      if (outcome == Settled::None) rt::sqlca().Commit();
       rt::MessageBox("写卡信息", "磁卡发售成功!");
       sle_1->SetText("");
       sle_2->SetText("");
@@ -256,7 +255,6 @@ void w_sellcard::onTimer() {
       return;
     }
     vg_w_flag = 0;
-    if (outcome == Settled::None) rt::sqlca().Rollback();
     rt::MessageBox("错误!", "磁卡发售失败!", rt::Icon::StopSign);
   }
   if (g_valid == 1) {

@@ -91,16 +91,12 @@ class w_sellcard : public rt::Window {
   void fill_klx(const QString& contains = QString());
   void fill_cllx();
   void fill_xyyg();
-  void end_fill();
   Settled settle(bool written);
   void report_failed_write();
   bool isListOrPicker(QWidget* w) const;
 
   // the issue's unit of work, held open while its stripe is written
   rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"), rt::SavepointHold::Outer::Always};
-  long long heldUser_ = 0;  // rowid of the held customer row
-  long long heldLsz_ = 0;   // journal number of the held opening row
-  QString heldId_;
   Settled settled_ = Settled::None;
   bool writeAsked_ = false;  // a stripe write this window asked for is still to report
   bool inTick_ = false;

@@ -24,12 +24,6 @@ QString salesperson(const QString& text) {
   const QString t = rt::Trim(text);
   return t.isEmpty() ? QStringLiteral("无") : rt::Left(t, 6);
 }
-
-long long lastRowid() {
-  long long id = 0;
-  rt::sqlca().SelectInto("select last_insert_rowid()", {}, {id});
-  return id;
-}
 }  // namespace
 
 void w_sellcard::p_2_clicked() { issue(false); }
@@ -158,24 +152,20 @@ void w_sellcard::issue(bool byEnter) {
 
   rt::Transaction& t = rt::sqlca();
   auto failInsert = [&] {
-    if (busy_rollback()) {
-      hold_.forget();
+    if (busy_rollback(hold_)) {
       p_1->setFocus();
       return;
     }
-    if (!byEnter) sql_error();
-    t.Rollback();
     hold_.forget();
+    if (!byEnter) sql_error();
     rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!", rt::Icon::StopSign);
     p_1->setFocus();
   };
   auto failJournal = [&] {
-    if (busy_rollback()) {
-      hold_.forget();
+    if (busy_rollback(hold_)) {
       p_1->setFocus();
       return;
     }
-    t.Rollback();
     hold_.forget();
     rt::MessageBox("错误!", "磁卡发售错误!", rt::Icon::StopSign);
     p_1->setFocus();
@@ -186,7 +176,6 @@ void w_sellcard::issue(bool byEnter) {
   long long used = 0;
   if (t.SelectInto("select count(*) from sell_user where id = ?", {sle_1->text()}, {used}) != 0) return failInsert();
   if (used > 0) {
-    t.Rollback();
     hold_.forget();
     rt::MessageBox("错误!", "该卡号已使用!", rt::Icon::StopSign);
     sle_1->setSelection(0, 10);
@@ -205,10 +194,8 @@ void w_sellcard::issue(bool byEnter) {
        rt::dbText(shengri), yxyg, rt::dbText(now), rt::dbText(now), rt::dbText(valid), ddlb_7->text(), sle_3->text(),
        srlx, rt::dbText(changshengri), ddlb_klx->text(), ddlb_cllx->text()});
   if (t.SQLCode != 0) return failInsert();
-  const long long userRow = lastRowid();
 
   if (card_sell() == -1) return failJournal();
-  const long long lszRow = lastRowid();
 
   auto commitNow = [&]() -> bool {
     if (hold_.end(true) == rt::SavepointHold::End::Kept) return true;
@@ -228,9 +215,6 @@ void w_sellcard::issue(bool byEnter) {
   }
 
   // Swiped cards: the unit stays open while the operator decides on the stripe.
-  heldUser_ = userRow;
-  heldLsz_ = lszRow;
-  heldId_ = sle_1->text();
   if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) != 1) {
     if (!commitNow()) return;
     rt::MessageBox("提示!", "磁卡发售成功!");
@@ -257,7 +241,6 @@ void w_sellcard::issue(bool byEnter) {
 }
 
 w_sellcard::Settled w_sellcard::settle(bool written) {
-  rt::Transaction& t = rt::sqlca();
   switch (hold_.end(written)) {
     case rt::SavepointHold::End::NotHeld:
       return Settled::None;
@@ -266,26 +249,7 @@ w_sellcard::Settled w_sellcard::settle(bool written) {
     case rt::SavepointHold::End::Undone:
       return Settled::RolledBack;
     case rt::SavepointHold::End::Failed:
-      t.Rollback();
-      return Settled::Failed;
-    case rt::SavepointHold::End::Lost:
       break;
   }
-  if (written) {
-    // Someone ended the unit meanwhile: kept only when both rows are stored.
-    long long n = 0;
-    t.SelectInto(
-        "select (select count(*) from sell_user where rowid = ? and id = ?) + "
-        "(select count(*) from lsz where lsh = ? and user_id = ?)",
-        {heldUser_, heldId_, heldLsz_, heldId_}, {n});
-    if (n == 2 && t.Commit() == 0) return Settled::Committed;
-    t.Rollback();
-    return Settled::Failed;
-  }
-  // Someone committed the unit meanwhile: its two rows are taken out again.
-  t.Exec("delete from lsz where lsh = ? and user_id = ?", {heldLsz_, heldId_});
-  t.Exec("delete from sell_user where rowid = ? and id = ?", {heldUser_, heldId_});
-  if (t.SQLCode == 0 && t.Commit() == 0) return Settled::RolledBack;
-  t.Rollback();
   return Settled::Failed;
 }

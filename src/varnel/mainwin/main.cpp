@@ -188,9 +188,21 @@ void main::onOpen() {
   rt::Transaction& t = rt::sqlca();
   show_clock();
 
-  // the business date is today, whatever was stored
-  t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())});
-  sql_error();
+  // the business date is today, whatever was stored; while another station holds the
+  // database the start waits once, says so and writes nothing more
+  bool failed = false;
+  {
+    rt::Unit unit(t);
+    if (!unit.open() || t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())}) != 0 ||
+        unit.commit() != 0) {
+      failed = true;
+      if (!busy_rollback(unit)) {
+        unit.rollback();
+        sql_error();
+      }
+    }
+  }
+  rt::ReadScope read(t);
 
   QString name, jdbz, hkbz;
   rt::DateTime xtrq;
@@ -233,7 +245,7 @@ void main::onOpen() {
     }
     czy_cur.Close();
   }
-  t.Commit();
+  read.end();
   ddlb_2->AddItem(lsz_period::all_operators);
   // the administrator, also under the delivered administrator's name, sees every operator
   if (g_name == "管理员" || g_name == "系统管理员") {
@@ -261,30 +273,39 @@ void main::onOpen() {
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
 
-  rebuild_shengri_tmp();
-  birthday_refill();
+  // the birthday list is made again unless the start could not write: then it stays as it was
+  const bool rebuilt = !failed && rebuild_shengri_tmp();
+  birthday_refill(rebuilt);
 }
 
-void main::rebuild_shengri_tmp() {
+bool main::rebuild_shengri_tmp() {
   rt::Transaction& t = rt::sqlca();
-  if (t.ExecuteImmediate("drop table shengri_tmp;") != 0 && t.busy()) {
-    // another station holds the database: the table stays as it was
-    t.Rollback();
-    return;
+  // one unit, stopped at its first failure with one box
+  rt::Unit unit(t);
+  // a table that is missing is only made
+  auto dropped = [&] {
+    const bool present = !rt::tableColumns(t, "shengri_tmp").isEmpty();
+    return t.SQLCode == 0 && (!present || t.ExecuteImmediate("drop table shengri_tmp;") == 0);
+  };
+  if (unit.open() && dropped() &&
+      t.ExecuteImmediate(
+          " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji char(50), "
+          "shengri datetime, scye currency,ye currency, srlx char(4), syts int );") == 0 &&
+      t.ExecuteImmediate(" create UNIQUE index idx_shengri on shengri_tmp ( id );") == 0 && unit.commit() == 0) {
+    forget_shengritmp();
+    return true;
   }
-  t.ExecuteImmediate(
-      " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji char(50), "
-      "shengri datetime, scye currency,ye currency, srlx char(4), syts int );");
-  sql_error();
-  t.ExecuteImmediate(" create UNIQUE index idx_shengri on shengri_tmp ( id );");
-  sql_error();
-  forget_shengritmp();
+  if (!busy_rollback(unit)) {
+    unit.rollback();
+    sql_error();
+  }
+  return false;
 }
 
-void main::birthday_refill() {
+void main::birthday_refill(bool refresh) {
   int n = rt::Integer(g_srtx);
   // refilled only when who is listed can have changed
-  refresh_shengritmp(n);
+  if (refresh) refresh_shengritmp(n);
   QString text = birthdaycount(n);
   st_12->setText(text);
   if (text.contains("无人")) {

@@ -61,8 +61,10 @@ class main : public rt::Window {
   void set_totals();
   void set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm);
   // Refill of the birthday work table and the indicator.
-  void birthday_refill();
-  void rebuild_shengri_tmp();
+  // The birthday count and cake; the list is brought up to date first when `refresh`.
+  void birthday_refill(bool refresh = true);
+  // Drops and makes the birthday list table again; false (one box shown) when it failed.
+  bool rebuild_shengri_tmp();
   void show_clock();
   bool refreshing() const { return busy_; }
 

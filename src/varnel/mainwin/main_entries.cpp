@@ -170,7 +170,8 @@ void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt::d
 void main::phl_3_clicked() {
   std::optional<rt::Hourglass> wait(std::in_place);
   rt::Transaction& t = rt::sqlca();
-  t.ExecuteImmediate("delete from tongji_tmp;");
+  rt::Unit unit(t);
+  if (unit.open()) t.ExecuteImmediate("delete from tongji_tmp;");
 
   const rt::Date today = rt::Today();
   const QString period = ddlb_1->text(), oper = ddlb_2->text();
@@ -242,9 +243,9 @@ void main::phl_3_clicked() {
       {zero(scye), zero(ye), jffse, petrolfse, jfsye, a2 - a4, a1 - a3, jffsbs, jfsybs, cards, closed, n6, n5,
        zero(all57), zero(fse57), bound(dt_start), bound(dt_end_db), yhje, oper});
   // the statistics row is committed before the window that shows it waits for the operator
-  if (t.SQLCode != 0 || t.Commit() != 0) {
+  if (!unit.open() || t.SQLCode != 0 || unit.commit() != 0) {
+    unit.rollback();
     sql_error();
-    t.Rollback();
   }
   wait.reset();
   rt::Open("w_jytongji");

@@ -31,20 +31,20 @@ operator_added add_operator(const QString& code, const QString& name, const QStr
                             const std::optional<QString>& prems) {
   rt::Transaction& t = rt::sqlca();
   long long n = 0;
-  rt::ReadScope read(t);
-  if (t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
-    read.end();
+  rt::Unit unit(t);  // the check and the insert are one unit of work
+  if (unit.open() && t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
+    unit.rollback();
     rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
     return operator_added::exists;
   }
-  read.keep();  // the check and the insert are one unit of work
-  if (t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
+  if (unit.open() &&
+      t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
              {code, name, passwd, rt::Today(), lev, operator_state::active, rt::Value(prems)}) == 0 &&
-      t.Commit() == 0) {
+      unit.commit() == 0) {
     rt::MessageBox("提示：", "已成功添加操作员" + name);
     return operator_added::added;
   }
-  t.Rollback();
+  unit.rollback();
   rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
   return operator_added::failed;
 }

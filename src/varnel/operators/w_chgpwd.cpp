@@ -71,12 +71,13 @@ void w_chgpwd::p_2_clicked() {
   if (!checkOld() || !checkRepeat()) return;
   const QString newPasswd = rt::Trim(sle_1->text());
   rt::Transaction& t = rt::sqlca();
-  if (t.Exec("UPDATE oper SET passwd = ? WHERE id = ?", {newPasswd, g_oprid}) == 0 && t.SQLNRows > 0 &&
-      t.Commit() == 0) {
+  rt::Unit unit(t);
+  if (unit.open() && t.Exec("UPDATE oper SET passwd = ? WHERE id = ?", {newPasswd, g_oprid}) == 0 && t.SQLNRows > 0 &&
+      unit.commit() == 0) {
     g_passwd = newPasswd;
     rt::MessageBox("提示：", "修改操作员密码 成功!");
   } else {
-    t.Rollback();
+    unit.rollback();
     rt::MessageBox("提示：", "修改操作员密码失败!");
   }
   Close();

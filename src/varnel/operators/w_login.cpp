@@ -120,7 +120,8 @@ int w_login::function_login() {
   // First login: the level's default rights, committed with the reads below before the
   // next window opens.
   std::optional<QString> prems;
-  if (t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
+  rt::Unit unit(t);
+  if (unit.open() && t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
     for (const QString& lev : {operator_level::administrator, operator_level::query_clerk, operator_level::supervisor,
                                operator_level::operator_}) {
       t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?", {operator_level::default_prems(lev), g_oprid, lev});
@@ -128,7 +129,7 @@ int w_login::function_login() {
   }
 
   t.SelectInto("SELECT current_data FROM xtcs", {}, {g_xtrq});
-  if (t.Commit() != 0) t.Rollback();
+  if (unit.commit() != 0) unit.rollback();
   if (!g_xtrq.isValid() || g_xtrq.date().year() == rt::Today().year()) {
     rt::Open("main");
     Close();

@@ -174,12 +174,14 @@ void w_prems::cb_1_clicked() {
     }
   } else if (mode_ == kUpd) {
     // an update that finds no operator (no load, or a failed one) is a failure
-    if (t.Exec("UPDATE oper SET name = ?, passwd = ?, lev = ?, prems = ? WHERE id = ?",
+    rt::Unit unit(t);
+    if (unit.open() &&
+        t.Exec("UPDATE oper SET name = ?, passwd = ?, lev = ?, prems = ? WHERE id = ?",
                {name, passwd, lev, prems, code}) == 0 &&
-        t.SQLNRows > 0 && t.Commit() == 0) {
+        t.SQLNRows > 0 && unit.commit() == 0) {
       rt::MessageBox("提示：", "已成功修改操作员信息【" + name + "】");
     } else {
-      t.Rollback();
+      unit.rollback();
       rt::MessageBox("提示：", "修改操作员信息不成功！", rt::Icon::Question);
     }
     Close();

@@ -51,13 +51,14 @@ void w_retireczy::p_2_clicked() {
   // the code that is written must pass the code check
   if (!checkCode(code)) return;
   rt::Transaction& t = rt::sqlca();
-  if (t.Exec("UPDATE oper SET flag = ? WHERE id = ?", {operator_state::retired, code}) == 0 && t.SQLNRows > 0 &&
-      t.Commit() == 0) {
+  rt::Unit unit(t);
+  if (unit.open() && t.Exec("UPDATE oper SET flag = ? WHERE id = ?", {operator_state::retired, code}) == 0 &&
+      t.SQLNRows > 0 && unit.commit() == 0) {
     rt::MessageBox("提示：", "停用操作员 " + code + "成功!");
     Close();
     return;
   }
-  t.Rollback();
+  unit.rollback();
   rt::MessageBox("提示：", "停用操作员 " + code + "失败!");
 }
 

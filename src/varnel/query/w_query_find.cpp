@@ -121,19 +121,21 @@ long w_query::p_2_on_keydown() {
 
 bool w_query::tj_cardmsg_byrq() {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   // A failed statement is shown, the run's work rolled back and the list left as it was.
-  auto fail = [&t] {
+  auto fail = [&] {
+    unit.rollback();
     sql_error();
-    t.Rollback();
     return false;
   };
+  if (!unit.open()) return fail();
   t.ExecuteImmediate("DROP TABLE tjcardmsg_tmp;");
   t.ExecuteImmediate(
       "CREATE TABLE tjcardmsg_tmp (user_id varchar(6) NOT NULL,user_name varchar(10) NOT NULL,"
       "user_gddh varchar(20),user_shouji varchar(20),user_jfcs  long,user_ljjf currency,"
       "user_jfye currency,user_khrq datetime,user_bz byte) ; ");
   if (t.SQLCode != 0) {
-    t.Rollback();
+    unit.rollback();
     rt::MessageBox("错误!", "创建临时卡积分累计统计表失败!", rt::Icon::StopSign);
     return false;
   }
@@ -215,7 +217,7 @@ bool w_query::tj_cardmsg_byrq() {
     ok = ok && t.SQLCode == 100;
   }
   if (!ok) return fail();
-  if (t.Commit() != 0) return fail();
+  if (unit.commit() != 0) return fail();
 
   dw_1->setDataObject("dw_tjcardmsgbyrq");
   dw_1->SetRedraw(false);

@@ -76,15 +76,18 @@ void w_post::onOpen() {
   rt::Transaction& t = rt::sqlca();
   // the old lines are emptied and the emptying committed: nothing is held while the
   // operator types the new lines (the posting empties the table again in its own unit)
-  t.Exec("delete from sell_temp");
-  if (t.SQLCode != 0) {
-    rt::MessageBox("错误!", "打开数据表错误!");
-    t.Rollback();
-    Close();
+  {
+    rt::Unit unit(t);
+    if (!unit.open() || t.Exec("delete from sell_temp") != 0 || unit.commit() != 0) {
+      unit.rollback();
+      rt::MessageBox("错误!", "打开数据表错误!");
+      Close();
+    }
   }
   dw_1->SetTransObject(t);
+  rt::ReadScope read(t);
   dw_1->Retrieve();
-  if (t.Commit() != 0) t.Rollback();
+  read.end();
   if (g_hkbz != "0") return;
   if (vg_cardno.size() == 6) {
     sle_1->SetText(vg_cardno);
@@ -252,13 +255,14 @@ int w_post::insert_sell_temp() {
     Close();
     return -1;
   };
+  rt::Unit unit(t);
   auto failure = [&] {
-    t.Rollback();
+    unit.rollback();
     return closeAfter("错误", "数据保存失败!");
   };
 
   // only this window's lines are charged, whatever another station left in the table
-  if (t.Exec("delete from sell_temp") != 0) return failure();
+  if (!unit.open() || t.Exec("delete from sell_temp") != 0) return failure();
   if (dw_1->Update() != 1) return failure();
   const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
 
@@ -285,7 +289,7 @@ int w_post::insert_sell_temp() {
   if (t.SQLCode != 0 || !v_userye_tmp) return failure();
   const rt::Decimal newBalance = *v_userye_tmp - v_unit_tmp;
   if (newBalance < rt::Decimal(0)) {
-    t.Rollback();
+    unit.rollback();
     return closeAfter("提示信息", "余额不足!帐户余额为" + rt::String(*v_userye_tmp) + "元");
   }
 
@@ -301,7 +305,7 @@ int w_post::insert_sell_temp() {
   std::optional<rt::Decimal> v_userye_tmp1;
   t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp1});
   if (t.SQLCode != 0 || !v_userye_tmp1 || !(*v_userye_tmp1 == newBalance)) return failure();
-  if (t.Commit() != 0) return failure();
+  if (unit.commit() != 0) return failure();
   CloseWithReturn("insert_ok");
   return 0;
 }

@@ -172,6 +172,7 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
 
 void w_usepoint::loadGoods(bool reload) {
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   rt::Cursor jfdhsp_cur(t, kGoodsCursor);
   QString name;
   rt::Decimal points;
@@ -191,7 +192,7 @@ void w_usepoint::loadGoods(bool reload) {
     jfdhsp_cur.Fetch({name, points});
   }
   jfdhsp_cur.Close();
-  t.Commit();
+  read.end();
   ddlb_1->SelectItem(1);
   // the opening shows the price with two places, the reload as it stands
   sle_10->SetText(reload ? rt::String(vs_points) : rt::String(vs_points, "0.00"));
@@ -241,6 +242,7 @@ void w_usepoint::setEntryEnabled(bool on) {
 
 w_usepoint::Lookup w_usepoint::lookup(bool typed) {
   rt::Transaction& t = rt::sqlca();
+  rt::ReadScope read(t);
   QString name, xb, zz, cphm, gddh, shouji, yxyg, jyklx, khlx, srlx;
   std::optional<QString> bz;
   std::optional<long long> nl, jfcs;
@@ -256,11 +258,8 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
        srlx});
   sql_error();
   const long code = t.SQLCode;
-  // the typed lookup commits where the opening rolls back, and keeps the window open
-  auto end = [&] {
-    if (typed) t.Commit();
-    else t.Rollback();
-  };
+  // the read ends before any box
+  auto end = [&] { read.end(); };
   if (code == 100) {
     end();
     rt::MessageBox("提示", "卡号不存在!");
@@ -279,7 +278,7 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
     Close();
     return Lookup::ReadFailed;
   }
-  t.Commit();  // the card is read: nothing stays open while the operator works
+  read.end();  // the card is read: nothing stays open while the operator works
 
   const bool noExpiry = !valid.isValid() || rt::isNoDate(valid.date());
   if (expired(valid)) {
@@ -335,10 +334,11 @@ void w_usepoint::sle_1_modified() {
 void w_usepoint::ddlb_1_modified() {
   rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
+  rt::ReadScope read(t);
   t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
   sql_error();
   const long code = t.SQLCode;
-  t.Commit();
+  read.end();
   vs_points = price;
   if (code == 0) {
     sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));
@@ -367,13 +367,19 @@ void w_usepoint::p_3_clicked() { rt::Open("w_setjfdhsp"); }
 void w_usepoint::ddlb_2_modified() {
   rt::Transaction& t = rt::sqlca();
   const QString who = ddlb_2->currentText();
+  rt::Unit unit(t);
+  if (!unit.open()) return (void)sql_error();
   t.Exec("update dgy set frist =0 where 1 =1");
-  sql_error();
+  if (sql_error() != 0) return;
   QString found;
   t.SelectInto("select dgy from dgy where dgy = ?", {who}, {found});
-  sql_error();
+  if (sql_error() != 0) return;
   if (t.SQLCode == 100) t.Exec("INSERT INTO dgy ( dgy , frist ) VALUES ( ? , '1' )", {who});
   else t.Exec("update dgy set frist =1 where dgy = ?", {who});
+  if (t.SQLCode != 0 || unit.commit() != 0) {
+    unit.rollback();
+    sql_error();
+  }
 }
 
 void w_usepoint::p_5_clicked() {
@@ -452,11 +458,11 @@ void w_usepoint::redeem(bool byEnter) {
   // the points are those of the goods and the quantity shown now (goods that cannot be
   // read are refused by the stock check)
   {
-    const bool ownRead = !t.inTransaction();
+    rt::ReadScope read(t);
     rt::Decimal price;
     t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
     const long code = t.SQLCode;
-    if (ownRead) t.Commit();
+    read.end();
     if (code == 0) {
       vs_points = price;
       const rt::Decimal points = price * quantityOf(sle_num->text());
@@ -481,12 +487,14 @@ void w_usepoint::redeem(bool byEnter) {
   }
 
   const QString goods = ddlb_1->text();
-  std::optional<long long> vi_limter = 0, vi_used = 0;
-  t.SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {goods}, {vi_limter, vi_used});
-  t.Commit();  // the read ends before the question waits for the operator
-  if (vi_limter && vi_used && *vi_used >= *vi_limter) {
-    rt::MessageBox(" 错误", "积分商品已经兑换完 ", rt::Icon::StopSign);
-    return;
+  auto soldOut = [] { rt::MessageBox(" 错误", "积分商品已经兑换完 ", rt::Icon::StopSign); };
+  {
+    rt::ReadScope read(t);  // ended before the question waits for the operator
+    std::optional<long long> vi_limter = 0, vi_used = 0;
+    t.SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {goods}, {vi_limter, vi_used});
+    read.end();
+    // an empty redeemed count counts from 0
+    if (vi_limter && vi_used.value_or(0) >= *vi_limter) return soldOut();
   }
 
   const QString verb = byEnter ? "兑换" : "使用";
@@ -494,16 +502,18 @@ void w_usepoint::redeem(bool byEnter) {
                      rt::Buttons::OKCancel, 1) != 1)
     return;
 
+  rt::Unit unit(t);
   auto fail = [&] {
-    t.Rollback();
+    unit.rollback();
     rt::MessageBox("错误", "使用积分失败!", rt::Icon::StopSign);
   };
+  if (!unit.open()) return fail();
   const bool use = v_cz_ye >= rt::Decimal(0);
   const QString cardno = sle_1->text();
   // a card that expired while the window was open is refused inside the unit
   rt::DateTime valid;
   if (t.SelectInto("SELECT valid FROM sell_user WHERE id = ?", {cardno}, {valid}) == 0 && expired(valid)) {
-    t.Rollback();
+    unit.rollback();
     rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
     setEntryEnabled(false);
     return;
@@ -531,9 +541,17 @@ void w_usepoint::redeem(bool byEnter) {
   t.SelectInto("SELECT last_insert_rowid()", {}, {lsh_tmp});
   if (t.SQLCode != 0) return fail();
 
-  t.Exec("UPDATE jfdhsp SET userd = userd + 1 WHERE jfdhsp = ?", {goods});
-  if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
-  if (t.Commit() != 0) return fail();
+  // the stock is checked again where it is counted: another station may have taken the last
+  t.Exec(
+      "UPDATE jfdhsp SET userd = coalesce(userd, 0) + 1 WHERE jfdhsp = ? AND "
+      "(limter IS NULL OR coalesce(userd, 0) < limter)",
+      {goods});
+  if (t.SQLCode != 0) return fail();
+  if (t.SQLNRows == 0) {
+    unit.rollback();
+    return soldOut();
+  }
+  if (unit.commit() != 0) return fail();
 
   // the receipt of the row this redemption wrote
   if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Redemption, lsh_tmp, true);

@@ -81,9 +81,11 @@ void w_ezftp::cb_2_clicked() {
   rt::ui().beep(5);
   if (g_srtx == "f") {
     rt::Transaction& t = rt::sqlca();
-    bool ok = t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && t.Commit() == 0;
+    rt::Unit unit(t);
+    bool ok =
+        unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && unit.commit() == 0;
     if (!ok) {
-      t.Rollback();
+      unit.rollback();
       rt::MessageBox(kTitle, "备份数据库文件失败!");
     } else {
       rt::MessageBox(kTitle, "备份数据库文件成功!");

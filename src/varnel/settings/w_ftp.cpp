@@ -100,12 +100,14 @@ void w_ftp::cb_1_clicked() {
   sle_1->SetText("传输完毕！");
   if (g_srtx == "f") {
     rt::Transaction& t = rt::sqlca();
-    bool ok = t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && t.Commit() == 0;
+    rt::Unit unit(t);
+    bool ok =
+        unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && unit.commit() == 0;
     if (ok) {
       rt::MessageBox(kTitle, "备份数据库文件成功!");
       g_srtx = "0";
     } else {
-      t.Rollback();
+      unit.rollback();
       rt::MessageBox(kTitle, "备份数据库文件失败!");
     }
   }

@@ -55,18 +55,19 @@ void w_updxtcs::onOpen() {
 
 void w_updxtcs::p_1_clicked() {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   auto failed = [&] {
-    t.Rollback();
+    unit.rollback();
     stop("更改系统参数失败!");
     Close();
   };
-  if (dw_1->Update() != 1) return failed();
+  if (!unit.open() || dw_1->Update() != 1) return failed();
   std::optional<QString> jdbz;
   std::optional<long long> hkbz;
   rt::Value nameValue;
   if (t.SelectInto("select name , jdbz , hkbz from xtcs ", {}, {nameValue, jdbz, hkbz}) != 0) return failed();
   // the saved values reach the globals only once they are committed
-  if (t.Commit() != 0) return failed();
+  if (unit.commit() != 0) return failed();
   xt_name = nameValue.toString();
   g_srtx = jdbz.value_or(QString()).left(1);
   g_hkbz = hkbz ? QString::number(*hkbz) : QString();
@@ -78,18 +79,15 @@ void w_updxtcs::p_2_clicked() { Close(); }
 
 void w_updxtcs::cb_1_clicked() {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   auto step = [&](const QString& ddl, const char* text) {
-    if (t.ExecuteImmediate(ddl) == 0) return true;
-    t.Rollback();
+    if (unit.open() && t.ExecuteImmediate(ddl) == 0) return true;
+    unit.rollback();
     stop(QString::fromUtf8(text));
     return false;
   };
   if (!step("DROP TABLE lsz;", "删除流水表错误!")) return;
   if (!step(kLsz, "重新建立流水表错误!")) return;
   if (!step("delete from sell_user;", "删除卡信息表错误!")) return;
-  if (t.Commit() != 0) {
-    QString text = t.SQLErrText;
-    t.Rollback();
-    rt::MessageBox("数据库错误", text);
-  }
+  if (unit.commit() != 0) rt::MessageBox("数据库错误", t.SQLErrText);
 }

@@ -258,6 +258,7 @@ void w_sms::onOpen() {
   // customers with a mobile number whose card is not closed, highest card number first
   QString shouji, name, xb;
   {
+    rt::ReadScope read(rt::sqlca());
     rt::Cursor org_cur(rt::sqlca(),
                        "SELECT shouji , name , xb FROM sell_user where shouji <> '' and bz <> 3 "
                        "order by id DESC");
@@ -273,7 +274,6 @@ void w_sms::onOpen() {
       }
     }
     org_cur.Close();
-    rt::sqlca().Commit();
   }
 
   sle_date->setEnabled(false);
@@ -286,6 +286,7 @@ void w_sms::onOpen() {
 
   // birthdays today and tomorrow; "no date" values are no birthday
   {
+    rt::ReadScope read(rt::sqlca());
     rt::Cursor find_cur(rt::sqlca(),
                         "SELECT shouji , name , xb , shengri , syts FROM shengri_tmp "
                         "where shouji <> '' and shengri is not null order by syts");
@@ -308,7 +309,6 @@ void w_sms::onOpen() {
       }
     }
     find_cur.Close();
-    rt::sqlca().Commit();
   }
 
   sle_user->SelectAll();

@@ -179,13 +179,21 @@ void w_jfql::clear(bool current) {
   if (answer != 1) return;
 
   // The cards are read first and cleared afterwards.
+  rt::ReadScope read(t);
   const std::vector<Card> cards = cards_to_clear(mode, current);
+  read.end();
 
+  // the whole clearing is one unit of work, but each card of a number range is its own
+  std::optional<rt::Unit> whole;
+  if (mode != 2) {
+    whole.emplace(t);
+    if (!whole->open()) return (void)sql_error();
+  }
   // One card: its journal row and its update stand or fall together.
   auto clearCard = [&](const Card& c) -> bool {
-    t.Savepoint("jfql_card");
-    bool ok = true;
-    if (current)
+    rt::Unit card(t);
+    bool ok = card.open();
+    if (ok && current)
       ok = t.Exec(
                "INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_cphm , fse , ye , bz , dgy , "
                "jfdhsp , beiyong1 ) VALUES ( ? , ? , 7 , ? , ? , ? , 0 , 0 , '无' , '无' , ? )",
@@ -200,31 +208,18 @@ void w_jfql::clear(bool current) {
         ok = false;
       }
     }
-    if (!ok) {
+    if (!ok || card.commit() != 0) {
+      card.rollback();
       sql_error();
-      t.RollbackToSavepoint("jfql_card");
       return false;
     }
-    t.ReleaseSavepoint("jfql_card");
     return true;
   };
 
-  for (const Card& c : cards) {
-    if (!clearCard(c)) continue;
-    if (mode == 2) {
-      // each card of a number range is its own unit of work
-      if (t.Commit() != 0) {
-        sql_error();
-        t.Rollback();
-        continue;
-      }
-    }
-    ++v_int;
-  }
-  // the whole clearing, or the selection read when each card was its own unit
-  if (t.Commit() != 0) {
+  for (const Card& c : cards)
+    if (clearCard(c)) ++v_int;
+  if (whole && whole->commit() != 0) {
     sql_error();
-    t.Rollback();
     return;
   }
   if (current && v_int > 0) g_message = "sell_ok";

@@ -77,19 +77,21 @@ int w_js::cb_1_clicked() {
     rt::MessageBox("注意!", "入账后不能在此结算!", rt::Icon::StopSign);
     return 0;
   }
-  t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
-
+  rt::Unit unit(t);
   // A failed statement undoes the whole run; the state in memory follows the table again.
   auto fail = [&]() -> int {
-    if (!busy_rollback()) {
+    if (!busy_rollback(unit)) {
+      unit.rollback();
       rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
       sql_error();
     }
-    t.Rollback();
+    rt::ReadScope read(t);
     t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
-    t.Rollback();
     return -1;
   };
+  if (!unit.open()) return fail();
+  t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
+
   // An UPDATE of one account must find it.
   auto account = [&](const QString& sql, const rt::Decimal& s, const QString& kmh) -> bool {
     if (t.Exec(sql, {s, s, s, kmh}) != 0) return false;
@@ -168,7 +170,7 @@ int w_js::cb_1_clicked() {
     return fail();
   }
   if (t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx}) != 0) return fail();
-  if (t.Commit() != 0) return fail();
+  if (unit.commit() != 0) return fail();
   rt::MessageBox("成功", "结算成功!请注意检查平衡!");
   dw_1->SetTransObject(t);
   dw_1->Retrieve();
@@ -183,9 +185,10 @@ int w_js::cb_2_clicked() {
     return 0;
   }
   const QString before = g_srtx;
+  rt::Unit unit(t);
   auto fail = [&]() -> int {
-    const bool busy = busy_rollback();
-    t.Rollback();
+    const bool busy = busy_rollback(unit);
+    unit.rollback();
     g_srtx = before;  // the state in memory follows the rolled-back table
     if (!busy) rt::MessageBox("错误", "入账时发生错误", rt::Icon::StopSign);
     return -1;
@@ -195,6 +198,7 @@ int w_js::cb_2_clicked() {
     return rc == 0;
   };
 
+  if (!unit.open()) return fail();
   if (!tested(t.Exec("UPDATE xtcs SET jbbz = 'j'"))) return fail();
   hpb_1->setValue(30);
   wait_one_second();
@@ -214,7 +218,7 @@ int w_js::cb_2_clicked() {
   if (!tested(t.Exec("INSERT INTO his_lsz SELECT lsh , rq , tsncode , user_id , user_name , fse , ye , bz , jfsp , "
                      "dgy , jfdhsp , beiyong1 , beiyong2 , beiyong3 FROM lsz")))
     return fail();
-  if (!tested(t.Commit())) return fail();
+  if (!tested(unit.commit())) return fail();
   hpb_1->setValue(100);
   rt::MessageBox("提示", "入账成功!");
   hpb_1->setValue(0);
@@ -255,9 +259,10 @@ int w_js::cb_3_clicked() {
     return 0;
   }
   hpb_1->setValue(100);
-  if (t.Exec("UPDATE xtcs SET jdbz = '0' WHERE jdbz = 'f'") == 0) {
+  rt::Unit unit(t);
+  if (unit.open() && t.Exec("UPDATE xtcs SET jdbz = '0' WHERE jdbz = 'f'") == 0) {
     const long long changed = t.SQLNRows;
-    if (t.Commit() == 0) {
+    if (unit.commit() == 0) {
       rt::MessageBox("备份数据库", "备份数据库文件成功!");
       hpb_1->setValue(0);
       // only a posted day moves on; another state stays as the table keeps it
@@ -265,7 +270,7 @@ int w_js::cb_3_clicked() {
       return 0;
     }
   }
-  t.Rollback();
+  unit.rollback();
   rt::MessageBox("备份数据库", "备份数据库文件失败!");
   hpb_1->setValue(0);
   return 0;

@@ -41,7 +41,9 @@ void w_jytongji::cb_2_clicked() {
   rt::Transaction& t = rt::sqlca();
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
   dw_2->SetTransObject(t);
+  rt::ReadScope read(t);
   dw_2->Retrieve();
+  read.end();
   const QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
   if (!pro_printer.isEmpty()) {
     QString quoted = pro_printer;
@@ -58,11 +60,6 @@ void w_jytongji::cb_2_clicked() {
   } else {
     rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
     rt::dw::PrintClose(n_job);
-  }
-  // ends the main window's rewrite of the statistics row
-  if (t.Commit() != 0) {
-    sql_error();
-    t.Rollback();
   }
   winapi::SetCurrentDirectoryA(current_dir);
 }

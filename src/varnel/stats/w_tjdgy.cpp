@@ -150,11 +150,12 @@ void w_tjdgy::cb_1_clicked() {
     endBound = rt::RelativeDate(end, 1);
   }
 
+  rt::Unit unit(t);
   auto fail = [&] {
+    unit.rollback();
     sql_error();
-    t.Rollback();
   };
-  if (t.Exec("DELETE FROM dgtj WHERE 1 =1") != 0) return fail();
+  if (!unit.open() || t.Exec("DELETE FROM dgtj WHERE 1 =1") != 0) return fail();
 
   // the names first, then the writes
   std::vector<QString> names;
@@ -249,7 +250,7 @@ void w_tjdgy::cb_1_clicked() {
       }
     }
   }
-  if (t.Commit() != 0) return fail();
+  if (unit.commit() != 0) return fail();
   dw_1->SetTransObject(t);
   dw_1->Retrieve();
 }
