@@ -1,5 +1,6 @@
 // The DataWindow control: a table view over the buffer for grid and tabular styles,
 // painted positioned objects for freeform.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryFile>
@@ -631,7 +632,10 @@ class DataWindowView : public QWidget {
           return true;
         }
       } else if (e->type() == QEvent::FocusOut && !committing_) {
-        commitEdit();
+        // a drop-down's own list takes the focus while it is open: the edit goes on
+        auto* list = qobject_cast<QComboBox*>(ffEditor_);
+        const bool dropped = list && list->view()->isVisible();
+        if (!dropped && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) commitEdit();
       }
       return false;
     }
