@@ -11,8 +11,9 @@ void ScriptedUi::expect(const QString& title, const QString& text, int answer) {
   expected_.push_back({title, text, answer});
 }
 
-int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int) {
-  shown.push_back({title, text, icon, buttons});
+int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
+                           int defaultButton) {
+  shown.push_back({title, text, icon, buttons, defaultButton});
   if (expected_.empty()) {
     if (!lenient_) {
       ADD_FAILURE() << "unexpected box: [" << title.toStdString() << "] " << text.toStdString();

@@ -77,6 +77,10 @@ void w_updxtcs::p_1_clicked() {
 void w_updxtcs::p_2_clicked() { Close(); }
 
 void w_updxtcs::cb_1_clicked() {
+  // every balance goes with it: asked first, 否 the default
+  if (rt::MessageBox("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", rt::Icon::Question,
+                     rt::Buttons::YesNo, 2) != 1)
+    return;
   rt::Transaction& t = rt::sqlca();
   auto step = [&](const QString& ddl, const char* text) {
     if (t.ExecuteImmediate(ddl) == 0) return true;
@@ -91,5 +95,7 @@ void w_updxtcs::cb_1_clicked() {
     QString text = t.SQLErrText;
     t.Rollback();
     rt::MessageBox("数据库错误", text);
+    return;
   }
+  rt::MessageBox("提示", "系统初始化完成！");
 }
