@@ -578,9 +578,9 @@ TEST_F(Query, StatisticFailuresRollBackAndKeepTheList) {
   EXPECT_TRUE(ui->allShown());
 }
 
-// Both "no birthday" dates (and none at all) show no birthday in the one-card form and
-// in the whole-file list; a real birthday shows its month and day.
-TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
+// Both "no date" values (and none at all) show no birthday, and both show the expiry "无",
+// in the one-card form and in the whole-file list; a real date shows as itself.
+TEST_F(Query, NoDatesShowNoBirthdayAndNoExpiry) {
   addCard("000001", "甲", "1");
   addCard("000002", "乙", "2");
   addCard("000003", "丙", "3");
@@ -588,6 +588,10 @@ TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
   sql("UPDATE sell_user SET shengri = '1899-12-31 00:00:00' WHERE id = '000002'");
   sql("UPDATE sell_user SET shengri = '1900-01-01 00:00:00' WHERE id = '000003'");
   sql("UPDATE sell_user SET shengri = NULL WHERE id = '000004'");
+  sql("UPDATE sell_user SET valid = '2030-01-01 00:00:00' WHERE id = '000001'");
+  sql("UPDATE sell_user SET valid = '1899-12-31 00:00:00' WHERE id = '000002'");
+  sql("UPDATE sell_user SET valid = '1900-01-01 00:00:00' WHERE id = '000003'");
+  sql("UPDATE sell_user SET valid = NULL WHERE id = '000004'");
   for (const char* object : {"d_allcardmsgnew", "d_cardmsg"}) {
     SCOPED_TRACE(object);
     rt::dw::DataWindow dw(object);
@@ -595,12 +599,14 @@ TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
     ASSERT_EQ(dw.Retrieve(), 4);
     dw.SetSort("id A");
     dw.Sort();
-    QStringList birthdays, births;
+    QStringList birthdays, births, expiries;
     for (long r = 1; r <= 4; ++r) {
       birthdays << dw.Describe(QString("evaluate('c_birthday', %1)").arg(r));
       births << dw.displayText(dw.definition()->columnIndex("shengri") + 1, r);
+      expiries << dw.displayText(dw.definition()->columnIndex("valid") + 1, r);
     }
     EXPECT_EQ(birthdays, QStringList({"03月05日", "", "", ""}));
+    EXPECT_EQ(expiries, QStringList({"2030-01-01", "无", "无", ""}));  // a null shows nothing
     if (QString(object) == "d_cardmsg") {
       EXPECT_EQ(births, QStringList({"1980-03-05", "", "", ""}));
     }

@@ -10,8 +10,8 @@ const std::vector<CodeEntry> kCardState = {{"正常", "0"}, {"冻结", "1"}, {"�
 
 // The birthday as "mm月dd日"; blank for a "no date" value or the placeholder year 1900.
 const char* kBirthday = "if(isnodate(shengri) or year(shengri) = 1900, '', string(shengri, 'mm月dd日'))";
-// Expiry: the placeholder 1900-01-01 reads "无".
-const char* kValidFormat = "if(year(valid) = 1900, '\"无\"', '[shortdate]')";
+// Expiry: a "no date" value (none, 1899-12-31 or 1900-01-01) reads "无".
+const char* kValidFormat = "if(isnodate(valid), '\"无\"', '[shortdate]')";
 
 void customerColumns(Definition& d, const QStringList& names) {
   for (const QString& n : names) {
@@ -74,7 +74,7 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
   d.findObject("shengri")->format("yyyy-mm-dd", "if(isnodate(shengri), '\"\"', 'yyyy-mm-dd')");
   d.findObject("valid")
       ->format("[shortdate]", kValidFormat)
-      .color(kBlack, "if(year(valid) > 1900 and date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
+      .color(kBlack, "if(not isnodate(valid) and date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
   d.compute("c_page", "detail", "'第 ' + string(page()) + ' 条    共 ' + string(pageCount()) + '条'")
       .at(40, 920, 800, 72);
   d.button("b_2", "detail", "上一条", "pageprior").at(900, 910, 300, 96);
