@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -177,6 +178,37 @@ int MessageBox(const QString& title, const QString& text, Icon icon, Buttons but
   return ui().messageBox(title, text, icon, buttons, defaultButton);
 }
 
+namespace {
+// The file kinds the file dialogs list, which Qt's own Chinese catalogue lacks.
+class FileKinds : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+    static const QHash<QByteArray, QString> kinds = {
+        {"Folder", QStringLiteral("文件夹")},  {"File Folder", QStringLiteral("文件夹")},
+        {"File", QStringLiteral("文件")},      {"%1 File", QStringLiteral("%1 文件")},
+        {"Drive", QStringLiteral("驱动器")},   {"Shortcut", QStringLiteral("快捷方式")},
+        {"Alias", QStringLiteral("快捷方式")}, {"Unknown", QStringLiteral("未知")}};
+    return kinds.value(QByteArray(source));
+  }
+};
+}  // namespace
+
+void useChineseDates() {
+  // Qt reads the system locale once, from the environment, at its first use: read it with
+  // Chinese dates, then give the C library its own environment back (a locale it lacks
+  // would make its whole setting fail).
+  const char* var = qEnvironmentVariableIsEmpty("LC_ALL") ? "LC_TIME" : "LC_ALL";
+  const bool had = qEnvironmentVariableIsSet(var);
+  const QByteArray old = qgetenv(var);
+  qputenv(var, "zh_CN.UTF-8");
+  (void)QLocale::system().name();
+  if (had) qputenv(var, old);
+  else qunsetenv(var);
+}
+
 void setUpDesktop() {
   QFont f("Noto Sans CJK SC");
   f.setPointSize(10);
@@ -191,6 +223,7 @@ void setUpDesktop() {
     if (t->load(QString::fromLatin1(file), dir)) QCoreApplication::installTranslator(t);
     else delete t;
   }
+  QCoreApplication::installTranslator(new FileKinds(qApp));
 }
 
 namespace {
