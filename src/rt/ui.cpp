@@ -14,6 +14,9 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QHash>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,6 +60,11 @@ QString dialogStartPath(const QString& initialPath) {
 }
 
 namespace {
+
+// Room a window's title takes in its frame: the text, the window icon and three buttons.
+int titleWidth(const QString& title) {
+  return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 130;
+}
 
 class QtUi : public Ui {
  public:
@@ -106,6 +114,12 @@ class QtUi : public Ui {
     }
     QList<QAbstractButton*> btns;
     for (auto& d : defs) btns << box.addButton(d.first, d.second);
+    // a box is at least as wide as its title, with the frame's icon and buttons beside it
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int room = titleWidth(title) - grid->contentsMargins().left() - grid->contentsMargins().right();
+      grid->addItem(new QSpacerItem(std::max(0, room), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                    0, 1, grid->columnCount());
+    }
     if (defaultButton >= 1 && defaultButton <= btns.size())
       box.setDefaultButton(qobject_cast<QPushButton*>(btns[defaultButton - 1]));
     box.exec();

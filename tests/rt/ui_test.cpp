@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -95,4 +96,24 @@ TEST(SaveDialog, ListsKindsAndDatesInChinese) {
   EXPECT_EQ(kinds[0], "文件夹");
   EXPECT_FALSE(kinds[1].contains("File")) << kinds[1].toStdString();
   EXPECT_EQ(dates, expectedDates);
+}
+
+// A box is at least as wide as its title, however short its text.
+TEST(MessageBoxes, AtLeastAsWideAsTheirTitle) {
+  testsupport::restoreQtUi();
+  rt::setUpDesktop();
+  for (const QString& title :
+       {QString("错误！"), QString("提示信息"), QString("系统初始化将删除全部交易流水和客户资料")}) {
+    SCOPED_TRACE(title.toStdString());
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      width = box->width();
+      needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 100;
+      box->done(0);
+    });
+    rt::ui().messageBox(title, "好", rt::Icon::None, rt::Buttons::OK, 1);
+    EXPECT_GE(width, needed);
+  }
 }
