@@ -191,6 +191,9 @@ void save(QWidget* w) {
   screen->grabWindow(0).save(file);
 }
 
+// Controls that a window shows only in some states: the lunar-birthday marker.
+const std::pair<QString, QString> kShownInSomeStates[] = {{"w_usepoint", "st_srlx"}};
+
 class Layout : public desktop_test::Desktop {};
 }  // namespace
 
@@ -215,6 +218,17 @@ TEST_F(Layout, EveryRegisteredWindowIsWholeAndReadable) {
     QCoreApplication::processEvents();
     all << faults(w.get());
     save(w.get());
+    // controls shown only in some states, checked (and pictured) as they are then
+    for (const auto& [window, control] : kShownInSomeStates) {
+      if (name != window) continue;
+      auto* c = w->findChild<QWidget*>(control);
+      EXPECT_NE(c, nullptr) << (window + "." + control).toStdString();
+      if (!c) continue;
+      c->show();
+      all << faults(w.get());
+      save(w.get());
+      c->hide();
+    }
     w->hide();  // as a closing window is, before it goes
     QCoreApplication::processEvents();
     ++checked;
