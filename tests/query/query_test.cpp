@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
@@ -513,6 +515,37 @@ TEST_F(Query, StatisticTotalsEachCardsPeriodExactlyAndSortsByPoints) {
     EXPECT_EQ(column(dw, "user_id"), QStringList({"000002"}));
     rt::sqlca().Rollback();  // the run committed its own work
     EXPECT_EQ(scalar("SELECT count(*) FROM tjcardmsg_tmp"), "1");
+  });
+}
+
+// The period statistic shows and prints its values and headers whole.
+TEST_F(Query, StatisticShowsAndPrintsItsColumnsWhole) {
+  addCard("000001", "欧阳娜娜", "13900139000");
+  addCard("000002", "张三", "13900139002", 3);
+  sql("UPDATE sell_user SET gddh = '0311-12345678'");
+  addRow("000001", "2026-05-01 08:00:00", 2, "123456.5", "123456.5");
+  addRow("000002", "2026-05-02 08:00:00", 2, "99999.25", "99999.25");
+  drive([&](w_query* q) {
+    q->rb_4->click();
+    period(q, "2026-05-01", "2026-05-31");
+    q->p_2->click();
+    ASSERT_EQ(q->dw_1->DataObject(), "dw_tjcardmsgbyrq");
+    ASSERT_EQ(q->dw_1->RowCount(), 2);
+    const QStringList cut =
+        testsupport::cutTexts(*q->dw_1, {"user_id", "user_name", "user_gddh", "user_shouji", "user_jfcs", "user_ljjf",
+                                         "user_jfye", "user_khrq", "user_bz"});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    // printed: the values and headers, without the list's buttons
+    const QString pdf = path("period.pdf");
+    ASSERT_EQ(rt::dw::Print(*q->dw_1, pdf), 1);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* shown : {"期间内积分次数", "期间内累计积分", "13900139000", "0311-12345678", "123456.50"})
+      EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    for (const char* button : {"打印预览", "打    印"})
+      EXPECT_FALSE(printed.contains(QString::fromUtf8(button))) << button;
   });
 }
 

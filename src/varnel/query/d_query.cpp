@@ -155,9 +155,9 @@ RegisterDefinition dw_tjcardmsgbyrq("dw_tjcardmsgbyrq", [](Definition& d) {
     int width;
   };
   const H cols[] = {
-      {"user_id", "积分卡号", 250},   {"user_name", "姓名", 250},           {"user_gddh", "固定电话", 330},
-      {"user_shouji", "手机号", 330}, {"user_jfcs", "期间内积分次数", 380}, {"user_ljjf", "期间内累计积分", 380},
-      {"user_jfye", "期末余额", 300}, {"user_khrq", "开户日期", 300},       {"user_bz", "卡标志", 200},
+      {"user_id", "积分卡号", 290},   {"user_name", "姓名", 290},           {"user_gddh", "固定电话", 480},
+      {"user_shouji", "手机号", 440}, {"user_jfcs", "期间内积分次数", 440}, {"user_ljjf", "期间内累计积分", 440},
+      {"user_jfye", "期末余额", 340}, {"user_khrq", "开户日期", 380},       {"user_bz", "卡标志", 230},
   };
   int x = 9;
   for (const H& h : cols) {
