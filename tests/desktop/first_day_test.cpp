@@ -147,12 +147,9 @@ TEST_F(FirstDay, FromTheDeliveredDatabaseASwipedCardEarnsPoints) {
     ui->expect("提示！", "是否写卡信息？", 1);
     w->p_2->click();
     ASSERT_TRUE(testsupport::pumpUntil([&] { return QFile::exists(path("card.txt")); }));
-    testsupport::pumpUntil([&] { return ui->allShown(); }, 5000);
     w->p_1->click();
   };
-  ui->setLenient(true);  // the closing words are not what this road is about
   m->p_3->click();
-  ui->setLenient(false);
   ASSERT_EQ(scalar("select jyklx from sell_user where id = '000123'"), "汽油卡");
   ASSERT_TRUE(QFile::exists(path("card.txt")));
 
