@@ -9,6 +9,7 @@
 #include "varnel/app/varnel.h"
 
 int main(int argc, char** argv) {
+  rt::useChineseDates();
   QApplication qapp(argc, argv);
   qapp.setQuitOnLastWindowClosed(false);
   rt::setUpDesktop();

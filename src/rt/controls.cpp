@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QValidator>
+#include <algorithm>
 
 #include "rt/paths.h"
 
@@ -25,17 +26,29 @@ void SingleLineEdit::SetText(const QString& t) {
 void SingleLineEdit::SelectAll() { selectAll(); }
 
 namespace {
-// Refuses typing that would make the text longer than the limit; shortening is always allowed.
+// Keeps what the user types or pastes within the limit: of the inserted text, the first
+// characters that fit are kept (a key typed at the limit adds nothing). Shortening is always
+// allowed, and a script's text is kept whole.
 class LimitValidator : public QValidator {
  public:
-  LimitValidator(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit), accepted_(edit->text().size()) {
+  LimitValidator(SingleLineEdit* edit, int limit)
+      : QValidator(edit), edit_(edit), limit_(limit), accepted_(edit->text().size()) {
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { accepted_ = t.size(); });
   }
-  State validate(QString& input, int&) const override {
-    return input.size() > limit_ && input.size() > accepted_ ? Invalid : Acceptable;
+  State validate(QString& input, int& pos) const override {
+    const qsizetype room = std::max<qsizetype>(limit_, accepted_);
+    if (input.size() <= room) return Acceptable;
+    if (!edit_->userEditing()) return Invalid;
+    // the inserted text ends at the cursor: its tail goes
+    const qsizetype over = input.size() - room;
+    if (pos < over) return Invalid;
+    input.remove(pos - over, over);
+    pos -= int(over);
+    return Acceptable;
   }
 
  private:
+  SingleLineEdit* edit_;
   int limit_;
   qsizetype accepted_;  // length of the text as it stands
 };
@@ -57,7 +70,24 @@ void SingleLineEdit::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  ++userEditing_;
   QLineEdit::keyPressEvent(e);
+  --userEditing_;
+}
+void SingleLineEdit::inputMethodEvent(QInputMethodEvent* e) {
+  ++userEditing_;
+  QLineEdit::inputMethodEvent(e);
+  --userEditing_;
+}
+void SingleLineEdit::contextMenuEvent(QContextMenuEvent* e) {
+  ++userEditing_;  // the menu's paste
+  QLineEdit::contextMenuEvent(e);
+  --userEditing_;
+}
+void SingleLineEdit::dropEvent(QDropEvent* e) {
+  ++userEditing_;
+  QLineEdit::dropEvent(e);
+  --userEditing_;
 }
 void SingleLineEdit::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);

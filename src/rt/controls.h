@@ -22,8 +22,11 @@ class SingleLineEdit : public QLineEdit {
   void SetText(const QString& t);  // clears the changed flag
   void SelectAll();
   bool changed() const { return changed_; }
-  // Typing stops at n characters; text set by a script is kept whole.
+  // Typing stops at n characters and a paste keeps the characters that fit; text set by a
+  // script is kept whole.
   void setLimit(int n);
+  // True while a key, a paste or a drop of the user's changes the text.
+  bool userEditing() const { return userEditing_ > 0; }
   void setPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
  signals:
   void modified();
@@ -34,10 +37,14 @@ class SingleLineEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void fireModified();
   bool changed_ = false;
+  int userEditing_ = 0;
 };
 
 // Drop-down list: `selectionChanged` fires for the user's choice only (index from 1).

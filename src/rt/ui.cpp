@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QHash>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -57,6 +61,11 @@ QString dialogStartPath(const QString& initialPath) {
 }
 
 namespace {
+
+// Room a window's title takes in its frame: the text, the window icon and three buttons.
+int titleWidth(const QString& title) {
+  return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 130;
+}
 
 class QtUi : public Ui {
  public:
@@ -106,6 +115,12 @@ class QtUi : public Ui {
     }
     QList<QAbstractButton*> btns;
     for (auto& d : defs) btns << box.addButton(d.first, d.second);
+    // a box is at least as wide as its title, with the frame's icon and buttons beside it
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      const int room = titleWidth(title) - grid->contentsMargins().left() - grid->contentsMargins().right();
+      grid->addItem(new QSpacerItem(std::max(0, room), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                    0, 1, grid->columnCount());
+    }
     if (defaultButton >= 1 && defaultButton <= btns.size())
       box.setDefaultButton(qobject_cast<QPushButton*>(btns[defaultButton - 1]));
     box.exec();
@@ -203,6 +218,37 @@ int MessageBox(const QString& title, const QString& text, Icon icon, Buttons but
   return ui().messageBox(title, text, icon, buttons, defaultButton);
 }
 
+namespace {
+// The file kinds the file dialogs list, which Qt's own Chinese catalogue lacks.
+class FileKinds : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+    static const QHash<QByteArray, QString> kinds = {
+        {"Folder", QStringLiteral("文件夹")},  {"File Folder", QStringLiteral("文件夹")},
+        {"File", QStringLiteral("文件")},      {"%1 File", QStringLiteral("%1 文件")},
+        {"Drive", QStringLiteral("驱动器")},   {"Shortcut", QStringLiteral("快捷方式")},
+        {"Alias", QStringLiteral("快捷方式")}, {"Unknown", QStringLiteral("未知")}};
+    return kinds.value(QByteArray(source));
+  }
+};
+}  // namespace
+
+void useChineseDates() {
+  // Qt reads the system locale once, from the environment, at its first use: read it with
+  // Chinese dates, then give the C library its own environment back (a locale it lacks
+  // would make its whole setting fail).
+  const char* var = qEnvironmentVariableIsEmpty("LC_ALL") ? "LC_TIME" : "LC_ALL";
+  const bool had = qEnvironmentVariableIsSet(var);
+  const QByteArray old = qgetenv(var);
+  qputenv(var, "zh_CN.UTF-8");
+  (void)QLocale::system().name();
+  if (had) qputenv(var, old);
+  else qunsetenv(var);
+}
+
 void setUpDesktop() {
   QFont f("Noto Sans CJK SC");
   f.setPointSize(10);
@@ -217,6 +263,7 @@ void setUpDesktop() {
     if (t->load(QString::fromLatin1(file), dir)) QCoreApplication::installTranslator(t);
     else delete t;
   }
+  QCoreApplication::installTranslator(new FileKinds(qApp));
 }
 
 namespace {

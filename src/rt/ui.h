@@ -54,6 +54,9 @@ std::unique_ptr<Ui> setUi(std::unique_ptr<Ui> next);
 // (file dialog, calendar, context menus) in Chinese through the zh_CN locale and Qt's Chinese
 // translations. Called once the application exists.
 void setUpDesktop();
+// The system locale, which the file dialogs write dates in, made Chinese whatever the
+// session's. Called before the application object exists.
+void useChineseDates();
 
 // Shows an HTML page in the program's help window (one, brought forward when open),
 // owned by `owner` when given; 1 shown, -1 the page cannot be read (a box says so).

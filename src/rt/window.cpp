@@ -169,6 +169,15 @@ void centre(Window* w) {
 }
 }  // namespace
 
+namespace {
+// True when `w` is `owner` or a window (or a control of one) owned by it, at any depth.
+bool ownedBy(const QWidget* w, const QWidget* owner) {
+  for (; w; w = w->parentWidget())
+    if (w == owner) return true;
+  return false;
+}
+}  // namespace
+
 void setModalHandler(std::function<void(Window*)> handler) { g_modalHandler = std::move(handler); }
 
 int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
@@ -183,10 +192,14 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
   if (it == factories().end()) return -1;
   QPointer<Window> w = it.value()();
   if (!w) return -1;
-  // A window opened while a response window is up belongs to it, so that it takes input;
-  // it stays a window of its own (it keeps its flags) and outlives its owner.
-  QWidget* owner = parent ? parent : QApplication::activeModalWidget();
-  if (owner && owner != w && !w->parent() && (parent == nullptr || w->kind() != WindowKind::Main)) {
+  // A window opened while a response window is up belongs to it, so that it comes up in
+  // front of it and takes input; it stays a window of its own (it keeps its flags) and
+  // outlives its owner.
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* owner = parent ? parent : modal;
+  const bool underModal = modal && ownedBy(owner, modal);
+  if (modal && !underModal) owner = modal;  // any other owner leaves it blocked behind
+  if (owner && owner != w && !w->parent() && (modal || parent == nullptr || w->kind() != WindowKind::Main)) {
     w->setParent(owner, w->windowFlags());
   }
   openWindows()[name] = w;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
@@ -472,4 +473,31 @@ TEST_F(Editors, OverLongCellsAndEmptiedNumbersAreRefusedAtTheCell) {
     EXPECT_TRUE(ui->allShown());
   }
   EXPECT_EQ(scalar("SELECT count(*) FROM jfsp WHERE id IS NULL"), "0");
+}
+
+// Ctrl+V into a chosen cell not yet being edited pastes into it, cut to the column's limit,
+// and the save writes it.
+TEST_F(Editors, PasteIntoAChosenCellEditsIt) {
+  const QString longName = QString(14, QChar(0x94bb));  // longer than the column's 10
+  struct Case {
+    QString pasted, stored;
+  } cases[] = {{"柴油卡", "柴油卡"}, {longName, longName.left(10)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted.size());
+    ui->expect("提示信息", "提交成功!");
+    on<catalogue_editor>("w_setcardclass", [&](catalogue_editor* w) {
+      auto* table = qobject_cast<QTableView*>(w->dw_1->itemView());
+      ASSERT_NE(table, nullptr);
+      const QModelIndex cell = table->model()->index(0, w->dw_1->model()->sectionOf("card_class"));
+      table->setFocus();
+      table->setCurrentIndex(cell);
+      QApplication::clipboard()->setText(c.pasted);
+      QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+      w->cb_1->click();
+      w->cb_3->click();
+    });
+    open("w_setcardclass", "before");
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(scalar("SELECT card_class FROM card_class WHERE id = 1"), c.stored);
+  }
 }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QTextBrowser>
 
 #include "desktop/desktop_fixture.h"
@@ -84,6 +86,38 @@ QStringList faults(QWidget* w) {
       if (std::abs(luma(ink) - luma(ground)) < 0.25 && ink.rgb() != ground.rgb())
         out << QString("%1: ink %2 on %3").arg(name, ink.name(), ground.name());
     }
+    // a hint in an edit field shows whole
+    if (auto* e = qobject_cast<QLineEdit*>(c); e && e->echoMode() == QLineEdit::Normal) {
+      const QString t = e->text().isEmpty() ? e->placeholderText() : e->text();
+      QStyleOptionFrame opt;
+      opt.initFrom(e);
+      opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+      const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+      const int have = room.width() - e->textMargins().left() - e->textMargins().right() - 4;  // 2 px a side
+      if (!t.isEmpty() && fm.horizontalAdvance(t) > have)
+        out << QString("%1: \"%2\" needs %3 px, has %4").arg(name, t).arg(fm.horizontalAdvance(t)).arg(have);
+    }
+    // a group's heading fits its frame and stands clear of every control's
+    if (auto* g = qobject_cast<QGroupBox*>(c); g && !g->title().isEmpty()) {
+      QStyleOptionGroupBox opt;
+      opt.initFrom(g);
+      opt.text = g->title();
+      opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+      const int need = QFontMetrics(g->font()).horizontalAdvance(g->title().trimmed());
+      if (need > label.width() || label.right() > g->width())
+        out << QString("%1: heading \"%2\" needs %3 px, has %4").arg(name, g->title()).arg(need).arg(label.width());
+      const QRect onWindow = label.translated(g->pos());
+      for (QWidget* other : w->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == g || !other->isVisibleTo(w)) continue;
+        // another frame's line through the heading
+        const QRect frame = other->geometry();
+        const bool crossed = (onWindow.intersects(QRect(frame.left(), frame.top(), 2, frame.height())) ||
+                              onWindow.intersects(QRect(frame.right() - 1, frame.top(), 2, frame.height())) ||
+                              onWindow.intersects(QRect(frame.left(), frame.top(), frame.width(), 2)));
+        if (crossed) out << QString("%1: heading \"%2\" is crossed by %3").arg(name, g->title(), other->objectName());
+      }
+    }
     if (auto* cb = qobject_cast<QComboBox*>(c)) {
       if (cb->height() > cb->sizeHint().height() + 4)
         out << QString("%1: a closed drop-down %2 px high").arg(name).arg(cb->height());
@@ -98,7 +132,16 @@ QStringList faults(QWidget* w) {
     if (!d) continue;
     for (const rt::dw::ObjectDef& o : d->objects) {
       if (o.type != rt::dw::ObjType::Text || o.get("visible", "1") == "0" || o.get("text").isEmpty()) continue;
-      const QRect ink = QFontMetrics(rt::dw::objectFont(o, *dw, 0, 96)).tightBoundingRect(o.get("text"));
+      const QFontMetrics textFm(rt::dw::objectFont(o, *dw, 0, 96));
+      const QRect ink = textFm.tightBoundingRect(o.get("text"));
+      // a one-line text of a form (lists size their headers to their columns) fits its width
+      const int wide = rt::Window::unitsToPixelsX(o.getInt("width"));
+      if (d->style == rt::dw::Style::Freeform && !o.get("text").contains('\n') &&
+          textFm.horizontalAdvance(o.get("text")) > wide + 1)
+        out << QString("%1.%2.%3: \"%4\" is %5 px wide in %6")
+                   .arg(win, dw->objectName(), o.name, o.get("text"))
+                   .arg(textFm.horizontalAdvance(o.get("text")))
+                   .arg(wide);
       if (ink.height() > o.getInt("height") / 4 + 1)
         out << QString("%1.%2.%3: \"%4\" is %5 px high in %6")
                    .arg(win, dw->objectName(), o.name, o.get("text"))
@@ -148,6 +191,9 @@ void save(QWidget* w) {
   screen->grabWindow(0).save(file);
 }
 
+// Controls that a window shows only in some states: the lunar-birthday marker.
+const std::pair<QString, QString> kShownInSomeStates[] = {{"w_usepoint", "st_srlx"}};
+
 class Layout : public desktop_test::Desktop {};
 }  // namespace
 
@@ -172,6 +218,17 @@ TEST_F(Layout, EveryRegisteredWindowIsWholeAndReadable) {
     QCoreApplication::processEvents();
     all << faults(w.get());
     save(w.get());
+    // controls shown only in some states, checked (and pictured) as they are then
+    for (const auto& [window, control] : kShownInSomeStates) {
+      if (name != window) continue;
+      auto* c = w->findChild<QWidget*>(control);
+      EXPECT_NE(c, nullptr) << (window + "." + control).toStdString();
+      if (!c) continue;
+      c->show();
+      all << faults(w.get());
+      save(w.get());
+      c->hide();
+    }
     w->hide();  // as a closing window is, before it goes
     QCoreApplication::processEvents();
     ++checked;

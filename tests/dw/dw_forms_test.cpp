@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "rt/dw/datawindow.h"
@@ -310,9 +313,7 @@ TEST_F(Forms, SyntaxColumnLinesReadByFirstNameAndRowInDetail) {
 
 // A one-row parameter form without a key of its own: every column is a key, so the row is
 // found by all its original values.
-TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
-  sql("CREATE TABLE t_par (name TEXT, days TEXT, mode INTEGER, limit1 INTEGER)");
-  sql("INSERT INTO t_par VALUES ('油站', '3', 0, NULL)");
+std::shared_ptr<Definition> parameterForm() {
   auto def = std::make_shared<Definition>();
   def->name = "d_t_par";
   def->style = Style::Freeform;
@@ -328,6 +329,13 @@ TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
   def->field("days").at(320, 100, 400, 64).tab(20).codeTable({{"1日", "1"}, {"3日", "3"}, {"9日", "9"}});
   def->field("mode").at(320, 200, 400, 64).tab(30).ddlb({{"划卡方式", "0"}, {"手工录入", "1"}});
   def->field("limit1").at(320, 300, 400, 64).tab(40);
+  return def;
+}
+
+TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
+  sql("CREATE TABLE t_par (name TEXT, days TEXT, mode INTEGER, limit1 INTEGER)");
+  sql("INSERT INTO t_par VALUES ('油站', '3', 0, NULL)");
+  auto def = parameterForm();
   DataWindowControl dw(nullptr, "dw_1");
   dw.resize(400, 300);
   dw.setDefinition(def);
@@ -371,4 +379,54 @@ TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
   rt::sqlca().Commit();
   EXPECT_EQ(scalar("select name || '|' || days || '|' || mode || '|' || limit1 from t_par"), "新油站|9|1|500");
+}
+
+// Every drop-down field of a form opens its list with a click on the arrow and with Alt+Down,
+// and the chosen entry becomes the field's value.
+TEST_F(Forms, FreeformDropDownsOpenByMouseAndKeyboard) {
+  sql("CREATE TABLE t_par (name TEXT, days TEXT, mode INTEGER, limit1 INTEGER)");
+  sql("INSERT INTO t_par VALUES ('油站', '3', 0, NULL)");
+  struct Case {
+    const char* column;
+    int y;
+    bool mouse;
+    const char* chosen;
+  } cases[] = {
+      {"days", 100, true, "9"}, {"days", 100, false, "9"}, {"mode", 200, true, "1"}, {"mode", 200, false, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + (c.mouse ? " mouse" : " keyboard"));
+    DataWindowControl dw(nullptr, "dw_1");
+    dw.resize(400, 300);
+    dw.setDefinition(parameterForm());
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(), 1);
+    dw.show();
+    dw.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dw));
+    QWidget* view = dw.findChild<QWidget*>("view");
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(320 * 7 / 32 + 4, c.y / 4 + 4));
+    auto* cb = view->findChild<QComboBox*>(c.column);
+    ASSERT_NE(cb, nullptr);
+    ASSERT_TRUE(cb->hasFocus());
+    if (c.mouse) {
+      QStyleOptionComboBox opt;
+      opt.initFrom(cb);
+      opt.editable = cb->isEditable();
+      const QRect arrow = cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, cb);
+      QTest::mouseClick(cb, Qt::LeftButton, {}, arrow.center());
+    } else {
+      QTest::keyClick(cb, Qt::Key_Down, Qt::AltModifier);
+    }
+    QPointer<QComboBox> still = cb;
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(still.isNull()) << "the editor vanished";
+    ASSERT_TRUE(cb->isVisible());
+    ASSERT_TRUE(cb->view()->isVisible()) << "the list did not drop";
+    QTest::keyClick(cb->view(), Qt::Key_End);
+    QTest::keyClick(cb->view(), Qt::Key_Return);
+    EXPECT_FALSE(cb->view()->isVisible());
+    QTest::keyClick(cb, Qt::Key_Tab);
+    EXPECT_EQ(dw.GetItemString(1, c.column), c.chosen);
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
@@ -516,6 +518,37 @@ TEST_F(Query, StatisticTotalsEachCardsPeriodExactlyAndSortsByPoints) {
   });
 }
 
+// The period statistic shows and prints its values and headers whole.
+TEST_F(Query, StatisticShowsAndPrintsItsColumnsWhole) {
+  addCard("000001", "欧阳娜娜", "13900139000");
+  addCard("000002", "张三", "13900139002", 3);
+  sql("UPDATE sell_user SET gddh = '0311-12345678'");
+  addRow("000001", "2026-05-01 08:00:00", 2, "123456.5", "123456.5");
+  addRow("000002", "2026-05-02 08:00:00", 2, "99999.25", "99999.25");
+  drive([&](w_query* q) {
+    q->rb_4->click();
+    period(q, "2026-05-01", "2026-05-31");
+    q->p_2->click();
+    ASSERT_EQ(q->dw_1->DataObject(), "dw_tjcardmsgbyrq");
+    ASSERT_EQ(q->dw_1->RowCount(), 2);
+    const QStringList cut =
+        testsupport::cutTexts(*q->dw_1, {"user_id", "user_name", "user_gddh", "user_shouji", "user_jfcs", "user_ljjf",
+                                         "user_jfye", "user_khrq", "user_bz"});
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    // printed: the values and headers, without the list's buttons
+    const QString pdf = path("period.pdf");
+    ASSERT_EQ(rt::dw::Print(*q->dw_1, pdf), 1);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* shown : {"期间内积分次数", "期间内累计积分", "13900139000", "0311-12345678", "123456.50"})
+      EXPECT_TRUE(printed.contains(QString::fromUtf8(shown))) << shown << "\n" << printed.toStdString();
+    for (const char* button : {"打印预览", "打    印"})
+      EXPECT_FALSE(printed.contains(QString::fromUtf8(button))) << button;
+  });
+}
+
 // ---------------------------------------------------------------------------------------
 // Export
 
@@ -578,9 +611,9 @@ TEST_F(Query, StatisticFailuresRollBackAndKeepTheList) {
   EXPECT_TRUE(ui->allShown());
 }
 
-// Both "no birthday" dates (and none at all) show no birthday in the one-card form and
-// in the whole-file list; a real birthday shows its month and day.
-TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
+// Both "no date" values (and none at all) show no birthday, and both show the expiry "无",
+// in the one-card form and in the whole-file list; a real date shows as itself.
+TEST_F(Query, NoDatesShowNoBirthdayAndNoExpiry) {
   addCard("000001", "甲", "1");
   addCard("000002", "乙", "2");
   addCard("000003", "丙", "3");
@@ -588,6 +621,10 @@ TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
   sql("UPDATE sell_user SET shengri = '1899-12-31 00:00:00' WHERE id = '000002'");
   sql("UPDATE sell_user SET shengri = '1900-01-01 00:00:00' WHERE id = '000003'");
   sql("UPDATE sell_user SET shengri = NULL WHERE id = '000004'");
+  sql("UPDATE sell_user SET valid = '2030-01-01 00:00:00' WHERE id = '000001'");
+  sql("UPDATE sell_user SET valid = '1899-12-31 00:00:00' WHERE id = '000002'");
+  sql("UPDATE sell_user SET valid = '1900-01-01 00:00:00' WHERE id = '000003'");
+  sql("UPDATE sell_user SET valid = NULL WHERE id = '000004'");
   for (const char* object : {"d_allcardmsgnew", "d_cardmsg"}) {
     SCOPED_TRACE(object);
     rt::dw::DataWindow dw(object);
@@ -595,12 +632,14 @@ TEST_F(Query, NoBirthdayDatesShowNoBirthday) {
     ASSERT_EQ(dw.Retrieve(), 4);
     dw.SetSort("id A");
     dw.Sort();
-    QStringList birthdays, births;
+    QStringList birthdays, births, expiries;
     for (long r = 1; r <= 4; ++r) {
       birthdays << dw.Describe(QString("evaluate('c_birthday', %1)").arg(r));
       births << dw.displayText(dw.definition()->columnIndex("shengri") + 1, r);
+      expiries << dw.displayText(dw.definition()->columnIndex("valid") + 1, r);
     }
     EXPECT_EQ(birthdays, QStringList({"03月05日", "", "", ""}));
+    EXPECT_EQ(expiries, QStringList({"2030-01-01", "无", "无", ""}));  // a null shows nothing
     if (QString(object) == "d_cardmsg") {
       EXPECT_EQ(births, QStringList({"1980-03-05", "", "", ""}));
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -139,6 +140,31 @@ TEST(SingleLineEdit, LimitStopsTypingButKeepsScriptText) {
   EXPECT_EQ(e->text(), "1234567");
   QTest::keyClicks(e, "9");
   EXPECT_EQ(e->text(), "1234567");
+}
+
+// A paste past the limit keeps the first characters that fit, wherever it lands.
+TEST(SingleLineEdit, PasteIsCutToTheLimit) {
+  struct Case {
+    QString before;
+    int cursor;
+    QString pasted, after;
+  } cases[] = {
+      {"", 0, "欧阳娜娜张三", "欧阳娜娜"}, {"张", 1, "欧阳娜娜", "张欧阳娜"}, {"张三", 0, "欧阳娜娜", "欧阳张三"},
+      {"张三李四", 4, "王", "张三李四"},   {"", 0, "王五", "王五"},
+  };
+  QWidget w;
+  auto* e = new rt::SingleLineEdit(&w, "e");
+  e->setLimit(4);
+  w.show();
+  e->setFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    e->SetText(c.before);
+    e->setCursorPosition(c.cursor);
+    QApplication::clipboard()->setText(c.pasted);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), c.after);
+  }
 }
 
 // ---- building a window ----

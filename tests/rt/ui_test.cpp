@@ -6,12 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "rt/ui.h"
 #include "support/scripted_ui.h"
+#include "support/start_folder.h"
 
 namespace {
 QString documents() {
@@ -59,4 +63,57 @@ TEST(SaveDialog, AsksBeforeReplacingAndOffersTheName) {
   const rt::FileDialogResult r = rt::ui().saveFileName("Select File", file, "XLS", "XLS Files (*.XLS),*.XLS");
   EXPECT_TRUE(seen);
   EXPECT_EQ(r.rc, 0);
+}
+
+// The dialog's file list speaks Chinese: kinds of files and dates.
+TEST(SaveDialog, ListsKindsAndDatesInChinese) {
+  testsupport::restoreQtUi();
+  rt::setUpDesktop();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("报表"));
+  QFile f(dir.filePath("月报.xls"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QStringList kinds, dates, expectedDates;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto* model = d->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folder = model->index(dir.path());
+    testsupport::pumpUntil([&] { return model->rowCount(folder) == 2; }, 10000);
+    for (const QString& name : {QString("报表"), QString("月报.xls")}) {
+      const QModelIndex i = model->index(dir.filePath(name));
+      kinds << model->index(i.row(), 2, folder).data().toString();
+      dates << model->index(i.row(), 3, folder).data().toString();
+      expectedDates << QLocale(QLocale::Chinese, QLocale::China)
+                           .toString(QFileInfo(dir.filePath(name)).lastModified(), QLocale::ShortFormat);
+    }
+    d->reject();
+  });
+  rt::ui().saveFileName("Select File", dir.filePath("a.xls"), "XLS", "XLS Files (*.XLS),*.XLS");
+  ASSERT_EQ(kinds.size(), 2);
+  EXPECT_EQ(kinds[0], "文件夹");
+  EXPECT_FALSE(kinds[1].contains("File")) << kinds[1].toStdString();
+  EXPECT_EQ(dates, expectedDates);
+}
+
+// A box is at least as wide as its title, however short its text.
+TEST(MessageBoxes, AtLeastAsWideAsTheirTitle) {
+  testsupport::restoreQtUi();
+  rt::setUpDesktop();
+  for (const QString& title :
+       {QString("错误！"), QString("提示信息"), QString("系统初始化将删除全部交易流水和客户资料")}) {
+    SCOPED_TRACE(title.toStdString());
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      width = box->width();
+      needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 100;
+      box->done(0);
+    });
+    rt::ui().messageBox(title, "好", rt::Icon::None, rt::Buttons::OK, 1);
+    EXPECT_GE(width, needed);
+  }
 }

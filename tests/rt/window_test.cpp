@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 
 #include "rt/window.h"
 #include "support/start_folder.h"
@@ -163,5 +167,75 @@ TEST(Window, OpenedFromAResponseWindowTakesInputAndOutlivesIt) {
   EXPECT_EQ(owned->parentWidget(), nullptr);
   EXPECT_TRUE(owned->isVisible());
   owned->Close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+class w_owned_main : public rt::Window {
+ public:
+  w_owned_main() : rt::Window("w_owned_main", rt::WindowKind::Main) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName("sle_1");
+    resize(200, 100);
+  }
+};
+class w_owned_child : public rt::Window {
+ public:
+  w_owned_child() : rt::Window("w_owned_child", rt::WindowKind::Popup) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName("sle_1");
+    resize(200, 100);
+  }
+};
+rt::RegisterWindow r_owned_main("w_owned_main", [] { return new w_owned_main; });
+rt::RegisterWindow r_owned_child("w_owned_child", [] { return new w_owned_child; });
+}  // namespace
+
+// Whatever its kind and whoever is named as its parent, a window opened from a modal window
+// is stacked over it (its transient parent), is the active window and takes typed keys.
+TEST(Window, OpenedFromAModalWindowComesUpInFront) {
+  struct Case {
+    const char* name;
+    bool parentGiven;
+  } cases[] = {{"w_owned_main", true}, {"w_owned_main", false}, {"w_owned_child", true}, {"w_owned_child", false}};
+  QWidget other;  // a window outside the modal one, named as parent
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.parentGiven ? " with parent" : " without parent"));
+    rt::setModalHandler([&](rt::Window* modal) {
+      modal->setWindowModality(Qt::ApplicationModal);
+      modal->show();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+      ASSERT_EQ(QApplication::activeModalWidget(), modal);
+      ASSERT_EQ(rt::Open(c.name, c.parentGiven ? static_cast<QWidget*>(modal) : nullptr), 1);
+      QPointer<rt::Window> opened = rt::findWindow(c.name);
+      ASSERT_TRUE(opened);
+      ASSERT_TRUE(opened->windowHandle());
+      EXPECT_EQ(opened->windowHandle()->transientParent(), modal->windowHandle());
+      EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == opened; }, 5000))
+          << "the active window is " << QApplication::activeWindow()->objectName().toStdString();
+      auto* edit = opened->findChild<QLineEdit*>("sle_1");
+      edit->setFocus();
+      for (char ch : {'1', '2'}) QTest::keyClick(opened->windowHandle(), ch);  // through the window system
+      EXPECT_EQ(edit->text(), "12");
+      opened->Close();
+      modal->Close();
+    });
+    rt::Open("w_reply");
+    rt::setModalHandler(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // named parent outside a modal window: owned by the modal one all the same
+  rt::setModalHandler([&](rt::Window* modal) {
+    modal->setWindowModality(Qt::ApplicationModal);
+    modal->show();
+    ASSERT_EQ(rt::Open("w_owned_main", &other), 1);
+    rt::Window* opened = rt::findWindow("w_owned_main");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->parentWidget(), modal);
+    opened->Close();
+    modal->Close();
+  });
+  rt::Open("w_reply");
+  rt::setModalHandler(nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

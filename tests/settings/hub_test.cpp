@@ -2,6 +2,10 @@
 // open, and the way out that makes the main window reload.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QWindow>
+
 #include "settings/settings_fixture.h"
 #include "varnel/settings/w_setup.h"
 
@@ -56,23 +60,30 @@ TEST_F(Hub, EachButtonOpensItsWindowAndTheHubStays) {
       {"cb_6", "w_setcardclass"}, {"cb_11", "w_setcarclass"}, {"cb_12", "w_setupprt"}, {"cb_13", "w_setyuangong"},
   };
   QStringList modal;
+  rt::Window* hub = nullptr;
   // one handler for the hub and for the dialogs its buttons open
   rt::setModalHandler([&](rt::Window* opened) {
     if (opened->className() != "w_setup") {
       modal << opened->className();
+      EXPECT_EQ(opened->parentWidget(), hub) << "a dialog of the hub is stacked over it";
       return;
     }
     auto* w = static_cast<w_setup*>(opened);
+    hub = w;
+    // what the modal loop makes of it
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeModalWidget() == w; }, 5000));
     for (const auto& [button, window] : buttons) {
       SCOPED_TRACE(button);
       const QString name = QString::fromUtf8(window);
       w->findChild<QPushButton*>(button)->click();
       EXPECT_TRUE(modal.contains(name) || rt::findWindow(name) != nullptr);
-      if (rt::Window* plain = rt::findWindow(name)) {
-        // windows of this subsystem that do not block belong to the hub, which blocks the rest
-        if (name == "w_backup" || name == "w_updxtcs") {
-          EXPECT_EQ(plain->parentWidget(), w);
-        }
+      if (QPointer<rt::Window> plain = rt::findWindow(name)) {
+        // in front of the hub, which stays open: stacked over it, active, taking input
+        ASSERT_TRUE(plain->windowHandle());
+        EXPECT_EQ(plain->windowHandle()->transientParent(), w->windowHandle());
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == plain; }, 5000));
         plain->Close();
       }
       EXPECT_FALSE(w->isClosing());

@@ -114,8 +114,20 @@ TEST_F(SystemParameters, InitialisationEmptiesJournalAndCardsOnly) {
   const QString opers = scalar("select count(*) from oper");
   const QString params = row();
   w_updxtcs* w = open();
+  // asked first: 否 (the default) keeps everything
+  const QString question = "系统初始化将删除全部交易流水和客户资料，是否继续？";
+  ui->expect("提示", question, 2);
   w->cb_1->click();
-  EXPECT_TRUE(ui->shown.empty());
+  ASSERT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::YesNo);
+  EXPECT_EQ(ui->shown[0].defaultButton, 2);
+  EXPECT_EQ(scalar("select count(*) from lsz"), "1");
+  EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
+  // 是: done, and said so
+  ui->expect("提示", question, 1);
+  ui->expect("提示", "系统初始化完成！");
+  w->cb_1->click();
+  EXPECT_TRUE(ui->allShown());
   EXPECT_FALSE(w->isClosing());
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(scalar("select count(*) from lsz"), "0");
@@ -146,6 +158,7 @@ TEST_F(SystemParameters, InitialisationStopsAtTheFailingStepAndRollsBack) {
     SCOPED_TRACE("card file refuses the delete");
     sql("CREATE TRIGGER keep_cards BEFORE DELETE ON sell_user BEGIN SELECT RAISE(ABORT, 'kept'); END");
     w_updxtcs* w = open();
+    ui->expect("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", 1);
     ui->expect("错误!", "删除卡信息表错误!");
     w->cb_1->click();
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
@@ -159,6 +172,7 @@ TEST_F(SystemParameters, InitialisationStopsAtTheFailingStepAndRollsBack) {
     SCOPED_TRACE("no journal");
     sql("DROP TABLE lsz");
     w_updxtcs* w = open();
+    ui->expect("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", 1);
     ui->expect("错误!", "删除流水表错误!");
     w->cb_1->click();
     EXPECT_EQ(scalar("select count(*) from sell_user"), "1");

@@ -72,6 +72,21 @@ TEST_F(Tjdgy, WholeJournalNetsReversalsPerSalesperson) {
   EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
 }
 
+// The customer editor writes a salesperson's number as typed, issuing and accrual write it
+// padded with blanks: one salesperson, one row, every figure summed across both forms.
+TEST_F(Tjdgy, TrailingBlanksNameTheSameSalesperson) {
+  journal("2011-05-03 10:00:00", 6, "0", "00001");
+  journal("2011-05-03 10:00:00", 2, "10", "00001 ");
+  journal("2011-05-03 10:00:00", 2, "5", "00001");
+  journal("2011-05-03 10:00:00", 1, "4", "00001  ");
+  journal("2011-05-03 10:00:00", 2, "8", "00002 ");
+  journal("2011-05-03 10:00:00", 2, "9", "无 ");
+  w_tjdgy* w = open();
+  w->cb_1->click();
+  EXPECT_EQ(list(w), QStringList({"00001|1|2|15.00|1|4.00", "00002|0|1|8.00|0|0.00"}));
+  EXPECT_TRUE(boxes().isEmpty()) << boxes().join("\n").toStdString();
+}
+
 TEST_F(Tjdgy, EmptyWhenNoRowNamesASalesperson) {
   journal("2011-05-03 10:00:00", 2, "9", "无");
   journal("2011-05-03 10:00:00", 2, "9", "");
@@ -279,5 +294,5 @@ TEST_F(Tjdgy, ReversalsPostedByTheAccrualWindowNetOnce) {
   EXPECT_EQ(perCard, "15");
   w_tjdgy* w = open();
   w->cb_1->click();
-  EXPECT_EQ(list(w), QStringList{"00001 |0|1|15.00|0|0.00"});
+  EXPECT_EQ(list(w), QStringList{"00001|0|1|15.00|0|0.00"});  // the number without its padding
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "rt/controls.h"
+#include "rt/ui.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  rt::useChineseDates();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   rt::installKeyTracker();

@@ -15,8 +15,9 @@ void ScriptedUi::expect(const QString& title, const QString& text, int answer, s
   expected_.push_back({title, text, answer, std::move(meanwhile)});
 }
 
-int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int) {
-  shown.push_back({title, text, icon, buttons});
+int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
+                           int defaultButton) {
+  shown.push_back({title, text, icon, buttons, defaultButton});
   if (expected_.empty()) {
     if (!lenient_) {
       ADD_FAILURE() << "unexpected box: [" << title.toStdString() << "] " << text.toStdString();

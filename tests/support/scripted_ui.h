@@ -13,6 +13,7 @@ struct Box {
   QString title, text;
   rt::Icon icon;
   rt::Buttons buttons;
+  int defaultButton = 1;
 };
 
 class ScriptedUi : public rt::Ui {

@@ -97,11 +97,12 @@ long colorAt(const DataWindow& dw, const ObjectDef& o, const QString& key, long 
 }  // namespace
 
 void drawBand(QPainter& p, const DataWindow& dw, const QString& band, long row, QPointF origin, const Scale& s,
-              double dpiY, long page, long pageCount) {
+              double dpiY, long page, long pageCount, bool printed) {
   const Definition* d = dw.definition();
   if (!d) return;
   for (const ObjectDef& o : d->objects) {
     if (o.band.compare(band, Qt::CaseInsensitive) != 0) continue;
+    if (printed && o.type == ObjType::Button) continue;
     if (!objectVisible(dw, o, row)) continue;
     if (o.type == ObjType::Line) {
       double x1 = o.getInt("x1") * s.sx + origin.x(), y1 = o.getInt("y1") * s.sy + origin.y();
@@ -237,13 +238,13 @@ bool render(Job& job, DataWindow& dw) {
   for (long i = 0; i < count; ++i) {
     if (i > 0 && !pr.newPage()) return false;
     long firstRow = pages[size_t(i)].empty() ? 0 : pages[size_t(i)].front().row;
-    if (hh > 0) drawBand(p, dw, "header", firstRow, QPointF(0, 0), s, dpiY, i + 1, count);
+    if (hh > 0) drawBand(p, dw, "header", firstRow, QPointF(0, 0), s, dpiY, i + 1, count, true);
     double yy = hh;
     for (const Item& it : pages[size_t(i)]) {
-      drawBand(p, dw, it.band, it.row, QPointF(0, yy), s, dpiY, i + 1, count);
+      drawBand(p, dw, it.band, it.row, QPointF(0, yy), s, dpiY, i + 1, count, true);
       yy += it.h;
     }
-    if (fh > 0) drawBand(p, dw, "footer", firstRow, QPointF(0, pageH - fh), s, dpiY, i + 1, count);
+    if (fh > 0) drawBand(p, dw, "footer", firstRow, QPointF(0, pageH - fh), s, dpiY, i + 1, count, true);
   }
   job.anyPage = true;
   return true;

@@ -21,9 +21,10 @@ QString propAt(const DataWindow& dw, const ObjectDef& o, const QString& key, lon
 QString objectText(const DataWindow& dw, const ObjectDef& o, long row, long page = 0, long pageCount = 0);
 bool objectVisible(const DataWindow& dw, const ObjectDef& o, long row);
 QFont objectFont(const ObjectDef& o, const DataWindow& dw, long row, double dpiY);
-// Draws every object of a band for a row with its top-left at origin (device units).
+// Draws every object of a band for a row with its top-left at origin (device units); a
+// printed band leaves out the buttons, which only act on the screen.
 void drawBand(QPainter& p, const DataWindow& dw, const QString& band, long row, QPointF origin, const Scale& s,
-              double dpiY, long page = 0, long pageCount = 0);
+              double dpiY, long page = 0, long pageCount = 0, bool printed = false);
 // The object of a band at a point (device units relative to the band's origin), or null.
 const ObjectDef* objectAt(const DataWindow& dw, const QString& band, QPointF pt, const Scale& s, long row);
 

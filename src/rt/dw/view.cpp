@@ -1,5 +1,6 @@
 // The DataWindow control: a table view over the buffer for grid and tabular styles,
 // painted positioned objects for freeform.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryFile>
@@ -590,6 +591,19 @@ class DataWindowView : public QWidget {
   }
   QWidget* freeformEditor() const { return ffEditor_; }
 
+  // A paste into a chosen cell that is not being edited: the cell's editor opens with the
+  // pasted text in place of the value, as far as the column's limit lets it.
+  bool pasteIntoCurrentCell() {
+    const QModelIndex i = table_->currentIndex();
+    if (!i.isValid() || !(model_->flags(i) & Qt::ItemIsEditable)) return false;
+    if (!delegate_->openEditor()) table_->edit(i);
+    auto* editor = qobject_cast<QLineEdit*>(delegate_->openEditor());
+    if (!editor) return false;
+    editor->selectAll();
+    editor->paste();
+    return true;
+  }
+
   // An accept takes the text of the editor still open on the current item when it was
   // changed: a click on a picture or button that takes no focus leaves the editor open.
   void takeEditorText() {
@@ -631,7 +645,10 @@ class DataWindowView : public QWidget {
           return true;
         }
       } else if (e->type() == QEvent::FocusOut && !committing_) {
-        commitEdit();
+        // a drop-down's own list takes the focus while it is open: the edit goes on
+        auto* list = qobject_cast<QComboBox*>(ffEditor_);
+        const bool dropped = list && list->view()->isVisible();
+        if (!dropped && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) commitEdit();
       }
       return false;
     }
@@ -652,6 +669,7 @@ class DataWindowView : public QWidget {
         ctl_->pressEnter();
         return true;
       }
+      if (k->matches(QKeySequence::Paste) && pasteIntoCurrentCell()) return true;
     }
     if (obj == table_->viewport() && e->type() == QEvent::MouseMove) {
       QPoint pt = static_cast<QMouseEvent*>(e)->position().toPoint();

@@ -10,8 +10,8 @@ const std::vector<CodeEntry> kCardState = {{"正常", "0"}, {"冻结", "1"}, {"�
 
 // The birthday as "mm月dd日"; blank for a "no date" value or the placeholder year 1900.
 const char* kBirthday = "if(isnodate(shengri) or year(shengri) = 1900, '', string(shengri, 'mm月dd日'))";
-// Expiry: the placeholder 1900-01-01 reads "无".
-const char* kValidFormat = "if(year(valid) = 1900, '\"无\"', '[shortdate]')";
+// Expiry: a "no date" value (none, 1899-12-31 or 1900-01-01) reads "无".
+const char* kValidFormat = "if(isnodate(valid), '\"无\"', '[shortdate]')";
 
 void customerColumns(Definition& d, const QStringList& names) {
   for (const QString& n : names) {
@@ -74,7 +74,7 @@ RegisterDefinition d_cardmsg("d_cardmsg", [](Definition& d) {
   d.findObject("shengri")->format("yyyy-mm-dd", "if(isnodate(shengri), '\"\"', 'yyyy-mm-dd')");
   d.findObject("valid")
       ->format("[shortdate]", kValidFormat)
-      .color(kBlack, "if(year(valid) > 1900 and date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
+      .color(kBlack, "if(not isnodate(valid) and date(valid) < today(), rgb(255,0,0), rgb(0,0,0))");
   d.compute("c_page", "detail", "'第 ' + string(page()) + ' 条    共 ' + string(pageCount()) + '条'")
       .at(40, 920, 800, 72);
   d.button("b_2", "detail", "上一条", "pageprior").at(900, 910, 300, 96);
@@ -155,9 +155,9 @@ RegisterDefinition dw_tjcardmsgbyrq("dw_tjcardmsgbyrq", [](Definition& d) {
     int width;
   };
   const H cols[] = {
-      {"user_id", "积分卡号", 250},   {"user_name", "姓名", 250},           {"user_gddh", "固定电话", 330},
-      {"user_shouji", "手机号", 330}, {"user_jfcs", "期间内积分次数", 380}, {"user_ljjf", "期间内累计积分", 380},
-      {"user_jfye", "期末余额", 300}, {"user_khrq", "开户日期", 300},       {"user_bz", "卡标志", 200},
+      {"user_id", "积分卡号", 290},   {"user_name", "姓名", 290},           {"user_gddh", "固定电话", 480},
+      {"user_shouji", "手机号", 440}, {"user_jfcs", "期间内积分次数", 440}, {"user_ljjf", "期间内累计积分", 440},
+      {"user_jfye", "期末余额", 340}, {"user_khrq", "开户日期", 380},       {"user_bz", "卡标志", 230},
   };
   int x = 9;
   for (const H& h : cols) {

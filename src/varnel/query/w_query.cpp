@@ -54,7 +54,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   rb_5 = rt::create<rt::RadioButton>(this, "rb_5", "查询单张积分卡信息（刷卡方式）", {70, 250, 1300, 90}, kCardOption);
   rb_3 = rt::create<rt::RadioButton>(this, "rb_3", "查询全部卡信息资料", {70, 390, 1000, 90}, kYellowText);
   rb_2 = rt::create<rt::RadioButton>(this, "rb_2", "查询单张卡交易明细：", {1505, 110, 708, 90}, kYellowText);
-  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", "请输入卡号", {2215, 100, 285, 100});
+  sle_2 = rt::create<rt::SingleLineEdit>(this, "sle_2", "请输入卡号", {2213, 100, 325, 100});
   cbx_1 = rt::create<rt::RadioButton>(this, "cbx_1", "查询全部卡交易明细", {1505, 240, 655, 90}, kYellowText);
   rb_4 = rt::create<rt::RadioButton>(this, "rb_4", "按时间段统计累计积分", {2170, 240, 712, 90}, kYellowText);
   st_3 = rt::create<rt::StaticText>(this, "st_3", "交易日期", {1540, 390, 260, 80}, kWhiteText);
@@ -63,7 +63,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   st_1 = rt::create<rt::StaticText>(this, "st_1", "至", {2280, 390, 60, 80}, kYellowText);
   p_4 = rt::create<rt::PictureButton>(this, "p_4", "image\\ew_calendar.gif", {2340, 380, 80, 90});
   sle_4 = rt::create<rt::SingleLineEdit>(this, "sle_4", "终止日期", {2430, 380, 380, 90});
-  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {2510, 100, 380, 100});
+  ddlb_1 = rt::create<rt::DropDownList>(this, "ddlb_1", {2540, 100, 355, 100});
   st_5 = rt::create<rt::StaticText>(this, "st_5", "统计所有导购员在一段时间内的销售情况", {2960, 100, 580, 200},
                                     kWhiteText);
   cb_1 = rt::create<rt::CommandButton>(this, "cb_1", "统计导购信息", {3000, 340, 500, 120});

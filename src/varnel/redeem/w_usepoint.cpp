@@ -62,7 +62,8 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   sle_yxyg = rt::create<rt::SingleLineEdit>(this, "sle_yxyg", {517, 1048, 571, 100}, kField);
   sle_17 = rt::create<rt::SingleLineEdit>(this, "sle_17", {1527, 1044, 407, 100}, kFieldSmall);
   st_24 = rt::create<rt::StaticText>(this, "st_24", "(卡有效期)", {1166, 1060, 352, 92}, kNote);
-  st_srlx = rt::create<rt::StaticText>(this, "st_srlx", "（农历生日）", {1083, 1036, 480, 60}, kNote);
+  // under the customer heading: in its designed place it covered the expiry and its label
+  st_srlx = rt::create<rt::StaticText>(this, "st_srlx", "（农历生日）", {357, 62, 420, 60}, kNote);
   sle_khlx = rt::create<rt::SingleLineEdit>(this, "sle_khlx", {1472, 640, 462, 100}, kField);
   st_23 = rt::create<rt::StaticText>(this, "st_23", "客户类型", {1125, 648, 306, 100}, kLabel);
   sle_jyklx = rt::create<rt::SingleLineEdit>(this, "sle_jyklx", {521, 640, 571, 100}, kField);

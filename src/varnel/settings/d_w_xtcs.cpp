@@ -47,7 +47,7 @@ RegisterDefinition w_xtcs("w_xtcs", [](Definition& d) {
   field(d, "jdbz", 480, 292, 300, 30).ddlb(days, true);
   label(d, "hkbz_t", "划卡标志", 40, 400, 420).align(1);
   field(d, "hkbz", 480, 392, 400, 40).ddlb({{"划卡方式", "0"}, {"手工录入", "1"}}, true);
-  label(d, "t_hint_hkbz", "（请根据是否采用划卡方式进行设定）", 900, 400, 1000);
+  label(d, "t_hint_hkbz", "（请根据是否采用划卡方式进行设定）", 900, 400, 1140);
   label(d, "limt_qiyou_t", "汽油当日限额", 40, 500, 420).align(1);
   field(d, "limt_qiyou", 480, 492, 400, 50).format("0");
   label(d, "t_unit_qiyou", "元", 900, 500, 100);

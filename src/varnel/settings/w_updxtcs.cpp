@@ -78,6 +78,10 @@ void w_updxtcs::p_1_clicked() {
 void w_updxtcs::p_2_clicked() { Close(); }
 
 void w_updxtcs::cb_1_clicked() {
+  // every balance goes with it: asked first, 否 the default
+  if (rt::MessageBox("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", rt::Icon::Question,
+                     rt::Buttons::YesNo, 2) != 1)
+    return;
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
   auto step = [&](const QString& ddl, const char* text) {
@@ -89,5 +93,9 @@ void w_updxtcs::cb_1_clicked() {
   if (!step("DROP TABLE lsz;", "删除流水表错误!")) return;
   if (!step(kLsz, "重新建立流水表错误!")) return;
   if (!step("delete from sell_user;", "删除卡信息表错误!")) return;
-  if (unit.commit() != 0) rt::MessageBox("数据库错误", t.SQLErrText);
+  if (unit.commit() != 0) {
+    rt::MessageBox("数据库错误", t.SQLErrText);
+    return;
+  }
+  rt::MessageBox("提示", "系统初始化完成！");
 }

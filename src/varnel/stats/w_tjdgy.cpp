@@ -157,10 +157,13 @@ void w_tjdgy::cb_1_clicked() {
   };
   if (!unit.open() || t.Exec("DELETE FROM dgtj WHERE 1 =1") != 0) return fail();
 
-  // the names first, then the writes
+  // the names first, then the writes. A salesperson's number is written with and without
+  // trailing blanks: it names one salesperson either way.
   std::vector<QString> names;
   {
-    rt::Cursor cur(t, "SELECT dgy FROM lsz WHERE ( dgy <> '' and dgy <> '无' ) group by dgy");
+    rt::Cursor cur(t,
+                   "SELECT rtrim ( dgy ) FROM lsz WHERE ( rtrim ( dgy ) <> '' and rtrim ( dgy ) <> '无' ) "
+                   "group by rtrim ( dgy ) COLLATE NOCASE");
     if (cur.Open() != 0) return fail();
     QString n;
     long rc;
@@ -201,8 +204,10 @@ void w_tjdgy::cb_1_clicked() {
   auto group = [&]() -> long {
     if (grouped) return 0;
     grouped = true;
-    const QString sql = "SELECT dgy, tsncode, " + whats.join(", ") + " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
-                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) + " GROUP BY dgy, tsncode";
+    const QString sql = "SELECT rtrim ( dgy ), tsncode, " + whats.join(", ") +
+                        " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
+                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) +
+                        " GROUP BY rtrim ( dgy ) COLLATE NOCASE, tsncode";
     rt::Cursor cur(t, sql);
     if (cur.Open(whole ? rt::Args{} : rt::Args{start, endBound}) != 0) return -1;
     QString name;
