@@ -504,6 +504,55 @@ TEST_F(Dw, ItemChangedOutcomesAndValidation) {
   EXPECT_TRUE(ui->allShown());
 }
 
+// Below the control a refused edit is a value in the owner's sink: no box is shown (the
+// scripted ui fails on any), the text stays pending and the itemerror handler comes first.
+TEST_F(Dw, RefusedEditsGoToTheOwnersSinkNotToBoxes) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  ASSERT_EQ(dw.Modify("fse.validation='real( gettext() ) >0'"), "");
+  QStringList seen;
+  int itemErrorAnswer = 0;
+  dw.setItemErrorHandler([&](long row, const QString& col, const QString& data) {
+    seen << QString("itemerror %1 %2 %3").arg(row).arg(col, data);
+    return itemErrorAnswer;
+  });
+  dw.setErrorSink([&](const EditError& e) { seen << "sink " + e.title + " " + e.text; });
+  struct Case {
+    int col;
+    const char* typed;
+    const char* msg;  // validationmsg of fse ("" none)
+    int itemErrorAnswer;
+    QStringList seen;
+  } cases[] = {
+      {1, "abc", "", 0, {"itemerror 2 lsh abc", "sink d_t_jr 项目 abc 不符合数据类型"}},
+      {6, "-1", "", 0, {"itemerror 2 fse -1", "sink d_t_jr 项目 -1 不符合有效性规则"}},
+      {6, "-2", "输入数量应该 > 0", 0, {"itemerror 2 fse -2", "sink d_t_jr 输入数量应该 > 0"}},
+      {6, "-3", "输入数量应该 > 0", 1, {"itemerror 2 fse -3"}},  // the handler showed its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    seen.clear();
+    itemErrorAnswer = c.itemErrorAnswer;
+    ASSERT_EQ(dw.Modify(QString("fse.validationmsg='%1'").arg(c.msg)), "");
+    EXPECT_EQ(dw.userEdit(2, c.col, c.typed), -1);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_TRUE(dw.editPending());
+    EXPECT_EQ(dw.GetText(), c.typed);
+    EXPECT_EQ(dw.SetRow(1), -1) << "the refused text keeps the row";
+    EXPECT_EQ(dw.SetText("3"), 1);
+    EXPECT_EQ(dw.AcceptText(), 1);
+  }
+  EXPECT_EQ(*dw.GetItemDecimal(2, "fse"), rt::Decimal(3));
+  // without a sink the refusal is still a refusal
+  DataWindow bare("d_t_jr");
+  bare.SetTransObject(rt::sqlca());
+  bare.Retrieve(1);
+  EXPECT_EQ(bare.userEdit(2, 1, "abc"), -1);
+  EXPECT_TRUE(bare.editPending());
+  EXPECT_EQ(bare.GetItemString(2, "lsh"), "2");
+}
+
 TEST_F(Dw, ExpressionsOfTheDefinitions) {
   DataWindow dw("d_t_jr");
   dw.SetTransObject(rt::sqlca());

@@ -18,6 +18,7 @@
 #include "points/export/n_dwr_service.h"
 #include "points/export/w_dwr_service_progress.h"
 #include "points/register.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "redeem_fixture.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/print.h"
 #include "rt/paths.h"
 #include "varnel/redeem/w_usepoint.h"
 

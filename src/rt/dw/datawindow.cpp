@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/dw/expr.h"
 #include "rt/dw/store.h"
-#include "rt/ui.h"
 
 namespace rt::dw {
 
@@ -800,6 +799,29 @@ long DataWindow::SetText(const QString& text) {
   return 1;
 }
 
+namespace {
+// The typed text as a value of the column's type ("" is null for non-text columns); false
+// when the text is no value of that type.
+bool typedValue(const ColumnDef& cd, const QString& text, Value* v) {
+  if (text.isEmpty() && kindOf(cd.type) != Kind::Text) return true;
+  Store probe;
+  probe.setup({kindOf(cd.type)});
+  unsigned pr = probe.addRow();
+  if (!probe.set(pr, 0, Value(text))) return false;
+  *v = probe.get(pr, 0);
+  return true;
+}
+}  // namespace
+
+long DataWindow::refuseEdit(long row, const QString& column, const QString& text, const QString& msg) {
+  editPending_ = false;  // the handler and the sink may not accept it again
+  int shown = itemError_ ? itemError_(row, column, text) : 0;
+  editText_ = text;
+  editPending_ = true;
+  if (shown == 0 && errorSink_) errorSink_(EditError{def_->name, msg});
+  return -1;
+}
+
 long DataWindow::AcceptText() {
   takeEditorText();
   if (!editPending_) return 1;
@@ -811,25 +833,8 @@ long DataWindow::AcceptText() {
   const ColumnDef cd = def_->columns[size_t(col - 1)];  // a copy: handlers may switch the object
   long row = curRow_;
   QString text = editText_;
-  // the typed text as a value of the column's type; "" is null for non-text columns
   Value v;
-  bool convertible = true;
-  if (!(text.isEmpty() && kindOf(cd.type) != Kind::Text)) {
-    Store probe;
-    probe.setup({kindOf(cd.type)});
-    unsigned pr = probe.addRow();
-    convertible = probe.set(pr, 0, Value(text));
-    if (convertible) v = probe.get(pr, 0);
-  }
-  auto refuse = [&](const QString& msg) {
-    editPending_ = false;  // the handler and the box may not accept it again
-    int shown = itemError_ ? itemError_(row, cd.name, text) : 0;
-    editText_ = text;
-    editPending_ = true;
-    if (shown == 0) rt::MessageBox(def_->name, msg, Icon::Exclamation);
-    return -1L;
-  };
-  if (!convertible) return refuse("项目 " + text + " 不符合数据类型");
+  if (!typedValue(cd, text, &v)) return refuseEdit(row, cd.name, text, "项目 " + text + " 不符合数据类型");
   if (!cd.validation.isEmpty()) {
     QString err;
     auto e = compile(cd.validation, &err);
@@ -840,7 +845,8 @@ long DataWindow::AcceptText() {
       ctx.phys = primary_[size_t(row - 1)];
       ctx.editText = &text;
       if (!e->evalBool(ctx))
-        return refuse(cd.validationMsg.isEmpty() ? "项目 " + text + " 不符合有效性规则" : cd.validationMsg);
+        return refuseEdit(row, cd.name, text,
+                          cd.validationMsg.isEmpty() ? "项目 " + text + " 不符合有效性规则" : cd.validationMsg);
     }
   }
   // the handler may move the row or column itself: no nested accept of the same text

@@ -1,5 +1,5 @@
 // Describe, Modify and the DataWindow.Syntax text.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/dw/expr.h"
 
 namespace rt::dw {
