@@ -220,7 +220,13 @@ class DataWindow {
   // the order the whole retrieve gives them.
   void completeFilterBuffer();
   QString describeOne(const QString& req) const;
+  QString describeEvaluate(const QString& req) const;
+  QString describeDataWindow(const QString& prop) const;
   QString modifyOne(const QString& req);
+  QString modifyDataWindow(const QString& prop, const QString& value);
+  friend struct Properties;  // the Describe/Modify table
+  // No rows in any buffer, no current row, nothing pending.
+  void dropRows();
   // The state a definition starts with: no rows, its own filter and sort.
   void startAfresh();
   // The definition to change: the shared one is copied first.

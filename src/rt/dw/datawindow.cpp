@@ -51,12 +51,7 @@ long DataWindow::setDataObject(const QString& name) {
     def_.reset();
     defShared_ = false;
     store_->setup({});
-    primary_.clear();
-    filtered_.clear();
-    deleted_.clear();
-    narrowed_ = false;
-    rowids_.clear();
-    curRow_ = 0;
+    dropRows();
     ++gen_;
     notifyDefinitionChanged();
     return -1;
@@ -83,11 +78,7 @@ long DataWindow::setDefinition(std::shared_ptr<Definition> def) {
   return 1;
 }
 
-void DataWindow::startAfresh() {
-  children_.clear();
-  std::vector<Kind> kinds;
-  for (auto& c : def_->columns) kinds.push_back(kindOf(c.type));
-  store_->setup(kinds);
+void DataWindow::dropRows() {
   primary_.clear();
   filtered_.clear();
   deleted_.clear();
@@ -95,8 +86,16 @@ void DataWindow::startAfresh() {
   rowids_.clear();
   curRow_ = 0;
   topRow_ = 1;
-  curCol_ = def_->columns.empty() ? 0 : 1;
   editPending_ = false;
+}
+
+void DataWindow::startAfresh() {
+  children_.clear();
+  std::vector<Kind> kinds;
+  for (auto& c : def_->columns) kinds.push_back(kindOf(c.type));
+  store_->setup(kinds);
+  dropRows();
+  curCol_ = def_->columns.empty() ? 0 : 1;
   sqlSelect_ = def_->select;
   filter_.clear();
   filterExpr_.reset();
@@ -229,14 +228,7 @@ long DataWindow::Retrieve(const Args& args) {
 
 long DataWindow::Reset() {
   store_->clear();
-  primary_.clear();
-  filtered_.clear();
-  deleted_.clear();
-  narrowed_ = false;
-  rowids_.clear();
-  curRow_ = 0;
-  topRow_ = 1;
-  editPending_ = false;
+  dropRows();
   ++gen_;
   notifyRowsReset();
   return 1;

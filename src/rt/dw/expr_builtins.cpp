@@ -186,11 +186,12 @@ Value posOf(Call n, Ctx c) {
   return Value(Pos(a.toString(), f.toString(), hasArg(n, 2) ? arg(n, c, 2).toLong() : 1));
 }
 
-Value dateFn(Call n, Ctx c) {
-  if (hasArg(n, 2))
-    return Value(Date(int(arg(n, c, 0).toLong()), int(arg(n, c, 1).toLong()), int(arg(n, c, 2).toLong())));
+// date(y, m, d) and time(h, m, s) from their parts, or one value read as a date or time.
+template <class T, T (*Read)(const Value&)>
+Value partsOrRead(Call n, Ctx c) {
+  if (hasArg(n, 2)) return Value(T(int(arg(n, c, 0).toLong()), int(arg(n, c, 1).toLong()), int(arg(n, c, 2).toLong())));
   Value a = arg(n, c, 0);
-  return a.isNull() ? a : Value(dateOf(a));
+  return a.isNull() ? a : Value(Read(a));
 }
 
 Value dateTimeFn(Call n, Ctx c) {
@@ -198,13 +199,6 @@ Value dateTimeFn(Call n, Ctx c) {
   if (a.isNull()) return a;
   if (hasArg(n, 1)) return Value(DateTime(a.toDate(), arg(n, c, 1).toTime()));
   return Value(a.isDateLike() ? a.toDateTime() : parseDateTime(a.toString()));
-}
-
-Value timeFn(Call n, Ctx c) {
-  if (hasArg(n, 2))
-    return Value(Time(int(arg(n, c, 0).toLong()), int(arg(n, c, 1).toLong()), int(arg(n, c, 2).toLong())));
-  Value a = arg(n, c, 0);
-  return a.isNull() ? a : Value(timeOf(a));
 }
 
 // null, unreadable, or one of the "no date" values
@@ -277,9 +271,9 @@ const Builtin kBuiltins[] = {
     {"isdate", 1, 1, kLong, [](Call n, Ctx c) {
        Value a = arg(n, c, 0); return Value(!a.isNull() && (a.isDateLike() || IsDate(a.toString()))); }},
     {"isnodate", 1, 1, kLong, isNoDateOf},
-    {"date", 1, 3, kDate, dateFn},
+    {"date", 1, 3, kDate, (partsOrRead<Date, dateOf>)},
     {"datetime", 1, 2, kDateTime, dateTimeFn},
-    {"time", 1, 3, kTime, timeFn},
+    {"time", 1, 3, kTime, (partsOrRead<Time, timeOf>)},
     {"today", 0, 0, kDate, [](Call, Ctx) { return Value(Today()); }},
     {"now", 0, 0, kTime, [](Call, Ctx) { return Value(Now().time()); }},
     {"year", 1, 1, kLong, datePart<yearOf>},
