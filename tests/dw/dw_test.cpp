@@ -366,6 +366,49 @@ TEST_F(Dw, ModifyTextsTagsAndExpressions) {
   EXPECT_EQ(other.Describe("name_t.text"), "姓名");
 }
 
+// Every kind of property through Modify and back through Describe: the DataWindow's own,
+// those kept as given, band heights with an expression, column properties, read-only ones.
+TEST_F(Dw, ModifyThenDescribeEachKindOfProperty) {
+  DataWindow dw("d_t_jr");
+  struct Case {
+    const char* modify;
+    QString error;  // "" accepted
+    const char* describe;
+    QString answer;
+  } cases[] = {
+      {"DataWindow.Color=255", "", "DataWindow.color", "255"},
+      {"DataWindow.Print.Orientation=1", "", "DataWindow.print.orientation", "1"},
+      {"DataWindow.ReadOnly=yes", "", "DataWindow.readonly", "yes"},
+      {"DataWindow.Crosstab.StaticMode=Yes", "", "DataWindow.crosstab.staticmode", "Yes"},
+      {"DataWindow.Syntax=x", "Unknown property DataWindow.syntax", "DataWindow.units", "0"},
+      {"DataWindow.detail.height='60~trowheight()'", "", "DataWindow.detail.height", "60"},
+      {"DataWindow.detail.height=80", "", "DataWindow.detail.height", "80"},
+      {"DataWindow.header.color=65280", "", "DataWindow.header.color", "65280"},
+      {"DataWindow.nosuch.height=5", "Unknown property DataWindow.nosuch.height", "DataWindow.nosuch.height", "!"},
+      {"DataWindow.table.select='delete from t_jr'", "Invalid SELECT", "DataWindow.table.updatetable", "t_jr"},
+      {"fse.Validation='fse > 0'", "", "fse.validation", "fse > 0"},
+      {"#6.ValidationMsg='正数'", "", "fse.validationmsg", "正数"},
+      {"fse.Initial='1'", "", "#6.initial", "1"},
+      {"fse.update=no", "", "fse.update", "no"},
+      {"name.key=yes", "", "name.key", "yes"},
+      {"nosuch.key=yes", "Unknown object nosuch", "nosuch.key", "!"},
+      {"lsh_t.key=yes", "Unknown object lsh_t", "lsh_t.key", "!"},
+      {"name.band=header", "Property band cannot be modified", "name.band", "detail"},
+      {"c_total.coltype=long", "Property coltype cannot be modified", "c_total.coltype", "number"},
+      {"c_total.expression='sum(lsh for all)'", "", "c_total.coltype", "long"},
+      {"c_total.expression='sum(('", "expression error", "c_total.expression", "sum(lsh for all)"},
+      {"name_t.Font.Weight=700", "", "name_t.font.weight", "700"},
+      {"name.CheckBox.On=Y", "", "name.checkbox.on", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modify);
+    QString error = dw.Modify(c.modify);
+    if (c.error.isEmpty()) EXPECT_EQ(error, "");
+    else EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+    EXPECT_EQ(dw.Describe(c.describe), c.answer);
+  }
+}
+
 TEST_F(Dw, SyntaxHoldsGroupAndColumnClauses) {
   DataWindow g("d_t_grp");
   QString s = g.Describe("DataWindow.Syntax");
