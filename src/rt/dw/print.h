@@ -1,5 +1,8 @@
 #pragma once
 // Printing of DataWindows into print jobs: a printer by name or a PDF file.
+//
+//   long job = rt::dw::PrintOpen("交易清单打印");  // -1: no printer
+//   if (job > 0) { rt::dw::PrintDataWindow(job, *dw_1); rt::dw::PrintClose(job); }
 #include <QString>
 
 namespace rt::dw {

@@ -13,8 +13,6 @@
 //   dw_1->Describe("name_t.text"); dw_1->Modify("name_t.text='姓名▲'");
 //   connect(dw_1, &rt::dw::DataWindowControl::clicked, this, [](long row, const QString& obj) {});
 //   dw_1->setItemChangedHandler([](long row, const QString& col, const QString& data) { return 0; });
-//   long job = rt::dw::PrintOpen("交易清单打印");  // -1: no printer
-//   if (job > 0) { rt::dw::PrintDataWindow(job, *dw_1); rt::dw::PrintClose(job); }
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QString>
