@@ -18,7 +18,7 @@
 #include "../tools/gendata/gendata.h"
 #include "bench_support.h"
 #include "../tools/mkdb/mkdb.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/sql.h"
 
 namespace {

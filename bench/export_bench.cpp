@@ -28,7 +28,7 @@
 #include "points/xls/n_xls_format.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/sql.h"
 #include "bench_support.h"
 #include "rt/ui.h"

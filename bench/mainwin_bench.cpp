@@ -11,7 +11,7 @@
 
 #include "../tools/gendata/gendata.h"
 #include "bench_support.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "rt/ui.h"

@@ -17,7 +17,7 @@
 #include "../tools/gendata/gendata.h"
 #include "bench_support.h"
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/print.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "rt/window.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "desktop/desktop_fixture.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/sql.h"
 #include "varnel/app/globals.h"
 #include "varnel/catalogue/catalogue_editor.h"

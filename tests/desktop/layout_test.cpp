@@ -19,7 +19,7 @@
 #include <QTextBrowser>
 
 #include "desktop/desktop_fixture.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/dw/render.h"
 #include "rt/ui.h"
 #include "rt/window.h"

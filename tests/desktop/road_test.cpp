@@ -12,7 +12,7 @@
 #include <QTextBrowser>
 
 #include "desktop/desktop_fixture.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/environment.h"
 #include "rt/sql.h"
 #include "rt/ui.h"

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/sql.h"
 #include "support/start_folder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/dw/store.h"
 #include "rt/sql.h"
 #include "support/start_folder.h"

@@ -366,6 +366,49 @@ TEST_F(Dw, ModifyTextsTagsAndExpressions) {
   EXPECT_EQ(other.Describe("name_t.text"), "姓名");
 }
 
+// Every kind of property through Modify and back through Describe: the DataWindow's own,
+// those kept as given, band heights with an expression, column properties, read-only ones.
+TEST_F(Dw, ModifyThenDescribeEachKindOfProperty) {
+  DataWindow dw("d_t_jr");
+  struct Case {
+    const char* modify;
+    QString error;  // "" accepted
+    const char* describe;
+    QString answer;
+  } cases[] = {
+      {"DataWindow.Color=255", "", "DataWindow.color", "255"},
+      {"DataWindow.Print.Orientation=1", "", "DataWindow.print.orientation", "1"},
+      {"DataWindow.ReadOnly=yes", "", "DataWindow.readonly", "yes"},
+      {"DataWindow.Crosstab.StaticMode=Yes", "", "DataWindow.crosstab.staticmode", "Yes"},
+      {"DataWindow.Syntax=x", "Unknown property DataWindow.syntax", "DataWindow.units", "0"},
+      {"DataWindow.detail.height='60~trowheight()'", "", "DataWindow.detail.height", "60"},
+      {"DataWindow.detail.height=80", "", "DataWindow.detail.height", "80"},
+      {"DataWindow.header.color=65280", "", "DataWindow.header.color", "65280"},
+      {"DataWindow.nosuch.height=5", "Unknown property DataWindow.nosuch.height", "DataWindow.nosuch.height", "!"},
+      {"DataWindow.table.select='delete from t_jr'", "Invalid SELECT", "DataWindow.table.updatetable", "t_jr"},
+      {"fse.Validation='fse > 0'", "", "fse.validation", "fse > 0"},
+      {"#6.ValidationMsg='正数'", "", "fse.validationmsg", "正数"},
+      {"fse.Initial='1'", "", "#6.initial", "1"},
+      {"fse.update=no", "", "fse.update", "no"},
+      {"name.key=yes", "", "name.key", "yes"},
+      {"nosuch.key=yes", "Unknown object nosuch", "nosuch.key", "!"},
+      {"lsh_t.key=yes", "Unknown object lsh_t", "lsh_t.key", "!"},
+      {"name.band=header", "Property band cannot be modified", "name.band", "detail"},
+      {"c_total.coltype=long", "Property coltype cannot be modified", "c_total.coltype", "number"},
+      {"c_total.expression='sum(lsh for all)'", "", "c_total.coltype", "long"},
+      {"c_total.expression='sum(('", "expression error", "c_total.expression", "sum(lsh for all)"},
+      {"name_t.Font.Weight=700", "", "name_t.font.weight", "700"},
+      {"name.CheckBox.On=Y", "", "name.checkbox.on", "?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modify);
+    QString error = dw.Modify(c.modify);
+    if (c.error.isEmpty()) EXPECT_EQ(error, "");
+    else EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+    EXPECT_EQ(dw.Describe(c.describe), c.answer);
+  }
+}
+
 TEST_F(Dw, SyntaxHoldsGroupAndColumnClauses) {
   DataWindow g("d_t_grp");
   QString s = g.Describe("DataWindow.Syntax");
@@ -502,6 +545,55 @@ TEST_F(Dw, ItemChangedOutcomesAndValidation) {
   ui->expect("d_t_jr");
   EXPECT_EQ(dw.userEdit(2, 1, "abc"), -1);
   EXPECT_TRUE(ui->allShown());
+}
+
+// Below the control a refused edit is a value in the owner's sink: no box is shown (the
+// scripted ui fails on any), the text stays pending and the itemerror handler comes first.
+TEST_F(Dw, RefusedEditsGoToTheOwnersSinkNotToBoxes) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  dw.Retrieve(1);
+  ASSERT_EQ(dw.Modify("fse.validation='real( gettext() ) >0'"), "");
+  QStringList seen;
+  int itemErrorAnswer = 0;
+  dw.setItemErrorHandler([&](long row, const QString& col, const QString& data) {
+    seen << QString("itemerror %1 %2 %3").arg(row).arg(col, data);
+    return itemErrorAnswer;
+  });
+  dw.setErrorSink([&](const EditError& e) { seen << "sink " + e.title + " " + e.text; });
+  struct Case {
+    int col;
+    const char* typed;
+    const char* msg;  // validationmsg of fse ("" none)
+    int itemErrorAnswer;
+    QStringList seen;
+  } cases[] = {
+      {1, "abc", "", 0, {"itemerror 2 lsh abc", "sink d_t_jr 项目 abc 不符合数据类型"}},
+      {6, "-1", "", 0, {"itemerror 2 fse -1", "sink d_t_jr 项目 -1 不符合有效性规则"}},
+      {6, "-2", "输入数量应该 > 0", 0, {"itemerror 2 fse -2", "sink d_t_jr 输入数量应该 > 0"}},
+      {6, "-3", "输入数量应该 > 0", 1, {"itemerror 2 fse -3"}},  // the handler showed its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    seen.clear();
+    itemErrorAnswer = c.itemErrorAnswer;
+    ASSERT_EQ(dw.Modify(QString("fse.validationmsg='%1'").arg(c.msg)), "");
+    EXPECT_EQ(dw.userEdit(2, c.col, c.typed), -1);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_TRUE(dw.editPending());
+    EXPECT_EQ(dw.GetText(), c.typed);
+    EXPECT_EQ(dw.SetRow(1), -1) << "the refused text keeps the row";
+    EXPECT_EQ(dw.SetText("3"), 1);
+    EXPECT_EQ(dw.AcceptText(), 1);
+  }
+  EXPECT_EQ(*dw.GetItemDecimal(2, "fse"), rt::Decimal(3));
+  // without a sink the refusal is still a refusal
+  DataWindow bare("d_t_jr");
+  bare.SetTransObject(rt::sqlca());
+  bare.Retrieve(1);
+  EXPECT_EQ(bare.userEdit(2, 1, "abc"), -1);
+  EXPECT_TRUE(bare.editPending());
+  EXPECT_EQ(bare.GetItemString(2, "lsh"), "2");
 }
 
 TEST_F(Dw, ExpressionsOfTheDefinitions) {

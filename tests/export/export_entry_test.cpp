@@ -19,6 +19,7 @@
 #include "points/export/w_dwr_service_progress.h"
 #include "points/register.h"
 #include "points/xls/n_xls_data.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <ostream>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

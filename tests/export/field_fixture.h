@@ -12,7 +12,7 @@
 #include "points/export/n_dwr_field.h"
 #include "points/xls/n_xls_format_v97.h"
 #include "points/xls/n_xls_workbook_v97.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 
 namespace dwrtest {
 

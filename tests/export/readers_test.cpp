@@ -13,7 +13,7 @@
 #include "points/export/f_dw2excel.h"
 #include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_workbook_v97.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/sql.h"
 #include "support/start_folder.h"
 

@@ -3,7 +3,7 @@
 // measure, fake windows that record what the entries open.
 #include <QStringList>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/start_folder.h"

@@ -1,7 +1,7 @@
 #include "query_fixture.h"
 
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "support/fixture_helpers.h"
 
 namespace query_test {

@@ -9,7 +9,7 @@
 #include <sqlite3.h>
 
 #include "redeem_fixture.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/print.h"
 #include "rt/paths.h"
 #include "varnel/redeem/w_usepoint.h"
 

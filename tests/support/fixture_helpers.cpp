@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/dw/render.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "points/xls/n_xls_workbook.h"
 #include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_workbook_v97.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 

@@ -9,7 +9,7 @@
 #include "points/export/n_dwr_service_parm.h"
 #include "points/xls/n_cst_hash_long.h"
 #include "points/xls/n_xls_worksheet.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 
 n_dwr_band::n_dwr_band() = default;
 n_dwr_band::~n_dwr_band() = default;

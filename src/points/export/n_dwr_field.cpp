@@ -7,7 +7,7 @@
 #include "points/export/n_dwr_string.h"
 #include "points/xls/n_xls_format.h"
 #include "points/xls/n_xls_workbook.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "points/xls/n_xls_workbook.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "rt/window.h"

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <sqlite3.h>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/dw/expr.h"
 #include "rt/dw/store.h"
-#include "rt/ui.h"
 
 namespace rt::dw {
 
@@ -52,12 +51,7 @@ long DataWindow::setDataObject(const QString& name) {
     def_.reset();
     defShared_ = false;
     store_->setup({});
-    primary_.clear();
-    filtered_.clear();
-    deleted_.clear();
-    narrowed_ = false;
-    rowids_.clear();
-    curRow_ = 0;
+    dropRows();
     ++gen_;
     notifyDefinitionChanged();
     return -1;
@@ -84,11 +78,7 @@ long DataWindow::setDefinition(std::shared_ptr<Definition> def) {
   return 1;
 }
 
-void DataWindow::startAfresh() {
-  children_.clear();
-  std::vector<Kind> kinds;
-  for (auto& c : def_->columns) kinds.push_back(kindOf(c.type));
-  store_->setup(kinds);
+void DataWindow::dropRows() {
   primary_.clear();
   filtered_.clear();
   deleted_.clear();
@@ -96,8 +86,16 @@ void DataWindow::startAfresh() {
   rowids_.clear();
   curRow_ = 0;
   topRow_ = 1;
-  curCol_ = def_->columns.empty() ? 0 : 1;
   editPending_ = false;
+}
+
+void DataWindow::startAfresh() {
+  children_.clear();
+  std::vector<Kind> kinds;
+  for (auto& c : def_->columns) kinds.push_back(kindOf(c.type));
+  store_->setup(kinds);
+  dropRows();
+  curCol_ = def_->columns.empty() ? 0 : 1;
   sqlSelect_ = def_->select;
   filter_.clear();
   filterExpr_.reset();
@@ -230,14 +228,7 @@ long DataWindow::Retrieve(const Args& args) {
 
 long DataWindow::Reset() {
   store_->clear();
-  primary_.clear();
-  filtered_.clear();
-  deleted_.clear();
-  narrowed_ = false;
-  rowids_.clear();
-  curRow_ = 0;
-  topRow_ = 1;
-  editPending_ = false;
+  dropRows();
   ++gen_;
   notifyRowsReset();
   return 1;
@@ -800,6 +791,29 @@ long DataWindow::SetText(const QString& text) {
   return 1;
 }
 
+namespace {
+// The typed text as a value of the column's type ("" is null for non-text columns); false
+// when the text is no value of that type.
+bool typedValue(const ColumnDef& cd, const QString& text, Value* v) {
+  if (text.isEmpty() && kindOf(cd.type) != Kind::Text) return true;
+  Store probe;
+  probe.setup({kindOf(cd.type)});
+  unsigned pr = probe.addRow();
+  if (!probe.set(pr, 0, Value(text))) return false;
+  *v = probe.get(pr, 0);
+  return true;
+}
+}  // namespace
+
+long DataWindow::refuseEdit(long row, const QString& column, const QString& text, const QString& msg) {
+  editPending_ = false;  // the handler and the sink may not accept it again
+  int shown = itemError_ ? itemError_(row, column, text) : 0;
+  editText_ = text;
+  editPending_ = true;
+  if (shown == 0 && errorSink_) errorSink_(EditError{def_->name, msg});
+  return -1;
+}
+
 long DataWindow::AcceptText() {
   takeEditorText();
   if (!editPending_) return 1;
@@ -811,25 +825,8 @@ long DataWindow::AcceptText() {
   const ColumnDef cd = def_->columns[size_t(col - 1)];  // a copy: handlers may switch the object
   long row = curRow_;
   QString text = editText_;
-  // the typed text as a value of the column's type; "" is null for non-text columns
   Value v;
-  bool convertible = true;
-  if (!(text.isEmpty() && kindOf(cd.type) != Kind::Text)) {
-    Store probe;
-    probe.setup({kindOf(cd.type)});
-    unsigned pr = probe.addRow();
-    convertible = probe.set(pr, 0, Value(text));
-    if (convertible) v = probe.get(pr, 0);
-  }
-  auto refuse = [&](const QString& msg) {
-    editPending_ = false;  // the handler and the box may not accept it again
-    int shown = itemError_ ? itemError_(row, cd.name, text) : 0;
-    editText_ = text;
-    editPending_ = true;
-    if (shown == 0) rt::MessageBox(def_->name, msg, Icon::Exclamation);
-    return -1L;
-  };
-  if (!convertible) return refuse("项目 " + text + " 不符合数据类型");
+  if (!typedValue(cd, text, &v)) return refuseEdit(row, cd.name, text, "项目 " + text + " 不符合数据类型");
   if (!cd.validation.isEmpty()) {
     QString err;
     auto e = compile(cd.validation, &err);
@@ -840,7 +837,8 @@ long DataWindow::AcceptText() {
       ctx.phys = primary_[size_t(row - 1)];
       ctx.editText = &text;
       if (!e->evalBool(ctx))
-        return refuse(cd.validationMsg.isEmpty() ? "项目 " + text + " 不符合有效性规则" : cd.validationMsg);
+        return refuseEdit(row, cd.name, text,
+                          cd.validationMsg.isEmpty() ? "项目 " + text + " 不符合有效性规则" : cd.validationMsg);
     }
   }
   // the handler may move the row or column itself: no nested accept of the same text

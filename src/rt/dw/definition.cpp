@@ -2,7 +2,7 @@
 #include <QHash>
 #include <QMutex>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace rt::dw {
 

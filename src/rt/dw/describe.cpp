@@ -1,5 +1,5 @@
 // Describe, Modify and the DataWindow.Syntax text.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/dw/expr.h"
 
 namespace rt::dw {
@@ -89,6 +89,15 @@ QString defaultOf(const ObjectDef& o, const QString& key) {
   return QString();
 }
 
+// DataWindow.Processing: the style as a number.
+QString processing(Style style) {
+  return style == Style::Grid       ? "1"
+         : style == Style::Label    ? "2"
+         : style == Style::Graph    ? "3"
+         : style == Style::Crosstab ? "4"
+                                    : "0";
+}
+
 bool isGeometry(const QString& k) {
   return k == "x" || k == "y" || k == "width" || k == "height" || k == "x1" || k == "y1" || k == "x2" || k == "y2";
 }
@@ -147,11 +156,7 @@ QStringList splitRequests(const QString& s) {
 // ---------------------------------------------------------------------------
 QString Definition::syntax() const {
   QStringList lines;
-  QString proc = style == Style::Grid       ? "1"
-                 : style == Style::Label    ? "2"
-                 : style == Style::Graph    ? "3"
-                 : style == Style::Crosstab ? "4"
-                                            : "0";
+  QString proc = processing(style);
   lines << "release 9;";
   lines << QString(
                "datawindow(units=%1 timer_interval=0 color=%2 processing=%3 print.documentname=\"\" "
@@ -230,139 +235,157 @@ QString Definition::syntax() const {
 }
 
 // ---------------------------------------------------------------------------
-QString DataWindow::Describe(const QString& request) const {
-  QStringList reqs = splitRequests(request);
-  if (reqs.isEmpty()) return QString();
-  QStringList out;
-  for (const QString& r : reqs) out << describeOne(r);
-  return out.join("\n");
-}
+// The properties Describe reads and Modify sets, one row each: the name (a name ending in
+// '.' covers every property below it), how Describe answers it and how Modify sets it. A
+// null reader or setter leaves the property to the general rule of its kind.
+struct Properties {
+  struct OfDataWindow {
+    const char* name;
+    QString (*describe)(const DataWindow&);
+    QString (*modify)(DataWindow&, const QString& prop, const QString& value);  // "" ok, else an error text
+  };
+  struct OfColumn {
+    const char* name;
+    QString (*describe)(const ColumnDef&, int col);
+    void (*modify)(DataWindow&, ColumnDef&, const QString& value);
+  };
+  struct OfObject {
+    const char* name;
+    QString (*describe)(const DataWindow&, const ObjectDef&, const QString& prop);
+    QString (*modify)(DataWindow&, ObjectDef&, const QString& prop, const QString& value);
+  };
 
-QString DataWindow::describeOne(const QString& reqIn) const {
-  // a control without an object has no syntax: the export reads "" as an empty report
-  if (!def_) return reqIn.trimmed().compare("datawindow.syntax", Qt::CaseInsensitive) == 0 ? QString() : QString("!");
-  const Definition& d = *def_;
-  QString req = reqIn.trimmed();
-  QString low = req.toLower();
+  template <class Row, size_t N>
+  static const Row* find(const Row (&rows)[N], const QString& prop) {
+    for (const Row& r : rows) {
+      const QLatin1StringView name(r.name);
+      if (name.endsWith('.') ? prop.startsWith(name) : prop == name) return &r;
+    }
+    return nullptr;
+  }
 
-  // evaluate('expr', row)
-  if (low.startsWith("evaluate(")) {
-    int i = 9;
-    while (i < req.size() && req[i].isSpace()) ++i;
-    if (i >= req.size() || (req[i] != '\'' && req[i] != '"')) return "!";
-    QString expr = readValue(req, i);
-    while (i < req.size() && (req[i].isSpace() || req[i] == ',')) ++i;
-    int close = req.lastIndexOf(')');
-    if (close < i) return "!";
-    bool ok = false;
-    long row = req.mid(i, close - i).trimmed().toLong(&ok);
-    if (!ok) return "!";
+  static QString keep(DataWindow& dw, const QString& prop, const QString& value) {
+    dw.dwProps_[prop] = value;
+    return QString();
+  }
+  static QString bands(const Definition& d) {
+    QStringList n{"header"};
+    for (size_t g = 1; g <= d.groups.size(); ++g) n << QString("header.%1").arg(g);
+    n << "detail";
+    for (size_t g = d.groups.size(); g >= 1; --g) n << QString("trailer.%1").arg(g);
+    n << "summary"
+      << "footer";
+    return n.join("\t");
+  }
+  static QString orUnset(const QString& v) { return v.isEmpty() ? "?" : v; }
+  static QString yesNo(bool on) { return on ? "yes" : "no"; }
+  static bool isYes(const QString& v) { return v.compare("yes", Qt::CaseInsensitive) == 0; }
+
+  // clang-format off
+  static constexpr OfDataWindow kDataWindow[] = {
+      {"syntax", [](const DataWindow& dw) { return dw.def_->syntax(); }, nullptr},
+      {"processing", [](const DataWindow& dw) { return processing(dw.def_->style); }, nullptr},
+      {"units", [](const DataWindow& dw) { return QString::number(dw.def_->units); }, nullptr},
+      {"rows_per_detail", [](const DataWindow& dw) { return QString::number(dw.def_->rowsPerDetail); }, nullptr},
+      {"column.count", [](const DataWindow& dw) { return QString::number(dw.def_->columns.size()); }, nullptr},
+      {"objects", [](const DataWindow& dw) {
+         QStringList n;
+         for (auto& o : dw.def_->objects) n << o.name;
+         return n.join("\t"); }, nullptr},
+      {"bands", [](const DataWindow& dw) { return bands(*dw.def_); }, nullptr},
+      {"table.select", [](const DataWindow& dw) { return dw.sqlSelect_; },
+       [](DataWindow& dw, const QString&, const QString& v) { return dw.SetSQLSelect(v) == 1 ? QString() : "Invalid SELECT"; }},
+      {"table.updatetable", [](const DataWindow& dw) { return orUnset(dw.def_->updateTable); }, nullptr},
+      {"table.filter", [](const DataWindow& dw) { return orUnset(dw.filter_); }, nullptr},
+      {"table.sort", [](const DataWindow& dw) { return orUnset(dw.sortSpec_); }, nullptr},
+      {"printer", [](const DataWindow& dw) { return dw.def_->printer; },
+       [](DataWindow& dw, const QString&, const QString& v) { dw.ownDefinition().printer = v; return QString(); }},
+      {"color", [](const DataWindow& dw) { return QString::number(dw.def_->color); },
+       [](DataWindow& dw, const QString&, const QString& v) { dw.ownDefinition().color = v.toLong(); return QString(); }},
+      {"type", [](const DataWindow&) { return QString("datawindow"); }, nullptr},
+      {"firstrowonpage", [](const DataWindow& dw) { return QString::number(dw.topRow_); }, nullptr},
+      // kept as given and answered back
+      {"crosstab.staticmode", nullptr, keep},
+      {"print.", nullptr, keep},
+      {"readonly", nullptr, keep},
+      {"selected", nullptr, keep},
+  };
+
+  static constexpr OfColumn kColumn[] = {
+      {"name", [](const ColumnDef& cd, int) { return cd.name; }, nullptr},
+      {"id", [](const ColumnDef&, int col) { return QString::number(col + 1); }, nullptr},
+      {"coltype", [](const ColumnDef& cd, int) { return cd.coltypeText(); }, nullptr},
+      {"dbname", [](const ColumnDef& cd, int) { return cd.dbName; }, nullptr},
+      {"key", [](const ColumnDef& cd, int) { return yesNo(cd.isKey); },
+       [](DataWindow&, ColumnDef& cd, const QString& v) { cd.isKey = isYes(v); }},
+      {"update", [](const ColumnDef& cd, int) { return yesNo(cd.updatable); },
+       [](DataWindow&, ColumnDef& cd, const QString& v) { cd.updatable = isYes(v); }},
+      {"validation", [](const ColumnDef& cd, int) { return orUnset(cd.validation); },
+       [](DataWindow& dw, ColumnDef& cd, const QString& v) { cd.validation = v; dw.exprCache_.clear(); }},
+      {"validationmsg", [](const ColumnDef& cd, int) { return orUnset(cd.validationMsg); },
+       [](DataWindow&, ColumnDef& cd, const QString& v) { cd.validationMsg = v; }},
+      {"initial", [](const ColumnDef& cd, int) { return orUnset(cd.initial); },
+       [](DataWindow&, ColumnDef& cd, const QString& v) { cd.initial = v; }},
+  };
+  // clang-format on
+
+  static QString readOnly(DataWindow&, ObjectDef&, const QString& prop, const QString&) {
+    return "Property " + prop + " cannot be modified";
+  }
+  // A property set as text alone: no expression after a tab.
+  static QString plain(DataWindow& dw, ObjectDef& o, const QString& prop, const QString& value) {
+    o.props[prop] = Prop{value, QString()};
+    ++dw.gen_;
+    return QString();
+  }
+  static QString setExpression(DataWindow& dw, ObjectDef& o, const QString& prop, const QString& value) {
     QString err;
-    if (!compile(expr, &err)) return "!";
-    Value v = Evaluate(expr, row);
-    return v.isNull() ? QString() : String(v);
+    if (!Expr::parse(value, *dw.def_, &err)) return err;
+    dw.exprCache_.clear();
+    return plain(dw, o, prop, value);
   }
-
-  int dot = req.indexOf('.');
-  if (dot < 0) return "!";
-  QString name = req.left(dot);
-  QString prop = low.mid(dot + 1);
-
-  if (name.compare("datawindow", Qt::CaseInsensitive) == 0) {
-    if (prop == "syntax") return d.syntax();
-    if (prop == "processing")
-      return d.style == Style::Grid       ? "1"
-             : d.style == Style::Label    ? "2"
-             : d.style == Style::Graph    ? "3"
-             : d.style == Style::Crosstab ? "4"
-                                          : "0";
-    if (prop == "units") return QString::number(d.units);
-    if (prop == "rows_per_detail") return QString::number(d.rowsPerDetail);
-    if (prop == "column.count") return QString::number(d.columns.size());
-    if (prop == "objects") {
-      QStringList n;
-      for (auto& o : d.objects) n << o.name;
-      return n.join("\t");
+  // Any other property: "value" or "value<TAB>expression"; positions must be numbers.
+  static QString setAny(DataWindow& dw, ObjectDef& o, const QString& prop, const QString& value) {
+    int tab = value.indexOf('\t');
+    if (tab >= 0) {
+      QString expr = value.mid(tab + 1);
+      QString err;
+      if (!dw.compile(expr, &err)) return err;
+      o.props[prop] = Prop{value.left(tab), expr};
+      ++dw.gen_;
+      return QString();
     }
-    if (prop == "bands") {
-      QStringList n{"header"};
-      for (size_t g = 1; g <= d.groups.size(); ++g) n << QString("header.%1").arg(g);
-      n << "detail";
-      for (size_t g = d.groups.size(); g >= 1; --g) n << QString("trailer.%1").arg(g);
-      n << "summary"
-        << "footer";
-      return n.join("\t");
+    if (isGeometry(prop)) {
+      bool ok = false;
+      value.toInt(&ok);
+      if (!ok) return "Invalid value for " + prop;
     }
-    if (prop == "table.select") return sqlSelect_;
-    if (prop == "table.updatetable") return d.updateTable.isEmpty() ? "?" : d.updateTable;
-    if (prop == "table.filter") return filter_.isEmpty() ? "?" : filter_;
-    if (prop == "table.sort") return sortSpec_.isEmpty() ? "?" : sortSpec_;
-    if (prop == "printer") return d.printer;
-    if (prop == "color") return QString::number(d.color);
-    if (prop == "type") return "datawindow";
-    if (prop == "firstrowonpage") return QString::number(topRow_);
-    auto it = dwProps_.find(prop);
-    if (it != dwProps_.end()) return it->second;
-    // band properties: DataWindow.<band>.height / .color, with header.N / trailer.N
-    int last = prop.lastIndexOf('.');
-    if (last > 0) {
-      QString band = prop.left(last), what = prop.mid(last + 1);
-      const BandDef* b = d.findBand(band);
-      if (b) {
-        if (what == "height") return QString::number(b->height);
-        if (what == "color") return QString::number(b->color);
-        if (what == "height.autosize") return "no";
-      }
-    }
-    return "!";
+    return plain(dw, o, prop, value);
   }
-
-  // #n.prop: column n
-  const ObjectDef* o = nullptr;
-  int col = -1;
-  if (name.startsWith('#')) {
-    bool ok = false;
-    int n = name.mid(1).toInt(&ok);
-    if (!ok || n < 1 || n > columnCount()) return "!";
-    col = n - 1;
-    o = d.columnObject(col);
-  } else {
-    o = d.findObject(name);
-    if (o && o->type == ObjType::Column) col = d.columnIndex(o->column);
-    if (!o) col = d.columnIndex(name);
-  }
-  if (!o && col < 0) return "!";
-  const ColumnDef* cd = col >= 0 ? &d.columns[size_t(col)] : nullptr;
-
-  // column properties
-  if (cd) {
-    if (prop == "name") return cd->name;
-    if (prop == "id") return QString::number(col + 1);
-    if (prop == "coltype") return cd->coltypeText();
-    if (prop == "dbname") return cd->dbName;
-    if (prop == "key") return cd->isKey ? "yes" : "no";
-    if (prop == "update") return cd->updatable ? "yes" : "no";
-    if (prop == "validation") return cd->validation.isEmpty() ? "?" : cd->validation;
-    if (prop == "validationmsg") return cd->validationMsg.isEmpty() ? "?" : cd->validationMsg;
-    if (prop == "initial") return cd->initial.isEmpty() ? "?" : cd->initial;
-    if (!o) {
-      if (prop == "type") return "column";
-      if (prop == "visible") return "0";
-      return "!";
+  // Any other property: its value, its default, or "default<TAB>expr" in quotes.
+  static QString describeAny(const ObjectDef& o, const QString& prop) {
+    auto it = o.props.find(prop);
+    QString value, expr;
+    if (it != o.props.end()) {
+      value = it->second.value;
+      expr = it->second.expr;
+    } else {
+      value = defaultOf(o, prop);
+      if (value.isNull()) return "!";
     }
+    if (expr.isEmpty()) return value;
+    // quotes inside come back escaped, so that evaluate("<expr>", r) reads the same text
+    expr.replace("~", "~~").replace("\"", "~\"");
+    return "\"" + value + "\t" + expr + "\"";
   }
-  if (prop == "type") return typeName(o->type);
-  if (prop == "band") return o->band;
-  if (prop == "name") return o->name;
-  if (prop == "id") return "!";
-  if (prop == "coltype") {
-    if (o->type != ObjType::Compute) return "!";
-    QString t = o->get("coltype");
+  static QString coltype(const DataWindow& dw, const ObjectDef& o) {
+    if (o.type != ObjType::Compute) return "!";
+    QString t = o.get("coltype");
     if (!t.isEmpty()) return t;
     // from the expression itself: a null or missing first row must not change the type
-    auto e = compile(o->get("expression"));
-    if (e && !(t = e->coltype(d)).isEmpty()) return t;
-    Value v = Evaluate(o->get("expression"), RowCount() > 0 ? 1 : 0);
+    auto e = dw.compile(o.get("expression"));
+    if (e && !(t = e->coltype(*dw.def_)).isEmpty()) return t;
+    Value v = dw.Evaluate(o.get("expression"), dw.RowCount() > 0 ? 1 : 0);
     if (v.isString()) return "char(255)";
     if (std::holds_alternative<Date>(v.raw())) return "date";
     if (std::holds_alternative<DateTime>(v.raw())) return "datetime";
@@ -370,49 +393,16 @@ QString DataWindow::describeOne(const QString& reqIn) const {
     if (std::holds_alternative<long long>(v.raw())) return "long";
     return "number";
   }
-  if (prop == "text") {
-    if (o->type != ObjType::Text && o->type != ObjType::Button && o->type != ObjType::GroupBox) return "!";
-    QString t = o->get("text");
+  static QString text(const ObjectDef& o) {
+    if (o.type != ObjType::Text && o.type != ObjType::Button && o.type != ObjType::GroupBox) return "!";
+    QString t = o.get("text");
     QString e = t;
     e.replace("\"", "~\"");
     if (t.contains('\r') || t.contains('\n')) return "\"" + e + "\"";
     return e;
   }
-  if (prop == "tag") {
-    auto it = o->props.find("tag");
-    return it == o->props.end() ? "?" : it->second.value;
-  }
-  if (prop == "expression") return o->type == ObjType::Compute ? o->get("expression") : "!";
-  bool isCol = o->type == ObjType::Column;
-  if (prop == "edit.codetable") {
-    if (!isCol) return "!";
-    return o->edit == EditStyle::Edit && o->get("edit.codetable") == "yes" ? "yes" : "no";
-  }
-  if (prop == "edit.limit") return isCol ? (o->edit == EditStyle::Edit ? o->get("edit.limit", "0") : "?") : "!";
-  if (prop.startsWith("checkbox.")) {
-    if (!isCol) return "!";
-    if (o->edit != EditStyle::CheckBox) return "?";
-    return o->get(prop);
-  }
-  if (prop.startsWith("dddw.")) {
-    if (!isCol) return "!";
-    if (o->edit != EditStyle::DropDownDW) return "?";
-    return o->get(prop);
-  }
-  if (prop.startsWith("ddlb.")) {
-    if (!isCol) return "!";
-    if (o->edit != EditStyle::DropDownList) return "?";
-    return o->get(prop, "no");
-  }
-  if (prop == "radiobuttons.columns") {
-    if (!isCol) return "!";
-    return o->edit == EditStyle::RadioButtons ? o->get(prop, "1") : "0";
-  }
-  if (prop == "edit.style") {
-    if (!isCol) return "!";
-    switch (o->edit) {
-      case EditStyle::Edit:
-        return "edit";
+  static QString editStyle(EditStyle s) {
+    switch (s) {
       case EditStyle::DropDownList:
         return "ddlb";
       case EditStyle::DropDownDW:
@@ -421,32 +411,135 @@ QString DataWindow::describeOne(const QString& reqIn) const {
         return "checkbox";
       case EditStyle::RadioButtons:
         return "radiobuttons";
+      default:
+        return "edit";
     }
   }
-  if (prop == "values") {
-    if (!isCol) return "!";
-    QStringList vs;
-    for (auto& e : o->codes) vs << e.display + "\t" + e.data;
-    return vs.isEmpty() ? QString() : vs.join("/") + "/";
+  // A property of an edit style: "!" on other objects than columns, "?" on columns of
+  // another edit style.
+  static QString ofStyle(const ObjectDef& o, EditStyle s, const QString& prop, const QString& def) {
+    if (o.type != ObjType::Column) return "!";
+    return o.edit == s ? o.get(prop, def) : "?";
   }
-  if (prop == "format" && !(isCol || o->type == ObjType::Compute)) return "!";
-  // properties that may carry an expression
-  auto it = o->props.find(prop);
-  QString value, expr;
-  if (it != o->props.end()) {
-    value = it->second.value;
-    expr = it->second.expr;
-  } else {
-    value = defaultOf(*o, prop);
-    if (value.isNull()) return "!";
+  static bool isCol(const ObjectDef& o) { return o.type == ObjType::Column; }
+
+  using D = const DataWindow&;
+  using O = const ObjectDef&;
+  using P = const QString&;
+  // clang-format off
+  static constexpr OfObject kObject[] = {
+      {"type", [](D, O o, P) { return typeName(o.type); }, readOnly},
+      {"band", [](D, O o, P) { return o.band; }, readOnly},
+      {"name", [](D, O o, P) { return o.name; }, readOnly},
+      {"id", [](D, O, P) { return QString("!"); }, readOnly},
+      {"coltype", [](D dw, O o, P) { return coltype(dw, o); }, readOnly},
+      {"text", [](D, O o, P) { return text(o); }, plain},
+      {"tag", [](D, O o, P) {
+         auto it = o.props.find("tag");
+         return it == o.props.end() ? QString("?") : it->second.value; }, plain},
+      {"expression", [](D, O o, P) { return o.type == ObjType::Compute ? o.get("expression") : "!"; }, setExpression},
+      {"edit.codetable", [](D, O o, P) {
+         if (!isCol(o)) return QString("!");
+         return yesNo(o.edit == EditStyle::Edit && o.get("edit.codetable") == "yes"); }, nullptr},
+      {"edit.limit", [](D, O o, P p) { return ofStyle(o, EditStyle::Edit, p, "0"); }, nullptr},
+      {"checkbox.", [](D, O o, P p) { return ofStyle(o, EditStyle::CheckBox, p, QString()); }, nullptr},
+      {"dddw.", [](D, O o, P p) { return ofStyle(o, EditStyle::DropDownDW, p, QString()); }, nullptr},
+      {"ddlb.", [](D, O o, P p) { return ofStyle(o, EditStyle::DropDownList, p, "no"); }, nullptr},
+      {"radiobuttons.columns", [](D, O o, P p) {
+         if (!isCol(o)) return QString("!");
+         return o.edit == EditStyle::RadioButtons ? o.get(p, "1") : "0"; }, nullptr},
+      {"edit.style", [](D, O o, P) { return isCol(o) ? editStyle(o.edit) : "!"; }, nullptr},
+      {"values", [](D, O o, P) {
+         if (!isCol(o)) return QString("!");
+         QStringList vs;
+         for (auto& e : o.codes) vs << e.display + "\t" + e.data;
+         return vs.isEmpty() ? QString() : vs.join("/") + "/"; }, nullptr},
+      {"format", [](D, O o, P p) {
+         return isCol(o) || o.type == ObjType::Compute ? describeAny(o, p) : "!"; }, nullptr},
+  };
+  // clang-format on
+};
+
+// ---------------------------------------------------------------------------
+QString DataWindow::Describe(const QString& request) const {
+  QStringList reqs = splitRequests(request);
+  if (reqs.isEmpty()) return QString();
+  QStringList out;
+  for (const QString& r : reqs) out << describeOne(r);
+  return out.join("\n");
+}
+
+QString DataWindow::describeEvaluate(const QString& req) const {
+  int i = 9;  // after "evaluate("
+  while (i < req.size() && req[i].isSpace()) ++i;
+  if (i >= req.size() || (req[i] != '\'' && req[i] != '"')) return "!";
+  QString expr = readValue(req, i);
+  while (i < req.size() && (req[i].isSpace() || req[i] == ',')) ++i;
+  int close = req.lastIndexOf(')');
+  if (close < i) return "!";
+  bool ok = false;
+  long row = req.mid(i, close - i).trimmed().toLong(&ok);
+  if (!ok) return "!";
+  QString err;
+  if (!compile(expr, &err)) return "!";
+  Value v = Evaluate(expr, row);
+  return v.isNull() ? QString() : String(v);
+}
+
+QString DataWindow::describeDataWindow(const QString& prop) const {
+  const auto* row = Properties::find(Properties::kDataWindow, prop);
+  if (row && row->describe) return row->describe(*this);
+  auto it = dwProps_.find(prop);
+  if (it != dwProps_.end()) return it->second;
+  // band properties: DataWindow.<band>.height / .color, with header.N / trailer.N
+  int last = prop.lastIndexOf('.');
+  const BandDef* b = last > 0 ? def_->findBand(prop.left(last)) : nullptr;
+  if (!b) return "!";
+  QString what = prop.mid(last + 1);
+  if (what == "height") return QString::number(b->height);
+  if (what == "color") return QString::number(b->color);
+  if (what == "height.autosize") return "no";
+  return "!";
+}
+
+// The object and the column a request names ("#3", a column object's, another object's or
+// a column's name); col -1 when no column.
+template <class Def, class Obj>
+static void resolve(Def& d, const QString& name, Obj*& o, int& col) {
+  o = nullptr;
+  col = -1;
+  if (name.startsWith('#')) {
+    bool ok = false;
+    int n = name.mid(1).toInt(&ok);
+    if (ok && n >= 1 && n <= int(d.columns.size())) col = n - 1;
+    if (col >= 0) o = const_cast<Obj*>(d.columnObject(col));
+    return;
   }
-  if (!expr.isEmpty()) {
-    // quotes inside come back escaped, so that evaluate("<expr>", r) reads the same text
-    QString e = expr;
-    e.replace("~", "~~").replace("\"", "~\"");
-    return "\"" + value + "\t" + e + "\"";
+  o = d.findObject(name);
+  col = o ? (o->type == ObjType::Column ? d.columnIndex(o->column) : -1) : d.columnIndex(name);
+}
+
+QString DataWindow::describeOne(const QString& reqIn) const {
+  // a control without an object has no syntax: the export reads "" as an empty report
+  if (!def_) return reqIn.trimmed().compare("datawindow.syntax", Qt::CaseInsensitive) == 0 ? QString() : QString("!");
+  QString req = reqIn.trimmed();
+  if (req.toLower().startsWith("evaluate(")) return describeEvaluate(req);
+  int dot = req.indexOf('.');
+  if (dot < 0) return "!";
+  QString name = req.left(dot);
+  QString prop = req.mid(dot + 1).toLower();
+  if (name.compare("datawindow", Qt::CaseInsensitive) == 0) return describeDataWindow(prop);
+  const ObjectDef* o = nullptr;
+  int col = -1;
+  resolve(*def_, name, o, col);
+  if (!o && col < 0) return "!";
+  if (col >= 0) {
+    if (const auto* row = Properties::find(Properties::kColumn, prop))
+      return row->describe(def_->columns[size_t(col)], col);
+    if (!o) return prop == "type" ? "column" : prop == "visible" ? "0" : "!";
   }
-  return value;
+  if (const auto* row = Properties::find(Properties::kObject, prop)) return row->describe(*this, *o, prop);
+  return Properties::describeAny(*o, prop);
 }
 
 // ---------------------------------------------------------------------------
@@ -458,6 +551,28 @@ QString DataWindow::Modify(const QString& request) {
   }
   notifyLayoutChanged();
   return QString();
+}
+
+QString DataWindow::modifyDataWindow(const QString& prop, const QString& value) {
+  const auto* row = Properties::find(Properties::kDataWindow, prop);
+  if (row && row->modify) return row->modify(*this, prop, value);
+  int last = prop.lastIndexOf('.');
+  BandDef* b = last > 0 ? ownDefinition().findBand(prop.left(last)) : nullptr;
+  QString what = prop.mid(last + 1);
+  if (b && what == "height") {
+    int tab = value.indexOf('\t');
+    QString expr = tab >= 0 ? value.mid(tab + 1) : QString();
+    QString err;
+    if (tab >= 0 && !compile(expr, &err)) return err;
+    b->height = value.left(tab).toInt();
+    b->heightExpr = expr;
+    return QString();
+  }
+  if (b && what == "color") {
+    b->color = value.toLong();
+    return QString();
+  }
+  return "Unknown property DataWindow." + prop;
 }
 
 QString DataWindow::modifyOne(const QString& reqIn) {
@@ -473,113 +588,18 @@ QString DataWindow::modifyOne(const QString& reqIn) {
   if (dot < 0) return "Unknown property " + lhs;
   QString name = lhs.left(dot);
   QString prop = lhs.mid(dot + 1).toLower();
-
-  if (name.compare("datawindow", Qt::CaseInsensitive) == 0) {
-    if (prop == "printer") {
-      d.printer = value;
-      return QString();
-    }
-    if (prop == "table.select") return SetSQLSelect(value) == 1 ? QString() : "Invalid SELECT";
-    if (prop == "color") {
-      d.color = value.toLong();
-      return QString();
-    }
-    if (prop == "crosstab.staticmode" || prop.startsWith("print.") || prop == "readonly" || prop == "selected") {
-      dwProps_[prop] = value;
-      return QString();
-    }
-    int last = prop.lastIndexOf('.');
-    if (last > 0) {
-      BandDef* b = d.findBand(prop.left(last));
-      QString what = prop.mid(last + 1);
-      if (b && what == "height") {
-        int tab = value.indexOf('\t');
-        if (tab >= 0) {
-          QString err;
-          if (!compile(value.mid(tab + 1), &err)) return err;
-          b->height = value.left(tab).toInt();
-          b->heightExpr = value.mid(tab + 1);
-        } else {
-          b->height = value.toInt();
-          b->heightExpr.clear();
-        }
-        return QString();
-      }
-      if (b && what == "color") {
-        b->color = value.toLong();
-        return QString();
-      }
-    }
-    return "Unknown property DataWindow." + prop;
-  }
-
+  if (name.compare("datawindow", Qt::CaseInsensitive) == 0) return modifyDataWindow(prop, value);
   ObjectDef* o = nullptr;
   int col = -1;
-  if (name.startsWith('#')) {
-    bool ok = false;
-    int n = name.mid(1).toInt(&ok);
-    if (ok && n >= 1 && n <= int(d.columns.size())) col = n - 1;
-    if (col >= 0) o = const_cast<ObjectDef*>(d.columnObject(col));
-  } else {
-    o = d.findObject(name);
-    col = o ? (o->type == ObjType::Column ? d.columnIndex(o->column) : -1) : d.columnIndex(name);
-  }
-  static const QStringList columnProps = {"validation", "validationmsg", "initial", "update", "key"};
-  if (!o || columnProps.contains(prop)) {
-    if (col >= 0) {
-      ColumnDef& cd = d.columns[size_t(col)];
-      if (prop == "validation") {
-        cd.validation = value;
-        exprCache_.clear();
-        return QString();
-      }
-      if (prop == "validationmsg") {
-        cd.validationMsg = value;
-        return QString();
-      }
-      if (prop == "initial") {
-        cd.initial = value;
-        return QString();
-      }
-      if (prop == "update") {
-        cd.updatable = value.compare("yes", Qt::CaseInsensitive) == 0;
-        return QString();
-      }
-      if (prop == "key") {
-        cd.isKey = value.compare("yes", Qt::CaseInsensitive) == 0;
-        return QString();
-      }
-    }
-    return "Unknown object " + name;
-  }
-  static const QStringList readOnly = {"type", "band", "name", "id", "coltype"};
-  if (readOnly.contains(prop)) return "Property " + prop + " cannot be modified";
-  if (prop == "text" || prop == "tag" || prop == "expression") {
-    if (prop == "expression") {
-      QString err;
-      if (!Expr::parse(value, d, &err)) return err;
-      exprCache_.clear();
-    }
-    o->props[prop] = Prop{value, QString()};
-    ++gen_;
+  resolve(d, name, o, col);
+  const auto* colRow = Properties::find(Properties::kColumn, prop);
+  if (!o || (colRow && colRow->modify)) {
+    if (col < 0 || !colRow || !colRow->modify) return "Unknown object " + name;
+    colRow->modify(*this, d.columns[size_t(col)], value);
     return QString();
   }
-  int tab = value.indexOf('\t');
-  if (tab >= 0) {
-    QString expr = value.mid(tab + 1);
-    QString err;
-    if (!compile(expr, &err)) return err;
-    o->props[prop] = Prop{value.left(tab), expr};
-  } else {
-    if (isGeometry(prop)) {
-      bool ok = false;
-      value.toInt(&ok);
-      if (!ok) return "Invalid value for " + prop;
-    }
-    o->props[prop] = Prop{value, QString()};
-  }
-  ++gen_;
-  return QString();
+  const auto* row = Properties::find(Properties::kObject, prop);
+  return (row && row->modify ? row->modify : Properties::setAny)(*this, *o, prop, value);
 }
 
 }  // namespace rt::dw

@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 
 namespace rt::dw {
 
+namespace detail {
 struct Node;
+}
 
 // What an expression is evaluated against.
 struct EvalContext {
@@ -42,7 +44,7 @@ class Expr {
  private:
   Expr() = default;
   QString text_;
-  std::unique_ptr<Node> root_;
+  std::unique_ptr<detail::Node> root_;
 };
 
 // Escapes typed text for use inside a quoted literal of a filter: "O'Brien" -> "O~'Brien".

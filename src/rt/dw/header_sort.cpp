@@ -1,6 +1,6 @@
 #include "rt/dw/header_sort.h"
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/values.h"
 
 namespace rt::dw {

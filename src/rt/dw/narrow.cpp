@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 #include "rt/dw/expr.h"
 #include "rt/dw/store.h"
 

@@ -6,6 +6,7 @@
 
 #include "rt/controls.h"
 #include "rt/dw/expr.h"
+#include "rt/dw/print.h"
 #include "rt/dw/render.h"
 
 namespace rt::dw {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QRectF>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
 
 namespace rt::dw {
 

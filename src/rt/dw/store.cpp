@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 
+#include "rt/dw/buffers.h"
+
 namespace rt::dw {
 
 namespace room {

@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
+#include "rt/values.h"
 
 struct sqlite3_stmt;
 

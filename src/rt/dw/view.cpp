@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "rt/dw/print.h"
 #include "rt/dw/render.h"
+#include "rt/dw/view.h"
 #include "rt/ui.h"
 #include "rt/window.h"
 
@@ -760,6 +762,8 @@ DataWindowControl::DataWindowControl(QWidget* parent, const QString& name) : QWi
   lay->setContentsMargins(0, 0, 0, 0);
   view_ = new DataWindowView(this);
   lay->addWidget(view_);
+  // the control is the edge: a refused edit is shown to the operator
+  setErrorSink([](const EditError& e) { MessageBox(e.title, e.text, Icon::Exclamation); });
 }
 
 DataWindowControl::~DataWindowControl() {

@@ -2,7 +2,8 @@
 
 #include "platform/winapi/codepage.h"
 #include "platform/winapi/winapi.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/buffers.h"
+#include "rt/dw/print.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "rt/ui.h"

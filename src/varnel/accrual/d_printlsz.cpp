@@ -1,6 +1,6 @@
 // The two receipt layouts: accrual (d_printlsz) and redemption (d_print1).
 // One retrieved row is one receipt; the SELECT is replaced before every retrieval.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace {
 using namespace rt::dw;

@@ -3,7 +3,7 @@
 // posts it to the card and the journal and prints its receipt.
 #include "rt/controls.h"
 #include "rt/decimal.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 #include <optional>

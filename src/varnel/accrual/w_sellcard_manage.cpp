@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/winapi/winapi.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"

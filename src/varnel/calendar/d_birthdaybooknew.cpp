@@ -1,5 +1,5 @@
 // Upcoming birthdays: the rows of the birthday work table.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 #include "varnel/calendar/grid_headers.h"
 
 using namespace rt::dw;

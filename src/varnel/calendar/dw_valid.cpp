@@ -1,5 +1,5 @@
 // Every card with its validity date and the days left to it.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 #include "varnel/calendar/grid_headers.h"
 
 using namespace rt::dw;

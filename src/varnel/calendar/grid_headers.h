@@ -1,6 +1,6 @@
 #pragma once
 // The header row of the calendar's card lists.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 // The header texts "<column>_t" of a grid list side by side, 9 units apart from x = 9, in the
 // order of `cols` (each with name, header and width); returns the x after the last one.

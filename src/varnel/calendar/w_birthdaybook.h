@@ -1,7 +1,7 @@
 #pragma once
 // Upcoming birthdays: the customers of the birthday work table, nearest first.
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_birthdaybook : public rt::Window {

@@ -1,7 +1,7 @@
 #pragma once
 // Cards whose validity ends within a month, nearest first.
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_validalarm : public rt::Window {

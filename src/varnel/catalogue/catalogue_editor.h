@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class catalogue_editor : public rt::Window {

@@ -1,5 +1,5 @@
 // Conversion rules, by number; the card class is chosen by name and stored as its number.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

@@ -1,5 +1,5 @@
 // Customer classes, each filed under a card-class name chosen from the card classes.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

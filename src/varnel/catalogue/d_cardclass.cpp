@@ -1,5 +1,5 @@
 // Fuel-card classes; also the drop-down list of card classes in other grids.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

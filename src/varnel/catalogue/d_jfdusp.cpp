@@ -1,5 +1,5 @@
 // Redemption goods with their points, quantity on offer and quantity redeemed.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

@@ -1,5 +1,5 @@
 // Fuel products: number, name and price per litre.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

@@ -1,5 +1,5 @@
 // Marketing employees: five-character number and name.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

@@ -1,5 +1,5 @@
 // The journal list of the main window.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace {
 using namespace rt::dw;

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/paths.h"
 #include "rt/profile.h"
 #include "rt/sql.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/winapi/winapi.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/dw/header_sort.h"
 #include "rt/paths.h"
 #include "rt/profile.h"

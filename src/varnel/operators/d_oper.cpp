@@ -1,5 +1,5 @@
 // The operator list: every operator with its opening date, level and state by name.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 using namespace rt::dw;
 

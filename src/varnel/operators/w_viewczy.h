@@ -1,7 +1,7 @@
 #pragma once
 // The operator list, for viewing only.
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_viewczy : public rt::Window {

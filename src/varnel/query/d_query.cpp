@@ -1,6 +1,6 @@
 // The lists of the query window: the one-card form, the whole customer file and the
 // per-card points statistic of a period.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace {
 using namespace rt::dw;

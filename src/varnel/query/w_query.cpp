@@ -5,7 +5,7 @@
 #include <QIcon>
 
 #include "platform/winapi/winapi.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/dw/header_sort.h"
 #include "rt/sql.h"
 #include "rt/ui.h"

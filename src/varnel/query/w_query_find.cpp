@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/varnel.h"

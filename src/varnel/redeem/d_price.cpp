@@ -1,5 +1,5 @@
 // The goods lines of the stored-value payment: unit price and quantity, with their total.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace {
 using namespace rt::dw;

@@ -1,7 +1,7 @@
 #pragma once
 // The stored-value payment window: goods lines in money paid out of a card's balance.
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_post : public rt::Window {

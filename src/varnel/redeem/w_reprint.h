@@ -1,7 +1,7 @@
 #pragma once
 // Reprints the receipt of an accrual (w_reprint) by its journal number.
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_reprint : public rt::Window {

@@ -3,7 +3,7 @@
 // quantity, and spends the card's points on it in one transaction.
 #include "rt/controls.h"
 #include "rt/decimal.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_usepoint : public rt::Window {

@@ -1,5 +1,5 @@
 // The system-parameter form: the one row of xtcs.
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace {
 using namespace rt::dw;

@@ -2,7 +2,7 @@
 // System parameters (the one row of xtcs) and, behind a settings switch, the system
 // initialisation that empties the journal and the card file.
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_updxtcs : public rt::Window {

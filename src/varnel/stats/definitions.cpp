@@ -1,7 +1,7 @@
 // The lists and sheets of the statistics and period-closing windows:
 // d_tjdgy (salesperson statistics), dw_tongji and dw_jytj_lt (period statistics on the
 // screen and on the ticket) and d_js (settlement accounts).
-#include "rt/dw/datawindow.h"
+#include "rt/dw/definition.h"
 
 namespace {
 using namespace rt::dw;

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_js : public rt::Window {

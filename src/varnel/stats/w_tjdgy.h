@@ -4,7 +4,7 @@
 #include <QCalendarWidget>
 
 #include "rt/controls.h"
-#include "rt/dw/datawindow.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 
 class w_tjdgy : public rt::Window {
