@@ -100,7 +100,7 @@ TEST_F(MainWin, OpeningStartsTheTimerAndFocusesNoControl) {
   EXPECT_TRUE(w->p_4->isVisibleTo(w));
   // the window becomes active with no control focused, so keys change no list
   QApplication::setActiveWindow(w);
-  testsupport::pump(20);
+  testsupport::settle();
   QWidget* f = QApplication::focusWidget();
   EXPECT_TRUE(f == nullptr || f == w) << f->objectName().toStdString();
 }
@@ -171,7 +171,7 @@ TEST_F(MainWin, DeliveredAdministratorLoggingInSeesAllOperators) {
   lw->findChild<rt::SingleLineEdit*>("sle_1")->SetText("9999");
   lw->findChild<rt::SingleLineEdit*>("sle_2")->SetText("9999");
   lw->findChild<rt::CommandButton*>("cb_1")->click();
-  testsupport::pump(10);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("main") != nullptr; }));
   auto* w = qobject_cast<class main*>(rt::findWindow("main"));
   ASSERT_NE(w, nullptr);
   w->Timer(0);
