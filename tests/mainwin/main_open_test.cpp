@@ -184,7 +184,7 @@ TEST_F(MainWin, DeliveredAdministratorLoggingInSeesAllOperators) {
 
 // The list period's default is item 5, "全部时间段", remembered as "5".
 TEST_F(MainWin, ListPeriodDefaultsToItemFive) {
-  for (const QString stored : {QString(), QString("  ")}) {
+  for (const QString& stored : {QString(), QString("  ")}) {
     if (stored.isNull()) ASSERT_EQ(lsCycle(), "<none>");  // the delivered file has no key
     else rt::SetProfileString(ini_file, "SHOW", "LsCycle", stored);
     class main* w = openMain();

@@ -28,7 +28,9 @@ Driver::Driver(QWidget* window) : window_(window) {
 
 QWidget* Driver::control(const QString& name) const {
   QWidget* w = find<QWidget>(name);
-  if (w) EXPECT_TRUE(w->isEnabled() && w->isVisibleTo(window_)) << name.toStdString() << " cannot be reached";
+  if (w) {
+    EXPECT_TRUE(w->isEnabled() && w->isVisibleTo(window_)) << name.toStdString() << " cannot be reached";
+  }
   return w;
 }
 
