@@ -81,10 +81,12 @@ void Driver::choose(const QString& list, const QString& item) {
   box->showPopup();
   QAbstractItemView* view = box->view();
   ASSERT_TRUE(spin([&] { return view->isVisible(); })) << "the list did not open";
+  // on the open list: the item taken with the arrow keys and Enter (a mouse release right after
+  // the list opened is ignored by the list, as it is for a user's opening click)
   const QModelIndex at = view->model()->index(i, box->modelColumn(), view->rootIndex());
   view->scrollTo(at);
-  const QPoint p = view->visualRect(at).center();
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+  view->setCurrentIndex(at);
+  QTest::keyClick(view, Qt::Key_Return);
   spin([&] { return !view->isVisible(); });
 }
 

@@ -27,7 +27,7 @@ class Driver {
   void enter(const QString& field, const QString& text);
   // Moves the focus out of the field with Tab (a field that had not the focus gets it first).
   void leave(const QString& field);
-  // Chooses the item with this text in a drop-down list from its open list, with the mouse.
+  // Opens the drop-down list and takes the item with this text from it.
   void choose(const QString& list, const QString& item);
   // A left click in the middle of the control.
   void click(const QString& control);
