@@ -4,6 +4,7 @@
 # make check-readers - the exported files converted by LibreOffice (optional, needs libreoffice-calc)
 
 JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
@@ -27,7 +28,7 @@ run: build-release
 test: build-debug
 	cd $(DEBUG_DIR) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOINTS_TESTS=OFF -DPOINTS_BENCH=ON

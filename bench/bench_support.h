@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "../tools/gendata/gendata.h"
-#include "../tools/mkdb/mkdb.h"
+#include "gendata/gendata.h"
+#include "mkdb/mkdb.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"

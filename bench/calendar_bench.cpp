@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "../tools/gendata/gendata.h"
-#include "../tools/mkdb/mkdb.h"
+#include "gendata/gendata.h"
+#include "mkdb/mkdb.h"
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "../tools/gendata/gendata.h"
+#include "gendata/gendata.h"
 #include "bench_support.h"
-#include "../tools/mkdb/mkdb.h"
+#include "mkdb/mkdb.h"
 #include "rt/dw/buffers.h"
 #include "rt/sql.h"
 

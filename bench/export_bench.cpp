@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "../tools/gendata/gendata.h"
-#include "../tools/mkdb/mkdb.h"
+#include "gendata/gendata.h"
+#include "mkdb/mkdb.h"
 #include "points/export/f_dw2excel.h"
 #include "points/xls/n_xls_format.h"
 #include "points/xls/n_xls_workbook_v97.h"

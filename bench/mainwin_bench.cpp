@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "../tools/gendata/gendata.h"
+#include "gendata/gendata.h"
 #include "bench_support.h"
 #include "rt/dw/view.h"
 #include "rt/profile.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/gendata/gendata.h"
+#include "gendata/gendata.h"
 #include "bench_support.h"
 #include "rt/controls.h"
 #include "rt/dw/view.h"

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "../tools/gendata/gendata.h"
-#include "../tools/mkdb/mkdb.h"
+#include "gendata/gendata.h"
+#include "mkdb/mkdb.h"
 #include "rt/sql.h"
 #include "varnel/settings/dbfile.h"
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace rt {
 
@@ -42,5 +43,17 @@ QString nativePath(const QString& pathIn) {
 }
 
 QString joinPath(const QString& dir, const QString& name) { return nativePath(dir + "\\" + name); }
+
+bool replaceFileContent(const QString& path, const QByteArray& bytes) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  // the buffer is flushed here, so that a full disk is seen before the new file takes the
+  // old one's place (the commit alone does not see a failure of its own last flush)
+  if (f.write(bytes) != bytes.size() || !f.flush()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
 
 }  // namespace rt

@@ -1,5 +1,6 @@
 #pragma once
 // Paths written the original way ("image\\lt_button.gif", "data\\points", "TOLL.INI").
+#include <QByteArray>
 #include <QString>
 
 namespace rt {
@@ -14,5 +15,9 @@ QString nativePath(const QString& path);
 
 // Joins the original's way: dir + "\\" + name, then native.
 QString joinPath(const QString& dir, const QString& name);
+
+// Replaces the file with `bytes` in one step: the old content stays whole unless every byte of
+// the new one reached the disk. False when the file could not be made or written.
+bool replaceFileContent(const QString& path, const QByteArray& bytes);
 
 }  // namespace rt

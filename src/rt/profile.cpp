@@ -1,7 +1,6 @@
 #include "rt/profile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -119,14 +118,7 @@ int SetProfileString(const QString& file, const QString& section, const QString&
     if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
     lines << "[" + section + "]" << key + "=" + value;
   }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return -1;
-  QByteArray out = (lines.join(eol) + eol).toUtf8();
-  if (f.write(out) != out.size()) {
-    f.cancelWriting();
-    return -1;
-  }
-  return f.commit() ? 1 : -1;
+  return replaceFileContent(path, (lines.join(eol) + eol).toUtf8()) ? 1 : -1;
 }
 
 }  // namespace rt

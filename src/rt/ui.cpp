@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "rt/values.h"
+
 namespace rt {
 namespace {
 
@@ -193,11 +195,7 @@ class QtUi : public Ui {
   void beep(int times) override {
     for (int i = 0; i < times; ++i) QApplication::beep();
   }
-  void wait(int ms) override {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
+  void wait(int ms) override { Pause(ms); }
 };
 
 std::unique_ptr<Ui>& current() {

@@ -1,6 +1,10 @@
 #include "rt/values.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
+#include <chrono>
 #include <cmath>
 
 namespace rt {
@@ -10,13 +14,40 @@ namespace {
 std::optional<DateTime> g_fixed;
 }
 DateTime Now() {
-  if (g_fixed) return *g_fixed;
-  DateTime n = QDateTime::currentDateTime();
+  DateTime n = g_fixed ? *g_fixed : QDateTime::currentDateTime();
   n.setTime(QTime(n.time().hour(), n.time().minute(), n.time().second()));
   return n;
 }
 Date Today() { return Now().date(); }
 void setClock(std::optional<DateTime> fixed) { g_fixed = fixed; }
+
+namespace {
+void realPause(qint64 ms) {
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+}  // namespace
+
+void Pause(int milliseconds) {
+  if (milliseconds <= 0) return;
+  if (g_fixed) {
+    *g_fixed = g_fixed->addMSecs(milliseconds);
+    QCoreApplication::processEvents();
+    return;
+  }
+  realPause(milliseconds);
+}
+
+void PauseUntil(const DateTime& moment) {
+  if (!moment.isValid() || Now() >= moment) return;
+  if (g_fixed) {
+    *g_fixed = moment;
+    QCoreApplication::processEvents();
+    return;
+  }
+  while (Now() < moment) realPause(std::max<qint64>(1, QDateTime::currentDateTime().msecsTo(moment)));
+}
 
 // ---- dates ----
 namespace {

@@ -21,6 +21,11 @@ using DateTime = QDateTime;
 DateTime Now();
 Date Today();
 void setClock(std::optional<DateTime> fixed);  // nullopt: the system clock
+// A pause that keeps the event loop running (timers, repaints). With a fixed clock no real
+// time passes: the clock moves on by the pause and the events waiting are handled.
+void Pause(int milliseconds);
+// Pauses until Now() has reached `moment`; at once when it has.
+void PauseUntil(const DateTime& moment);
 
 // ---- the null-aware value used by SQL and DataWindow buffers ----
 struct Null {

@@ -9,6 +9,7 @@
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/driver.h"
 #include "support/start_folder.h"
 #include "varnel/accrual/w_addvalue.h"
 #include "varnel/app/globals.h"
@@ -67,18 +68,18 @@ class Accrual : public testsupport::StartFolder {
     return ran;
   }
 
-  // Amount, product picked by the start of its list text, then the amount field left.
+  // The amount typed and the field left with Tab, then the product whose list text starts
+  // with the prefix chosen from the list, as the operator does.
   static void sale(w_addvalue* w, const QString& amount, const QString& productPrefix = QString()) {
-    w->sle_10->SetText(amount);
+    testsupport::Driver d(w);
+    d.enter("sle_10", amount);
     if (!productPrefix.isEmpty()) {
       for (int i = 0; i < w->ddlb_2->count(); ++i)
-        if (w->ddlb_2->itemText(i).startsWith(productPrefix)) {
-          w->ddlb_2->setCurrentIndex(i);
-          w->ddlb_2_selectionchanged(i + 1);
-        }
+        if (w->ddlb_2->itemText(i).startsWith(productPrefix)) d.choose("ddlb_2", w->ddlb_2->itemText(i));
     }
-    w->sle_10_losefocus();
   }
+  // A click on the posting picture.
+  static void post(w_addvalue* w) { testsupport::Driver(w).click("p_2"); }
 
   QStringList boxes() const {
     QStringList out;

@@ -9,6 +9,8 @@
 #include "rt/controls.h"
 #include "varnel/card/card.h"
 #include "support/fixture_helpers.h"
+#include "support/key_strokes.h"
+#include "support/driver.h"
 
 using accrual_test::Accrual;
 
@@ -159,11 +161,10 @@ TEST_F(Accrual, TypedCardNumbers) {
   addCard("000301", "汽油卡", "1");
   open("", [&](w_addvalue* w) {
     // 123 is card 000123, loaded with its open date
-    w->sle_1->SetText("123");
     w->sle_10->SetText("55");
     w->sle_jf->SetText("9");
     w->st_26->setText("9.00");
-    w->sle_1_modified();
+    testsupport::Driver(w).enter("sle_1", "123");
     EXPECT_EQ(w->sle_1->text(), "000123");
     EXPECT_EQ(w->sle_2->text(), "王五");
     EXPECT_EQ(w->sle_16->text(), "2020-03-04");
@@ -172,28 +173,24 @@ TEST_F(Accrual, TypedCardNumbers) {
     EXPECT_EQ(w->st_26->text(), "0.00");
     EXPECT_EQ(vg_cardno, "");
     // the keyboard-wedge form, and a diesel card refills the fuel list
-    w->sle_1->SetText(";000200?");
-    w->sle_1_modified();
+    testsupport::Driver(w).enter("sle_1", ";000200?");
     EXPECT_EQ(w->sle_1->text(), "000200");
     EXPECT_EQ(w->ddlb_2->count(), 2);
     EXPECT_EQ(w->iv_jfspid, 3);
     EXPECT_TRUE(w->sle_youhui->isEnabled());
     // an unknown number keeps the previous customer on screen but no sale can go out
     ui->expect("提示", "卡号不存在!");
-    w->sle_1->SetText("999998");
-    w->sle_1_modified();
+    testsupport::Driver(w).enter("sle_1", "999998");
     EXPECT_EQ(w->sle_2->text(), "王五");
     EXPECT_EQ(w->sle_jyklx->text(), "金柴油卡");
     EXPECT_EQ(vg_cardno, "999998");
     EXPECT_FALSE(w->p_2->isEnabled());
     // a good card switches sale entry on again
-    w->sle_1->SetText("1234");
-    w->sle_1_modified();
+    testsupport::Driver(w).enter("sle_1", "1234");
     EXPECT_TRUE(w->p_2->isEnabled());
     // a frozen card: the type is taken, the fields are not, no sale
     ui->expect("提示", "卡状态错!");
-    w->sle_1->SetText("000301");
-    w->sle_1_modified();
+    testsupport::Driver(w).enter("sle_1", "000301");
     EXPECT_EQ(w->sle_1->text(), "000301");
     EXPECT_FALSE(w->p_2->isEnabled());
     EXPECT_TRUE(w->isVisible());
@@ -204,21 +201,21 @@ TEST_F(Accrual, KeysMoveOnAndEscapeCloses) {
   open("000123", [&](w_addvalue* w) {
     QApplication::setActiveWindow(w);
     w->sle_beizhu->setFocus();
-    winapi::keyStrokeLog().clear();
+    testsupport::keyStrokeLog().clear();
     rt::setKeyDown(13, true);
     w->ue_key();
     rt::setKeyDown(13, false);
-    EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0"}));
-    testsupport::pump(20);  // the Tab stroke arrives
-    EXPECT_EQ(QApplication::focusWidget(),
-              w->sle_youhui->isEnabled() ? static_cast<QWidget*>(w->sle_youhui) : static_cast<QWidget*>(w->sle_jf));
+    EXPECT_EQ(testsupport::keyStrokeLog(), QStringList({"9,0,0,0"}));
+    QWidget* next =
+        w->sle_youhui->isEnabled() ? static_cast<QWidget*>(w->sle_youhui) : static_cast<QWidget*>(w->sle_jf);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::focusWidget() == next; }));  // the Tab stroke
     // not on a picture: its own key handling acts there
-    winapi::keyStrokeLog().clear();
+    testsupport::keyStrokeLog().clear();
     w->p_1->setFocus();
     rt::setKeyDown(13, true);
     w->ue_key();
     rt::setKeyDown(13, false);
-    EXPECT_TRUE(winapi::keyStrokeLog().isEmpty());
+    EXPECT_TRUE(testsupport::keyStrokeLog().isEmpty());
     EXPECT_FALSE(w->isClosing());
     rt::setKeyDown(27, true);
     w->ue_key();
@@ -229,12 +226,12 @@ TEST_F(Accrual, KeysMoveOnAndEscapeCloses) {
   open("000123", [&](w_addvalue* w) {
     QApplication::setActiveWindow(w);
     w->sle_10->setFocus();
-    testsupport::pump(50);  // the window's activation settles first
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::focusWidget() == w->sle_10; }));
     QTest::keyClicks(w->sle_10, "300");
-    winapi::keyStrokeLog().clear();
+    testsupport::keyStrokeLog().clear();
     QTest::keyClick(w->sle_10, Qt::Key_Return);
-    testsupport::pump(50);
-    EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0"}));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::focusWidget() == w->ddlb_2; }));
+    EXPECT_EQ(testsupport::keyStrokeLog(), QStringList({"9,0,0,0"}));
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "ddlb_2");
     EXPECT_EQ(w->sle_jf->text(), "42.86");
     EXPECT_EQ(w->st_26->text(), "42.86");
@@ -310,7 +307,7 @@ TEST_F(Accrual, SwipeAfterOtherWindowsPostsToTheSwipedCard) {
       shown = w->sle_1->text();
       sale(w, "300", "2.");
       ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
-      EXPECT_EQ(w->p_2_clicked(), 1);
+      post(w);
     });
     EXPECT_EQ(shown, "000123");
     EXPECT_EQ(scalar("select count(*) from lsz where user_id = '000123'"), QString::number(++posted));

@@ -6,38 +6,37 @@ using accrual_test::Accrual;
 
 TEST_F(Accrual, LitresBecomeThePoints) {
   open("000123", [&](w_addvalue* w) {
+    testsupport::Driver d(w);
     // picking product 2 (6.38) computes 300 / 6.38
-    w->sle_10->SetText("300");
-    w->ddlb_2->setCurrentIndex(1);
-    w->ddlb_2_selectionchanged(2);
+    d.type("sle_10", "300");
+    d.choose("ddlb_2", w->ddlb_2->itemText(1));
     EXPECT_EQ(w->iv_jfspid, 2);
     EXPECT_EQ(w->id_petrolprice, rt::Dec("6.38"));
     EXPECT_EQ(w->sle_jf->text(), "47.02");
     EXPECT_EQ(w->st_26->text(), "47.02");
     // a discount changes nothing
-    w->sle_youhui->SetText("20");
-    w->sle_10_losefocus();
+    w->sle_youhui->SetText("20");  // shown, not open to typing for this card
+    d.leave("sle_10");
     EXPECT_EQ(w->sle_jf->text(), "47.02");
     // not a number: a box, nothing changes
     for (const char* typed : {"12a", "99999999999999999999", "100000000000"}) {
       ui->expect("错误", "数入加油金额必须为数字！");
-      w->sle_10->SetText(typed);
-      w->sle_10_losefocus();
+      d.enter("sle_10", typed);
+      EXPECT_TRUE(ui->allShown()) << typed;
       EXPECT_EQ(w->sle_jf->text(), "47.02") << typed;
     }
     // empty or blank passes as 0
-    w->sle_10->SetText("  ");
-    w->sle_10_losefocus();
+    d.enter("sle_10", "  ");
     EXPECT_EQ(w->sle_jf->text(), "0.00");
     EXPECT_EQ(w->st_26->text(), "0.00");
     // the product went away meanwhile, or has no usable price
-    w->sle_10->SetText("300");
+    w->sle_10->SetText("300");  // not left: the points stay as they are
     sql("delete from jfsp where id = 10");
     sql("update jfsp set petrolprice = 0 where id = 2");
     for (int i : {0, 1}) {
       ui->expect("错误", "读取油价时出错！");
-      w->ddlb_2->setCurrentIndex(i);
-      w->ddlb_2_selectionchanged(i + 1);
+      d.choose("ddlb_2", w->ddlb_2->itemText(i));
+      EXPECT_TRUE(ui->allShown());
       EXPECT_EQ(w->sle_jf->text(), "0.00");
     }
     EXPECT_EQ(w->id_petrolprice, rt::Dec("6.38"));
@@ -57,7 +56,7 @@ TEST_F(Accrual, ConversionRuleOnItsReplyWord) {
     EXPECT_EQ(w->sle_jf->text(), "36");
     EXPECT_EQ(w->st_26->text(), "55.88");
     // leaving the amount field puts the litres back
-    w->sle_10_losefocus();
+    testsupport::Driver(w).leave("sle_10");
     EXPECT_EQ(w->sle_jf->text(), "55.88");
     // other words are left for their windows
     rt::message().StringParm = "sell_ok";

@@ -21,7 +21,7 @@ TEST_F(Accrual, PostingCreditsTheCardAndWritesTheJournal) {
     w->sle_beizhu->SetText("洗车");
     w->sle_2->SetText("王五五");  // what the screen shows is what the journal gets
     ui->expect("提示", kConfirm, 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::Exclamation);
     EXPECT_EQ(ui->shown.back().buttons, rt::Buttons::OKCancel);
@@ -46,14 +46,14 @@ TEST_F(Accrual, ReversalsAndZeroAmounts) {
     sale(w, "-300", "2.");
     EXPECT_EQ(w->sle_jf->text(), "-47.02");
     ui->expect("提示", "请再次确认积分充值额:[-47.02]分?", 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
   });
   EXPECT_EQ(scalar("select ye || '|' || jfcs || '|' || scfsrq from sell_user"), "952.98|4|2026-12-01 09:15:00");
   EXPECT_EQ(scalar("select tsncode || '|' || fse || '|' || petrolfse from lsz"), "4|-47.02|-300");
   open("000123", [&](w_addvalue* w) {
     sale(w, "0", "2.");
     ui->expect("提示", "请再次确认积分充值额:[0.00]分?", 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
   });
   EXPECT_EQ(scalar("select tsncode from lsz order by lsh desc limit 1"), "2");
   EXPECT_EQ(scalar("select jfcs from sell_user"), "5");
@@ -72,16 +72,16 @@ TEST_F(Accrual, DailyLimits) {
   open("000123", [&](w_addvalue* w) {
     ui->expect("错误", "当日加油金额超过5000元！");
     sale(w, "1100.01", "2.");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
     sale(w, "1100", "2.");
     ui->expect("提示");
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
   });
   open("000200", [&](w_addvalue* w) {
     ui->expect("错误", "当日加油金额超过10000元！");
     sale(w, "1000.5", "3.");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
   });
   // a limit of 0 refuses every sale that leaves a positive day total
   g_limt_chaiyou = rt::Decimal(0);
@@ -89,12 +89,14 @@ TEST_F(Accrual, DailyLimits) {
   open("000202", [&](w_addvalue* w) {
     ui->expect("错误", "当日加油金额超过0元！");
     sale(w, "1", "3.");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
   });
   open("000201", [&](w_addvalue* w) {
+    // the click takes the focus out of the amount: a card without fuels has no price to read
+    ui->expect("错误", "读取油价时出错！");
     ui->expect("错误", "加油卡类型错误！");
-    w->sle_10->SetText("1");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    testsupport::Driver(w).type("sle_10", "1");
+    post(w);
   });
   EXPECT_EQ(scalar("select count(*) from lsz"), "7");
 }
@@ -128,10 +130,12 @@ TEST_F(Accrual, NullDailyLimitLetsTheSaleThrough) {
       else sale(w, c.amount, c.product);
       if (c.refusal.isEmpty()) {
         ui->expect("提示");
-        EXPECT_EQ(w->p_2_clicked(), 1);
+        post(w);
       } else {
+        // the click takes the focus out of the amount: a card without fuels has no price to read
+        if (c.product.isEmpty()) ui->expect("错误", "读取油价时出错！");
         ui->expect("错误", c.refusal);
-        EXPECT_EQ(w->p_2_clicked(), -1);
+        post(w);
         EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
       }
     }));
@@ -166,24 +170,24 @@ TEST_F(Accrual, DiscountSalespersonAndAmountChecks) {
       w->sle_10->SetText(c.amount);
       w->ddlb_xyyg->SelectItem(c.person + 1);
       ui->expect(c.title, c.text);
-      w->p_2_clicked();
+      post(w);
     }
     // without a daily limit, an amount beyond what the column holds is refused all the same
     g_limt_qiyou.reset();
     w->sle_youhui->SetText("");
     w->sle_10->SetText("100000000000");
     ui->expect("错误", "输入必须是数字!");
-    w->p_2_clicked();
+    post(w);
     g_limt_qiyou = rt::Decimal(5000);
     // cancelling the confirmation writes nothing
     w->sle_youhui->SetText("12.5");
     w->sle_10->SetText("300");
     w->ddlb_xyyg->SelectItem(2);  // 00002 王二
     ui->expect("提示", kConfirm, 2);
-    EXPECT_EQ(w->p_2_clicked(), 0);
+    post(w);
     EXPECT_EQ(scalar("select count(*) from lsz"), "0");
     ui->expect("提示", kConfirm, 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
   });
   EXPECT_EQ(scalar("select dgy || '|' || yhje || '|' || fse from lsz"), "00002 |12.5|47.02");
 }
@@ -192,31 +196,31 @@ TEST_F(Accrual, FailedPostingsLeaveTheCardAlone) {
   open("000123", [&](w_addvalue* w) {
     sale(w, "300", "2.");
     ui->expect("提示", kConfirm, 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     g_message = "";
     // a second OK on the same screen: the balance read back is not the one shown
     ui->expect("提示", kConfirm, 1);
     ui->expect("错误", "积分充值失败!");
-    EXPECT_EQ(w->p_2_clicked(), 0);
+    post(w);
     // the journal refuses an over-long remark: the card update goes back with it
     w->sle_9->SetText("1047.02");
     w->sle_beizhu->SetText(QString(41, 'x'));
     ui->expect("提示", kConfirm, 1);
     ui->expect("错误", "积分充值失败!");
-    EXPECT_EQ(w->p_2_clicked(), 0);
+    post(w);
     // the card was frozen after it was loaded
     w->sle_beizhu->SetText("");
     sql("update sell_user set bz = 1");
     ui->expect("提示", kConfirm, 1);
     ui->expect("错误", "积分充值失败!");
-    EXPECT_EQ(w->p_2_clicked(), 0);
+    post(w);
     // the card is gone: a sale of 0 points to a balance of 0 cannot slip through
     sql("delete from sell_user");
     sale(w, "0", "2.");
     w->sle_9->SetText("0");
     ui->expect("提示", "请再次确认积分充值额:[0.00]分?", 1);
     ui->expect("错误", "积分充值失败!");
-    EXPECT_EQ(w->p_2_clicked(), 0);
+    post(w);
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");
@@ -278,7 +282,7 @@ TEST_F(Accrual, OkPricesTheProductShownNow) {
     w->onTimer();
     ASSERT_EQ(w->ddlb_2->text().left(3), "10.");
     ui->expect("提示", "请再次确认积分充值额:[42.86]分?", 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     EXPECT_EQ(w->st_26->text(), "42.86");
     // a product without a price: its boxes when it is picked and the field left, and OK
     // refuses it
@@ -287,12 +291,12 @@ TEST_F(Accrual, OkPricesTheProductShownNow) {
     ui->expect("错误", "读取油价时出错！");
     sale(w, "300", "5.");
     ui->expect("错误", "读取油价时出错！");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
     // a product deleted after it was picked
     sale(w, "300", "2.");
     sql("delete from jfsp where id = 2");
     ui->expect("错误", "读取油价时出错！");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });
   EXPECT_EQ(
@@ -314,14 +318,14 @@ TEST_F(Accrual, OkAppliesTheRuleOrRefusesIt) {
     // the amount changed without leaving the field: the rule counts the amount shown
     w->sle_10->SetText("406.5");
     ui->expect("提示", "请再次确认积分充值额:[41]分?", 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     w->sle_9->SetText("1041");
     sql("update autopoints set org = 0");
     rt::message().StringParm = "CHG_AUTOPOINTS";
     ui->expect("错误", "积分换算方案的单位金额为0，无法计算积分！");
     w->onTimer();
     ui->expect("错误", "积分换算方案的单位金额为0，无法计算积分！");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   });
   EXPECT_EQ(scalar("select group_concat(petrolfse || '|' || fse, ';') from lsz"), "406.5|41");
@@ -340,7 +344,7 @@ TEST_F(Accrual, TypedRemarkAndNameStopAtTheirJournalColumns) {
     w->sle_cphm->SetText("冀A12345");
     sale(w, "300", "2.");
     ui->expect("提示", kConfirm, 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);  // the posting goes through
+    post(w);  // the posting goes through
   });
   EXPECT_EQ(scalar("select length(beiyong2) || '|' || length(user_name) from lsz"), "40|10");
 }
@@ -357,7 +361,7 @@ TEST_F(Accrual, AnotherStationHoldingTheDatabaseIsSaidInOneBox) {
               SQLITE_OK);
     ui->expect("提示", kConfirm, 1);
     ui->expect("错误", rt::Transaction::busyText());
-    w->p_2_clicked();
+    post(w);
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

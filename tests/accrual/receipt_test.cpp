@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -38,7 +37,7 @@ TEST_F(Accrual, PostingPrintsItsReceipt) {
     ui->expect("提示");
     ui->expect("打印提示", "请准备好打印机，按确定后打印");
     ui->expect("打   印   完   成", "数据送入打印机结束！");
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     EXPECT_EQ(w->dw_1->Describe("DataWindow.printer"), "小票 打印机");
     EXPECT_FALSE(w->dw_1->isVisible());
   });
@@ -66,7 +65,7 @@ TEST_F(Accrual, ReversalReceiptAndNoPrintWhenSwitchedOff) {
     // switched off: no print step at all
     sale(w, "100", "2.");
     ui->expect("提示");
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(ui->shown.size(), 1u);
     // switched on by the operator for this posting
@@ -76,7 +75,7 @@ TEST_F(Accrual, ReversalReceiptAndNoPrintWhenSwitchedOff) {
     ui->expect("提示");
     ui->expect("打印提示");
     ui->expect("打   印   完   成");
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
   });
   const QString text = pdfText(pdf);
   expectInOrder(text, {"添加积分冲正", "-1000.00", "-156.74", "858.93"});
@@ -115,14 +114,62 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
   EXPECT_EQ(acc.Describe("compute_1.type"), "compute");
 }
 
-TEST_F(Accrual, NoPrinterIsReported) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+// The receipt goes to the printer named in the settings, or to the default printer when none
+// is named; a named printer that is not installed is not replaced by the default, and
+// "printed" is said only once the printer system took the job.
+TEST_F(Accrual, ReceiptPrinterFromTheSettings) {
   sql("insert into lsz (rq, user_id, user_name, tsncode, fse) values ('2026-12-01 08:00:00', '000123', '王五', 2, 1)");
-  rt::dw::DataWindow dw("d_printlsz");
-  ui->expect("打印提示");
-  ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
-  print_receipt(dw, ReceiptKind::Accrual, std::nullopt, true);
-  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  const QString noPrinter = "错误：   打印交易清单出错！可能是没有安装打印机。";
+  struct Case {
+    const char* what;
+    QStringList installed;
+    QString defaultPrinter, named;
+    bool refuse;
+    QString title, text, printedOn;
+  } cases[] = {
+      {"no printer at all", {}, "", "", false, "打   印   出   错", noPrinter, ""},
+      {"named one missing", {"办公室"}, "办公室", "小票机", false, "打   印   出   错", noPrinter, ""},
+      {"none named: the default",
+       {"办公室", "小票机"},
+       "办公室",
+       "",
+       false,
+       "打   印   完   成",
+       "数据送入打印机结束！",
+       "办公室"},
+      {"the named one",
+       {"办公室", "小票机"},
+       "办公室",
+       "小票机",
+       false,
+       "打   印   完   成",
+       "数据送入打印机结束！",
+       "小票机"},
+      {"job not taken", {"小票机"}, "", "小票机", true, "打   印   出   错", "错误 ：   打印交易清单出错！", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printers->list.clear();
+    for (const QString& n : c.installed) printers->add(n);
+    printers->defaultName = c.defaultPrinter;
+    printers->refuseHandOver = c.refuse;
+    printers->handed.clear();
+    rt::dw::setCurrentPrinter(QString());
+    rt::SetProfileString(ini_file, "PRINT", "PRINTER", c.named);
+    rt::dw::DataWindow dw("d_printlsz");
+    ui->expect("打印提示");
+    ui->expect(c.title, c.text);
+    print_receipt(dw, ReceiptKind::Accrual, std::nullopt, true);
+    EXPECT_TRUE(ui->allShown());
+    if (c.printedOn.isEmpty()) {
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      EXPECT_TRUE(printers->handed.empty());
+    } else {
+      ASSERT_EQ(printers->handed.size(), 1u);
+      EXPECT_EQ(printers->handed[0].printer, c.printedOn);
+      EXPECT_TRUE(QFile::exists(printers->handed[0].pdf));
+    }
+  }
 }
 
 // A receipt query that finds no row prints no blank page: the operator is told that
@@ -139,7 +186,7 @@ TEST_F(Accrual, NothingToPrintIsReportedNotPrinted) {
     ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
     ui->expect("打印提示");
     ui->expect("打   印   出   错", nothing);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    post(w);
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   });
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");

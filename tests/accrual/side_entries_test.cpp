@@ -6,6 +6,7 @@
 #include "accrual_fixture.h"
 #include "rt/controls.h"
 #include "varnel/accrual/w_sellcard_manage.h"
+#include "support/driver.h"
 
 using accrual_test::Accrual;
 
@@ -69,7 +70,7 @@ TEST_F(Accrual, SideWindowsAndTheirReplyWords) {
     EXPECT_EQ(w->ddlb_2->count(), 3);
     // the hidden entries open the conversion-rule editor
     replyWord() = QString();
-    w->p_7_clicked();
+    w->p_7_clicked();  // hidden: no click reaches them
     w->st_19_clicked();
     EXPECT_EQ(opened().mid(3), QStringList({"w_setautopoints", "w_setautopoints"}));
   });
@@ -121,10 +122,7 @@ class Manual : public Accrual {
     rt::Open("w_sellcard_manage");
     rt::setModalHandler(nullptr);
   }
-  void type(w_sellcard_manage* w, const QString& t) {
-    w->sle_1->SetText(t);
-    w->sle_1_modified();
-  }
+  void type(w_sellcard_manage* w, const QString& t) { testsupport::Driver(w).enter("sle_1", t); }
   QStringList fields(w_sellcard_manage* w) {
     QStringList out;
     for (auto* e : {w->sle_1, w->sle_2, w->sle_3, w->sle_4, w->sle_5, w->sle_7, w->sle_8, w->sle_9}) out << e->text();
@@ -175,18 +173,18 @@ TEST_F(Manual, LooksUpAndHandsOver) {
         ui->expect("提示", "卡号不存在! 请重新输入!");
         type(w, "999998");
         EXPECT_EQ(fields(w), QStringList(8, ""));
-        w->cb_1_clicked();
+        testsupport::Driver(w).click("cb_1");
         // a good lookup, then OK opens the accrual window for it
         type(w, "000123");
-        w->cb_1_clicked();
+        testsupport::Driver(w).click("cb_1");
         EXPECT_EQ(fields(w), QStringList(8, ""));
         EXPECT_EQ(w->cardno_flag, "1");
         // "insert_ok" standing when the accrual window closes gives the success box
         rt::message().StringParm = "insert_ok";
         vg_cardno = "000123";
         ui->expect("提示", "充值成功! 按回车继续!");
-        w->cb_1_clicked();
-        w->cb_2_clicked();
+        testsupport::Driver(w).click("cb_1");
+        testsupport::Driver(w).click("cb_2");
         EXPECT_TRUE(w->isClosing());
       });
   // OK twice with the card number

@@ -15,6 +15,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/app/w_startwork.h"
+#include "support/key_strokes.h"
 
 using testsupport::StartFolder;
 
@@ -166,17 +167,17 @@ TEST_F(App, SqlErrorShowsNegativeCodesOnly) {
 }
 
 TEST_F(App, FocusMovesOnlyWhenTheirKeyIsDown) {
-  winapi::keyStrokeLog().clear();
+  testsupport::keyStrokeLog().clear();
   EXPECT_EQ(on_rleftarrow(), 0);
   rt::setKeyDown(37, true);  // left arrow: not the one tested
   EXPECT_EQ(on_rleftarrow(), 0);
-  EXPECT_TRUE(winapi::keyStrokeLog().isEmpty());
+  EXPECT_TRUE(testsupport::keyStrokeLog().isEmpty());
   rt::setKeyDown(39, true);
   rt::setKeyDown(40, true);
   EXPECT_EQ(on_rleftarrow(), 1);
   EXPECT_EQ(on_udownarrow(), 1);
   EXPECT_EQ(on_enterdown(), 0);
-  EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0", "9,0,0,0", "9,0,2,0"}));
+  EXPECT_EQ(testsupport::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0", "9,0,0,0", "9,0,2,0"}));
   rt::clearKeyState();
   QCoreApplication::processEvents();
 }

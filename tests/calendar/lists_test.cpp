@@ -59,11 +59,10 @@ TEST_F(BirthdayList, ShowsTheWorkTableNearestFirst) {
   EXPECT_EQ(w->dw_1->Describe("b_print.type"), "button");
   // the list is read once: later rows do not appear
   sql("insert into shengri_tmp (id, syts) values ('000005', 1)");
-  testsupport::pump(10);
+  testsupport::settle();
   EXPECT_EQ(w->dw_1->RowCount(), 5);
   w->cb_1->click();
-  testsupport::pump(10);
-  EXPECT_EQ(rt::findWindow("w_birthdaybook"), nullptr);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_birthdaybook") == nullptr; }));
 }
 
 TEST_F(BirthdayList, EmptyTable) {
@@ -110,7 +109,7 @@ TEST_F(BirthdayList, PrintButtonIsShownAndPrints) {
   auto* w = openList<w_birthdaybook>("w_birthdaybook");
   ASSERT_NE(w, nullptr);
   w->show();
-  testsupport::pump(10);
+  testsupport::settle();
   auto* b = w->dw_1->findChild<QPushButton*>("b_print");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->text(), "打印");
@@ -159,8 +158,7 @@ TEST_F(ExpiryList, InclusionBounds) {
   EXPECT_EQ(w->dw_1->LookUpDisplay(10, 3), "冻结");
   EXPECT_EQ(w->dw_1->Describe("compute_djs_t.text"), "倒计时");
   w->cb_1->click();
-  testsupport::pump(10);
-  EXPECT_EQ(rt::findWindow("w_validalarm"), nullptr);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_validalarm") == nullptr; }));
 }
 
 TEST_F(ExpiryList, KeyColumnsShowWhole) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include "calendar/calendar_fixture.h"
 #include "rt/sql.h"
 #include "rt/window.h"
@@ -42,15 +40,12 @@ class YearlyRecompute : public StartFolder {
       EXPECT_EQ(s->st_1->text(), "正在生成年度生日提醒表，请稍后几分钟......");
       progress = s->hpb_1->value();
       QObject::connect(s->hpb_1, &QProgressBar::valueChanged, [this](int v) { progress = v; });
-      QElapsedTimer t;
-      t.start();
       QPointer<w_start> p(s);
-      while (p && !p->isClosing() && t.elapsed() < 5000) testsupport::pump(20);
-      ASSERT_TRUE(!p || p->isClosing()) << "w_start did not finish";
+      ASSERT_TRUE(testsupport::pumpUntil([&] { return !p || p->isClosing(); })) << "w_start did not finish";
     });
     rt::Open("w_start");
     rt::setModalHandler(nullptr);
-    testsupport::pump(10);
+    testsupport::settle();
   }
   QString stored(const QString& id) { return scalar("select changshengri from sell_user where id = '" + id + "'"); }
 };

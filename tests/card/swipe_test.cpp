@@ -164,7 +164,7 @@ TEST_F(Swipe, ActsOnceWhenTicksArriveDuringItsBoxes) {
       w->onTimer();
       ++extraTicks;
     }
-    testsupport::pump(50);
+    testsupport::settle();
   };
   ui->expect("错误!", "错误返回值:0");
   ui->expect("错误!", "划卡、划卡器错误或卡号有误!");
@@ -194,7 +194,8 @@ TEST_F(Swipe, ClosedBeforeItsTickReadsNothing) {
   vg_cardno = "123456";
   ASSERT_EQ(rt::Open("w_readcard"), 1);
   rt::findWindow("w_readcard")->Close();
-  testsupport::pump(1500);
+  // gone, its tick can never come
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_readcard") == nullptr; }));
   EXPECT_TRUE(fake->calls.empty());
   EXPECT_EQ(vg_cardno, "123456");
   EXPECT_TRUE(Follower::opened().isEmpty());

@@ -185,8 +185,7 @@ TEST_F(MakingSettings, SavesOnAFreshInstall) {
   EXPECT_FALSE(w->isClosing());
   w->sle_1->SetText("2000002");
   w->p_2->click();
-  testsupport::pump(10);
-  EXPECT_TRUE(w.isNull() || w->isClosing());
+  EXPECT_TRUE(testsupport::pumpUntil([&] { return w.isNull() || w->isClosing(); }));
   EXPECT_EQ(stored(), QStringList({"2000002", "001", "3012"}));
 }
 

@@ -8,6 +8,7 @@
 #include "rt/controls.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/cardmgmt/w_rwrite.h"
+#include "support/key_strokes.h"
 
 using cardmgmt_test::CardMgmt;
 
@@ -364,11 +365,11 @@ TEST_F(Rwrite, KeysAndRequiredFields) {
     // Enter in name, unit and address is a Tab; elsewhere nothing
     for (rt::SingleLineEdit* e : {w->sle_2, w->sle_3, w->sle_4, w->sle_5, w->sle_6, w->sle_12, w->sle_13}) {
       e->SetText("x");
-      winapi::keyStrokeLog().clear();
+      testsupport::keyStrokeLog().clear();
       e->setFocus();
       QTest::keyClick(e, Qt::Key_Return);
       const bool tab = e == w->sle_2 || e == w->sle_3 || e == w->sle_4;
-      EXPECT_EQ(winapi::keyStrokeLog(), tab ? QStringList({"9,0,0,0", "9,0,2,0"}) : QStringList())
+      EXPECT_EQ(testsupport::keyStrokeLog(), tab ? QStringList({"9,0,0,0", "9,0,2,0"}) : QStringList())
           << e->objectName().toStdString();
     }
     QApplication::processEvents();

@@ -2,7 +2,6 @@
 // columns and printed receipts.
 #include <gtest/gtest.h>
 
-#include <QPrinterInfo>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -211,15 +210,38 @@ TEST_F(Forms, ReceiptPrintsOneBandPerRow) {
   }
 }
 
-TEST_F(Forms, NoPrinterGivesMinusOne) {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+TEST_F(Forms, PrinterByNameOrTheDefault) {
   setPrintToPdf(QString());
+  DataWindow dw("d_t_receipt");
+  // nothing installed
   setCurrentPrinter("no such printer");
   EXPECT_EQ(PrintOpen("交易清单打印"), -1);
   setCurrentPrinter(QString());
+  EXPECT_EQ(PrintOpen("交易清单打印"), -1);
   EXPECT_EQ(PrintClose(-1), -1);
-  DataWindow dw("d_t_receipt");
   EXPECT_EQ(Print(dw), -1);
+  // a default printer does not stand in for a named one
+  printers->add("办公室");
+  printers->defaultName = "办公室";
+  setCurrentPrinter("no such printer");
+  EXPECT_EQ(PrintOpen("交易清单打印"), -1);
+  // with none named it serves; the job is taken at its close
+  setCurrentPrinter(QString());
+  long job = PrintOpen("交易清单打印");
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(PrintDataWindow(job, dw), 1);
+  EXPECT_TRUE(printers->handed.empty());
+  EXPECT_EQ(PrintClose(job), 1);
+  ASSERT_EQ(printers->handed.size(), 1u);
+  EXPECT_EQ(printers->handed[0].printer, "办公室");
+  // a job the printer system does not take is a failed close
+  printers->refuseHandOver = true;
+  job = PrintOpen("交易清单打印");
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(PrintDataWindow(job, dw), 1);
+  EXPECT_EQ(PrintClose(job), -1);
+  EXPECT_EQ(Print(dw), -1);
+  EXPECT_EQ(printers->handed.size(), 1u);
 }
 
 TEST_F(Forms, InsertAndDeleteOfNewRowsWriteNothing) {

@@ -1,7 +1,7 @@
 // The benchmark data generator: counts, real dates in time order, codes in range.
 #include <gtest/gtest.h>
 
-#include "../../tools/gendata/gendata.h"
+#include "gendata/gendata.h"
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "support/start_folder.h"

@@ -2,8 +2,6 @@
 // month names, with null and the invalid-date marker refused as the results say.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include "points/export/n_dwr_datetime.h"
 #include "rt/values.h"
 
@@ -176,21 +174,21 @@ TEST(DateService, Validity) {
 }
 
 TEST(DateService, WaitingUntilAMoment) {
-  rt::setClock(std::nullopt);
+  const QDateTime start = DT(2026, 12, 12, 10, 30, 0);
+  rt::setClock(start);
   EXPECT_EQ(S.of_wait(std::optional<unsigned long>(0)), -1);
   EXPECT_EQ(S.of_wait(std::optional<unsigned long>()), nullopt);
   EXPECT_EQ(S.of_wait(QDateTime()), nullopt);
   EXPECT_EQ(S.of_wait(QDateTime(kMarker, QTime(1, 0))), -1);
   EXPECT_EQ(S.of_wait(DT(2000, 1, 1, 0, 0, 0)), 1);  // in the past
-  QElapsedTimer t;
-  t.start();
+  EXPECT_EQ(rt::Now(), start);
   EXPECT_EQ(S.of_wait(std::optional<unsigned long>(4294967295UL)), 1);  // -1 second: at once
-  EXPECT_LT(t.elapsed(), 500);
-  t.restart();
-  const QDateTime target = S.of_relativedatetime(rt::Now(), 1);
-  EXPECT_EQ(S.of_wait(std::optional<unsigned long>(1)), 1);
-  EXPECT_GE(rt::Now(), target);  // the clock's own precision decides how long that was
-  EXPECT_LT(t.elapsed(), 2500);
+  EXPECT_EQ(rt::Now(), start);
+  EXPECT_EQ(S.of_wait(std::optional<unsigned long>(90)), 1);
+  EXPECT_EQ(rt::Now(), start.addSecs(90));
+  EXPECT_EQ(S.of_wait(DT(2026, 12, 13, 0, 0, 0)), 1);
+  EXPECT_EQ(rt::Now(), DT(2026, 12, 13, 0, 0, 0));
+  rt::setClock(std::nullopt);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QLabel>
@@ -62,9 +61,7 @@ class ExportEntry : public testsupport::StartFolder {
     rt::setModalHandler([this](rt::Window* w) {
       QPointer<rt::Window> p(w);
       if (onModal) onModal(w);
-      QElapsedTimer t;
-      t.start();
-      while (p && !p->isHidden() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(testsupport::pumpUntil([&] { return !p || p->isHidden(); }, 60000));
       if (afterModal) afterModal();
     });
   }

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -27,9 +26,7 @@ class ExportFile : public testsupport::StartFolder {
     // The progress window runs its modal loop here until the export closes it.
     rt::setModalHandler([](rt::Window* w) {
       QPointer<rt::Window> p(w);
-      QElapsedTimer t;
-      t.start();
-      while (p && !p->isHidden() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(testsupport::pumpUntil([&] { return !p || p->isHidden(); }, 60000));
     });
   }
   // Exports with the given options; the progress window is driven until it closes.

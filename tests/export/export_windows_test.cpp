@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <cmath>
@@ -56,9 +55,7 @@ class ExportWindows : public testsupport::StartFolder {
         drive(w);
         return;
       }
-      QElapsedTimer t;
-      t.start();
-      while (p && !p->isHidden() && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(testsupport::pumpUntil([&] { return !p || p->isHidden(); }, 60000));
     });
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "rt/ui.h"
 #include "rt/dw/render.h"
 #include "rt/profile.h"
+#include "support/driver.h"
 #include "varnel/mainwin/functions.h"
 
 using namespace mainwin_test;
@@ -50,50 +51,36 @@ TEST_F(MainWin, EntriesTestRightsByLevel) {
       {"0", "1101111", "1", P3, "", "该用户没有发放积分卡的权限！"},
       {"0", "1101111", "1", P5, "w_manage", ""},
   };
+  // the pictures of the column are reached by Enter as well, and Enter passes the click's test
+  const char* names[] = {"p_4", "p_2", "p_3", "p_5", "p_8", "p_6", "st_12", "phl_4"};
   for (const Case& c : cases) {
-    SCOPED_TRACE((c.lev + " " + c.prems + " entry " + QString::number(c.entry)).toStdString());
-    login("0001", "甲", c.lev, c.prems);
-    class main* w = openMain();
-    g_hkbz = c.hkbz;
-    opened().clear();
-    if (!c.refusal.isEmpty()) ui->expect(kTitle, c.refusal);
-    switch (c.entry) {
-      case P4:
-        w->p_4->click();
-        break;
-      case P2:
-        w->p_2->click();
-        break;
-      case P3:
-        w->p_3->click();
-        break;
-      case P5:
-        w->p_5->click();
-        break;
-      case P8:
-        w->p_8->click();
-        break;
-      case P6:
-        w->p_6->click();
-        break;
-      case ST12:
-        w->st_12_clicked();
-        break;
-      case PHL4:
-        w->phl_4->click();
-        break;
+    const bool column = c.entry == P4 || c.entry == P2 || c.entry == P3 || c.entry == P5 || c.entry == P8;
+    for (const bool byEnter : {false, true}) {
+      if (byEnter && !column) continue;
+      SCOPED_TRACE(
+          (c.lev + " " + c.prems + " " + names[c.entry] + (byEnter ? " by Enter" : " by click")).toStdString());
+      login("0001", "甲", c.lev, c.prems);
+      class main* w = openMain();
+      testsupport::Driver d(w);
+      g_hkbz = c.hkbz;
+      vg_open_flag.clear();
+      opened().clear();
+      if (!c.refusal.isEmpty()) ui->expect(kTitle, c.refusal);
+      if (byEnter) d.press(names[c.entry], Qt::Key_Return);
+      else d.click(names[c.entry]);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(opened(), c.opens.isEmpty() ? QStringList() : QStringList({c.opens}));
+      if (!c.refusal.isEmpty() && !ui->shown.empty()) {
+        EXPECT_EQ(ui->shown.back().icon, c.entry == PHL4 ? rt::Icon::StopSign : rt::Icon::Information);
+      }
+      if (c.entry == P4) {
+        EXPECT_EQ(vg_open_flag, "w_addvalue");
+      }
+      if (c.entry == P2) {
+        EXPECT_EQ(vg_open_flag, "w_post");
+      }
+      testsupport::closeAllWindows();
     }
-    EXPECT_EQ(opened(), c.opens.isEmpty() ? QStringList() : QStringList({c.opens}));
-    if (!c.refusal.isEmpty() && !ui->shown.empty()) {
-      EXPECT_EQ(ui->shown.back().icon, c.entry == PHL4 ? rt::Icon::StopSign : rt::Icon::Information);
-    }
-    if (c.entry == P4) {
-      EXPECT_EQ(vg_open_flag, "w_addvalue");
-    }
-    if (c.entry == P2) {
-      EXPECT_EQ(vg_open_flag, "w_post");
-    }
-    testsupport::closeAllWindows();
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(MainWin, OpeningStartsTheTimerAndFocusesNoControl) {
   EXPECT_TRUE(w->p_4->isVisibleTo(w));
   // the window becomes active with no control focused, so keys change no list
   QApplication::setActiveWindow(w);
-  testsupport::pump(20);
+  testsupport::settle();
   QWidget* f = QApplication::focusWidget();
   EXPECT_TRUE(f == nullptr || f == w) << f->objectName().toStdString();
 }
@@ -171,7 +171,7 @@ TEST_F(MainWin, DeliveredAdministratorLoggingInSeesAllOperators) {
   lw->findChild<rt::SingleLineEdit*>("sle_1")->SetText("9999");
   lw->findChild<rt::SingleLineEdit*>("sle_2")->SetText("9999");
   lw->findChild<rt::CommandButton*>("cb_1")->click();
-  testsupport::pump(10);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("main") != nullptr; }));
   auto* w = qobject_cast<class main*>(rt::findWindow("main"));
   ASSERT_NE(w, nullptr);
   w->Timer(0);
@@ -184,7 +184,7 @@ TEST_F(MainWin, DeliveredAdministratorLoggingInSeesAllOperators) {
 
 // The list period's default is item 5, "全部时间段", remembered as "5".
 TEST_F(MainWin, ListPeriodDefaultsToItemFive) {
-  for (const QString stored : {QString(), QString("  ")}) {
+  for (const QString& stored : {QString(), QString("  ")}) {
     if (stored.isNull()) ASSERT_EQ(lsCycle(), "<none>");  // the delivered file has no key
     else rt::SetProfileString(ini_file, "SHOW", "LsCycle", stored);
     class main* w = openMain();

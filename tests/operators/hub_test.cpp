@@ -109,7 +109,7 @@ TEST_F(OperatorList, ReadsOnceWhenOpened) {
   EXPECT_EQ(rt::Open("w_viewczy"), 1);  // brought forward, not read again
   EXPECT_EQ(w->dw_1->RowCount(), 1);
   w->p_1->click();
-  testsupport::pump(10);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_viewczy") == nullptr; }));
   EXPECT_EQ(openList()->dw_1->RowCount(), 2);
 }
 

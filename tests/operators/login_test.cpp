@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include "oper_fixture.h"
@@ -8,6 +7,7 @@
 #include "rt/controls.h"
 #include "rt/environment.h"
 #include "varnel/operators/w_login.h"
+#include "support/key_strokes.h"
 
 using opertest::Operators;
 
@@ -46,7 +46,7 @@ class Login : public Operators {
     rt::registerWindow("main", [] { return new fake_main; });
     rt::registerWindow("w_start", [] { return new fake_start; });
     rt::setScreenWidth(1280);
-    winapi::keyStrokeLog().clear();
+    testsupport::keyStrokeLog().clear();
     sql("UPDATE xtcs SET current_data = '2026-12-01 00:00:00'");  // this year
   }
   void TearDown() override {
@@ -177,10 +177,10 @@ TEST_F(Login, FourthFailureWaitsASecondAndCloses) {
   attempt(w, "9999", "bad");
   ASSERT_TRUE(isOpen());
   EXPECT_EQ(w->v_try, 3);
-  QElapsedTimer t;
-  t.start();
+  const QDateTime before = rt::Now();
   attempt(w, "0405", "x");
-  EXPECT_GE(t.elapsed(), 950);
+  EXPECT_EQ(ui->waited, 1000);  // a second's pause before it closes
+  EXPECT_EQ(rt::Now(), before.addSecs(1));
   EXPECT_FALSE(isOpen());
   EXPECT_EQ(rt::openWindowCount(), 0);
   EXPECT_TRUE(opened.names.isEmpty());
@@ -267,7 +267,7 @@ TEST_F(Login, KeysWalkFromIdToPasswordToOk) {
   EXPECT_TRUE(w->cb_1->hasFocus());
   // right arrow on OK: one synthesised Tab, to the exit button
   QTest::keyClick(w->cb_1, Qt::Key_Right);
-  EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
+  EXPECT_EQ(testsupport::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
   QApplication::processEvents();
   EXPECT_TRUE(w->cb_2->hasFocus());
   QTest::keyClick(w->cb_2, Qt::Key_Left);
@@ -301,13 +301,13 @@ TEST_F(Login, HeldArrowOnAButtonMovesTheFocusOnce) {
   w_login* w = open();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    winapi::keyStrokeLog().clear();
+    testsupport::keyStrokeLog().clear();
     QWidget* from = c.fromOk ? static_cast<QWidget*>(w->cb_1) : static_cast<QWidget*>(w->cb_2);
     from->setFocus();
     QTest::keyPress(from, c.key);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     QTest::keyRelease(QApplication::focusWidget(), c.key);
-    EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
+    EXPECT_EQ(testsupport::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focusAfter);
   }

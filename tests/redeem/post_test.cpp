@@ -112,8 +112,7 @@ TEST_F(Post, ManualModeWaitsAndLooksUpTheNumberAsTyped) {
     w->sle_1->setFocus();
     QTest::keyClicks(w->sle_1, "000001");
     QTest::keyClick(w->sle_1, Qt::Key_Return);  // a Tab stroke moves on; the loss of focus looks up
-    testsupport::pump(50);
-    EXPECT_EQ(w->sle_2->text(), "张三");
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return w->sle_2->text() == "张三"; }));
     EXPECT_EQ(w->dw_1->RowCount(), 1);
   });
   drive<w_post>("w_post", [&](w_post* w) {

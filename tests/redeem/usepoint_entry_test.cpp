@@ -5,6 +5,7 @@
 
 #include "redeem_fixture.h"
 #include "varnel/redeem/w_usepoint.h"
+#include "support/driver.h"
 
 using redeemtest::RedeemFolder;
 
@@ -114,8 +115,7 @@ TEST_F(Entry, LunarMarkerIsNeverHiddenByATypedLookup) {
 TEST_F(Entry, GoodsAndQuantityGiveThePointsToSpend) {
   manual([&](w_usepoint* w) {
     w->sle_num->SetText("3");
-    w->ddlb_1->SelectItem("毛巾");
-    w->ddlb_1_modified();
+    testsupport::Driver(w).choose("ddlb_1", "毛巾");
     EXPECT_EQ(w->vs_points, rt::Decimal(50));
     EXPECT_EQ(w->sle_10->text(), "150");
 
@@ -134,7 +134,7 @@ TEST_F(Entry, GoodsAndQuantityGiveThePointsToSpend) {
     w->sle_num->SetText("a");
     QTest::keyClick(w->sle_num, Qt::Key_Left);
     EXPECT_EQ(w->sle_10->text(), "0");
-    w->ddlb_1_modified();
+    testsupport::Driver(w).choose("ddlb_1", "毛巾");
     EXPECT_EQ(w->sle_10->text(), "0") << "a quantity that is no number counts 0";
   });
 }
@@ -142,9 +142,8 @@ TEST_F(Entry, GoodsAndQuantityGiveThePointsToSpend) {
 TEST_F(Entry, GoodsNoLongerInTheCatalogue) {
   manual([&](w_usepoint* w) {
     sql("DELETE FROM jfdhsp WHERE jfdhsp = '毛巾'");
-    w->ddlb_1->SelectItem("毛巾");
     ui->expect("错误", "积分商品设置错误！");
-    w->ddlb_1_modified();
+    testsupport::Driver(w).choose("ddlb_1", "毛巾");
     EXPECT_EQ(w->vs_points, rt::Decimal(0));
     EXPECT_EQ(w->sle_10->text(), "2.00");
     w->sle_num->SetText("4");
@@ -265,8 +264,7 @@ TEST_F(Entry, KeysOfTheWindowAndThePictures) {
   manual([&](w_usepoint* w) {
     w->sle_num->setFocus();
     QTest::keyClick(w->sle_num, Qt::Key_Return);
-    testsupport::pump(50);
-    EXPECT_EQ(w->focusWidget(), w->p_2);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return w->focusWidget() == w->p_2; }));
     EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button1.gif");
     QTest::keyClick(w->p_2, Qt::Key_Down);
     EXPECT_EQ(w->focusWidget(), w->p_1);

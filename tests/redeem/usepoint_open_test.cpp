@@ -5,6 +5,7 @@
 #include "varnel/card/card.h"
 #include "support/fixture_helpers.h"
 #include "varnel/redeem/w_usepoint.h"
+#include "support/driver.h"
 
 using redeemtest::RedeemFolder;
 
@@ -242,7 +243,7 @@ TEST_F(UsepointOpen, SwipeAfterOtherWindowsDebitsTheSwipedCard) {
       if (!w) return;
       shown = w->sle_1->text();
       ui->expect("提示", "请再次确认使用积分额:[50.00]分?", 1);
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_TRUE(w->isClosing());
     });
     EXPECT_EQ(shown, "000123");

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QTest>
 #include <sqlite3.h>
@@ -12,6 +11,7 @@
 #include "rt/dw/print.h"
 #include "rt/paths.h"
 #include "varnel/redeem/w_usepoint.h"
+#include "support/driver.h"
 
 using redeemtest::RedeemFolder;
 
@@ -75,9 +75,8 @@ TEST_F(Redemption, NegativePointsAreAUseReversal) {
   sql("UPDATE sell_user SET ye = 20 WHERE id = '000001'");
   addGoods("退货", "25");
   onCard([&](w_usepoint* w) {
-    w->ddlb_1->SelectItem("退货");
     w->sle_num->SetText("-2");
-    w->ddlb_1_modified();
+    testsupport::Driver(w).choose("ddlb_1", "退货");
     EXPECT_EQ(w->sle_10->text(), "-50");
     ui->expect("提示", "请再次确认使用积分额:[-50]分?", 1);
     w->p_2->click();
@@ -112,7 +111,7 @@ TEST_F(Redemption, ChecksBeforeAnythingIsWritten) {
       points(w, c.points);
       const QString shown = w->sle_10->text();
       ui->expect(c.title, c.text);
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_TRUE(ui->allShown());
       EXPECT_FALSE(w->isClosing());
       EXPECT_EQ(w->sle_10->text(), shown) << "nothing cleared";
@@ -126,7 +125,7 @@ TEST_F(Redemption, ExcessUpToOneHundredthPasses) {
   onCard([&](w_usepoint* w) {
     points(w, "100.01");
     ui->expect("提示", "", 1);
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
   });
   EXPECT_EQ(balance(), "-0.01");
 }
@@ -148,7 +147,7 @@ TEST_F(Redemption, StockLimitOfTheGoods) {
       w->sle_10->SetText("1");  // one of a goods priced 1
       if (c.accepted) ui->expect("提示", "", 1);
       else ui->expect(" 错误", "积分商品已经兑换完 ");
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_EQ(w->isClosing(), c.accepted);
     });
     EXPECT_TRUE(ui->allShown());
@@ -161,7 +160,7 @@ TEST_F(Redemption, StockLimitOfTheGoods) {
 TEST_F(Redemption, CancelChangesNothing) {
   onCard([&](w_usepoint* w) {
     ui->expect("提示", "请再次确认使用积分额:[30.00]分?", 2);
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
     EXPECT_FALSE(w->isClosing());
   });
   EXPECT_EQ(balance(), "100");
@@ -188,7 +187,7 @@ TEST_F(Redemption, CardChangedSinceLoadingIsRefusedAndRolledBack) {
       points(w, "100");
       ui->expect("提示", "", 1);
       ui->expect("错误", "使用积分失败!");
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_FALSE(w->isClosing());
     });
     EXPECT_EQ(balance(), c.balanceAfter);
@@ -203,7 +202,7 @@ TEST_F(Redemption, FailedJournalInsertUndoesTheBalance) {
     w->sle_2->SetText("一二三四五六七八九十十一");
     ui->expect("提示", "", 1);
     ui->expect("错误", "使用积分失败!");
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
     EXPECT_FALSE(w->isClosing());
   });
   EXPECT_EQ(balance(), "100");
@@ -248,7 +247,7 @@ TEST_F(Redemption, EnterPathLeavesTheFocusOnTheOkPicture) {
       w->p_2_on_keydown();
       rt::setKeyDown(13, false);
       EXPECT_EQ(w->focusWidget(), w->p_2) << p;
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_EQ(w->focusWidget(), w->sle_10) << p;
     }
   });
@@ -265,7 +264,7 @@ TEST_F(Redemption, ReceiptOfTheRowJustWrittenIsPrinted) {
     ui->expect("提示", "", 1);
     ui->expect("打印提示", "请准备好打印机，按确定后打印");
     ui->expect("打   印   完   成", "数据送入打印机结束！");
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
   });
   rt::dw::setPrintToPdf("");
   ASSERT_TRUE(QFile::exists(pdf));
@@ -279,14 +278,12 @@ TEST_F(Redemption, ReceiptOfTheRowJustWrittenIsPrinted) {
 }
 
 TEST_F(Redemption, NoPrinterStillClosesWithTheRedemptionCommitted) {
-  if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty())
-    GTEST_SKIP() << "a printer is installed";
   rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
   onCard([&](w_usepoint* w) {
     ui->expect("提示", "", 1);
     ui->expect("打印提示");
     ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
   });
   EXPECT_EQ(balance(), "70");
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
@@ -306,7 +303,7 @@ TEST_F(Redemption, OkSpendsTheGoodsTimesTheQuantityShown) {
       else QTest::keyClick(w->sle_num, Qt::Key_Backspace);
       EXPECT_EQ(w->sle_10->text(), "0");
       ui->expect("错误！", "要使用的积分不能为零！");
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_FALSE(w->isClosing());
     });
   }
@@ -315,7 +312,7 @@ TEST_F(Redemption, OkSpendsTheGoodsTimesTheQuantityShown) {
     w->sle_num->SetText("3");
     EXPECT_EQ(w->sle_10->text(), "30.00");
     ui->expect("提示", "请再次确认使用积分额:[90]分?", 1);
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
     EXPECT_TRUE(w->isClosing());
   });
   EXPECT_EQ(balance(), "10");
@@ -330,7 +327,7 @@ TEST_F(Redemption, CardExpiredSinceLoadingIsRefused) {
     rt::setClock(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 5)));
     ui->expect("提示", "", 1);
     ui->expect("错误!", "该VIP卡已过期!");
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
     EXPECT_FALSE(w->isClosing());
     EXPECT_FALSE(w->p_2->isEnabled());
     EXPECT_FALSE(rt::sqlca().inTransaction());

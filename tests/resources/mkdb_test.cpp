@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "../../tools/mkdb/mkdb.h"
+#include "mkdb/mkdb.h"
 #include "db_helpers.h"
 
 namespace fs = std::filesystem;

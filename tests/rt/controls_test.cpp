@@ -8,6 +8,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "rt/window.h"
+#include "support/key_strokes.h"
 
 TEST(SingleLineEdit, ModifiedOnlyAfterUserChange) {
   QWidget w;
@@ -112,13 +113,13 @@ TEST(KeyState, SynthesisedTabMovesFocusLater) {
   QApplication::setActiveWindow(&w);
   a->setFocus();
   QApplication::processEvents();
-  winapi::keyStrokeLog().clear();
+  testsupport::keyStrokeLog().clear();
   winapi::keybd_event(9, 0, 0, 0);
   winapi::keybd_event(9, 0, 2, 0);
   EXPECT_TRUE(a->hasFocus());  // queued behind the running event
   QApplication::processEvents();
   EXPECT_TRUE(b->hasFocus());
-  EXPECT_EQ(winapi::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
+  EXPECT_EQ(testsupport::keyStrokeLog(), QStringList({"9,0,0,0", "9,0,2,0"}));
   EXPECT_FALSE(rt::KeyDown(9));  // the stroke is a press and a release
   winapi::keybd_event(9, 0, 0, 0);
   QApplication::processEvents();

@@ -107,7 +107,9 @@ TEST(DecimalRange, FormatsWithAnyNumberOfPlaces) {
 TEST(DecimalRange, AmountsAColumnHolds) {
   for (const char* s : {"99999999999.9999", "-99999999999.9999", "0", "0.0001"}) EXPECT_TRUE(rt::fitsAmount(D(s))) << s;
   for (const char* s : {"100000000000", "-100000000000", "9e18", "99999999999999999999e-2"})
-    if (auto d = Decimal::parse(s)) EXPECT_FALSE(rt::fitsAmount(*d)) << s;
+    if (auto d = Decimal::parse(s)) {
+      EXPECT_FALSE(rt::fitsAmount(*d)) << s;
+    }
 }
 
 TEST(Strings, SpaceAndFillAreBounded) {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "rt/profile.h"
+#include "support/disk_full.h"
 
 namespace {
 QString read(const QString& p) {
@@ -60,6 +61,21 @@ TEST(Profile, ChineseValuesRoundTrip) {
 TEST(Profile, UnwritableFileReportsFailure) {
   QTemporaryDir d;
   EXPECT_EQ(rt::SetProfileString(d.path() + "/no/such/folder/toll.ini", "A", "b", "c"), -1);
+}
+
+// The file opens, but the disk takes no more bytes: the write fails and the file keeps what it had.
+TEST(Profile, FullDiskFailsAndKeepsTheFileWhole) {
+  QTemporaryDir d;
+  const QString p = d.path() + "/toll.ini";
+  write(p, "[PRINT]\r\nPRINTER=Old\r\n[SHOW]\r\nLsCycle=5\r\n");
+  const QString before = read(p);
+  {
+    testsupport::DiskFull full;
+    EXPECT_EQ(rt::SetProfileString(p, "PRINT", "PRINTER", "New"), -1);
+  }
+  EXPECT_EQ(read(p), before);
+  EXPECT_EQ(rt::SetProfileString(p, "PRINT", "PRINTER", "New"), 1);
+  EXPECT_EQ(rt::ProfileString(p, "PRINT", "PRINTER", ""), "New");
 }
 
 TEST(Profile, NothingThatWouldChangeTheFileStructureIsWritten) {

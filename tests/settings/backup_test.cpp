@@ -8,6 +8,7 @@
 #include "rt/paths.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/driver.h"
 #include "varnel/settings/dbfile.h"
 #include "varnel/settings/w_backup.h"
 
@@ -108,6 +109,23 @@ TEST_F(Backup, RestoreReplacesTheWorkingFileKeepsTheOldOneAndReconnects) {
   w->cb_2->click();
   EXPECT_TRUE(QFileInfo::exists(path("data/points_20261212103000.1")));
   EXPECT_EQ(merchantIn(kept), "恢复前");
+}
+
+// The station cannot connect again after the swap (its connection names a file that is gone):
+// the operator is told so, twice (the restored file, then the one put back), and never that
+// the restore succeeded.
+TEST_F(Backup, RestoreWhoseReconnectFailsSaysSoAndNoSuccess) {
+  ASSERT_EQ(QFile::copy(path("data/points"), path("usb/points")), true);
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + path("gone/points") + "'";
+  ui->openFiles = {path("usb/points")};
+  ui->expect("恢复数据库", kConfirm, 1);
+  ui->expect("数据库连接失败");
+  ui->expect("数据库连接失败");
+  testsupport::Driver(w).click("cb_2");
+  EXPECT_TRUE(ui->allShown());
+  for (const testsupport::Box& b : ui->shown) EXPECT_FALSE(b.text.contains("成功")) << b.text.toStdString();
+  EXPECT_TRUE(ui->shown.back().text.startsWith("请与管理员联系。错误号:")) << ui->shown.back().text.toStdString();
+  EXPECT_FALSE(rt::sqlca().isConnected());
 }
 
 TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {

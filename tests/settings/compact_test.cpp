@@ -106,3 +106,15 @@ TEST_F(Compact, TheOpenDatabaseIsReconnectedAfterTheSwap) {
   EXPECT_FALSE(QFileInfo::exists(work));
   rt::sqlca().Rollback();
 }
+
+// The swap is done but the station cannot connect again: the connection failure is reported,
+// the compaction is not a success.
+TEST_F(Compact, AFailingReconnectIsReported) {
+  rt::sqlca().DBParm = "ConnectString='DBQ=" + path("gone/points") + "'";
+  ui->expect("");
+  ui->expect("数据库连接失败");
+  EXPECT_EQ(compactandrepairaccessdb(g_dbname), -2);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_TRUE(ui->shown.back().text.startsWith("请与管理员联系。错误号:")) << ui->shown.back().text.toStdString();
+  EXPECT_FALSE(rt::sqlca().isConnected());
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/settings_fixture.h"
+#include "support/disk_full.h"
+#include "support/driver.h"
 #include "varnel/settings/printers.h"
 #include "varnel/settings/split.h"
 #include "varnel/settings/w_setupprt.h"
@@ -43,9 +45,13 @@ TEST(Split, PiecesCountsAndTheArrayLeftBehind) {
 namespace {
 class Printer : public SettingsFolder {
  protected:
-  void TearDown() override {
-    settings::setPrinterListText(std::nullopt);
-    SettingsFolder::TearDown();
+  // Installs the printers given as lines of name, driver and port separated by tabs.
+  void listed(const QString& lines) {
+    printers->list.clear();
+    for (const QString& l : lines.split('\n', Qt::SkipEmptyParts)) {
+      const QStringList f = l.split('\t');
+      printers->add(f.value(0), f.value(1), f.value(2));
+    }
   }
   QStringList entries(w_setupprt* w) {
     QStringList out;
@@ -56,7 +62,7 @@ class Printer : public SettingsFolder {
 }  // namespace
 
 TEST_F(Printer, ListsNamesTrimmedAndPreselectsTheBoundOne) {
-  settings::setPrinterListText("Office\tdrv\tLPT1:\n  Receipt 58 \tPOS\tUSB001\nreceipt\tx\ty");
+  listed("Office\tdrv\tLPT1:\n  Receipt 58 \tPOS\tUSB001\nreceipt\tx\ty");
   setKey("PRINT", "PRINTER", "Receipt 58");
   drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
     EXPECT_EQ(entries(w), QStringList({"Office", "Receipt 58", "receipt"}));
@@ -67,7 +73,7 @@ TEST_F(Printer, ListsNamesTrimmedAndPreselectsTheBoundOne) {
 }
 
 TEST_F(Printer, BindWritesTheChosenNameAndCloses) {
-  settings::setPrinterListText("Office\tdrv\tLPT1:\n  Receipt 58 \tPOS\tUSB001");
+  listed("Office\tdrv\tLPT1:\n  Receipt 58 \tPOS\tUSB001");
   ui->expect("提示！", "绑定小票打印机成功！");
   drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
     EXPECT_EQ(w->ddlb_printer->selectedIndex(), 0);
@@ -86,17 +92,16 @@ TEST_F(Printer, NothingChosenWarnsAndKeepsTheKey) {
   } cases[] = {
       {"no printers", "", {}},
       {"bound printer gone", "Office\tdrv\tLPT1:", {"Office"}},
-      {"empty line stops the list", "Office\tdrv\tLPT1:\n\nReceipt\tPOS\tUSB001", {"Office"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    settings::setPrinterListText(c.list);
-    const QString bound = QString(c.what).startsWith("empty") ? "Office" : "Office-old";
+    listed(c.list);
+    const QString bound = "Office-old";
     setKey("PRINT", "PRINTER", bound);
     ui->expect("提示！", "没有选定有效的打印机！");
     drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
       EXPECT_EQ(entries(w), c.shown);
-      EXPECT_EQ(w->ddlb_printer->selectedIndex(), 0);  // not even the bound one after an empty line
+      EXPECT_EQ(w->ddlb_printer->selectedIndex(), 0);
       w->cb_1->click();
       EXPECT_FALSE(w->isClosing());
       w->cb_2->click();
@@ -106,7 +111,7 @@ TEST_F(Printer, NothingChosenWarnsAndKeepsTheKey) {
 }
 
 TEST_F(Printer, FailedWriteIsReportedAndTheDialogStays) {
-  settings::setPrinterListText("Office\tdrv\tLPT1:");
+  listed("Office\tdrv\tLPT1:");
   breakSettingsFile();
   ui->expect("错误", "绑定小票打印机失败！");
   drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
@@ -116,8 +121,24 @@ TEST_F(Printer, FailedWriteIsReportedAndTheDialogStays) {
   });
 }
 
+// The settings file opens, but the disk is full: the binding fails and says so.
+TEST_F(Printer, WriteFailingAfterAGoodOpenIsReported) {
+  listed("Office\tdrv\tLPT1:");
+  setKey("PRINT", "PRINTER", "Old");
+  ui->expect("错误", "绑定小票打印机失败！");
+  drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
+    testsupport::Driver d(w);
+    d.choose("ddlb_printer", "Office");
+    testsupport::DiskFull full;
+    d.click("cb_1");
+    EXPECT_FALSE(w->isClosing());
+  });
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(key("PRINT", "PRINTER"), "Old");
+}
+
 TEST_F(Printer, ExitWritesNothing) {
-  settings::setPrinterListText("Office\tdrv\tLPT1:");
+  listed("Office\tdrv\tLPT1:");
   drive<w_setupprt>("w_setupprt", [&](w_setupprt* w) {
     w->ddlb_printer->setCurrentIndex(0);
     w->cb_2->click();

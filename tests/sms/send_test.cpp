@@ -2,7 +2,10 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "sms/sms_fixture.h"
+#include "support/disk_full.h"
 
 using smstest::SmsTest;
 
@@ -399,4 +402,29 @@ TEST_F(SmsSend, ResultFileThatCannotBeMadeIsReported) {
   ASSERT_EQ(ui->shown.size(), 2u);
   EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
   EXPECT_TRUE(ui->shown[0].text.contains("succsms.txt"));
+}
+
+// The files open well, but the disk is full when the results are written: the failure is
+// reported, the files are never said to be written.
+TEST_F(SmsSend, ResultFilesThatCannotBeWrittenAreReported) {
+  w_sms* w = open();
+  ASSERT_TRUE(w);
+  std::optional<testsupport::DiskFull> full;
+  client->successText = [&](int) {
+    // the platform answers once the result files are open
+    if (!full) full.emplace();
+    return QString("ok1");
+  };
+  w->ie_2->setPlainText("13900000001");
+  w->ie_1->setPlainText("hi");
+  ui->expect("写结果文件失败");
+  ui->expect("提示！", "发送短信完成！");
+  w->cb_8->click();
+  full.reset();
+  EXPECT_EQ(sends().size(), 1u);
+  ASSERT_EQ(ui->shown.size(), 2u);
+  EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
+  EXPECT_TRUE(ui->shown[0].text.contains("succsms.txt")) << ui->shown[0].text.toStdString();
+  EXPECT_TRUE(ui->shown[0].text.contains("failsms.txt")) << ui->shown[0].text.toStdString();
+  EXPECT_EQ(file("succsms.txt"), "");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "stats_fixture.h"
+#include "support/driver.h"
 #include "varnel/stats/w_jfql.h"
 
 using stats_test::Stats;
@@ -301,6 +302,29 @@ TEST_F(Jfql, CumulativePointsEveryCardOfTheSelection) {
     w->cb_2->click();
   }));
   EXPECT_EQ(rows("select scye, scfsrq from sell_user where id = '000004'"), QStringList{"0|" + kNow});
+}
+
+// Clearing by last transaction with a bound after today: every card cleared gets today's stamp,
+// which still lies before the bound; each card is cleared once all the same, read through the
+// index on the last-transaction date.
+TEST_F(Jfql, CumulativeByLastTransactionClearsEachCardOnce) {
+  const char* stamps[] = {"2011-05-03 08:00:00", "2015-01-01 00:00:00", "2020-07-08 09:10:11",
+                          "2026-12-01 23:59:59", "2026-12-12 08:00:00", "2019-03-03 03:03:03"};
+  int n = 0;
+  for (const char* at : stamps)
+    addCard(QString("%1").arg(++n, 6, 10, QChar('0')), "5", "100", "2011-01-02 08:00:00", at);
+  EXPECT_NE(scalar("select count(*) from sqlite_master where type = 'index' and sql like '%scfsrq%'"), "0");
+  const QString ask = "此次操作将清理【2027-01-31】以前没有交易的积分卡累计积分，请确认数据已备份！是否继续？";
+  ui->expect("提示！", ask, 1);
+  ui->expect("提示！", "累计积分清理完成，共清理【6】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    testsupport::Driver d(w);
+    d.click("rb_3");
+    d.type("sle_5", "2027-01-31");
+    d.click("cb_2");
+  }));
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(rows("select count(*) from sell_user where scye = 0 and scfsrq = '" + kNow + "'"), QStringList{"6"});
 }
 
 TEST_F(Jfql, AFailedCardKeepsNeitherItsJournalRowNorItsCount) {

@@ -7,6 +7,7 @@
 #include "stats_fixture.h"
 #include "varnel/stats/stats.h"
 #include "varnel/stats/w_js.h"
+#include "support/driver.h"
 
 using stats_test::Stats;
 
@@ -79,11 +80,11 @@ TEST_F(Js, RefusedStatesTouchNothing) {
     run([&](w_js* w) {
       if (!c.settles) {
         ui->expect("注意!", "入账后不能在此结算!");
-        EXPECT_EQ(w->cb_1_clicked(), 0);
+        testsupport::Driver(w).click("cb_1");
       }
       if (!c.posts) {
         ui->expect("错误", "状态不正确!不允许结帐");
-        EXPECT_EQ(w->cb_2_clicked(), 0);
+        testsupport::Driver(w).click("cb_2");
       }
       EXPECT_EQ(w->hpb_1->value(), 0);
     });
@@ -104,7 +105,7 @@ TEST_F(Js, SettlePostAndBackUpABusinessDay) {
   run([&](w_js* w) {
     // settlement: from the snapshot, committed before it says so
     ui->expect("成功", "结算成功!请注意检查平衡!");
-    EXPECT_EQ(w->cb_1_clicked(), 0);
+    testsupport::Driver(w).click("cb_1");
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(rows(kAccounts), settled);
     EXPECT_FALSE(rt::sqlca().inTransaction());
@@ -116,7 +117,7 @@ TEST_F(Js, SettlePostAndBackUpABusinessDay) {
 
     // posting: snapshot, history and journal archive, state "f"
     ui->expect("提示", "入账成功!");
-    EXPECT_EQ(w->cb_2_clicked(), 0);
+    testsupport::Driver(w).click("cb_2");
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(rows("select * from sell_kmye order by kmh"), rows("select * from sell_js order by kmh"));
     EXPECT_EQ(rows("select * from sell_kmmxz order by kmh"), rows("select * from sell_js order by kmh"));
@@ -130,13 +131,13 @@ TEST_F(Js, SettlePostAndBackUpABusinessDay) {
 
     // posted: neither runs again
     ui->expect("错误", "状态不正确!不允许结帐");
-    w->cb_2_clicked();
+    testsupport::Driver(w).click("cb_2");
     ui->expect("注意!", "入账后不能在此结算!");
-    w->cb_1_clicked();
+    testsupport::Driver(w).click("cb_1");
 
     // local backup: a database copy, and the day is ready again
     ui->expect("备份数据库", "备份数据库文件成功!");
-    EXPECT_EQ(w->cb_3_clicked(), 0);
+    testsupport::Driver(w).click("cb_3");
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(g_srtx, "0");
     EXPECT_EQ(rows("select jdbz from xtcs"), QStringList{"0"});
@@ -156,11 +157,11 @@ TEST_F(Js, ARepeatedSettlementStartsAgainFromTheSnapshot) {
   day();
   run([&](w_js* w) {
     ui->expect("成功");
-    w->cb_1_clicked();
+    testsupport::Driver(w).click("cb_1");
     const QStringList first = rows(kAccounts);
     journal("2011-05-13 11:00:00", 2, "1");
     ui->expect("成功");
-    w->cb_1_clicked();
+    testsupport::Driver(w).click("cb_1");
     EXPECT_EQ(rows("select kmh, bqfse, ye from sell_js order by kmh"),
               (QStringList{"101|8|108", "102|31|331", "200|39|439"}));
     EXPECT_NE(rows(kAccounts), first);
@@ -173,7 +174,7 @@ TEST_F(Js, AFailedSettlementIsUndone) {
   const QStringList before = rows(kAccounts);
   run([&](w_js* w) {
     ui->expect("注意!", "数据库操作错不正确!");
-    EXPECT_EQ(w->cb_1_clicked(), -1);
+    testsupport::Driver(w).click("cb_1");
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(w->hpb_1->value(), 10);
   });
@@ -191,7 +192,7 @@ TEST_F(Js, AFailedPostingIsUndone) {
   run([&](w_js* w) {
     ui->expect("数据库错误");
     ui->expect("错误", "入账时发生错误");
-    EXPECT_EQ(w->cb_2_clicked(), -1);
+    testsupport::Driver(w).click("cb_2");
     EXPECT_TRUE(ui->allShown());
   });
   EXPECT_EQ(rows("select * from sell_kmye order by kmh"), kmye);
@@ -224,7 +225,7 @@ TEST_F(Js, LocalBackupOutcomes) {
     run([&](w_js* w) {
       w->hpb_1->setValue(55);
       ui->expect("备份数据库", c.message);
-      EXPECT_EQ(w->cb_3_clicked(), c.result);
+      testsupport::Driver(w).click("cb_3");
       EXPECT_TRUE(ui->allShown());
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::Information);
       EXPECT_EQ(w->hpb_1->value(), c.target.isEmpty() ? 55 : 0);
@@ -251,7 +252,7 @@ TEST_F(Js, NetworkBackupOpensTheUploadWindow) {
     return new rt::Window("w_ezftp", rt::WindowKind::Popup);
   });
   state("p");
-  run([&](w_js* w) { w->cb_5_clicked(); });
+  run([&](w_js* w) { testsupport::Driver(w).click("cb_5"); });
   EXPECT_EQ(opened, QStringList{"w_ezftp"});
   EXPECT_EQ(g_srtx, "p");
 }

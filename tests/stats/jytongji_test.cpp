@@ -126,6 +126,27 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   // the open work stays its owner's
   EXPECT_TRUE(rt::sqlca().inTransaction());
   rt::sqlca().Rollback();
+  // the machine's default printer does not stand in for the named one
+  printers->add("办公室");
+  printers->defaultName = "办公室";
+  ui->expect("打印提示");
+  ui->expect("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。");
+  w->cb_2->click();
+  EXPECT_TRUE(printers->handed.empty());
+  // installed, it prints there; a job the printer system does not take is no success
+  printers->add("小票机");
+  ui->expect("打印提示");
+  ui->expect("打   印   完   成", "数据送入打印机结束！");
+  w->cb_2->click();
+  ASSERT_EQ(printers->handed.size(), 1u);
+  EXPECT_EQ(printers->handed[0].printer, "小票机");
+  EXPECT_TRUE(pdfText(printers->handed[0].pdf).contains("本交易期间数据统计"));
+  printers->refuseHandOver = true;
+  ui->expect("打印提示");
+  ui->expect("打   印   出   错", "错误 ：   打印交易清单出错！");
+  w->cb_2->click();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(printers->handed.size(), 1u);
 }
 
 TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {
@@ -133,8 +154,7 @@ TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {
   fill();
   w_jytongji* w = open();
   w->cb_1->click();
-  testsupport::pump(10);
-  EXPECT_EQ(rt::findWindow("w_jytongji"), nullptr);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_jytongji") == nullptr; }));
   EXPECT_TRUE(rt::sqlca().inTransaction());
   rt::sqlca().Rollback();
   EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"1"});

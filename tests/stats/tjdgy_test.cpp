@@ -8,6 +8,7 @@
 #include "varnel/accrual/w_addvalue.h"
 #include "varnel/app/globals.h"
 #include "varnel/stats/w_tjdgy.h"
+#include "support/driver.h"
 
 using stats_test::Stats;
 
@@ -222,8 +223,7 @@ TEST_F(Tjdgy, ModesFieldsAndCalendars) {
   EXPECT_EQ(w->sle_7->selectedText(), "2011-01-09");
 
   w->cb_2->click();
-  testsupport::pump(10);
-  EXPECT_EQ(rt::findWindow("w_tjdgy"), nullptr);
+  EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_tjdgy") == nullptr; }));
 }
 
 TEST_F(Tjdgy, ExportNeedsTheExportRight) {
@@ -280,11 +280,11 @@ TEST_F(Tjdgy, ReversalsPostedByTheAccrualWindowNetOnce) {
     rt::setModalHandler([&](rt::Window* win) {
       auto* w = qobject_cast<w_addvalue*>(win);
       if (!w) return;
-      w->sle_10->SetText(amount);
-      w->sle_10_losefocus();
-      w->ddlb_xyyg->SelectItem(1);
+      testsupport::Driver d(w);
+      d.enter("sle_10", amount);
+      d.choose("ddlb_xyyg", w->ddlb_xyyg->Text(1));
       ui->expect("提示", "", 1);
-      EXPECT_EQ(w->p_2_clicked(), 1);
+      d.click("p_2");
     });
     rt::Open("w_addvalue");
     rt::setModalHandler(nullptr);

@@ -1,5 +1,7 @@
 #include "support/fixture_helpers.h"
 
+#include "support/driver.h"
+
 #include <QFontMetrics>
 #include <QTableView>
 #include <algorithm>
@@ -52,20 +54,21 @@ void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QStrin
 }
 
 void fillIssueForm(w_sellcard* w, const QString& cardno) {
-  w->sle_1->SetText(cardno);
-  w->sle_2->SetText("张三");
-  w->ddlb_3->SelectItem("女");
-  w->sle_4->SetText("35");
-  w->ddlb_4->SelectItem("5");
-  w->ddlb_5->SelectItem("3");
-  w->ddlb_7->SelectItem("身份证");
-  w->sle_3->SetText("11010519491231002X");
-  w->ddlb_cphm->SelectItem("京");
-  w->sle_cphm->SetText("A12345");
-  w->sle_dwdh->SetText("郑州");
-  w->sle_shouji->SetText("13800138000");
-  w->ddlb_zz->setEditText("人民路1号");
-  w->ddlb_xyyg->SelectItem("00002 李四");
+  Driver d(w);
+  d.type("sle_1", cardno);
+  d.type("sle_2", "张三");
+  d.choose("ddlb_3", "女");
+  d.type("sle_4", "35");
+  d.choose("ddlb_4", "5");
+  d.choose("ddlb_5", "3");
+  d.choose("ddlb_7", "身份证");
+  d.type("sle_3", "11010519491231002X");
+  d.choose("ddlb_cphm", "京");
+  d.type("sle_cphm", "A12345");
+  d.type("sle_dwdh", "郑州");
+  d.type("sle_shouji", "13800138000");
+  d.type("ddlb_zz", "人民路1号");
+  d.choose("ddlb_xyyg", "00002 李四");
 }
 
 void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit) {

@@ -32,7 +32,8 @@ void viewCustomerDetails(const QString& id);
 // window opened meanwhile (the window the swipe leads to).
 void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
                const std::function<void(rt::Window*)>& following);
-// Fills the card-issue form for card `cardno` with a complete customer (salesperson 00002 李四).
+// Fills the card-issue form for card `cardno` with a complete customer (salesperson 00002 李四),
+// typing and choosing as the operator does.
 void fillIssueForm(w_sellcard* w, const QString& cardno);
 
 // Types more than `limit` characters into the edit as the operator does: the text stops

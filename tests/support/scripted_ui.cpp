@@ -1,7 +1,7 @@
 #include "support/scripted_ui.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "rt/values.h"
+
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -74,9 +74,8 @@ int ScriptedUi::openDocument(const QString& path) {
   return 1;
 }
 void ScriptedUi::wait(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  waited += ms;
+  rt::Pause(ms);
 }
 
 ScriptedUi* installScriptedUi() {

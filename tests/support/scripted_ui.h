@@ -32,6 +32,7 @@ class ScriptedUi : public rt::Ui {
   std::vector<QString> saveStarts;  // the initial path each save dialog was given
   std::vector<QString> opened;      // documents and programs started
   int beeps = 0;
+  int waited = 0;  // milliseconds of pauses asked for (the test clock moved on by them)
 
   int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                  int defaultButton) override;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "rt/controls.h"
+#include "rt/dw/datawindow.h"
 #include "rt/paths.h"
 #include "rt/sql.h"
 #include "rt/values.h"
@@ -38,6 +39,7 @@ void StartFolder::SetUp() {
   g_dbname = current_dir + "\\data\\points";
   rt::setClock(QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)));
   ui = installScriptedUi();
+  printers = installFakePrinters(dir.path());
   {
     auto fake = std::make_unique<cardreader::FakeReader>();
     reader = fake.get();
@@ -61,6 +63,11 @@ void StartFolder::TearDown() {
   restoreQtUi();
   cardreader::setReader(nullptr);
   reader = nullptr;
+  // no test ever prints on the machine's printers
+  installFakePrinters(QDir::tempPath());
+  printers = nullptr;
+  rt::dw::setCurrentPrinter(QString());
+  rt::dw::setPrintToPdf(QString());
   rt::setClock(std::nullopt);
   rt::setModalHandler(nullptr);
   QDir::setCurrent(oldCwd);
@@ -114,9 +121,12 @@ void pump(int ms) {
   }
 }
 
-}  // namespace testsupport
-
-namespace testsupport {
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
 
 bool pumpUntil(const std::function<bool()>& done, int limitMs) {
   QElapsedTimer t;

@@ -1,13 +1,14 @@
 #pragma once
 // The start-folder fixture: a temporary start folder with the delivered toll.ini and a fresh
 // copy of the delivered database, the working folder and the path globals set there,
-// sqlca connected, the clock fixed and a scripted rt::ui() installed.
+// sqlca connected, the clock fixed, a scripted rt::ui() and a fake printer list installed.
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/cardreader/fake_reader.h"
+#include "support/fake_printers.h"
 #include "support/scripted_ui.h"
 
 namespace testsupport {
@@ -32,6 +33,8 @@ class StartFolder : public ::testing::Test {
   ScriptedUi* ui = nullptr;
   // The card reader: a fake that records calls and returns scripted results.
   cardreader::FakeReader* reader = nullptr;
+  // The printers: none installed until the test adds some; jobs become PDF files here.
+  FakePrinters* printers = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
 };
 
@@ -39,8 +42,11 @@ class StartFolder : public ::testing::Test {
 void expectNoOpenTransaction(const char* when);
 // Closes every window left open and lets deferred deletes run.
 void closeAllWindows();
-// Runs the event loop for a while (timers fire).
+// Runs the event loop for a while (timers fire). For a test's own polling; a check after a
+// window acted waits with pumpUntil, or settle when nothing is to happen.
 void pump(int milliseconds);
+// Handles the events already waiting (queued focus moves, deferred deletes), no time passing.
+void settle();
 // Runs the event loop until `done` holds (a window's timer has acted), at most `limitMs`;
 // true when it holds. Waits for the event, not for a guessed time, so a busy machine only
 // makes it slower.

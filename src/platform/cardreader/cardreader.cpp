@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "rt/paths.h"
 
@@ -46,14 +45,7 @@ bool SimulatedReader::readCard(QString& into, int room) const {
 }
 
 bool SimulatedReader::writeCard(const QString& text) const {
-  QSaveFile f(cardFile());
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  QByteArray out = text.toLatin1() + "\n";
-  if (f.write(out) != out.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return rt::replaceFileContent(cardFile(), text.toLatin1() + "\n");
 }
 
 short SimulatedReader::Init_com(const QString& sett) {

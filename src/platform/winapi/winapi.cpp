@@ -20,13 +20,17 @@ unsigned long GetTempPathA(unsigned long bufferLength, QString& buffer) {
   return (unsigned long)t.size();
 }
 
-QStringList& keyStrokeLog() {
-  static QStringList log;
-  return log;
+namespace {
+KeyStrokeObserver& observer() {
+  static KeyStrokeObserver o;
+  return o;
 }
+}  // namespace
+
+void setKeyStrokeObserver(KeyStrokeObserver o) { observer() = std::move(o); }
 
 void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo) {
-  keyStrokeLog() << QString("%1,%2,%3,%4").arg(bvk).arg(bscan).arg(dwflags).arg(dwextrainfo);
+  if (observer()) observer()(bvk, bscan, dwflags, dwextrainfo);
   if (bvk == 9 && (dwflags & 2) == 0) rt::postTab();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the Windows calls the system declares.
 #include <QString>
-#include <QStringList>
+#include <functional>
 
 namespace winapi {
 
@@ -13,8 +13,9 @@ unsigned long GetTempPathA(unsigned long bufferLength, QString& buffer);
 // One synthesised key stroke: a Tab press (vk 9, flags 0) moves the focus to the next
 // control once the running event has returned; the key-up (flags 2) does nothing further.
 void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo);
-// Every stroke sent, as "vk,scan,flags,extra" (tests read it).
-QStringList& keyStrokeLog();
+// Something that watches the strokes sent (tests record them); none by default.
+using KeyStrokeObserver = std::function<void(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo)>;
+void setKeyStrokeObserver(KeyStrokeObserver observer);
 
 // Classic default colours of the system elements (0x00BBGGRR).
 unsigned long GetSysColor(int index);

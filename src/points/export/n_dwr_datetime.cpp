@@ -1,6 +1,5 @@
 #include "points/export/n_dwr_datetime.h"
 
-#include <QCoreApplication>
 #include <cmath>
 
 #include "rt/values.h"
@@ -105,8 +104,7 @@ std::optional<long> n_dwr_datetime::of_millisecsafter(const QTime& a, const QTim
 std::optional<int> n_dwr_datetime::of_wait(const QDateTime& target) const {
   if (!target.isValid()) return std::nullopt;
   if (!of_isvalid(target.date())) return -1;
-  const QDateTime t = utc(target);
-  while (utc(rt::Now()) < t) QCoreApplication::processEvents();
+  rt::PauseUntil(QDateTime(target.date(), target.time()));  // the wall time the clock shows
   return 1;
 }
 

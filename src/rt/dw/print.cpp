@@ -1,13 +1,13 @@
 // Drawing of bands and printing into print jobs (a printer by name or a PDF file).
 #include <QHash>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <memory>
 
 #include "rt/controls.h"
 #include "rt/dw/expr.h"
 #include "rt/dw/print.h"
 #include "rt/dw/render.h"
+#include "rt/printers.h"
 
 namespace rt::dw {
 
@@ -166,6 +166,7 @@ struct Job {
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<QPainter> painter;
   bool anyPage = false;
+  bool toPrinter = false;  // a printer's job, handed to the printer system at its close
 };
 QHash<long, std::shared_ptr<Job>>& jobs() {
   static QHash<long, std::shared_ptr<Job>> j;
@@ -263,12 +264,10 @@ long PrintOpen(const QString& jobName) {
     job->printer->setOutputFormat(QPrinter::PdfFormat);
     job->printer->setOutputFileName(pdfTarget());
   } else {
-    QPrinterInfo info =
-        printerName().isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName());
-    if (info.isNull()) info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return -1;
-    job->printer->setPrinterName(info.printerName());
-    if (!job->printer->isValid()) return -1;
+    // a named printer that is not installed is a failure; the default serves only when none is named
+    const QString name = printerName().isEmpty() ? printers().defaultPrinter() : printerName();
+    if (!isInstalledPrinter(name) || !printers().select(*job->printer, name)) return -1;
+    job->toPrinter = true;
   }
   job->printer->setDocName(jobName);
   job->printer->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
@@ -288,8 +287,9 @@ long PrintClose(long id) {
   if (it == jobs().end()) return -1;
   auto job = *it;
   jobs().erase(it);
-  if (job->painter && job->painter->isActive()) return job->painter->end() ? 1 : -1;
-  return 1;
+  if (!job->painter || !job->painter->isActive()) return 1;
+  if (job->toPrinter) return printers().handOver(*job->painter, *job->printer) ? 1 : -1;
+  return job->painter->end() ? 1 : -1;
 }
 
 long PrintCancel(long id) {

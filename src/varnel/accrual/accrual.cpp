@@ -9,6 +9,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 
 namespace {
 int charBytes(QStringView c) {
@@ -120,17 +121,5 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
     return;
   }
 
-  long n_job = rt::dw::PrintOpen("交易清单打印");
-  if (n_job == -1) {
-    rt::MessageBox("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。", rt::Icon::StopSign);
-    return;
-  }
-  long n_er = rt::dw::PrintDataWindow(n_job, dw_1);
-  if (n_er == -1) {
-    rt::MessageBox("打   印   出   错", "错误 ：   打印交易清单出错！", rt::Icon::StopSign);
-    rt::dw::PrintClose(n_job);
-  } else {
-    rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
-    rt::dw::PrintClose(n_job);
-  }
+  print_transaction_list(dw_1);
 }

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 
 #include "rt/controls.h"
+#include "rt/dw/datawindow.h"
 #include "rt/sql.h"
+#include "rt/ui.h"
 #include "rt/values.h"
 
 void toggle_calendar(QCalendarWidget* mc) {
@@ -48,4 +50,20 @@ void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QStri
 void limit_to_column(QComboBox* list, const QString& table, const QString& column) {
   int n = column_length(table, column);
   if (n && list->lineEdit()) list->lineEdit()->setMaxLength(n);
+}
+
+void print_transaction_list(rt::dw::DataWindow& dw) {
+  const long n_job = rt::dw::PrintOpen("交易清单打印");
+  if (n_job == -1) {
+    rt::MessageBox("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。", rt::Icon::StopSign);
+    return;
+  }
+  if (rt::dw::PrintDataWindow(n_job, dw) == -1) {
+    rt::dw::PrintCancel(n_job);
+    rt::MessageBox("打   印   出   错", "错误 ：   打印交易清单出错！", rt::Icon::StopSign);
+  } else if (rt::dw::PrintClose(n_job) != 1) {
+    rt::MessageBox("打   印   出   错", "错误 ：   打印交易清单出错！", rt::Icon::StopSign);
+  } else {
+    rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
+  }
 }

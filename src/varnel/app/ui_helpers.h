@@ -8,6 +8,9 @@ class QDate;
 namespace rt {
 class SingleLineEdit;
 }
+namespace rt::dw {
+class DataWindow;
+}
 
 // A date picker: shown, enabled and on top when hidden; else hidden and disabled.
 void toggle_calendar(QCalendarWidget* mc);
@@ -20,3 +23,7 @@ int column_length(const QString& table, const QString& column);
 // Typing and pasting into the edit stop at the column's length.
 void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QString& column);
 void limit_to_column(QComboBox* list, const QString& table, const QString& column);
+
+// Prints the list as the job "交易清单打印" on the current printer and tells the operator how it
+// went; "printed" only once the job was handed to the printer system.
+void print_transaction_list(rt::dw::DataWindow& dw);

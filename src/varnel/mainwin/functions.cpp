@@ -1,11 +1,10 @@
 #include "varnel/mainwin/functions.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
 
 #include "rt/sql.h"
+#include "rt/values.h"
 #include "varnel/app/varnel.h"
 
 QString now_week() {
@@ -35,13 +34,8 @@ int myyield_ms(long long in_tield) {
 }
 
 void myyield(long long in_tield) {
-  int ms = myyield_ms(in_tield);
   if (in_tield < 1) return;
-  QElapsedTimer t;
-  t.start();
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  } while (t.elapsed() < ms);
+  rt::Pause(myyield_ms(in_tield));
 }
 
 long long get_ljrc(long long at_most) {

@@ -1,25 +1,16 @@
 #include "varnel/settings/printers.h"
 
-#include <QPrinterInfo>
 #include <QStringList>
+
+#include "rt/printers.h"
 
 namespace settings {
 
-namespace {
-std::optional<QString>& fixed() {
-  static std::optional<QString> f;
-  return f;
-}
-}  // namespace
-
 QString printerListText() {
-  if (fixed()) return *fixed();
   QStringList lines;
-  for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
-    lines << p.printerName() + "\t" + p.makeAndModel() + "\t" + p.location();
+  for (const rt::PrinterEntry& p : rt::printers().installed())
+    lines << p.name + "\t" + p.makeAndModel + "\t" + p.location;
   return lines.join('\n');
 }
-
-void setPrinterListText(std::optional<QString> text) { fixed() = std::move(text); }
 
 }  // namespace settings

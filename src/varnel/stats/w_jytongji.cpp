@@ -5,6 +5,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 
 static rt::RegisterWindow reg("w_jytongji", [] { return new w_jytongji; });
@@ -51,16 +52,7 @@ void w_jytongji::cb_2_clicked() {
     dw_2->Modify("DataWindow.printer='" + quoted + "'");
     rt::dw::setCurrentPrinter(pro_printer);
   }
-  const long n_job = rt::dw::PrintOpen("交易清单打印");
-  if (n_job == -1) {
-    rt::MessageBox("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。", rt::Icon::StopSign);
-  } else if (rt::dw::PrintDataWindow(n_job, *dw_2) == -1) {
-    rt::MessageBox("打   印   出   错", "错误 ：   打印交易清单出错！", rt::Icon::StopSign);
-    rt::dw::PrintClose(n_job);
-  } else {
-    rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
-    rt::dw::PrintClose(n_job);
-  }
+  print_transaction_list(*dw_2);
   winapi::SetCurrentDirectoryA(current_dir);
 }
 

@@ -1,5 +1,5 @@
 // mkdb [SCHEMA_DIR] OUT: builds the delivered database file OUT.
-#include "mkdb.h"
+#include "mkdb/mkdb.h"
 
 #include <cstdio>
 

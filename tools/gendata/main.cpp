@@ -1,6 +1,6 @@
 // gendata DB CUSTOMERS JOURNAL [SEED]: adds customers and journal rows to a copy of the
 // delivered database (the file must exist: it is never created here).
-#include "gendata.h"
+#include "gendata/gendata.h"
 
 #include <cstdlib>
 #include <filesystem>

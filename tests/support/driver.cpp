@@ -1,0 +1,113 @@
+#include "support/driver.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+namespace testsupport {
+
+namespace {
+// Handles the events a user's action left waiting, until `done` holds. A window that closed
+// meanwhile is not deleted here: the test may still look at it.
+bool spin(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+void spin() { QCoreApplication::processEvents(); }
+}  // namespace
+
+Driver::Driver(QWidget* window) : window_(window) {
+  if (!window_->isVisible()) window_->show();
+  QApplication::setActiveWindow(window_);
+  spin();
+}
+
+QWidget* Driver::control(const QString& name) const {
+  QWidget* w = find<QWidget>(name);
+  if (w) {
+    EXPECT_TRUE(w->isEnabled() && w->isVisibleTo(window_)) << name.toStdString() << " cannot be reached";
+  }
+  return w;
+}
+
+void Driver::focus(QWidget* w) {
+  if (QApplication::activeWindow() != w->window()) QApplication::setActiveWindow(w->window());
+  if (QApplication::focusWidget() != w) {
+    w->setFocus(Qt::MouseFocusReason);
+    spin([&] { return QApplication::focusWidget() == w; });
+  }
+}
+
+void Driver::type(const QString& field, const QString& text) {
+  QWidget* w = control(field);
+  if (!w) return;
+  focus(w);
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) QTest::keyClick(w, Qt::Key_Delete);
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x80) {
+      QTest::keyClick(w, char(ch.unicode()));
+    } else {
+      // a character an input method gives: a key event that carries the text alone
+      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+  }
+}
+
+void Driver::enter(const QString& field, const QString& text) {
+  type(field, text);
+  leave(field);
+}
+
+void Driver::leave(const QString& field) {
+  QWidget* w = control(field);
+  if (!w) return;
+  focus(w);
+  QTest::keyClick(w, Qt::Key_Tab);
+  spin();
+}
+
+void Driver::choose(const QString& list, const QString& item) {
+  auto* box = qobject_cast<QComboBox*>(control(list));
+  ASSERT_NE(box, nullptr) << list.toStdString() << " is no drop-down list";
+  const int i = box->findText(item, Qt::MatchExactly);
+  ASSERT_GE(i, 0) << item.toStdString() << " is not in " << list.toStdString();
+  focus(box);
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  ASSERT_TRUE(spin([&] { return view->isVisible(); })) << "the list did not open";
+  // on the open list: the item taken with the arrow keys and Enter (a mouse release right after
+  // the list opened is ignored by the list, as it is for a user's opening click)
+  const QModelIndex at = view->model()->index(i, box->modelColumn(), view->rootIndex());
+  view->scrollTo(at);
+  view->setCurrentIndex(at);
+  QTest::keyClick(view, Qt::Key_Return);
+  spin([&] { return !view->isVisible(); });
+}
+
+void Driver::click(const QString& control_) {
+  QWidget* w = control(control_);
+  if (!w) return;
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+  spin();
+}
+
+void Driver::press(const QString& control_, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* w = control(control_);
+  if (!w) return;
+  focus(w);
+  QTest::keyClick(w, key, modifiers);
+  spin();
+}
+
+QString Driver::focused() const {
+  QWidget* f = QApplication::focusWidget();
+  return f ? f->objectName() : QString();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,45 @@
+#pragma once
+// Drives a window as the operator does: controls are found by their objectName, and text is
+// typed, items chosen, fields left, pictures and buttons clicked and keys pressed through
+// QTest, so every event takes the road a user's keys and clicks take.
+#include <QString>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+class Driver {
+ public:
+  // Shows the window and makes it the active one.
+  explicit Driver(QWidget* window);
+
+  // The control named `name` below the window; fails the test when there is none.
+  template <class T = QWidget>
+  T* find(const QString& name) const {
+    T* w = window_->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << "no control " << name.toStdString() << " in " << window_->objectName().toStdString();
+    return w;
+  }
+
+  // Gives the field the focus, selects what it holds and types `text` over it.
+  void type(const QString& field, const QString& text);
+  // Types and leaves the field with Tab.
+  void enter(const QString& field, const QString& text);
+  // Moves the focus out of the field with Tab (a field that had not the focus gets it first).
+  void leave(const QString& field);
+  // Opens the drop-down list and takes the item with this text from it.
+  void choose(const QString& list, const QString& item);
+  // A left click in the middle of the control.
+  void click(const QString& control);
+  // A key pressed on the control, which gets the focus first.
+  void press(const QString& control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // The control that has the focus now ("" when none).
+  QString focused() const;
+
+ private:
+  QWidget* control(const QString& name) const;
+  void focus(QWidget* w);
+  QWidget* window_;
+};
+
+}  // namespace testsupport
