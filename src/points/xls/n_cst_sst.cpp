@@ -10,12 +10,12 @@ quint32 n_cst_sst::of_add_string(const QString& as_value) {
   return of_add_string(invo_unicode.of_ansi2unicode(as_value));
 }
 
-quint32 n_cst_sst::of_add_string(const QByteArray& ab_value) {
+quint32 n_cst_sst::of_add_string(QByteArrayView ab_value) {
   ++il_total_in_doc;
   const size_t mask = il_slots.size() - 1;
   size_t i = qHashBits(ab_value.constData(), size_t(ab_value.size())) & mask;
   for (; il_slots[i] != 0; i = (i + 1) & mask)
-    if (of_string(il_slots[i]) == QByteArrayView(ab_value)) return il_slots[i] - 1;
+    if (of_string(il_slots[i]) == ab_value) return il_slots[i] - 1;
   ++il_total_unique;
   ib_bytes.append(ab_value);
   il_start.push_back(quint32(ib_bytes.size()));

@@ -21,7 +21,8 @@ class n_cst_sst {
   ~n_cst_sst();
 
   quint32 of_add_string(const QString& as_value);
-  quint32 of_add_string(const QByteArray& ab_value);
+  quint32 of_add_string(QByteArrayView ab_value);
+  quint32 of_add_string(const QByteArray& ab_value) { return of_add_string(QByteArrayView(ab_value)); }
   // The SST record and its CONTINUE records, to be written at stream position al_offest.
   QByteArray of_get_sst(quint32 al_offest);
   QByteArray of_get_extsst() const;

@@ -11,25 +11,27 @@ int n_xls_data::of_add_item() {
 }
 
 int n_xls_data::of_append(QByteArray& ab_data) {
-  qint64 ll_size = ab_data.size();
-  if (ll_size <= 0) return 1;
-  il_total += ll_size;
+  const qint64 last = of_append(ab_data.constData(), ab_data.size());
+  // After an append that spans pieces the caller's blob holds the part placed last.
+  if (last < ab_data.size()) ab_data = ab_data.right(last);
+  return 1;
+}
+
+qint64 n_xls_data::of_append(const char* ab_data, qint64 al_size) {
+  if (al_size <= 0) return al_size;
+  il_total += al_size;
   qint64 offset = 0;
   qint64 last = 0;
-  int parts = 0;
-  while (ll_size > 0) {
+  while (al_size > 0) {
     if (ii_current_size == ii_max_current_size) of_add_item();
-    qint64 room = ii_max_current_size - ii_current_size;
-    last = ll_size <= room ? ll_size : room;
-    ib_arr.back().append(ab_data.constData() + offset, last);
+    const qint64 room = ii_max_current_size - ii_current_size;
+    last = al_size <= room ? al_size : room;
+    ib_arr.back().append(ab_data + offset, last);
     ii_current_size = quint16(ii_current_size + last);
     offset += last;
-    ll_size -= last;
-    ++parts;
+    al_size -= last;
   }
-  // After an append that spans pieces the caller's blob holds the part placed last.
-  if (parts > 1) ab_data = ab_data.right(last);
-  return 1;
+  return last;
 }
 
 namespace {

@@ -24,6 +24,8 @@ class n_xls_data {
   int of_add_item();
   // Appends the bytes; when they span pieces, ab_data keeps only the part placed last.
   int of_append(QByteArray& ab_data);
+  // Appends the bytes; the number of them placed in the last piece.
+  qint64 of_append(const char* ab_data, qint64 al_size);
   // Writes every piece into the stream, in order, and releases them. 1, or -1 when the stream
   // refused a piece (the rest is not written).
   int of_write(rt::OleStream& ai_stream);

@@ -71,7 +71,11 @@ void n_xls_workbook::of_abandon() {
 qint32 n_xls_workbook::of_reg_format(n_xls_format* anvo_format) {
   if (anvo_format->ii_xf_index > 0) return anvo_format->ii_xf_index;
   const QString key = anvo_format->of_get_format_key();
-  if (auto v = invo_xfs->of_get_value(key)) return *v;
+  if (auto v = invo_xfs->of_get_value(key)) {
+    // a twin of a registered format holds that index from now on, as the first one does
+    anvo_format->ii_xf_index = qint16(*v);
+    return *v;
+  }
   ++ii_xf_index;
   ++il_formatindex;
   invo_formats.push_back(anvo_format);

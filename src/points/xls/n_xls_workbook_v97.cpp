@@ -87,7 +87,7 @@ n_xls_format* n_xls_workbook_v97::of_add_format() {
   return io_formats.back().get();
 }
 
-quint32 n_xls_workbook_v97::ue_add_unicode(const QByteArray& ab_string) { return invo_sst->of_add_string(ab_string); }
+quint32 n_xls_workbook_v97::ue_add_unicode(QByteArrayView ab_string) { return invo_sst->of_add_string(ab_string); }
 
 quint32 n_xls_workbook_v97::ue_add_string(const QString& as_value) { return invo_sst->of_add_string(as_value); }
 
