@@ -147,7 +147,7 @@ int n_xls_workbook_v97::of_store_boundsheet(const QByteArray& ab_sheetname, quin
 }
 
 int n_xls_workbook_v97::of_store_sst(quint32 al_offset) {
-  of_append_framed(invo_sst->of_get_sst(al_offset));
+  invo_sst->of_write_sst(al_offset, [this](const QByteArray& record) { of_append_framed(record); });
   return 1;
 }
 
