@@ -263,8 +263,15 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
                                                    {ib_font_height_expr, &is_font_height_expr}};
   for (const auto& [present, expr] : exprs) {
     if (!present) continue;
-    answers += evaluate(*expr, r);
-    answers += QChar(0);
+    QString first;
+    const n_dwr_expr& e = compiled(*expr, r, &first);
+    if (first.isNull()) {
+      e.of_append_value(r, answers);
+    } else {  // the first row's answer came from the request itself
+      answers += u'f';
+      answers += first;
+      answers += QChar(0);
+    }
   }
   if (n_xls_format* known = im_answer_formats.value(answers)) return known;
   n_xls_format* made = row_format(al_row);
