@@ -316,6 +316,12 @@ TEST(KeyList, PositionsIndexAndSorting) {
   for (quint32 i = 0; i < 100000; ++i) big.of_add_key(i * 3);
   EXPECT_EQ(big.of_get_key_index(299997), 100000u);
   EXPECT_EQ(big.of_get_key_index(299998), 0u);
+  // many keys, as a sheet's rows give them, some of them twice: each keeps its first position
+  n_associated_ulong_srv rows;
+  for (quint32 n = 1; n <= 70000; ++n) rows.of_add_key((n * 7919u) % 65536u);
+  for (quint32 n = 1; n <= 70000; ++n)
+    EXPECT_EQ(rows.of_get_key_index((n * 7919u) % 65536u), n <= 65536 ? n : n - 65536);
+  EXPECT_EQ(rows.of_get_key_index(70000u), 0u);
 }
 
 TEST(SharedStrings, IndexesRecordsAndBuckets) {

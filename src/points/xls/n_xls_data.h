@@ -1,6 +1,6 @@
 #pragma once
 // Record bytes collected in pieces of at most 4048 bytes until they go into the file's stream.
-// Beyond a megabyte the full pieces wait in an unnamed temporary file, so a big sheet does not
+// Beyond 64 KB the full pieces wait in an unnamed temporary file, so a big sheet does not
 // stay in memory; where no such file can be written they stay in memory.
 #include <QByteArray>
 #include <cstdio>
@@ -49,7 +49,7 @@ class n_xls_data {
   // Moves the full pieces to the temporary file once they pass the memory share.
   void spill();
   void release();
-  static constexpr size_t il_pieces_in_memory = 256;
+  static constexpr size_t il_pieces_in_memory = 16;
   std::FILE* ifile_spill = nullptr;
   qint64 il_spilled = 0;  // bytes in the temporary file, whole pieces
   bool ib_spill_off = false;
