@@ -137,17 +137,31 @@ void n_dwr_band::of_find_row_in_detail() {
 }
 
 int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
+  // What the layout is made of: the row's height and the edges of each field in it (-1 for
+  // a field below the row).
+  const long height = idw_dw->rowHeight(al_row);
+  const bool gridStyle = ii_dw_processing == 1 && ib_variable_band_height;
+  std::vector<long> edges{height};
+  if (height >= 1) {
+    const long r = invo_hgrid ? invo_hgrid->ii_round_ratio : new_grid()->ii_round_ratio;
+    for (int i = 0; i < ii_fields_count; ++i) {
+      n_dwr_field* f = invo_fields[size_t(i)];
+      const bool below = f->of_get_y1() > height + r;
+      edges.push_back(below ? -1 : f->of_get_y1(al_row));
+      edges.push_back(below || gridStyle ? -1 : f->of_get_y2(al_row));
+    }
+  }
+  // the same as the row before: the layout stands
+  if (invo_hgrid && edges == il_layout_edges) return 1;
+  il_layout_edges = edges;
   io_hgrid = new_grid();
   invo_hgrid = io_hgrid.get();
-  const long r = invo_hgrid->ii_round_ratio;
   std::fill(ib_placed.begin(), ib_placed.end(), false);
-  if (!ie_rowheight) ie_rowheight = std::make_unique<n_dwr_expr>(idw_dw, QStringLiteral("rowheight()"));
-  ii_band_height = rt::Integer(ie_rowheight->of_answer(al_row));
+  ii_band_height = height;
   if (ii_band_height < 1) {
     il_row_cnt = 0;  // a row without height takes no worksheet row
     return 1;
   }
-  const bool gridStyle = ii_dw_processing == 1 && ib_variable_band_height;
   if (invo_parm->ib_keep_band_height) {
     il_ysplit_ind_from = invo_hgrid->of_add_split(0);
     il_ysplit_ind_to = invo_hgrid->of_add_split(ii_band_height);
@@ -156,10 +170,11 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
   }
   for (int i = 0; i < ii_fields_count; ++i) {
     n_dwr_field* f = invo_fields[size_t(i)];
-    if (f->of_get_y1() > ii_band_height + r) continue;  // below this row: not written in it
-    f->il_ysplit_ind_from = invo_hgrid->of_add_split(f->of_get_y1(al_row));
+    if (edges[size_t(2 * i + 1)] == -1 && f->of_get_y1() > ii_band_height + invo_hgrid->ii_round_ratio)
+      continue;  // below this row: not written in it
+    f->il_ysplit_ind_from = invo_hgrid->of_add_split(edges[size_t(2 * i + 1)]);
     if (gridStyle) f->il_ysplit_ind_to = il_ysplit_ind_to;
-    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(f->of_get_y2(al_row));
+    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(edges[size_t(2 * i + 2)]);
     ib_placed[size_t(i)] = true;
   }
   il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);

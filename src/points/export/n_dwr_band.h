@@ -113,7 +113,7 @@ class n_dwr_band {
 
  private:
   std::unique_ptr<n_dwr_grid> new_grid() const;
-  std::unique_ptr<n_dwr_expr> ie_rowheight;  // the detail row's height, per row
+  std::vector<long> il_layout_edges;  // what the last row's layout was made of
   std::unordered_map<const n_xls_format*, n_dwr_shown_look> im_shown_looks;
   QString describe(const QString& request) const;
 
