@@ -261,17 +261,18 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
                                                    {ib_font_weight_expr, &is_font_weight_expr},
                                                    {ib_alignment_expr, &is_alignment_expr},
                                                    {ib_font_height_expr, &is_font_height_expr}};
-  for (const auto& [present, expr] : exprs) {
-    if (!present) continue;
-    QString first;
-    const n_dwr_expr& e = compiled(*expr, r, &first);
-    if (first.isNull()) {
-      e.of_append_value(r, answers);
-    } else {  // the first row's answer came from the request itself
-      answers += u'f';
-      answers += first;
-      answers += QChar(0);
+  for (size_t i = 0; i < std::size(exprs); ++i) {
+    if (!exprs[i].first) continue;
+    if (const n_dwr_expr* e = ie_row_exprs[i]) {
+      e->of_append_value(r, answers);
+      continue;
     }
+    // the first row's answer comes from the request itself
+    QString first;
+    ie_row_exprs[i] = &compiled(*exprs[i].second, r, &first);
+    answers += u'f';
+    answers += first;
+    answers += QChar(0);
   }
   if (n_xls_format* known = im_answer_formats.value(answers)) return known;
   n_xls_format* made = row_format(al_row);

@@ -148,6 +148,8 @@ class n_dwr_field {
   const n_dwr_expr& compiled(const QString& expr, long dw_row, QString* first) const;
   // The code-table display expression of the column, once asked.
   mutable std::shared_ptr<const n_dwr_expr> ie_lookup_display;
+  // The expressions of the per-row format once compiled, in the order they are applied.
+  std::array<const n_dwr_expr*, 9> ie_row_exprs{};
   // Rows whose expressions answer alike share a format: by the answers.
   QHash<QString, n_xls_format*> im_answer_formats;
   // The number twin asked for last.
