@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,11 @@ double peakMb() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Memory the benchmarks before freed goes back to the system first, so that it is not counted.
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // LibreOffice's headless conversion of a CSV of the same cells to .xls, in seconds; negative
 // when soffice is not installed or the conversion failed.
@@ -240,8 +245,10 @@ int main(int argc, char** argv) {
               verdict(g_seconds[2] < g_seconds[1] * 1.05));
   std::printf("  peak memory      %6.1f MB (list retrieved, file written)  target < 80 MB: %s\n", g_peak_mb,
               verdict(g_peak_mb < 80));
-  const double lo = libreOfficeSeconds(dir.path());
-  if (lo < 0) std::printf("  LibreOffice      skipped: soffice is not installed (or its conversion failed)\n");
+  // no comparison without the export's own figure
+  const double lo = g_seconds[1] > 0 ? libreOfficeSeconds(dir.path()) : -1;
+  if (g_seconds[1] <= 0) std::printf("  LibreOffice      skipped: the export was not run\n");
+  else if (lo < 0) std::printf("  LibreOffice      skipped: soffice is not installed (or its conversion failed)\n");
   else
     std::printf("  LibreOffice      %6.2f s  CSV -> xls, %.1fx the export  target >= 8x: %s\n", lo, lo / g_seconds[1],
                 verdict(lo / g_seconds[1] >= 8));

@@ -11,6 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "export/export_test_util.h"
 #include "points/export/f_dw2excel.h"
@@ -284,32 +287,64 @@ TEST_F(ExportEntry, FailedReplacementKeepsTheOldFile) {
   EXPECT_EQ(filesIn(path("docs")), QStringList{"out.xls"});
 }
 
+// A folder the user cannot write into. Root writes everywhere, so there the export runs in
+// a child process that has become the unprivileged user before it starts; the child answers
+// what it saw in its exit code.
 TEST_F(ExportEntry, ReadOnlyFolderKeepsTheOldFile) {
   DataWindowControl dw;
   dw.setDefinition(simpleList());
   fill(dw, 3);
   QDir().mkpath(path("ro"));
   const QString file = path("ro/out.xls");
+  const QByteArray old = "the operator's old file";
   {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("the operator's old file");
+    f.write(old);
   }
-  QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-  const bool writable = QFile(path("ro/probe")).open(QIODevice::WriteOnly);
-  if (writable) {
-    QFile::remove(path("ro/probe"));
-    QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    GTEST_SKIP() << "this user writes into read-only folders";
+  const auto readOnly =
+      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+  const auto start = QFile::permissions(path(""));
+  QFile::setPermissions(path("ro"), readOnly);
+  QFile::setPermissions(path(""), start | QFile::ExeOther);  // the unprivileged user reaches ro/
+  // 1: a box other than the expected ones; 2: the old file changed; 4: a file left beside it
+  auto exportAndLook = [&] {
+    ui->saveFiles.push_back(file);
+    ui->expect("提示", kExists, 1);
+    ui->expect("错误97", "文件不能共享\r\n不能打开文件");
+    runByName(dw);
+    int seen = 0;
+    if (!ui->allShown() || ::testing::Test::HasFailure()) seen |= 1;
+    if (content(file) != old) seen |= 2;
+    if (filesIn(path("ro")) != QStringList{"out.xls"}) seen |= 4;
+    return seen;
+  };
+  int seen = 0;
+  if (geteuid() != 0) {
+    seen = exportAndLook();
+  } else {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      constexpr uid_t nobody = 65534;
+      const bool dropped = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+      const bool probe = QFile(path("ro/probe")).open(QIODevice::WriteOnly);
+      _exit(!dropped ? 64 : probe ? 65 : exportAndLook());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    seen = WEXITSTATUS(status);
+    ASSERT_NE(seen, 64) << "the child could not become the unprivileged user";
+    ASSERT_NE(seen, 65) << "the unprivileged user writes into the read-only folder";
   }
-  ui->saveFiles.push_back(file);
-  ui->expect("提示", kExists, 1);
-  ui->expect("错误97", "文件不能共享\r\n不能打开文件");
-  runByName(dw);
-  EXPECT_TRUE(ui->allShown());
-  EXPECT_EQ(content(file), "the operator's old file");
-  EXPECT_EQ(filesIn(path("ro")), QStringList{"out.xls"});
   QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QFile::setPermissions(path(""), start);
+  EXPECT_EQ(seen & 1, 0) << "the failure was not reported as expected";
+  EXPECT_EQ(seen & 2, 0) << "the old file changed";
+  EXPECT_EQ(seen & 4, 0) << "a file was left beside the old one";
+  EXPECT_EQ(content(file), old);
+  EXPECT_EQ(filesIn(path("ro")), QStringList{"out.xls"});
 }
 
 TEST_F(ExportEntry, RowsBeyondTheSheetStopTheExportWithoutAFile) {

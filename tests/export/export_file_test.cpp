@@ -298,6 +298,33 @@ TEST_F(ExportFile, FreeformRowsTakeSeveralSheetRows) {
   EXPECT_EQ(heights.value("3").toInt(), excelHeight(92 / 5.1));
 }
 
+// A field placed by an expression: rows laid out alike share their layout, a row laid out
+// otherwise gets its own, and the row after it the first again.
+TEST_F(ExportFile, RowsLaidOutOtherwiseKeepTheirOwnLayout) {
+  auto d = newDefinition(Style::Freeform);
+  d->column("name", ColType::Char, 10);
+  d->column("tel", ColType::Char, 20);
+  d->band("header", 0);
+  d->band("detail", 160);
+  d->field("name").at(10, 4, 200, 64);
+  d->field("tel").at(220, 4, 400, 64).set("y", "4", "if(name = '乙', 84, 4)");
+  DataWindow dw;
+  dw.setDefinition(d);
+  for (auto [n, t] : {std::pair{"甲", "1"}, std::pair{"乙", "2"}, std::pair{"丙", "3"}, std::pair{"丁", "4"}}) {
+    long r = dw.InsertRow(0);
+    dw.SetItem(r, "name", rt::Value(n));
+    dw.SetItem(r, "tel", rt::Value(t));
+  }
+  ASSERT_EQ(exportTo(dw, "placed.xls"), 1);
+  QJsonObject sh = sheet(readXls(path("placed.xls")));
+  auto text = [&](int r, int c) { return cell(sh, r, c).value("value").toString(); };
+  // a record takes two sheet rows of the 160 high band; 乙's tel lies in its second
+  const QStringList expected[] = {{"甲", "1"}, {"", ""}, {"乙", ""},  {"", "2"},
+                                  {"丙", "3"}, {"", ""}, {"丁", "4"}, {"", ""}};
+  for (int r = 0; r < 8; ++r) EXPECT_EQ((QStringList{text(r, 0), text(r, 1)}), expected[r]) << "sheet row " << r;
+  EXPECT_EQ(sh.value("nrows").toInt(), 7);
+}
+
 TEST_F(ExportFile, TwoRowsPerDetailLine) {
   auto d = newDefinition(Style::NUp);
   d->rowsPerDetail = 2;

@@ -83,6 +83,63 @@ QByteArray writeThroughStream(n_xls_data& data) {
 }
 }  // namespace
 
+namespace {
+// Takes what the buffer writes into memory, piece by piece, and refuses after `room` bytes.
+class Collect : public n_xls_output {
+ public:
+  explicit Collect(qint64 room) : room_(room) { install(this); }
+  ~Collect() override { install(nullptr); }
+  qint64 write(rt::OleStream&, const QByteArray& bytes) override {
+    if (bytes.size() > room_) return -1;
+    room_ -= bytes.size();
+    sizes.push_back(bytes.size());
+    all += bytes;
+    return bytes.size();
+  }
+  QByteArray all;
+  std::vector<qsizetype> sizes;
+
+ private:
+  qint64 room_;
+};
+}  // namespace
+
+// A buffer of several megabytes: the pieces that waited outside memory come back first, in
+// order and in the same pieces; a refusal among them is reported.
+TEST(RecordBuffer, BigBuffersComeBackWholeAndInOrder) {
+  QByteArray all;
+  for (int i = 0; i < 3'000'000; ++i) all.append(char((i * 7) ^ (i >> 11)));
+  auto fill = [&all](n_xls_data& data) {
+    for (qsizetype at = 0; at < all.size(); at += 18)
+      data.of_append(all.constData() + at, qMin<qsizetype>(18, all.size() - at));
+  };
+  rt::OleStream none;
+  {
+    n_xls_data data;
+    fill(data);
+    EXPECT_EQ(data.of_get_size(), all.size());
+    Collect out(all.size());
+    EXPECT_EQ(data.of_write(none), 1);
+    EXPECT_EQ(out.all, all);
+    ASSERT_EQ(out.sizes.size(), size_t((all.size() + 4047) / 4048));
+    EXPECT_EQ(out.sizes.front(), 4048);
+    EXPECT_EQ(out.sizes.back(), all.size() % 4048);
+    // written: the buffer starts over
+    QByteArray more = all.left(10);
+    data.of_append(more);
+    Collect again(100);
+    EXPECT_EQ(data.of_write(none), 1);
+    EXPECT_EQ(again.all, all.left(10));
+  }
+  {
+    n_xls_data data;
+    fill(data);
+    Collect out(1'000'000);  // the disk fills up within the first megabyte
+    EXPECT_EQ(data.of_write(none), -1);
+    EXPECT_EQ(out.all, all.left(out.all.size()));
+  }
+}
+
 TEST(RecordBuffer, PiecesKeepTheBytesInOrder) {
   QByteArray all;
   for (int i = 0; i < 10000; ++i) all.append(char(i * 7));
@@ -259,6 +316,12 @@ TEST(KeyList, PositionsIndexAndSorting) {
   for (quint32 i = 0; i < 100000; ++i) big.of_add_key(i * 3);
   EXPECT_EQ(big.of_get_key_index(299997), 100000u);
   EXPECT_EQ(big.of_get_key_index(299998), 0u);
+  // many keys, as a sheet's rows give them, some of them twice: each keeps its first position
+  n_associated_ulong_srv rows;
+  for (quint32 n = 1; n <= 70000; ++n) rows.of_add_key((n * 7919u) % 65536u);
+  for (quint32 n = 1; n <= 70000; ++n)
+    EXPECT_EQ(rows.of_get_key_index((n * 7919u) % 65536u), n <= 65536 ? n : n - 65536);
+  EXPECT_EQ(rows.of_get_key_index(70000u), 0u);
 }
 
 TEST(SharedStrings, IndexesRecordsAndBuckets) {

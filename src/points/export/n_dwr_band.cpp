@@ -137,16 +137,31 @@ void n_dwr_band::of_find_row_in_detail() {
 }
 
 int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
+  // What the layout is made of: the row's height and the edges of each field in it (-1 for
+  // a field below the row).
+  const long height = idw_dw->rowHeight(al_row);
+  const bool gridStyle = ii_dw_processing == 1 && ib_variable_band_height;
+  std::vector<long> edges{height};
+  if (height >= 1) {
+    const long r = invo_hgrid ? invo_hgrid->ii_round_ratio : new_grid()->ii_round_ratio;
+    for (int i = 0; i < ii_fields_count; ++i) {
+      n_dwr_field* f = invo_fields[size_t(i)];
+      const bool below = f->of_get_y1() > height + r;
+      edges.push_back(below ? -1 : f->of_get_y1(al_row));
+      edges.push_back(below || gridStyle ? -1 : f->of_get_y2(al_row));
+    }
+  }
+  // the same as the row before: the layout stands
+  if (invo_hgrid && edges == il_layout_edges) return 1;
+  il_layout_edges = edges;
   io_hgrid = new_grid();
   invo_hgrid = io_hgrid.get();
-  const long r = invo_hgrid->ii_round_ratio;
   std::fill(ib_placed.begin(), ib_placed.end(), false);
-  ii_band_height = rt::Integer(describe(QStringLiteral("evaluate('rowheight()',%1)").arg(al_row)));
+  ii_band_height = height;
   if (ii_band_height < 1) {
     il_row_cnt = 0;  // a row without height takes no worksheet row
     return 1;
   }
-  const bool gridStyle = ii_dw_processing == 1 && ib_variable_band_height;
   if (invo_parm->ib_keep_band_height) {
     il_ysplit_ind_from = invo_hgrid->of_add_split(0);
     il_ysplit_ind_to = invo_hgrid->of_add_split(ii_band_height);
@@ -155,10 +170,11 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
   }
   for (int i = 0; i < ii_fields_count; ++i) {
     n_dwr_field* f = invo_fields[size_t(i)];
-    if (f->of_get_y1() > ii_band_height + r) continue;  // below this row: not written in it
-    f->il_ysplit_ind_from = invo_hgrid->of_add_split(f->of_get_y1(al_row));
+    if (edges[size_t(2 * i + 1)] == -1 && f->of_get_y1() > ii_band_height + invo_hgrid->ii_round_ratio)
+      continue;  // below this row: not written in it
+    f->il_ysplit_ind_from = invo_hgrid->of_add_split(edges[size_t(2 * i + 1)]);
     if (gridStyle) f->il_ysplit_ind_to = il_ysplit_ind_to;
-    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(f->of_get_y2(al_row));
+    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(edges[size_t(2 * i + 2)]);
     ib_placed[size_t(i)] = true;
   }
   il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
@@ -216,6 +232,15 @@ int n_dwr_band::of_check_process_row(long al_row, long al_writer_row, bool ab_ne
   return int(processed);
 }
 
+n_dwr_shown_look::n_dwr_shown_look(const n_xls_format* fmt)
+    : first(fmt ? fmt->is_num_format.section(';', 0, 0) : QString()) {
+  general = first.isEmpty() || first == QLatin1String("@") ||
+            first.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+  if (const qsizetype point = first.indexOf('.'); point >= 0)
+    for (qsizetype i = point + 1; i < first.size() && (first[i] == '0' || first[i] == '#'); ++i) ++places;
+  thousands = first.contains(',');
+}
+
 namespace {
 // How readers draw a cell, with the CJK fonts of a desktop: a full-width character one em
 // wide, a digit 0.55 em, punctuation narrower, any other at most 0.6 em; lines 1.45 em high;
@@ -235,24 +260,19 @@ double text_em(QStringView line) {
 
 // The text a reader shows for a value in the format: the width of a number follows the
 // decimals of the format's first section, a date or time the length of its format.
-QString shown_text(const rt::Value& v, const n_xls_format* fmt) {
+
+QString shown_text(const rt::Value& v, const n_dwr_shown_look& look) {
   if (v.isNull()) return QString();
   const auto& raw = v.raw();
   if (std::holds_alternative<QString>(raw)) return std::get<QString>(raw);
-  const QString f = fmt ? fmt->is_num_format.section(';', 0, 0) : QString();
   if (std::holds_alternative<QDate>(raw) || std::holds_alternative<QTime>(raw) ||
       std::holds_alternative<QDateTime>(raw))
-    return f.isEmpty() ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : f;
-  const bool general =
-      f.isEmpty() || f == QLatin1String("@") || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
-  if (general && std::holds_alternative<rt::Decimal>(raw)) return std::get<rt::Decimal>(raw).toString();
+    return look.first.isEmpty() ? QStringLiteral("yyyy-mm-dd hh:mm:ss") : look.first;
+  if (look.general && std::holds_alternative<rt::Decimal>(raw)) return std::get<rt::Decimal>(raw).toString();
   const double d = v.toDouble();
-  if (general) return QString::number(d, 'g', QLocale::FloatingPointShortest);
-  int places = 0;
-  if (const qsizetype point = f.indexOf('.'); point >= 0)
-    for (qsizetype i = point + 1; i < f.size() && (f[i] == '0' || f[i] == '#'); ++i) ++places;
-  QString s = QString::number(d, 'f', places);
-  if (f.contains(',')) s += QString(s.size() / 3, QChar(','));  // thousands separators
+  if (look.general) return QString::number(d, 'g', QLocale::FloatingPointShortest);
+  QString s = QString::number(d, 'f', look.places);
+  if (look.thousands) s += QString(s.size() / 3, QChar(','));  // thousands separators
   return s;
 }
 
@@ -347,7 +367,10 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged, f->of_get_format(al_row), f};
     std::visit(w, val.raw());
     if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
-      const QString shown = shown_text(val, w.fmt);
+      // the cells of a column mostly share their format
+      auto look = im_shown_looks.find(w.fmt);
+      if (look == im_shown_looks.end()) look = im_shown_looks.emplace(w.fmt, n_dwr_shown_look(w.fmt)).first;
+      const QString shown = shown_text(val, look->second);
       if (!shown.isEmpty()) {
         double& need = (*ip_col_need)[size_t(first_col)];
         need = std::max(need, of_text_width(shown, points_of(w.fmt)));

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "points/export/n_dwr_field.h"
@@ -22,6 +23,16 @@ class n_xls_worksheet;
 class n_dwr_service_parm;
 class n_dwr_colors;
 class n_cst_hash_long;
+
+// What of a cell format decides the width of the text a reader shows: its first section,
+// read once per format.
+struct n_dwr_shown_look {
+  explicit n_dwr_shown_look(const n_xls_format* fmt);
+  QString first;
+  bool general = true;
+  int places = 0;
+  bool thousands = false;
+};
 
 class n_dwr_band {
  public:
@@ -102,6 +113,8 @@ class n_dwr_band {
 
  private:
   std::unique_ptr<n_dwr_grid> new_grid() const;
+  std::vector<long> il_layout_edges;  // what the last row's layout was made of
+  std::unordered_map<const n_xls_format*, n_dwr_shown_look> im_shown_looks;
   QString describe(const QString& request) const;
 
   std::unique_ptr<n_dwr_grid> io_hgrid, io_vgrid;

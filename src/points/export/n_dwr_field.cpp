@@ -51,29 +51,32 @@ int n_dwr_field::of_register(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
 
 QString n_dwr_field::describe(const QString& request) const { return idw_dw ? idw_dw->Describe(request) : QString(); }
 
+const n_dwr_expr& n_dwr_field::compiled(const QString& expr, long dw_row, QString* first) const {
+  auto it = im_eval_expr.find(expr);
+  if (it != im_eval_expr.end()) return **it;
+  // The request's quoted text ends at the first plain double quote; "~x" stands for x
+  // (t, r, n: tab, carriage return, line feed).
+  QString text;
+  for (qsizetype i = 0; i < expr.size() && expr[i] != u'"'; ++i) {
+    if (expr[i] == u'~' && i + 1 < expr.size()) {
+      const QChar e = expr[++i];
+      text += e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e == u'n' ? QChar(u'\n') : e;
+    } else {
+      text += expr[i];
+    }
+  }
+  // One request tells whether it compiles; the text decides that for every row.
+  *first = describe("evaluate(\"" + expr + "\", " + QString::number(dw_row) + ")");
+  auto e = std::make_shared<const n_dwr_expr>(*first == QLatin1String("!") ? nullptr : idw_dw, text);
+  return **im_eval_expr.insert(expr, e);
+}
+
 QString n_dwr_field::evaluate(const QString& expr, long dw_row) const {
   if (!idw_dw) return QString();
-  auto it = im_eval_expr.find(expr);
-  if (it == im_eval_expr.end()) {
-    // The request's quoted text ends at the first plain double quote; "~x" stands for x
-    // (t, r, n: tab, carriage return, line feed).
-    QString text;
-    for (qsizetype i = 0; i < expr.size() && expr[i] != u'"'; ++i) {
-      if (expr[i] == u'~' && i + 1 < expr.size()) {
-        const QChar e = expr[++i];
-        text += e == u't' ? QChar(u'\t') : e == u'r' ? QChar(u'\r') : e == u'n' ? QChar(u'\n') : e;
-      } else {
-        text += expr[i];
-      }
-    }
-    // One request tells whether it compiles; the text decides that for every row.
-    const QString first = describe("evaluate(\"" + expr + "\", " + QString::number(dw_row) + ")");
-    it = im_eval_expr.insert(expr, first == QLatin1String("!") ? std::nullopt : std::optional<QString>(text));
-    return first;
-  }
-  if (!*it) return QStringLiteral("!");
-  const rt::Value v = idw_dw->Evaluate(**it, dw_row);
-  return v.isNull() ? QString() : rt::String(v);
+  QString first;
+  const n_dwr_expr& e = compiled(expr, dw_row, &first);
+  if (!first.isNull()) return first;
+  return e.of_answer(dw_row);
 }
 
 bool n_dwr_field::dataRow(long al_row, long& row) const {
@@ -132,22 +135,37 @@ rt::Value n_dwr_field::of_getvalue(long al_row) const {
   if (!idw_dw || !dataRow(al_row, r)) return rt::Value();
   if (ii_dwo_type == kText) return rt::Value(is_text);
   if (ii_dwo_type != kColumn && ii_dwo_type != kCompute) return rt::Value();
-  if (ii_column_display_type != 1) return rt::Value(evaluate("LookUpDisplay(" + is_dwo_name + ")", r));
-  if (is_coltype == QLatin1String("s")) {
-    if (ii_column_id == 0) {
-      const int id = int(rt::Integer(describe(is_dwo_name + ".id")));
-      ii_column_id = id > 0 ? id : -1;
+  if (ii_column_display_type != 1) {
+    if (!ie_lookup_display) {
+      QString first;
+      const QString expr = "LookUpDisplay(" + is_dwo_name + ")";
+      compiled(expr, r, &first);
+      ie_lookup_display = im_eval_expr.value(expr);
+      if (!first.isNull()) return rt::Value(first);
     }
-    if (ii_column_id > 0) {
-      rt::Value v = idw_dw->GetItem(r, ii_column_id);
+    return rt::Value(ie_lookup_display->of_answer(r));
+  }
+  if (ii_column_id == 0) {
+    const int id = int(rt::Integer(describe(is_dwo_name + ".id")));
+    ii_column_id = id > 0 ? id : -1;
+  }
+  // a column by its number; a computed field by its name
+  const int id = ii_column_id;
+  if (is_coltype == QLatin1String("s")) {
+    if (id > 0) {
+      rt::Value v = idw_dw->GetItem(r, id);
       return v.isNull() ? rt::Value() : rt::Value(rt::String(v));
     }
     return rt::Value(evaluate(is_dwo_name, r));
   }
-  if (is_coltype == QLatin1String("n")) return rt::Value(idw_dw->GetItemDecimal(r, is_dwo_name));
-  if (is_coltype == QLatin1String("d")) return rt::Value(idw_dw->GetItemDate(r, is_dwo_name));
-  if (is_coltype == QLatin1String("dt")) return rt::Value(idw_dw->GetItemDateTime(r, is_dwo_name));
-  if (is_coltype == QLatin1String("t")) return rt::Value(idw_dw->GetItemTime(r, is_dwo_name));
+  if (is_coltype == QLatin1String("n"))
+    return rt::Value(id > 0 ? idw_dw->GetItemDecimal(r, id) : idw_dw->GetItemDecimal(r, is_dwo_name));
+  if (is_coltype == QLatin1String("d"))
+    return rt::Value(id > 0 ? idw_dw->GetItemDate(r, id) : idw_dw->GetItemDate(r, is_dwo_name));
+  if (is_coltype == QLatin1String("dt"))
+    return rt::Value(id > 0 ? idw_dw->GetItemDateTime(r, id) : idw_dw->GetItemDateTime(r, is_dwo_name));
+  if (is_coltype == QLatin1String("t"))
+    return rt::Value(id > 0 ? idw_dw->GetItemTime(r, id) : idw_dw->GetItemTime(r, is_dwo_name));
   return rt::Value();
 }
 
@@ -232,6 +250,37 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
   if (!ib_custom_format) return invo_format;
   long r = 0;
   if (!dataRow(al_row, r)) return invo_format;
+  // The expressions' answers decide the row's format: rows answering alike share it.
+  QString answers;
+  const std::pair<bool, const QString*> exprs[] = {{ib_bg_color_expr, &is_bg_color_expr},
+                                                   {ib_color_expr, &is_color_expr},
+                                                   {ib_format_expr, &is_format_expr},
+                                                   {ib_font_face_expr, &is_font_face_expr},
+                                                   {ib_font_underline_expr, &is_font_underline_expr},
+                                                   {ib_font_italic_expr, &is_font_italic_expr},
+                                                   {ib_font_weight_expr, &is_font_weight_expr},
+                                                   {ib_alignment_expr, &is_alignment_expr},
+                                                   {ib_font_height_expr, &is_font_height_expr}};
+  for (size_t i = 0; i < std::size(exprs); ++i) {
+    if (!exprs[i].first) continue;
+    if (const n_dwr_expr* e = ie_row_exprs[i]) {
+      e->of_append_value(r, answers);
+      continue;
+    }
+    // the first row's answer comes from the request itself
+    QString first;
+    ie_row_exprs[i] = &compiled(*exprs[i].second, r, &first);
+    answers += u'f';
+    answers += first;
+    answers += QChar(0);
+  }
+  if (n_xls_format* known = im_answer_formats.value(answers)) return known;
+  n_xls_format* made = row_format(al_row);
+  if (made != invo_format) im_answer_formats.insert(answers, made);
+  return made;
+}
+
+n_xls_format* n_dwr_field::row_format(long al_row) {
   if (!invo_row_scratch && invo_writer) invo_row_scratch = invo_writer->of_addformat();
   n_xls_format* f = invo_row_scratch;
   if (!f) return invo_format;  // no new format: the row keeps the base format
@@ -255,15 +304,22 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
 }
 
 n_xls_format* n_dwr_field::of_get_number_format(n_xls_format* anvo_format, int ai_places) {
-  if (!anvo_format || anvo_format->is_num_format != QLatin1String("@") || !invo_writer) return anvo_format;
+  if (!anvo_format || !invo_writer) return anvo_format;
   ai_places = std::clamp(ai_places, 0, 30);
+  // a column's cells mostly ask for the same twin as the cell before
+  if (auto [format, places, twin] = it_last_number; format == anvo_format && places == ai_places) return twin;
+  if (anvo_format->is_num_format != QLatin1String("@")) return anvo_format;
   const QPair<n_xls_format*, int> key(anvo_format, ai_places);
-  if (n_xls_format* known = im_number_formats.value(key)) return known;
+  if (n_xls_format* known = im_number_formats.value(key)) {
+    it_last_number = {anvo_format, ai_places, known};
+    return known;
+  }
   n_xls_format* made = invo_writer->of_addformat();
   if (!made) return anvo_format;
   made->of_copy(anvo_format);
   made->of_set_num_format(ai_places == 0 ? QStringLiteral("General") : "0." + QString(ai_places, u'0'));
   im_number_formats.insert(key, made);
+  it_last_number = {anvo_format, ai_places, made};
   return made;
 }
 

@@ -17,8 +17,11 @@
 #include <QPair>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
+#include <tuple>
 
+#include "points/export/n_dwr_expr.h"
 #include "rt/values.h"
 
 namespace rt::dw {
@@ -139,7 +142,18 @@ class n_dwr_field {
   // request for every row: the expression as the request would read it, kept per text
   // (empty optional: it does not compile, the answer is "!").
   QString evaluate(const QString& expr, long dw_row) const;
-  mutable QHash<QString, std::optional<QString>> im_eval_expr;
+  mutable QHash<QString, std::shared_ptr<const n_dwr_expr>> im_eval_expr;
+  // The format the row's expressions give, made or found by its key.
+  n_xls_format* row_format(long al_row);
+  const n_dwr_expr& compiled(const QString& expr, long dw_row, QString* first) const;
+  // The code-table display expression of the column, once asked.
+  mutable std::shared_ptr<const n_dwr_expr> ie_lookup_display;
+  // The expressions of the per-row format once compiled, in the order they are applied.
+  std::array<const n_dwr_expr*, 9> ie_row_exprs{};
+  // Rows whose expressions answer alike share a format: by the answers.
+  QHash<QString, n_xls_format*> im_answer_formats;
+  // The number twin asked for last.
+  std::tuple<n_xls_format*, int, n_xls_format*> it_last_number{nullptr, 0, nullptr};
   // What Describe gives for a property: kept for one that is no expression, which gives the
   // same for every row.
   mutable QHash<QString, QString> im_static_describe;

@@ -2,7 +2,6 @@
 // Unsigned keys by position (from 1): positions index the owner's parallel arrays, so keys
 // never move unless the owner sorts them. A hash index finds a key's first position at once.
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include <QtGlobal>
@@ -25,7 +24,13 @@ class n_associated_ulong_srv {
   quint32 of_get_index_min_key(quint32 al_from_key) const;
 
  private:
+  // Keeps the first position of a key (a key already there keeps its position).
+  void index_first(quint32 key, quint32 position);
   std::vector<quint32> il_keys;
   quint32 il_key_count = 0;
-  std::unordered_map<quint32, quint32> first_position;
+  // The first position of each key, open-addressed by key (0: a free slot); a row key per
+  // sheet row costs a few bytes, not a heap block.
+  std::vector<quint32> first_position = std::vector<quint32>(16, 0);
+  quint32 il_indexed = 0;
+  size_t slot_of(quint32 key) const { return size_t((key * 0x9E3779B1u) & (first_position.size() - 1)); }
 };

@@ -10,12 +10,12 @@ quint32 n_cst_sst::of_add_string(const QString& as_value) {
   return of_add_string(invo_unicode.of_ansi2unicode(as_value));
 }
 
-quint32 n_cst_sst::of_add_string(const QByteArray& ab_value) {
+quint32 n_cst_sst::of_add_string(QByteArrayView ab_value) {
   ++il_total_in_doc;
   const size_t mask = il_slots.size() - 1;
   size_t i = qHashBits(ab_value.constData(), size_t(ab_value.size())) & mask;
   for (; il_slots[i] != 0; i = (i + 1) & mask)
-    if (of_string(il_slots[i]) == QByteArrayView(ab_value)) return il_slots[i] - 1;
+    if (of_string(il_slots[i]) == ab_value) return il_slots[i] - 1;
   ++il_total_unique;
   ib_bytes.append(ab_value);
   il_start.push_back(quint32(ib_bytes.size()));
@@ -36,6 +36,13 @@ quint32 n_cst_sst::of_add_string(const QByteArray& ab_value) {
 }
 
 QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
+  QByteArray out;
+  out.reserve(ib_bytes.size() + 3 * qint64(il_total_unique) + (ib_bytes.size() / 8000 + 1) * 5 + 16);
+  of_write_sst(al_offest, [&out](const QByteArray& record) { out.append(record); });
+  return out;
+}
+
+void n_cst_sst::of_write_sst(quint32 al_offest, const std::function<void(const QByteArray&)>& put) {
   i_extsst_items.clear();
   ii_extsst_count = 0;
   // Eight strings a bucket, more when the buckets would not fit one EXTSST record.
@@ -43,11 +50,8 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
   if (il_total_unique > 8 * max_extsst_buckets)
     ii_string_per_extsst = qint32((il_total_unique + max_extsst_buckets - 1) / max_extsst_buckets);
 
-  QByteArray out;
-  qint64 approx = 12;
-  approx += ib_bytes.size() + 3 * qint64(il_total_unique);
-  out.reserve(approx + approx / 8000 * 5 + 16);
-
+  QByteArray out;  // the open record, header and content
+  out.reserve(il_limit + 12);
   QByteArray rec;  // content of the open record
   rec.reserve(il_limit);
   bool first = true;
@@ -55,6 +59,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
   quint32 abs = al_offest + 12;
 
   auto close_record = [&]() {
+    out.clear();
     if (first) {
       biff::put_header(out, 0x00FC, quint32(rec.size()) + 8);
       biff::put_V(out, il_total_in_doc);
@@ -63,6 +68,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
       biff::put_header(out, 0x003C, quint32(rec.size()));
     }
     out.append(rec);
+    put(out);
     rec.clear();
     first = false;
   };
@@ -131,7 +137,6 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest) {
     }
   }
   if (!rec.isEmpty() || first) close_record();
-  return out;
 }
 
 QByteArray n_cst_sst::of_get_extsst() const {

@@ -3,6 +3,7 @@
 // (continued as needed) and the EXTSST index of where the buckets begin in the stream.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,9 +22,12 @@ class n_cst_sst {
   ~n_cst_sst();
 
   quint32 of_add_string(const QString& as_value);
-  quint32 of_add_string(const QByteArray& ab_value);
+  quint32 of_add_string(QByteArrayView ab_value);
+  quint32 of_add_string(const QByteArray& ab_value) { return of_add_string(QByteArrayView(ab_value)); }
   // The SST record and its CONTINUE records, to be written at stream position al_offest.
   QByteArray of_get_sst(quint32 al_offest);
+  // The same records handed over one by one as each is complete.
+  void of_write_sst(quint32 al_offest, const std::function<void(const QByteArray&)>& put);
   QByteArray of_get_extsst() const;
 
   quint32 total_in_doc() const { return il_total_in_doc; }

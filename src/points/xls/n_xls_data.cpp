@@ -2,7 +2,35 @@
 
 #include "rt/ole/olestream.h"
 
+n_xls_data::~n_xls_data() { release(); }
+
+void n_xls_data::release() {
+  if (ifile_spill) std::fclose(ifile_spill);
+  ifile_spill = nullptr;
+  il_spilled = 0;
+  ib_spill_off = false;
+}
+
+void n_xls_data::spill() {
+  if (ib_spill_off) return;
+  if (!ifile_spill) ifile_spill = std::tmpfile();
+  const size_t full = ib_arr.size() - 1;  // the last piece is still being filled
+  bool ok = ifile_spill != nullptr;
+  for (size_t i = 0; ok && i < full; ++i)
+    ok = std::fwrite(ib_arr[i].constData(), 1, size_t(ib_arr[i].size()), ifile_spill) == size_t(ib_arr[i].size());
+  ok = ok && std::fflush(ifile_spill) == 0;
+  if (!ok) {
+    // what did not reach the file stays in memory, and so does everything after it
+    ib_spill_off = true;
+    if (ifile_spill) std::fseek(ifile_spill, long(il_spilled), SEEK_SET);
+    return;
+  }
+  il_spilled += qint64(full) * ii_max_current_size;
+  ib_arr.erase(ib_arr.begin(), ib_arr.begin() + qsizetype(full));
+}
+
 int n_xls_data::of_add_item() {
+  if (ib_arr.size() > il_pieces_in_memory) spill();
   ++il_count;
   ii_current_size = 0;
   ib_arr.emplace_back();
@@ -11,25 +39,27 @@ int n_xls_data::of_add_item() {
 }
 
 int n_xls_data::of_append(QByteArray& ab_data) {
-  qint64 ll_size = ab_data.size();
-  if (ll_size <= 0) return 1;
-  il_total += ll_size;
+  const qint64 last = of_append(ab_data.constData(), ab_data.size());
+  // After an append that spans pieces the caller's blob holds the part placed last.
+  if (last < ab_data.size()) ab_data = ab_data.right(last);
+  return 1;
+}
+
+qint64 n_xls_data::of_append(const char* ab_data, qint64 al_size) {
+  if (al_size <= 0) return al_size;
+  il_total += al_size;
   qint64 offset = 0;
   qint64 last = 0;
-  int parts = 0;
-  while (ll_size > 0) {
+  while (al_size > 0) {
     if (ii_current_size == ii_max_current_size) of_add_item();
-    qint64 room = ii_max_current_size - ii_current_size;
-    last = ll_size <= room ? ll_size : room;
-    ib_arr.back().append(ab_data.constData() + offset, last);
+    const qint64 room = ii_max_current_size - ii_current_size;
+    last = al_size <= room ? al_size : room;
+    ib_arr.back().append(ab_data + offset, last);
     ii_current_size = quint16(ii_current_size + last);
     offset += last;
-    ll_size -= last;
-    ++parts;
+    al_size -= last;
   }
-  // After an append that spans pieces the caller's blob holds the part placed last.
-  if (parts > 1) ab_data = ab_data.right(last);
-  return 1;
+  return last;
 }
 
 namespace {
@@ -48,13 +78,24 @@ void n_xls_output::install(n_xls_output* output) { installed_output = output; }
 int n_xls_data::of_write(rt::OleStream& ai_stream) {
   int ret = 1;
   n_xls_output& out = n_xls_output::current();
+  if (il_spilled > 0) {
+    // the pieces from the temporary file first, as they were
+    QByteArray piece(ii_max_current_size, Qt::Uninitialized);
+    bool ok = std::fseek(ifile_spill, 0, SEEK_SET) == 0;
+    for (qint64 done = 0; ok && done < il_spilled; done += piece.size())
+      ok = std::fread(piece.data(), 1, size_t(piece.size()), ifile_spill) == size_t(piece.size()) &&
+           out.write(ai_stream, piece) == piece.size();
+    if (!ok) ret = -1;
+  }
   for (const QByteArray& piece : ib_arr) {
+    if (ret != 1) break;
     if (out.write(ai_stream, piece) != piece.size()) {
       ret = -1;
       break;
     }
   }
   // Written buffers start empty again.
+  release();
   ib_arr.clear();
   ib_arr.shrink_to_fit();
   il_count = 0;

@@ -1,6 +1,9 @@
 #pragma once
 // Record bytes collected in pieces of at most 4048 bytes until they go into the file's stream.
+// Beyond 64 KB the full pieces wait in an unnamed temporary file, so a big sheet does not
+// stay in memory; where no such file can be written they stay in memory.
 #include <QByteArray>
+#include <cstdio>
 #include <vector>
 
 namespace rt {
@@ -21,9 +24,16 @@ class n_xls_output {
 
 class n_xls_data {
  public:
+  n_xls_data() = default;
+  ~n_xls_data();
+  n_xls_data(const n_xls_data&) = delete;
+  n_xls_data& operator=(const n_xls_data&) = delete;
+
   int of_add_item();
   // Appends the bytes; when they span pieces, ab_data keeps only the part placed last.
   int of_append(QByteArray& ab_data);
+  // Appends the bytes; the number of them placed in the last piece.
+  qint64 of_append(const char* ab_data, qint64 al_size);
   // Writes every piece into the stream, in order, and releases them. 1, or -1 when the stream
   // refused a piece (the rest is not written).
   int of_write(rt::OleStream& ai_stream);
@@ -36,6 +46,13 @@ class n_xls_data {
   static quint32 of_framed_size(quint32 length, quint16 limit);
 
  private:
+  // Moves the full pieces to the temporary file once they pass the memory share.
+  void spill();
+  void release();
+  static constexpr size_t il_pieces_in_memory = 16;
+  std::FILE* ifile_spill = nullptr;
+  qint64 il_spilled = 0;  // bytes in the temporary file, whole pieces
+  bool ib_spill_off = false;
   quint16 ii_max_current_size = 4048;
   std::vector<QByteArray> ib_arr;
   quint32 il_count = 0;

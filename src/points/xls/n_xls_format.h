@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 #include "points/xls/n_xls_subroutines_v97.h"
 
@@ -102,6 +105,16 @@ class n_xls_format {
   // Copies every attribute (not the XF index) of a format of the same file version.
   virtual int of_copy(const n_xls_format* anvo_format);
   virtual QString of_get_format_key() const;
+  // The XF index of the registered format this one was found equal to, while every attribute
+  // of the key is still as it was then; none otherwise.
+  std::optional<qint32> of_twin_xf() const {
+    if (ii_twin_xf > 0 && key_fields() == it_twin_fields) return ii_twin_xf;
+    return std::nullopt;
+  }
+  void of_set_twin_xf(qint32 al_xf) {
+    ii_twin_xf = al_xf;
+    it_twin_fields = key_fields();
+  }
   // A format used for a merged range (its key differs from an unmarked twin).
   virtual int of_set_merge_range();
 
@@ -126,4 +139,24 @@ class n_xls_format {
 
  private:
   void append_font_key(QString& key) const;
+  // Every attribute the format key is made of.
+  using key_tuple =
+      std::tuple<decltype(ii_num_format), decltype(is_num_format), decltype(ii_hidden), decltype(ii_locked),
+                 decltype(ii_text_h_align), decltype(ii_text_wrap), decltype(ii_text_v_align),
+                 decltype(ii_text_justlast), decltype(ii_rotation), decltype(ii_fg_color), decltype(ii_bg_color),
+                 decltype(ii_pattern), decltype(ii_bottom), decltype(ii_top), decltype(ii_left), decltype(ii_right),
+                 decltype(ii_bottom_color), decltype(ii_top_color), decltype(ii_left_color), decltype(ii_right_color),
+                 decltype(ii_merge_range), decltype(is_font), decltype(ii_size), decltype(ii_font_script),
+                 decltype(ii_underline), decltype(ii_font_strikeout), decltype(ii_bold), decltype(ii_font_outline),
+                 decltype(ii_font_family), decltype(ii_font_charset), decltype(ii_font_shadow), decltype(ii_color),
+                 decltype(ii_italic)>;
+  key_tuple key_fields() const {
+    return key_tuple(ii_num_format, is_num_format, ii_hidden, ii_locked, ii_text_h_align, ii_text_wrap, ii_text_v_align,
+                     ii_text_justlast, ii_rotation, ii_fg_color, ii_bg_color, ii_pattern, ii_bottom, ii_top, ii_left,
+                     ii_right, ii_bottom_color, ii_top_color, ii_left_color, ii_right_color, ii_merge_range, is_font,
+                     ii_size, ii_font_script, ii_underline, ii_font_strikeout, ii_bold, ii_font_outline, ii_font_family,
+                     ii_font_charset, ii_font_shadow, ii_color, ii_italic);
+  }
+  qint32 ii_twin_xf = 0;
+  key_tuple it_twin_fields;
 };

@@ -34,6 +34,35 @@ inline void put_header(QByteArray& b, quint32 id, quint32 length) {
   put_v(b, id);
   put_v(b, length);
 }
+
+// A short record of fixed fields (a cell, a row), built in place without a heap block.
+class record {
+ public:
+  record(quint32 id, quint32 length) { v(id).v(length); }
+  record& v(quint32 x) {
+    put(x, 2);
+    return *this;
+  }
+  record& V(quint32 x) {
+    put(x, 4);
+    return *this;
+  }
+  record& d(double x) {
+    quint64 u;
+    std::memcpy(&u, &x, 8);
+    put(u, 8);
+    return *this;
+  }
+  const char* data() const { return b_; }
+  qsizetype size() const { return n_; }
+
+ private:
+  void put(quint64 x, int bytes) {
+    for (int i = 0; i < bytes; ++i) b_[n_++] = char((x >> (8 * i)) & 0xFF);
+  }
+  char b_[32];
+  int n_ = 0;
+};
 }  // namespace biff
 
 class n_xls_subroutines_v5 {

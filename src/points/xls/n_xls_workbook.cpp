@@ -70,8 +70,13 @@ void n_xls_workbook::of_abandon() {
 
 qint32 n_xls_workbook::of_reg_format(n_xls_format* anvo_format) {
   if (anvo_format->ii_xf_index > 0) return anvo_format->ii_xf_index;
+  // a twin of a registered format answers from what it found last while its key is the same
+  if (auto v = anvo_format->of_twin_xf()) return *v;
   const QString key = anvo_format->of_get_format_key();
-  if (auto v = invo_xfs->of_get_value(key)) return *v;
+  if (auto v = invo_xfs->of_get_value(key)) {
+    anvo_format->of_set_twin_xf(*v);
+    return *v;
+  }
   ++ii_xf_index;
   ++il_formatindex;
   invo_formats.push_back(anvo_format);

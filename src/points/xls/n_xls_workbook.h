@@ -44,7 +44,7 @@ class n_xls_workbook {
   bool ib_1904 = false;
 
   virtual quint32 ue_add_string(const QString&) { return 1; }
-  virtual quint32 ue_add_unicode(const QByteArray&) { return 1; }
+  virtual quint32 ue_add_unicode(QByteArrayView) { return 1; }
   virtual n_xls_worksheet* of_add_worksheet() { return nullptr; }
   virtual n_xls_worksheet* of_add_worksheet(const QByteArray& ab_worksheetname) {
     return of_add_worksheet(invo_sub->to_text(ab_worksheetname));

@@ -87,7 +87,7 @@ n_xls_format* n_xls_workbook_v97::of_add_format() {
   return io_formats.back().get();
 }
 
-quint32 n_xls_workbook_v97::ue_add_unicode(const QByteArray& ab_string) { return invo_sst->of_add_string(ab_string); }
+quint32 n_xls_workbook_v97::ue_add_unicode(QByteArrayView ab_string) { return invo_sst->of_add_string(ab_string); }
 
 quint32 n_xls_workbook_v97::ue_add_string(const QString& as_value) { return invo_sst->of_add_string(as_value); }
 
@@ -147,7 +147,7 @@ int n_xls_workbook_v97::of_store_boundsheet(const QByteArray& ab_sheetname, quin
 }
 
 int n_xls_workbook_v97::of_store_sst(quint32 al_offset) {
-  of_append_framed(invo_sst->of_get_sst(al_offset));
+  invo_sst->of_write_sst(al_offset, [this](const QByteArray& record) { of_append_framed(record); });
   return 1;
 }
 

@@ -19,7 +19,7 @@ class n_xls_workbook_v97 : public n_xls_workbook {
   n_xls_worksheet* of_add_worksheet(const QString& as_worksheetname) override;
   n_xls_worksheet* of_add_worksheet(const QByteArray& ab_worksheetname) override;
   n_xls_format* of_add_format() override;
-  quint32 ue_add_unicode(const QByteArray& ab_string) override;
+  quint32 ue_add_unicode(QByteArrayView ab_string) override;
   quint32 ue_add_string(const QString& as_value) override;
   int of_set_codepage(quint16 aui_codepage) override;
   int of_close() override;

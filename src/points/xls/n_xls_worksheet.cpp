@@ -65,6 +65,12 @@ int n_xls_worksheet::of_append_data(const QByteArray& ab_data) {
   return 1;
 }
 
+int n_xls_worksheet::of_append_data(const biff::record& ab_record) {
+  il_datasize += quint32(ab_record.size());
+  invo_data.of_append(ab_record.data(), ab_record.size());
+  return 1;
+}
+
 int n_xls_worksheet::of_check_dimensions(long al_row, long al_col) {
   if (!row_in_sheet(al_row) || !col_in_sheet(al_col)) return -2;
   const quint32 r = quint32(al_row), c = quint32(al_col);
@@ -99,27 +105,14 @@ qint32 n_xls_worksheet::of_xf(long ai_row, long ai_col, n_xls_format* anvo_forma
 int n_xls_worksheet::of_write(long r, long c, double adb_num, n_xls_format* f) {
   const qint32 xf = of_xf(r, c, f);
   if (of_check_dimensions(r, c) != 1) return -2;
-  QByteArray b;
-  b.reserve(18);
-  biff::put_header(b, 0x0203, 14);
-  biff::put_v(b, quint32(r));
-  biff::put_v(b, quint32(c));
-  biff::put_v(b, quint32(xf));
-  biff::put_d(b, adb_num);
-  of_append_data(b);
+  of_append_data(biff::record(0x0203, 14).v(quint32(r)).v(quint32(c)).v(quint32(xf)).d(adb_num));
   return 1;
 }
 
 int n_xls_worksheet::of_write(long r, long c, n_xls_format* f) {
   const qint32 xf = of_xf(r, c, f);
   if (of_check_dimensions(r, c) != 1) return -2;
-  QByteArray b;
-  b.reserve(10);
-  biff::put_header(b, 0x0201, 6);
-  biff::put_v(b, quint32(r));
-  biff::put_v(b, quint32(c));
-  biff::put_v(b, quint32(xf));
-  of_append_data(b);
+  of_append_data(biff::record(0x0201, 6).v(quint32(r)).v(quint32(c)).v(quint32(xf)));
   return 1;
 }
 
@@ -267,18 +260,7 @@ int n_xls_worksheet::of_set_row(long ai_row, std::optional<double> ad_height, n_
   } else if (*ab_hidden) {
     grbit += 0x0020;
   }
-  QByteArray b;
-  b.reserve(20);
-  biff::put_header(b, 0x0208, 16);
-  biff::put_v(b, row);
-  biff::put_v(b, 0);
-  biff::put_v(b, 0);
-  biff::put_v(b, height);
-  biff::put_v(b, 0);
-  biff::put_v(b, 0);
-  biff::put_v(b, grbit);
-  biff::put_v(b, xf);
-  of_append_data(b);
+  of_append_data(biff::record(0x0208, 16).v(row).v(0).v(0).v(height).v(0).v(0).v(grbit).v(xf));
   if (ab_hidden) remember(invo_key_row_hiddens, ib_row_hiddens, row, *ab_hidden);
   if (ad_height) remember(invo_key_row_sizes, id_row_sizes, row, ad_height);
   if (f) remember(invo_key_row_formats, invo_row_formats, row, f);

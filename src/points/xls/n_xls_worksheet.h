@@ -218,6 +218,7 @@ class n_xls_worksheet {
   // Appends one whole record, cut into CONTINUE records when longer than ii_limit.
   int of_append_header(const QByteArray& ab_data);
   int of_append_data(const QByteArray& ab_data);
+  int of_append_data(const biff::record& ab_record);
   // Records a cell position in the used range: 1, or -2 outside the sheet.
   int of_check_dimensions(long al_row, long al_col);
   bool row_in_sheet(long row) const { return row >= 0 && row < long(il_xls_rowmax); }

@@ -16,7 +16,10 @@ n_xls_worksheet_v97::n_xls_worksheet_v97() {
 n_xls_worksheet_v97::~n_xls_worksheet_v97() = default;
 
 int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& ab_unicode_str, n_xls_format* f) {
-  QByteArray text = ab_unicode_str.isNull() ? QByteArray("", 0) : ab_unicode_str;
+  return write_text(r, c, ab_unicode_str, f);
+}
+
+int n_xls_worksheet_v97::write_text(long r, long c, QByteArrayView text, n_xls_format* f) {
   const qint32 xf = of_xf(r, c, f);
   if (!row_in_sheet(r) || !col_in_sheet(c)) return -2;
   if (text.size() / 2 > max_text_units) {
@@ -30,20 +33,17 @@ int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& ab_unicode_s
   }
   of_check_dimensions(r, c);
   const quint32 index = invo_workbook->ue_add_unicode(text);
-  QByteArray b;
-  b.reserve(14);
-  biff::put_header(b, 0x00FD, 10);
-  biff::put_v(b, quint32(r));
-  biff::put_v(b, quint32(c));
-  biff::put_v(b, quint32(xf));
-  biff::put_V(b, index);
-  of_append_data(b);
+  of_append_data(biff::record(0x00FD, 10).v(quint32(r)).v(quint32(c)).v(quint32(xf)).V(index));
   return 1;
 }
 
 int n_xls_worksheet_v97::of_write(long r, long c, const QString& as_str, n_xls_format* f) {
-  return of_write(r, c, invo_sub->to_unicode(invo_sub->of_str2xls(as_str)), f);
+  // UTF-16 in memory is the file's UTF-16LE: the text goes to the table without a copy
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+  const QString text = invo_sub->of_str2xls(as_str);
+  return write_text(r, c, QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), f);
 }
+
 int n_xls_worksheet_v97::of_write(long r, long c, const QByteArray& v) {
   return of_write(r, c, v, static_cast<n_xls_format*>(nullptr));
 }

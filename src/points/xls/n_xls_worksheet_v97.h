@@ -41,4 +41,8 @@ class n_xls_worksheet_v97 : public n_xls_worksheet {
  protected:
   const texts& of_texts() const override;
   std::unique_ptr<n_xls_format> of_new_format() const override;
+
+ private:
+  // A text cell of UTF-16LE bytes.
+  int write_text(long r, long c, QByteArrayView text, n_xls_format* f);
 };
