@@ -50,51 +50,63 @@ TEST_F(MainWin, EntriesTestRightsByLevel) {
       {"0", "1101111", "1", P3, "", "该用户没有发放积分卡的权限！"},
       {"0", "1101111", "1", P5, "w_manage", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE((c.lev + " " + c.prems + " entry " + QString::number(c.entry)).toStdString());
-    login("0001", "甲", c.lev, c.prems);
-    class main* w = openMain();
-    g_hkbz = c.hkbz;
-    opened().clear();
-    if (!c.refusal.isEmpty()) ui->expect(kTitle, c.refusal);
-    switch (c.entry) {
-      case P4:
-        w->p_4->click();
-        break;
-      case P2:
-        w->p_2->click();
-        break;
-      case P3:
-        w->p_3->click();
-        break;
-      case P5:
-        w->p_5->click();
-        break;
-      case P8:
-        w->p_8->click();
-        break;
-      case P6:
-        w->p_6->click();
-        break;
-      case ST12:
-        w->st_12_clicked();
-        break;
-      case PHL4:
-        w->phl_4->click();
-        break;
+  // each entry by click, and the pictures of the column once more by Enter: the same test
+  for (bool byEnter : {false, true})
+    for (const Case& c : cases) {
+      if (byEnter && c.entry > P8) continue;
+      rt::PictureButton* column[5] = {};
+      SCOPED_TRACE(
+          (c.lev + " " + c.prems + " entry " + QString::number(c.entry) + (byEnter ? " by Enter" : " by click"))
+              .toStdString());
+      login("0001", "甲", c.lev, c.prems);
+      class main* w = openMain();
+      g_hkbz = c.hkbz;
+      opened().clear();
+      if (!c.refusal.isEmpty()) ui->expect(kTitle, c.refusal);
+      if (byEnter) {
+        column[P4] = w->p_4, column[P2] = w->p_2, column[P3] = w->p_3, column[P5] = w->p_5, column[P8] = w->p_8;
+        w->show();
+        QApplication::setActiveWindow(w);
+        column[c.entry]->setFocus();
+        QTest::keyClick(column[c.entry], Qt::Key_Return);
+      } else switch (c.entry) {
+          case P4:
+            w->p_4->click();
+            break;
+          case P2:
+            w->p_2->click();
+            break;
+          case P3:
+            w->p_3->click();
+            break;
+          case P5:
+            w->p_5->click();
+            break;
+          case P8:
+            w->p_8->click();
+            break;
+          case P6:
+            w->p_6->click();
+            break;
+          case ST12:
+            w->st_12_clicked();
+            break;
+          case PHL4:
+            w->phl_4->click();
+            break;
+        }
+      EXPECT_EQ(opened().join(",").toStdString(), c.opens.toStdString());
+      if (!c.refusal.isEmpty() && !ui->shown.empty()) {
+        EXPECT_EQ(ui->shown.back().icon, c.entry == PHL4 ? rt::Icon::StopSign : rt::Icon::Information);
+      }
+      if (c.entry == P4) {
+        EXPECT_EQ(vg_open_flag, "w_addvalue");
+      }
+      if (c.entry == P2) {
+        EXPECT_EQ(vg_open_flag, "w_post");
+      }
+      testsupport::closeAllWindows();
     }
-    EXPECT_EQ(opened(), c.opens.isEmpty() ? QStringList() : QStringList({c.opens}));
-    if (!c.refusal.isEmpty() && !ui->shown.empty()) {
-      EXPECT_EQ(ui->shown.back().icon, c.entry == PHL4 ? rt::Icon::StopSign : rt::Icon::Information);
-    }
-    if (c.entry == P4) {
-      EXPECT_EQ(vg_open_flag, "w_addvalue");
-    }
-    if (c.entry == P2) {
-      EXPECT_EQ(vg_open_flag, "w_post");
-    }
-    testsupport::closeAllWindows();
-  }
 }
 
 TEST_F(MainWin, EntriesSwapTheirImages) {
@@ -118,22 +130,6 @@ TEST_F(MainWin, SmsEntryOpensTheSmsWindowByName) {
   EXPECT_EQ(rt::openWindowCount(), 1);  // the stand-in closed itself
 }
 
-TEST_F(MainWin, EnterOnIssuePassesTheClickTest) {
-  // a supervisor without right 3 is refused by Enter as by a click
-  login("0001", "甲", "0", "1101111");
-  class main* w = openMain();
-  ui->expect(kTitle, "该用户没有发放积分卡的权限！");
-  rt::setKeyDown(13, true);
-  w->column_key(w->p_3);
-  EXPECT_TRUE(opened().isEmpty());
-  // with the right, Enter opens it
-  testsupport::closeAllWindows();
-  login("0001", "甲", "0", "1111111");
-  w = openMain();
-  w->column_key(w->p_3);
-  EXPECT_EQ(opened(), QStringList({"w_sellcard"}));
-}
-
 TEST_F(MainWin, ArrowKeysMoveRoundTheColumn) {
   class main* w = openMain();
   w->show();
@@ -142,31 +138,21 @@ TEST_F(MainWin, ArrowKeysMoveRoundTheColumn) {
   rt::PictureButton* column[] = {w->p_4, w->p_2, w->p_3, w->p_5, w->p_8};
   auto focused = [] { return QApplication::focusWidget(); };
   w->p_4->setFocus();
-  rt::setKeyDown(40, true);
   for (int i = 1; i <= 5; ++i) {
-    w->column_key(qobject_cast<rt::PictureButton*>(focused()));
+    QTest::keyClick(focused(), Qt::Key_Down);
     EXPECT_EQ(focused(), column[i % 5]) << i;
   }
   EXPECT_EQ(w->p_4->pictureName(), "image\\tjjf_1.gif");  // focus image while focused
   EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx.gif");    // and back when left
-  rt::setKeyDown(40, false);
-  rt::setKeyDown(38, true);
-  w->column_key(w->p_4);
+  QTest::keyClick(w->p_4, Qt::Key_Up);
   EXPECT_EQ(focused(), w->p_8);
-  rt::setKeyDown(38, false);
-  // Down and Enter together: the focus moves, no entry runs
-  rt::setKeyDown(40, true);
-  rt::setKeyDown(13, true);
-  w->column_key(w->p_8);
-  EXPECT_EQ(focused(), w->p_4);
-  EXPECT_TRUE(opened().isEmpty());
-  rt::setKeyDown(40, false);
-  w->column_key(w->p_8);
+  EXPECT_TRUE(opened().isEmpty());  // moving runs no entry
+  QTest::keyClick(w->p_8, Qt::Key_Return);
   EXPECT_EQ(opened(), QStringList({"w_query"}));
   EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx_1.gif");
-  rt::clearKeyState();
-  // real keys reach the column through the key state
-  rt::installKeyTracker();
+  // keys the column does not know do nothing
+  QTest::keyClick(w->p_8, Qt::Key_Left);
+  EXPECT_EQ(focused(), w->p_8);
   w->p_3->setFocus();
   QTest::keyClick(w->p_3, Qt::Key_Up);
   EXPECT_EQ(focused(), w->p_2);
