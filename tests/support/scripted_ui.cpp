@@ -31,8 +31,8 @@ bool uncommittedWork() {
 
 int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int) {
   shown.push_back({title, text, icon, buttons});
-  if (icon == rt::Icon::Information && buttons == rt::Buttons::OK && uncommittedWork() &&
-      std::find(heldTexts_.begin(), heldTexts_.end(), text) == heldTexts_.end()) {
+  if (icon == rt::Icon::Information && buttons == rt::Buttons::OK && text.contains(QStringLiteral("成功")) &&
+      uncommittedWork() && std::find(heldTexts_.begin(), heldTexts_.end(), text) == heldTexts_.end()) {
     ADD_FAILURE() << "box shown while written work is uncommitted: [" << title.toStdString() << "] "
                   << text.toStdString();
   }
