@@ -5,6 +5,7 @@
 
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+CMAKE_ARGS ?=
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
@@ -18,7 +19,7 @@ build-release: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 build-debug: deps
-	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOINTS_SANITIZE=ON
+	cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOINTS_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 run: build-release

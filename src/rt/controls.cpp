@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
@@ -184,6 +185,7 @@ void PictureButton::keyPressEvent(QKeyEvent* e) {
 }
 void PictureButton::focusInEvent(QFocusEvent* e) {
   QLabel::focusInEvent(e);
+  update();
   if (!focusPicture_.isEmpty()) {
     QString keep = normalPicture_;
     setPictureName(focusPicture_);
@@ -194,6 +196,17 @@ void PictureButton::focusInEvent(QFocusEvent* e) {
 void PictureButton::focusOutEvent(QFocusEvent* e) {
   QLabel::focusOutEvent(e);
   if (swapBack_ && !normalPicture_.isEmpty()) setPictureName(normalPicture_);
+  update();
+}
+void PictureButton::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  if (!hasFocus()) return;
+  QPainter p(this);
+  const QRect r = rect().adjusted(1, 1, -2, -2);
+  p.setPen(QPen(Qt::white, 1));
+  p.drawRect(r);
+  p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p.drawRect(r);
 }
 
 StaticText::StaticText(QWidget* parent, const QString& name, const QString& text) : QLabel(text, parent) {

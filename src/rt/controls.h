@@ -98,6 +98,8 @@ class PictureButton : public QLabel {
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  // the focus is drawn as a frame over the picture, whatever the pictures show
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   QString picture_, normalPicture_, focusPicture_;
@@ -174,6 +176,11 @@ class Hourglass {
   Hourglass(const Hourglass&) = delete;
   Hourglass& operator=(const Hourglass&) = delete;
 };
+
+// ---- keys: the virtual-key codes the windows name ----
+namespace vk {
+inline constexpr int Tab = 9, Enter = 13, Esc = 27, Left = 37, Up = 38, Right = 39, Down = 40;
+}
 
 // ---- key state: which keys are down at this moment (virtual-key codes) ----
 bool KeyDown(int vk);

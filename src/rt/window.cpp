@@ -114,8 +114,96 @@ void Window::closeEvent(QCloseEvent* e) {
 
 void Window::reject() { Close(); }
 
+// ---- keys ----
+
+void Window::watchKeysOf(QWidget* w) { w->installEventFilter(this); }  // installed once however often
+
+void Window::onKeyAt(QWidget* control, int key, std::function<void()> action) {
+  if (key == vk::Enter && (qobject_cast<SingleLineEdit*>(control) || qobject_cast<DropDownList*>(control))) {
+    // after the edit's own Enter, so that its change is reported first
+    auto run = [this, action = std::move(action)] {
+      if (!closing_) action();
+    };
+    if (auto* e = qobject_cast<SingleLineEdit*>(control)) connect(e, &SingleLineEdit::enterPressed, this, run);
+    else connect(static_cast<DropDownList*>(control), &DropDownList::enterPressed, this, run);
+    return;
+  }
+  keyRules_.push_back({control, key, std::move(action)});
+  watchKeysOf(control);
+}
+
+void Window::onKeysAt(QWidget* control, std::initializer_list<int> keys, const std::function<void()>& action) {
+  for (int k : keys) onKeyAt(control, k, action);
+}
+
+void Window::enterMovesOn(std::initializer_list<QWidget*> controls) {
+  for (QWidget* c : controls) onKeyAt(c, vk::Enter, [] { postTab(); });
+}
+
+void Window::arrowsMove(QWidget* from, std::initializer_list<int> keys, QWidget* to) {
+  QPointer<QWidget> target = to;
+  onKeysAt(from, keys, [target] {
+    if (target) target->setFocus(Qt::TabFocusReason);
+  });
+}
+
+void Window::enterClicks(std::initializer_list<PictureButton*> pictures) {
+  for (PictureButton* p : pictures) {
+    QPointer<PictureButton> picture = p;
+    onKeyAt(p, vk::Enter, [picture] {
+      if (picture) picture->click();
+    });
+  }
+}
+
+void Window::ownKeysOnly(std::initializer_list<QWidget*> controls) {
+  for (QWidget* c : controls) {
+    ownKeysOnly_.push_back(c);
+    watchKeysOf(c);
+  }
+}
+
+void Window::escCloses() {
+  escCloses_ = true;
+  for (QWidget* w : findChildren<QWidget*>()) watchKeysOf(w);
+}
+
+void Window::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (escCloses_)  // controls made after the constructor
+    for (QWidget* w : findChildren<QWidget*>()) watchKeysOf(w);
+}
+
+bool Window::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() != QEvent::KeyPress || closing_) return QDialog::eventFilter(o, e);
+  auto* k = static_cast<QKeyEvent*>(e);
+  const int key = virtualKey(k->key());
+  if (key == vk::Tab || k->key() == Qt::Key_Backtab) return QDialog::eventFilter(o, e);
+  // a disabled control takes no keys
+  if (auto* w = qobject_cast<QWidget*>(o); w && !w->isEnabled()) return QDialog::eventFilter(o, e);
+  bool handled = false;
+  for (size_t i = 0; i < keyRules_.size() && !handled; ++i) {
+    if (keyRules_[i].at != o || keyRules_[i].key != key) continue;
+    auto action = keyRules_[i].action;  // the action may change the rules
+    action();
+    handled = true;
+  }
+  if (handled) return true;
+  if (escCloses_ && key == vk::Esc && qobject_cast<QWidget*>(o) && static_cast<QWidget*>(o)->window() == this) {
+    Close();
+    return true;
+  }
+  for (const QPointer<QWidget>& c : ownKeysOnly_)
+    if (c == o) return true;
+  return QDialog::eventFilter(o, e);
+}
+
 void Window::keyPressEvent(QKeyEvent* e) {
   if (onKey(e->key(), e->modifiers())) return;
+  if (escCloses_ && e->key() == Qt::Key_Escape) {
+    Close();
+    return;
+  }
   if (e->key() == Qt::Key_Escape) return;                               // no implicit close on Esc
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;  // no default button
   QDialog::keyPressEvent(e);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "rt/controls.h"
 #include "rt/functions.h"
@@ -61,13 +62,41 @@ class Window : public QDialog {
   static void placeUnits(QWidget* w, int x, int y, int width, int height);
 
  protected:
+  // ---- the window's keys, stated once in its constructor (keys as rt::vk codes) ----
+  // Enter on these controls moves the focus on, as Tab does; on an edit it comes after the
+  // edit's own Enter (its `modified`).
+  void enterMovesOn(std::initializer_list<QWidget*> controls);
+  // Esc anywhere in the window closes it.
+  void escCloses();
+  // These arrow keys on `from` move the focus to `to`.
+  void arrowsMove(QWidget* from, std::initializer_list<int> keys, QWidget* to);
+  // Enter on these pictures is their click: the same handler, the same tests.
+  void enterClicks(std::initializer_list<PictureButton*> pictures);
+  // A key on a control runs the window's action for it.
+  void onKeyAt(QWidget* control, int key, std::function<void()> action);
+  // Keys with no rule on these controls do nothing (Tab keeps its road, Esc its rule).
+  void ownKeysOnly(std::initializer_list<QWidget*> controls);
+  // The same action for several keys.
+  void onKeysAt(QWidget* control, std::initializer_list<int> keys, const std::function<void()>& action);
+
+  bool eventFilter(QObject* o, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void reject() override;
 
  private:
   friend int openWindow(const QString&, const QString*, QWidget*);
   void finishClose();
+  void watchKeysOf(QWidget* w);
+  struct KeyRule {
+    QPointer<QWidget> at;
+    int key;
+    std::function<void()> action;
+  };
+  std::vector<KeyRule> keyRules_;
+  std::vector<QPointer<QWidget>> ownKeysOnly_;
+  bool escCloses_ = false;
   QString className_;
   WindowKind kind_;
   QTimer* timer_ = nullptr;

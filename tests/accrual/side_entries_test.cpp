@@ -200,13 +200,8 @@ TEST_F(Manual, EnterOnExitAndEscapeCloseWithoutAWord) {
     int accrual = 0;
     openManual([&](w_addvalue*) { ++accrual; },
                [&](w_sellcard_manage* w) {
-                 rt::setKeyDown(vk, true);
-                 if (vk == 13) {
-                   w->cb_2_keydown();
-                 } else {
-                   w->onKey(Qt::Key_Escape, {});
-                 }
-                 rt::setKeyDown(vk, false);
+                 if (vk == 13) QTest::keyClick(w->cb_2, Qt::Key_Return);
+                 else QTest::keyClick(w->sle_1, Qt::Key_Escape);
                  EXPECT_TRUE(w->isClosing());
                });
     EXPECT_EQ(rt::message().StringParm, "");

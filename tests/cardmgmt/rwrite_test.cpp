@@ -314,6 +314,7 @@ TEST_F(Rwrite, StripeRewriteReportedByTheTimer) {
     // a written stripe: the form is emptied and the focus waits on the exit
     writeResult = 1;
     w->p_2->click();
+    ui->allowHeld("磁卡重写磁成功!");  // released into the other window's work, which stays open
     expectBox("写卡信息", "磁卡重写磁成功!");
     w->onTimer();
     EXPECT_EQ(vg_w_flag, 0);
@@ -365,12 +366,11 @@ TEST_F(Rwrite, KeysAndRequiredFields) {
     // Enter in name, unit and address is a Tab; elsewhere nothing
     for (rt::SingleLineEdit* e : {w->sle_2, w->sle_3, w->sle_4, w->sle_5, w->sle_6, w->sle_12, w->sle_13}) {
       e->SetText("x");
-      testsupport::keyStrokeLog().clear();
       e->setFocus();
       QTest::keyClick(e, Qt::Key_Return);
-      const bool tab = e == w->sle_2 || e == w->sle_3 || e == w->sle_4;
-      EXPECT_EQ(testsupport::keyStrokeLog(), tab ? QStringList({"9,0,0,0", "9,0,2,0"}) : QStringList())
-          << e->objectName().toStdString();
+      QApplication::processEvents();
+      QWidget* next = e == w->sle_2 ? w->sle_5 : e == w->sle_3 ? w->sle_4 : e == w->sle_4 ? w->sle_12 : e;
+      EXPECT_EQ(QApplication::focusWidget(), next) << e->objectName().toStdString();
     }
     QApplication::processEvents();
     // the unit needs a name, the address a unit; blanks count as filled

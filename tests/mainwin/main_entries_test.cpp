@@ -105,22 +105,6 @@ TEST_F(MainWin, SmsEntryOpensTheSmsWindowByName) {
   EXPECT_EQ(rt::openWindowCount(), 1);  // the stand-in closed itself
 }
 
-TEST_F(MainWin, EnterOnIssuePassesTheClickTest) {
-  // a supervisor without right 3 is refused by Enter as by a click
-  login("0001", "甲", "0", "1101111");
-  class main* w = openMain();
-  ui->expect(kTitle, "该用户没有发放积分卡的权限！");
-  rt::setKeyDown(13, true);
-  w->column_key(w->p_3);
-  EXPECT_TRUE(opened().isEmpty());
-  // with the right, Enter opens it
-  testsupport::closeAllWindows();
-  login("0001", "甲", "0", "1111111");
-  w = openMain();
-  w->column_key(w->p_3);
-  EXPECT_EQ(opened(), QStringList({"w_sellcard"}));
-}
-
 TEST_F(MainWin, ArrowKeysMoveRoundTheColumn) {
   class main* w = openMain();
   w->show();
@@ -129,31 +113,21 @@ TEST_F(MainWin, ArrowKeysMoveRoundTheColumn) {
   rt::PictureButton* column[] = {w->p_4, w->p_2, w->p_3, w->p_5, w->p_8};
   auto focused = [] { return QApplication::focusWidget(); };
   w->p_4->setFocus();
-  rt::setKeyDown(40, true);
   for (int i = 1; i <= 5; ++i) {
-    w->column_key(qobject_cast<rt::PictureButton*>(focused()));
+    QTest::keyClick(focused(), Qt::Key_Down);
     EXPECT_EQ(focused(), column[i % 5]) << i;
   }
   EXPECT_EQ(w->p_4->pictureName(), "image\\tjjf_1.gif");  // focus image while focused
   EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx.gif");    // and back when left
-  rt::setKeyDown(40, false);
-  rt::setKeyDown(38, true);
-  w->column_key(w->p_4);
+  QTest::keyClick(w->p_4, Qt::Key_Up);
   EXPECT_EQ(focused(), w->p_8);
-  rt::setKeyDown(38, false);
-  // Down and Enter together: the focus moves, no entry runs
-  rt::setKeyDown(40, true);
-  rt::setKeyDown(13, true);
-  w->column_key(w->p_8);
-  EXPECT_EQ(focused(), w->p_4);
-  EXPECT_TRUE(opened().isEmpty());
-  rt::setKeyDown(40, false);
-  w->column_key(w->p_8);
+  EXPECT_TRUE(opened().isEmpty());  // moving runs no entry
+  QTest::keyClick(w->p_8, Qt::Key_Return);
   EXPECT_EQ(opened(), QStringList({"w_query"}));
   EXPECT_EQ(w->p_8->pictureName(), "image\\xxcx_1.gif");
-  rt::clearKeyState();
-  // real keys reach the column through the key state
-  rt::installKeyTracker();
+  // keys the column does not know do nothing
+  QTest::keyClick(w->p_8, Qt::Key_Left);
+  EXPECT_EQ(focused(), w->p_8);
   w->p_3->setFocus();
   QTest::keyClick(w->p_3, Qt::Key_Up);
   EXPECT_EQ(focused(), w->p_2);

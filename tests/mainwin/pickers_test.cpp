@@ -172,6 +172,7 @@ TEST_F(ExitPrompt, CopyIsAConsistentDatabaseAndReplacesAFile) {
     class main* m = openMain();
     addLsz("2026-12-12 08:00:00", 2, "系统管理员");
     // work in progress on the connection (the statistics row, say) is not in the copy
+    ui->allowHeld("备份数据库文件成功!");  // that work stays its owner's
     if (pending) {
       ASSERT_EQ(rt::sqlca().Exec("DELETE FROM lsz"), 0);
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "oper_fixture.h"
 #include "varnel/operators/w_retireczy.h"
@@ -108,6 +109,19 @@ TEST_F(Retire, RefusedUpdateRollsBack) {
   });
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_TRUE(stillOpen);
+}
+
+// A retirement whose COMMIT fails is a failed retirement: no success, the state kept.
+TEST_F(Retire, AFailedCommitIsAFailure) {
+  ui->expect("提示：", "停用操作员 9999失败!");
+  retire([](w_retireczy* w) {
+    w->sle_1->SetText("9999");
+    rt::failNextCommit(SQLITE_FULL);
+    w->p_2->click();
+  });
+  EXPECT_FALSE(rt::sqlca().inTransaction());
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(row("9999", "flag"), "0");
 }
 
 TEST_F(Retire, ExitWritesNothing) {

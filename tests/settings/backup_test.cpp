@@ -57,6 +57,7 @@ TEST_F(Backup, CopiesCommittedDataIntoTheFolderReplacingAnOldCopy) {
   old.write("an older copy");
   old.close();
   // work still pending on the connection is not part of the copy
+  ui->allowHeld("备份数据库文件成功!");  // that work stays its owner's
   ASSERT_EQ(rt::sqlca().Exec("update xtcs set name = '未提交'"), 0);
   QDir::setCurrent(path("usb"));
   ui->folders = {path("usb")};

@@ -4,6 +4,11 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "rt/sql.h"
 
 namespace testsupport {
 
@@ -15,9 +20,23 @@ void ScriptedUi::expect(const QString& title, const QString& text, int answer, s
   expected_.push_back({title, text, answer, std::move(meanwhile)});
 }
 
+namespace {
+// Written work on the run's connection that no COMMIT has stored yet.
+bool uncommittedWork() {
+  rt::Transaction& t = rt::sqlca();
+  if (!t.isConnected()) return false;
+  return t.openUnits() > 0 || sqlite3_txn_state(t.handle(), nullptr) == SQLITE_TXN_WRITE;
+}
+}  // namespace
+
 int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                            int defaultButton) {
   shown.push_back({title, text, icon, buttons, defaultButton});
+  if (icon == rt::Icon::Information && buttons == rt::Buttons::OK && text.contains(QStringLiteral("成功")) &&
+      uncommittedWork() && std::find(heldTexts_.begin(), heldTexts_.end(), text) == heldTexts_.end()) {
+    ADD_FAILURE() << "box shown while written work is uncommitted: [" << title.toStdString() << "] "
+                  << text.toStdString();
+  }
   if (expected_.empty()) {
     if (!lenient_) {
       ADD_FAILURE() << "unexpected box: [" << title.toStdString() << "] " << text.toStdString();

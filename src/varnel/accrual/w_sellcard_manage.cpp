@@ -15,7 +15,6 @@
 static rt::RegisterWindow reg("w_sellcard_manage", [] { return new w_sellcard_manage; });
 
 namespace {
-constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
 
 const QColor kWindow(73, 155, 228), kYellow(255, 255, 0);
 const QColor kScrollBar = rt::dw::toQColor(long(winapi::GetSysColor(0)));
@@ -55,7 +54,6 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::Win
 
   gb_1->setFocusPolicy(Qt::NoFocus);
   for (QWidget* w : {sle_2, sle_3, sle_4, sle_5, sle_7, sle_8, sle_9}) w->setFocusPolicy(Qt::ClickFocus);
-  cb_2->installEventFilter(this);
 
   setTabOrder(sle_1, cb_1);
   setTabOrder(cb_1, cb_2);
@@ -65,6 +63,12 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::Win
   connect(sle_1, &rt::SingleLineEdit::enterPressed, this, &w_sellcard_manage::cb_1_clicked);
   connect(cb_1, &QPushButton::clicked, this, &w_sellcard_manage::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_sellcard_manage::cb_2_clicked);
+
+  // keys: Esc closes; on the exit Enter closes without a word, Up and Down go to OK
+  escCloses();
+  onKeyAt(cb_2, rt::vk::Enter, [this] { Close(); });
+  arrowsMove(cb_2, {rt::vk::Up, rt::vk::Down}, cb_1);
+  ownKeysOnly({cb_2});
 }
 
 void w_sellcard_manage::onOpen() {
@@ -75,23 +79,6 @@ void w_sellcard_manage::onOpen() {
   }
   rt::Open("w_addvalue");
   sle_1->setFocus();
-}
-
-bool w_sellcard_manage::onKey(int key, Qt::KeyboardModifiers) {
-  if (key == Qt::Key_Escape) {
-    Close();
-    return true;
-  }
-  return false;
-}
-
-bool w_sellcard_manage::eventFilter(QObject* o, QEvent* e) {
-  if (o == cb_2 && e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;  // Tab keeps its road
-    return cb_2_keydown();
-  }
-  return rt::Window::eventFilter(o, e);
 }
 
 void w_sellcard_manage::clearFields() {
@@ -161,10 +148,3 @@ void w_sellcard_manage::cb_1_clicked() {
 }
 
 void w_sellcard_manage::cb_2_clicked() { CloseWithReturn("insert_ok"); }
-
-bool w_sellcard_manage::cb_2_keydown() {
-  if (rt::KeyDown(vkEnter)) Close();
-  else if (rt::KeyDown(vkUp)) cb_1->setFocus();
-  else if (rt::KeyDown(vkDown)) cb_1->setFocus();
-  return true;
-}

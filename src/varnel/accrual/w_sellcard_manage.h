@@ -9,7 +9,6 @@ class w_sellcard_manage : public rt::Window {
  public:
   w_sellcard_manage();
   void onOpen() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   rt::GroupBox* gb_1;
   rt::StaticText *st_1, *st_2, *st_3, *st_4, *st_5, *st_6, *st_7, *st_8;
@@ -21,10 +20,6 @@ class w_sellcard_manage : public rt::Window {
   void sle_1_modified();
   void cb_1_clicked();
   void cb_2_clicked();
-  bool cb_2_keydown();
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void clearFields();

@@ -13,7 +13,6 @@
 static rt::RegisterWindow reg("w_manage", [] { return new w_manage; });
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
 
 const rt::Look kCount{QString(), 0, 700, false, QColor(), QColor()};
 const rt::Look kPicture{QString(), 0, 400, true, QColor(255, 0, 0), QColor()};
@@ -86,9 +85,40 @@ w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
   connect(pb_4, &QPushButton::clicked, this, &w_manage::pb_4_clicked);
   connect(pb_5, &QPushButton::clicked, this, &w_manage::pb_5_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_manage::p_1_clicked);
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { key_action(p_1); });
-  for (QWidget* w : std::initializer_list<QWidget*>{cb_2, cb_3, cb_4, cb_5, cb_6, cb_9, pb_2, pb_3})
-    w->installEventFilter(this);
+
+  // keys: Esc closes; the arrows move round the commands; Enter runs a command
+  using namespace rt::vk;
+  escCloses();
+  onKeyAt(cb_2, Enter, [this] { cb_2_clicked(); });
+  onKeyAt(cb_3, Enter, [] { rt::OpenWithParm("w_rwrite", "rwrite"); });
+  onKeyAt(cb_4, Enter, [] { rt::OpenWithParm("w_rwrite", "updcard"); });
+  onKeyAt(cb_5, Enter, [] { rt::OpenWithParm("w_updcard", "card_dj"); });
+  onKeyAt(cb_6, Enter, [this] { cb_6_clicked(); });
+  onKeyAt(cb_9, Enter, [this] { cb_9_clicked(); });
+  onKeyAt(pb_3, Enter, [this] { pb_3_clicked(); });
+  onKeyAt(pb_2, Enter, [this] { pb_2_clicked(); });
+  onKeyAt(p_1, Enter, [this] { CloseWithReturn("insert_ok"); });
+  arrowsMove(cb_2, {Down}, cb_3);
+  arrowsMove(cb_2, {Up}, cb_2);
+  arrowsMove(cb_3, {Down}, cb_4);
+  arrowsMove(cb_3, {Up}, cb_2);
+  arrowsMove(cb_4, {Down}, cb_5);
+  arrowsMove(cb_4, {Up}, cb_3);
+  arrowsMove(cb_5, {Down}, cb_6);
+  arrowsMove(cb_5, {Up}, cb_4);
+  arrowsMove(cb_6, {Right}, pb_3);
+  arrowsMove(cb_6, {Down}, cb_9);
+  arrowsMove(cb_6, {Up}, cb_5);
+  arrowsMove(cb_9, {Up}, cb_6);
+  arrowsMove(cb_9, {Right}, pb_2);
+  arrowsMove(pb_3, {Right}, pb_4);
+  arrowsMove(pb_3, {Left}, cb_6);
+  arrowsMove(pb_3, {Down}, pb_2);
+  arrowsMove(pb_2, {Right}, pb_4);
+  arrowsMove(pb_2, {Left}, cb_9);
+  arrowsMove(pb_2, {Up}, pb_3);
+  arrowsMove(p_1, {Down}, cb_2);
+  arrowsMove(p_1, {Up}, cb_9);
 }
 
 void w_manage::onOpen() {
@@ -129,12 +159,6 @@ void w_manage::onTimer() {
   if (rt::message().StringParm != "reflash") return;
   count_cards();
   rt::message().StringParm = "onflash";
-}
-
-bool w_manage::onKey(int, Qt::KeyboardModifiers) {
-  if (!rt::KeyDown(vkEsc)) return false;
-  Close();
-  return true;
 }
 
 // ---- commands ----
@@ -185,65 +209,4 @@ void w_manage::pb_4_clicked() {
   } else {
     rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
   }
-}
-
-// ---- keys ----
-
-bool w_manage::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && key_action(static_cast<QWidget*>(o)) == 1)
-      return true;
-  }
-  return rt::Window::eventFilter(o, e);
-}
-
-int w_manage::key_action(QWidget* c) {
-  using rt::KeyDown;
-  auto move = [](QWidget* to) {
-    to->setFocus(Qt::OtherFocusReason);
-    return 1;
-  };
-  if (!c->isEnabled()) return 0;
-  if (c == cb_2) {
-    if (KeyDown(vkEnter)) return cb_2_clicked(), 1;
-    if (KeyDown(vkDown)) return move(cb_3);
-    if (KeyDown(vkUp)) return move(cb_2);
-  } else if (c == cb_3) {
-    if (KeyDown(vkEnter)) return rt::OpenWithParm("w_rwrite", "rwrite"), 1;
-    if (KeyDown(vkDown)) return move(cb_4);
-    if (KeyDown(vkUp)) return move(cb_2);
-  } else if (c == cb_4) {
-    if (KeyDown(vkEnter)) return rt::OpenWithParm("w_rwrite", "updcard"), 1;
-    if (KeyDown(vkDown)) return move(cb_5);
-    if (KeyDown(vkUp)) return move(cb_3);
-  } else if (c == cb_5) {
-    if (KeyDown(vkEnter)) return rt::OpenWithParm("w_updcard", "card_dj"), 1;
-    if (KeyDown(vkDown)) return move(cb_6);
-    if (KeyDown(vkUp)) return move(cb_4);
-  } else if (c == cb_6) {
-    if (KeyDown(vkEnter)) return cb_6_clicked(), 1;
-    if (KeyDown(vkRight)) return move(pb_3);
-    if (KeyDown(vkDown)) return move(cb_9);
-    if (KeyDown(vkUp)) return move(cb_5);
-  } else if (c == cb_9) {
-    if (KeyDown(vkEnter)) return cb_9_clicked(), 1;
-    if (KeyDown(vkUp)) return move(cb_6);
-    if (KeyDown(vkRight)) return move(pb_2);
-  } else if (c == pb_3) {
-    if (KeyDown(vkEnter)) return pb_3_clicked(), 1;
-    if (KeyDown(vkRight)) return move(pb_4);
-    if (KeyDown(vkLeft)) return move(cb_6);
-    if (KeyDown(vkDown)) return move(pb_2);
-  } else if (c == pb_2) {
-    if (KeyDown(vkRight)) return move(pb_4);
-    if (KeyDown(vkLeft)) return move(cb_9);
-    if (KeyDown(vkUp)) return move(pb_3);
-    if (KeyDown(vkEnter)) return pb_2_clicked(), 1;
-  } else if (c == p_1) {
-    if (KeyDown(vkDown)) return move(cb_2);
-    if (KeyDown(vkUp)) return move(cb_9);
-    if (KeyDown(vkEnter)) return CloseWithReturn("insert_ok"), 1;
-  }
-  return 0;
 }

@@ -12,7 +12,6 @@ class w_manage : public rt::Window {
   w_manage();
   void onOpen() override;
   void onTimer() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   rt::GroupBox* gb_1;
   QFrame* r_1;
@@ -36,9 +35,4 @@ class w_manage : public rt::Window {
   void pb_4_clicked();
   void pb_5_clicked();
   void p_1_clicked();
-  // Key action of a command control: 1 when a key it knows was down.
-  int key_action(QWidget* control);
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 };

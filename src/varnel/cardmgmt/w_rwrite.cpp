@@ -19,7 +19,6 @@ static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
 
 namespace {
 const QString kNoDate = QStringLiteral("1899-12-31");
-constexpr int vkEnter = 13, vkUp = 38, vkDown = 40;
 }  // namespace
 
 w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
@@ -92,14 +91,19 @@ w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_rwrite::sle_1_modified);
-  for (rt::SingleLineEdit* e : {sle_2, sle_3, sle_4})
-    connect(e, &rt::SingleLineEdit::enterPressed, this, &w_rwrite::enter_to_tab);
   sle_3->installEventFilter(this);
   sle_4->installEventFilter(this);
   connect(p_2, &rt::PictureButton::clicked, this, [this] { p_2_save(false); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_rwrite::p_1_clicked);
-  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_key(); });
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_key(); });
+
+  // keys: Enter in name, unit and address moves on; Up and Down go between the two pictures;
+  // Enter on them saves (as Enter) or closes
+  using namespace rt::vk;
+  enterMovesOn({sle_2, sle_3, sle_4});
+  arrowsMove(p_1, {Down, Up}, p_2);
+  arrowsMove(p_2, {Down, Up}, p_1);
+  onKeyAt(p_1, Enter, [this] { Close(); });
+  onKeyAt(p_2, Enter, [this] { p_2_save(true); });
 }
 
 w_rwrite::~w_rwrite() {
@@ -118,11 +122,6 @@ void w_rwrite::onOpen() {
 
 // ---- keys and focus ----
 
-void w_rwrite::enter_to_tab() {
-  winapi::keybd_event(9, 0, 0, 0);
-  winapi::keybd_event(9, 0, 2, 0);
-}
-
 bool w_rwrite::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::FocusIn && (o == sle_3 || o == sle_4)) {
     // a window coming back to the front is no entry into the field
@@ -140,18 +139,6 @@ void w_rwrite::check_required(QWidget* entered) {
   if (tested->text().length() != 0) return;
   rt::MessageBox("错误!", text, rt::Icon::StopSign);
   tested->setFocus(Qt::OtherFocusReason);
-}
-
-void w_rwrite::p_1_key() {
-  if (rt::KeyDown(vkDown)) p_2->setFocus(Qt::OtherFocusReason);
-  if (rt::KeyDown(vkUp)) p_2->setFocus(Qt::OtherFocusReason);
-  if (rt::KeyDown(vkEnter)) Close();
-}
-
-void w_rwrite::p_2_key() {
-  if (rt::KeyDown(vkDown)) p_1->setFocus(Qt::OtherFocusReason);
-  if (rt::KeyDown(vkUp)) p_1->setFocus(Qt::OtherFocusReason);
-  if (rt::KeyDown(vkEnter)) p_2_save(true);
 }
 
 void w_rwrite::p_1_clicked() { Close(); }

@@ -33,8 +33,6 @@ class w_rwrite : public rt::Window {
   // the save; byEnter: run by the Enter key on p_2 rather than a click
   void p_2_save(bool byEnter);
   void p_1_clicked();
-  // Enter in the name, unit and address fields: a synthesised Tab
-  void enter_to_tab();
   // the required-field checks when sle_3 or sle_4 gets the focus
   void check_required(QWidget* entered);
 
@@ -48,8 +46,6 @@ class w_rwrite : public rt::Window {
 
  private:
   void refuse(const QString& text, bool select);
-  void p_1_key();
-  void p_2_key();
   // Ends this window's own unit of work for a stripe write: kept (true) or undone; true when
   // it was stored.
   bool end_write(bool written);

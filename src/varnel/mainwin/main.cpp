@@ -152,8 +152,13 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   connect(phl_2, &rt::PictureButton::clicked, this, &main::phl_help_clicked);
   connect(phl_3, &rt::PictureButton::clicked, this, &main::phl_3_clicked);
   connect(phl_4, &rt::PictureButton::clicked, this, &main::phl_4_clicked);
-  for (rt::PictureButton* p : {p_4, p_2, p_3, p_5, p_8})
-    connect(p, &rt::PictureButton::keyDown, this, [this, p](int) { column_key(p); });
+  // keys: Down and Up move round the picture column, Enter runs the entry as its click does
+  rt::PictureButton* column[] = {p_4, p_2, p_3, p_5, p_8};
+  for (int i = 0; i < 5; ++i) {
+    arrowsMove(column[i], {rt::vk::Down}, column[(i + 1) % 5]);
+    arrowsMove(column[i], {rt::vk::Up}, column[(i + 4) % 5]);
+  }
+  enterClicks({p_4, p_2, p_3, p_5, p_8});
   connect(dw_1, &rt::dw::DataWindowControl::clicked, this,
           [this](long, const QString& object) { dw_1_clicked(0, object); });
   st_12->installEventFilter(this);

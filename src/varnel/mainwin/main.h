@@ -83,8 +83,6 @@ class main : public rt::Window {
   void st_12_clicked();
   void phl_help_clicked();
   void phl_4_clicked();
-  // Key event of the picture column: arrows move the focus, Enter runs the entry.
-  void column_key(rt::PictureButton* from);
   void dw_1_clicked(long row, const QString& object);
 
   void f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& clicked_object);

@@ -117,47 +117,6 @@ void main::p_7_clicked() {
 }
 
 // ---------------------------------------------------------------------------------------
-// The picture column: Down and Up move the focus round the column, Enter runs the entry.
-
-void main::column_key(rt::PictureButton* from) {
-  rt::PictureButton* column[] = {p_4, p_2, p_3, p_5, p_8};
-  int at = 0;
-  while (at < 5 && column[at] != from) ++at;
-  if (at == 5) return;
-  if (rt::KeyDown(40)) {
-    column[(at + 1) % 5]->setFocus(Qt::TabFocusReason);
-    return;
-  }
-  if (rt::KeyDown(38)) {
-    column[(at + 4) % 5]->setFocus(Qt::BacktabFocusReason);
-    return;
-  }
-  if (!rt::KeyDown(13)) return;
-  // Enter runs the entry with the same tests as a click; the focused picture already
-  // shows its second image.
-  if (from == p_4) {
-    vg_open_flag = "w_addvalue";
-    if (check_prems(1) != 1) {
-      rt::MessageBox(kTitle, "该用户没有添加积分的权限！");
-      return;
-    }
-    rt::Open(g_hkbz == "1" ? "w_addvalue" : "w_readcard");
-  } else if (from == p_5) {
-    if (!managerLevel()) {
-      rt::MessageBox(kTitle, "该用户没有积分卡管理的权限！");
-      return;
-    }
-    rt::Open("w_manage");
-  } else if (from == p_2) {
-    p_2_clicked();
-  } else if (from == p_3) {
-    p_3_clicked();
-  } else if (from == p_8) {
-    p_8_clicked();
-  }
-}
-
-// ---------------------------------------------------------------------------------------
 // Header sort
 
 void main::dw_1_clicked(long, const QString& object) { f_dwsort(*dw_1, object); }
