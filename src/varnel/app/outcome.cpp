@@ -1,0 +1,22 @@
+#include "varnel/app/outcome.h"
+
+#include "rt/sql.h"
+#include "varnel/app/varnel.h"
+
+Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
+  Outcome o;
+  o.kind = Failed;
+  o.error = t.SQLCode < 0 ? t.SQLErrText : QString::fromUtf8(fallback ? fallback : "");
+  return o;
+}
+
+void show_outcome(const Outcome& o) {
+  if (o.kind == Outcome::Refused) {
+    rt::MessageBox(o.title, o.text, o.icon);
+  } else if (o.kind == Outcome::Failed && !o.error.isEmpty()) {
+    rt::Transaction& t = rt::sqlca();
+    t.SQLCode = -1;
+    t.SQLErrText = o.error;
+    sql_error();
+  }
+}
