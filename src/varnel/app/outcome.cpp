@@ -6,6 +6,7 @@
 Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
   Outcome o;
   o.kind = Failed;
+  o.busy = t.busy();
   o.error = t.SQLCode < 0 ? t.SQLErrText : QString::fromUtf8(fallback ? fallback : "");
   return o;
 }
@@ -13,6 +14,8 @@ Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
 void show_outcome(const Outcome& o) {
   if (o.kind == Outcome::Refused) {
     rt::MessageBox(o.title, o.text, o.icon);
+  } else if (o.kind == Outcome::Failed && o.busy) {
+    rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
   } else if (o.kind == Outcome::Failed && !o.error.isEmpty()) {
     rt::Transaction& t = rt::sqlca();
     t.SQLCode = -1;

@@ -15,14 +15,15 @@ struct Outcome {
   int why = 0;  // which refusal, in the rule's own terms
   QString title, text;
   rt::Icon icon = rt::Icon::Information;
-  QString error;  // a failure's text; empty: failed without a box (the work was undone)
+  QString error;      // a failure's text; empty: failed without a box (the work was undone)
+  bool busy = false;  // failed because another station held the database
 
   bool posted() const { return kind == Posted; }
   bool refused(int w) const { return kind == Refused && why == w; }
 
   static Outcome post() { return {}; }
   static Outcome refuse(int why, const QString& title, const QString& text, rt::Icon icon = rt::Icon::Information) {
-    return {Refused, why, title, text, icon, {}};
+    return {Refused, why, title, text, icon, {}, false};
   }
   // The failure of the last statement of `t` (a negative SQLCode); `fallback` when the
   // statement did not fail but did not do its work (no row changed). Read before the work is
@@ -30,6 +31,7 @@ struct Outcome {
   static Outcome fail(const rt::Transaction& t, const char* fallback = "");
 };
 
-// Shows a refusal's box, or a failure's text as a database error; nothing for a posted outcome
-// or a failure without text. Leaves sqlca telling the failure, as the statement did.
+// Shows a refusal's box, the busy text of a failure because another station held the
+// database, or a failure's text as a database error; nothing for a posted outcome or a failure
+// without text. Leaves sqlca telling the failure, as the statement did.
 void show_outcome(const Outcome& o);
