@@ -16,10 +16,15 @@ void show_outcome(const Outcome& o) {
     rt::MessageBox(o.title, o.text, o.icon);
   } else if (o.kind == Outcome::Failed && o.busy) {
     rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
-  } else if (o.kind == Outcome::Failed && !o.error.isEmpty()) {
-    rt::Transaction& t = rt::sqlca();
-    t.SQLCode = -1;
-    t.SQLErrText = o.error;
-    sql_error();
+  } else if (o.kind == Outcome::Failed) {
+    show_database_error(o.error);
   }
+}
+
+void show_database_error(const QString& error) {
+  if (error.isEmpty()) return;
+  rt::Transaction& t = rt::sqlca();
+  t.SQLCode = -1;
+  t.SQLErrText = error;
+  sql_error();
 }

@@ -35,3 +35,5 @@ struct Outcome {
 // database, or a failure's text as a database error; nothing for a posted outcome or a failure
 // without text. Leaves sqlca telling the failure, as the statement did.
 void show_outcome(const Outcome& o);
+// Shows a failure's text as a database error, the busy text too; nothing when it has none.
+void show_database_error(const QString& error);
