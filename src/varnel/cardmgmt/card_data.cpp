@@ -3,7 +3,7 @@
 #include "rt/sql.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/calendar/lunar.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 namespace cardmgmt {
 namespace {

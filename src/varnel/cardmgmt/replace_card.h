@@ -6,7 +6,7 @@
 
 #include "rt/values.h"
 #include "varnel/app/outcome.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 namespace cardmgmt {
 

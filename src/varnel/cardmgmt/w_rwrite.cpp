@@ -12,7 +12,7 @@
 #include "varnel/calendar/birthday.h"
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/card_data.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
 

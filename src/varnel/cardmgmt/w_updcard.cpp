@@ -8,7 +8,7 @@
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/card_state.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 static rt::RegisterWindow reg("w_updcard", [] { return new w_updcard; });
 
