@@ -16,7 +16,7 @@
 #include "gendata/gendata.h"
 #include "mkdb/mkdb.h"
 #include "rt/sql.h"
-#include "varnel/settings/dbfile.h"
+#include "varnel/app/dbcheck.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ void BM_start_check_quick(benchmark::State& state) {
   for (auto _ : state) {
     rt::Transaction t;
     t.DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
-    if (t.Connect() != 0 || settings::databaseFault(t, true) != settings::DbFault::None)
-      state.SkipWithError("the check failed");
+    if (t.Connect() != 0 || databaseFault(t, true) != DbFault::None) state.SkipWithError("the check failed");
   }
 }
 BENCHMARK(BM_start_check_quick)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -53,8 +52,7 @@ void BM_start_check_full_integrity(benchmark::State& state) {
   for (auto _ : state) {
     rt::Transaction t;
     t.DBParm = "ConnectString='DBQ=" + QString::fromStdString(g_db) + "'";
-    if (t.Connect() != 0 || settings::databaseFault(t, false) != settings::DbFault::None)
-      state.SkipWithError("the check failed");
+    if (t.Connect() != 0 || databaseFault(t, false) != DbFault::None) state.SkipWithError("the check failed");
   }
 }
 BENCHMARK(BM_start_check_full_integrity)->Unit(benchmark::kMillisecond)->Iterations(3);

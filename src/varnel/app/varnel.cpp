@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cstdio>
+#include <vector>
 
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
@@ -10,9 +11,8 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/window.h"
+#include "varnel/app/dbcheck.h"
 #include "varnel/app/globals.h"
-#include "varnel/catalogue/catalogue_keys.h"
-#include "varnel/settings/dbfile.h"
 
 namespace {
 // A connected file that is damaged or no database of this system is no connection: the
@@ -20,14 +20,14 @@ namespace {
 // the whole file once (see bench/startcheck_bench.cpp for its cost).
 void check_database(rt::Transaction& t) {
   QString why;
-  switch (settings::databaseFault(t, true, &why)) {
-    case settings::DbFault::None:
+  switch (databaseFault(t, true, &why)) {
+    case DbFault::None:
       return;
-    case settings::DbFault::Damaged:
+    case DbFault::Damaged:
       t.Disconnect();
       t.setError("数据库文件已损坏，不能使用！请用备份恢复。");
       return;
-    case settings::DbFault::NotOurs:
+    case DbFault::NotOurs:
       t.Disconnect();
       t.setError("数据库文件中没有本系统的数据表，不是本系统的数据库！");
       return;
@@ -106,6 +106,11 @@ int on_rleftarrow() { return tabIfDown(39); }
 int on_enterdown() { return tabIfDown(13); }
 
 namespace {
+std::vector<void (*)()>& upgradeSteps() {
+  static std::vector<void (*)()> steps;
+  return steps;
+}
+
 // One customer row per card number: the unique index, made when the file lacks it. Card
 // numbers that are stored twice already are named to the operator; the index waits for them.
 bool check_unique_cards(rt::Transaction& t) {
@@ -179,6 +184,8 @@ int check_table() {
   }
   if (unit.commit() != 0) return failed();
   if (!check_unique_cards(t)) return failed();
-  check_catalogue_keys();
+  for (void (*step)() : upgradeSteps()) step();
   return 0;
 }
+
+RegisterUpgradeStep::RegisterUpgradeStep(void (*step)()) { upgradeSteps().push_back(step); }

@@ -34,5 +34,11 @@ int on_rleftarrow();
 int on_enterdown();
 
 // Brings an older database up to the current columns, all or none: 0, or -1 when the upgrade
-// failed (nothing of it stored).
+// failed (nothing of it stored). Then runs the steps the subsystems registered.
 int check_table();
+
+// A start-up upgrade step a subsystem brings for its own tables: run after the columns and the
+// unique card numbers, in the order registered. Declared as a static object beside the step.
+struct RegisterUpgradeStep {
+  explicit RegisterUpgradeStep(void (*step)());
+};

@@ -1,5 +1,7 @@
 #include "varnel/calendar/birthday_watch.h"
 
+#include <vector>
+
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "varnel/app/varnel.h"
@@ -75,53 +77,34 @@ bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
   return true;
 }
 
-}  // namespace
-
-void forget_shengritmp() { g_fill.valid = false; }
-
-bool refresh_shengritmp(int bt_day) {
-  rt::Transaction& t = rt::sqlca();
-  const rt::Date today = rt::Today();
-  if (!t.isConnected()) {
-    ins_shengritmp(bt_day);
-    return true;
-  }
+// Whether the last refill still holds but for listed values of some customers, whose rowids go
+// into `changed`; false when a full refill is due. Its reads end with it.
+bool onlyValuesChanged(rt::Transaction& t, int bt_day, const rt::Date& today, std::vector<long long>& changed) {
   if (!g_fill.valid || g_fill.connection != t.connectionId() || g_fill.day != today || g_fill.btDay != bt_day)
-    return fullRefill(t, bt_day, today);
+    return false;
   rt::ReadScope reads(t);
   const long long version = rt::dataVersion(t);
-  if (version < 0 || version != g_fill.dataVersion || !watching(t)) return fullRefill(t, bt_day, today);
+  if (version < 0 || version != g_fill.dataVersion || !watching(t)) return false;
   long long rows = 0, listing = 0;
-  if (!count(t, "SELECT count(*) FROM shengri_tmp", rows) || rows != g_fill.rows) return fullRefill(t, bt_day, today);
-  if (!count(t, "SELECT count(*) FROM temp.shengri_watch WHERE rid = -1", listing) || listing > 0)
-    return fullRefill(t, bt_day, today);
+  if (!count(t, "SELECT count(*) FROM shengri_tmp", rows) || rows != g_fill.rows) return false;
+  if (!count(t, "SELECT count(*) FROM temp.shengri_watch WHERE rid = -1", listing) || listing > 0) return false;
+  rt::Cursor c(t, "SELECT rid FROM temp.shengri_watch");
+  long long rid = 0;
+  if (c.Open() != 0) return false;
+  while (c.Fetch({rid}) == 0) changed.push_back(rid);
+  return t.SQLCode == 100;
+}
 
-  // Only listed values changed: copy them again for the customers concerned. A card number
-  // held by more than one customer is left to the full refill.
-  std::vector<long long> changed;
-  bool read = false;
-  {
-    rt::Cursor c(t, "SELECT rid FROM temp.shengri_watch");
-    long long rid = 0;
-    if (c.Open() == 0) {
-      while (c.Fetch({rid}) == 0) changed.push_back(rid);
-      read = t.SQLCode == 100;
-    }
-  }
-  if (!read) return fullRefill(t, bt_day, today);
-  reads.end();  // as after a refill
-  if (changed.empty()) return false;
-  // a unit of its own (inside other open work, a savepoint: a failed copy undoes only it);
-  // another station's change since the reads means a full refill
+// Copies the listed values of the changed customers again, in a unit of its own (inside other
+// open work, a savepoint: a failed copy undoes only it). A card number held by more than one
+// customer, or another station's change since the reads, is left to a full refill: false.
+bool copyChanged(rt::Transaction& t, const std::vector<long long>& changed) {
   rt::Unit unit(t);
   if (!unit.open()) {
     if (!t.busy()) sql_error();
-    return false;
+    return true;
   }
-  if (rt::dataVersion(t) != g_fill.dataVersion) {
-    unit.rollback();
-    return fullRefill(t, bt_day, today);
-  }
+  if (rt::dataVersion(t) != g_fill.dataVersion) return false;
   bool good = true;
   {
     rt::Statement dup(t, "SELECT count(*) FROM sell_user WHERE id = (SELECT id FROM sell_user WHERE rowid = ?)");
@@ -134,16 +117,30 @@ bool refresh_shengritmp(int bt_day) {
       good = dup.SelectInto({changed[i]}, {holders}) == 0 && holders <= 1 && upd.Exec({changed[i]}) == 0;
     }
   }
-  good = good && t.Exec("DELETE FROM temp.shengri_watch") == 0;
-  if (!good) {
-    unit.rollback();
-    return fullRefill(t, bt_day, today);
-  }
+  if (!good || t.Exec("DELETE FROM temp.shengri_watch") != 0) return false;
   if (unit.commit() != 0) {
     if (!t.busy()) sql_error();
     g_fill.valid = false;
-    return false;
+    return true;
   }
   g_fill.dataVersion = rt::dataVersion(t);
+  return true;
+}
+
+}  // namespace
+
+void forget_shengritmp() { g_fill.valid = false; }
+
+bool refresh_shengritmp(int bt_day) {
+  rt::Transaction& t = rt::sqlca();
+  const rt::Date today = rt::Today();
+  if (!t.isConnected()) {
+    ins_shengritmp(bt_day);
+    return true;
+  }
+  std::vector<long long> changed;
+  if (!onlyValuesChanged(t, bt_day, today, changed)) return fullRefill(t, bt_day, today);
+  if (changed.empty()) return false;
+  if (!copyChanged(t, changed)) return fullRefill(t, bt_day, today);
   return false;
 }

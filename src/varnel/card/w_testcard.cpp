@@ -6,7 +6,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 static rt::RegisterWindow reg("w_testcard", [] { return new w_testcard; });
 

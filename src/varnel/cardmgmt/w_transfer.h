@@ -4,7 +4,7 @@
 #include "rt/controls.h"
 #include "rt/values.h"
 #include "rt/window.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 class w_transfer : public rt::Window {
   Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "rt/sql.h"
 #include "rt/ui.h"
+#include "varnel/app/varnel.h"
 
 namespace {
 struct Key {
@@ -15,6 +16,9 @@ const Key kKeys[] = {
     {"card_class", "ux_card_class_id", "加油卡类型"},       {"car_class", "ux_car_class_id", "客户类型设置"},
     {"jfdhsp", "ux_jfdhsp_id", "积分兑换商品设置"},         {"yuangong", "ux_yuangong_id", "营销员工设置"},
 };
+
+// an older database gets the indexes at start-up
+const RegisterUpgradeStep upgrade([] { check_catalogue_keys(); });
 }  // namespace
 
 QStringList check_catalogue_keys() {

@@ -75,6 +75,23 @@ void w_login::countFailure() {
   }
 }
 
+namespace {
+// First login: the level's default rights, committed with the business day's read before the
+// next window opens.
+void start_session(rt::Transaction& t) {
+  std::optional<QString> prems;
+  rt::Unit unit(t);
+  if (unit.open() && t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
+    for (const QString& lev : {operator_level::administrator, operator_level::query_clerk, operator_level::supervisor,
+                               operator_level::operator_}) {
+      t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?", {operator_level::default_prems(lev), g_oprid, lev});
+    }
+  }
+  t.SelectInto("SELECT current_data FROM xtcs", {}, {g_xtrq});
+  if (unit.commit() != 0) unit.rollback();
+}
+}  // namespace
+
 int w_login::function_login() {
   if (sle_1->text().isEmpty()) {
     sle_1->setFocus();
@@ -117,19 +134,7 @@ int w_login::function_login() {
   }
   g_oprid = sle_1->text();
 
-  // First login: the level's default rights, committed with the reads below before the
-  // next window opens.
-  std::optional<QString> prems;
-  rt::Unit unit(t);
-  if (unit.open() && t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
-    for (const QString& lev : {operator_level::administrator, operator_level::query_clerk, operator_level::supervisor,
-                               operator_level::operator_}) {
-      t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?", {operator_level::default_prems(lev), g_oprid, lev});
-    }
-  }
-
-  t.SelectInto("SELECT current_data FROM xtcs", {}, {g_xtrq});
-  if (unit.commit() != 0) unit.rollback();
+  start_session(t);
   if (!g_xtrq.isValid() || g_xtrq.date().year() == rt::Today().year()) {
     rt::Open("main");
     Close();

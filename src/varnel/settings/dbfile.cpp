@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <filesystem>
 #include <system_error>
 
@@ -10,12 +9,6 @@
 #include "varnel/app/varnel.h"
 
 namespace settings {
-
-namespace {
-// Tables every database of this system has.
-const char* const kCore[] = {"xtcs", "oper", "sell_user", "lsz"};
-
-}  // namespace
 
 bool sameFile(const QString& a, const QString& b) {
   std::error_code ec;
@@ -36,39 +29,6 @@ bool reconnect() {
   if (t.Connect() == 0) return true;
   connect_error();
   return false;
-}
-
-DbFault databaseFault(rt::Transaction& t, bool quick, QString* why) {
-  // the check's read ends here: the station does not wait holding it
-  rt::ReadScope read(t);
-  DbFault fault = DbFault::None;
-  QString reason;
-  {
-    rt::Cursor c(t, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
-    QString first;
-    if (c.Open() != 0 || c.Fetch({first}) != 0 || first != "ok") {
-      fault = DbFault::Damaged;
-      reason = t.SQLCode == 0 ? first : t.SQLErrText;
-    }
-  }
-  if (fault == DbFault::None) {
-    QSet<QString> tables;
-    rt::Cursor c(t, "select name from sqlite_master where type = 'table'");
-    if (c.Open() == 0) {
-      QString name;
-      while (c.Fetch({name}) == 0) tables << name.toLower();
-    }
-    c.Close();
-    for (const char* core : kCore) {
-      if (!tables.contains(QString::fromLatin1(core))) {
-        fault = DbFault::NotOurs;
-        reason = QString("table %1 missing").arg(core);
-        break;
-      }
-    }
-  }
-  if (fault != DbFault::None && why) *why = reason;
-  return fault;
 }
 
 bool isSystemDatabase(const QString& path, QString* why) {

@@ -3,17 +3,14 @@
 // and replacing a file in one step.
 #include <QString>
 
+#include "varnel/app/dbcheck.h"
+
 namespace rt {
 class Transaction;
 }
 
 namespace settings {
 
-enum class DbFault { None, Damaged, NotOurs };
-// What is wrong with a connected database: damaged (SQLite's quick check, or the full
-// integrity check when not `quick`) or not one of this system (a core table missing). `why`
-// says what. A transaction the check opens is ended.
-DbFault databaseFault(rt::Transaction& t, bool quick, QString* why = nullptr);
 // Connects `t` to the file for reading only, outside any transaction (checks, copies,
 // compaction). `why` says what failed.
 bool openReadOnly(rt::Transaction& t, const QString& path, QString* why = nullptr);

@@ -1,13 +1,11 @@
 #include "varnel/stats/w_jfql.h"
 
-#include <optional>
-#include <vector>
-
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
-#include "varnel/app/varnel.h"
+#include "varnel/app/outcome.h"
+#include "varnel/stats/points_clearing.h"
 
 static rt::RegisterWindow reg("w_jfql", [] { return new w_jfql; });
 
@@ -16,21 +14,6 @@ void focusSelect(rt::SingleLineEdit* e) {
   e->setFocus();
   e->SelectAll();
 }
-
-void refuse(rt::SingleLineEdit* e, const QString& text) {
-  rt::MessageBox("错误!", text, rt::Icon::StopSign);
-  focusSelect(e);
-}
-
-bool sixDigits(const QString& s) {
-  if (s.size() != 6) return false;
-  for (QChar c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
-const char* kDateMsg = "输入日期错误!请输入 yyyy-mm-dd 格式!";
-const char* kCardMsg = "输入卡号错误!请输入6位卡号!";
 
 const QColor kYellow(255, 255, 0);
 const rt::Look kGroup{"新宋体", 9, 400, false, kYellow};
@@ -136,39 +119,32 @@ void w_jfql::sle_4_getfocus() {
   sle_4->SelectAll();
 }
 
-bool w_jfql::checks(int mode) {
-  switch (mode) {
-    case 1:
-      if (!rt::IsDate(sle_1->text())) return refuse(sle_1, kDateMsg), false;
-      if (!rt::IsDate(sle_2->text())) return refuse(sle_2, kDateMsg), false;
-      if (rt::DaysAfter(rt::DateOf(sle_1->text()), rt::DateOf(sle_2->text())) < 0)
-        return refuse(sle_2, "输入日期错误!终止日期应该 >= 起始日期!"), false;
-      return true;
-    case 2:
-      // a number of six characters that are not all digits is no card number
-      if (!sixDigits(sle_3->text())) return refuse(sle_3, kCardMsg), false;
-      if (!sixDigits(sle_4->text())) return refuse(sle_4, kCardMsg), false;
-      if (sle_4->text().toLongLong() < sle_3->text().toLongLong())
-        return refuse(sle_3, "输入错误!终止卡号应该 >= 起始卡号!"), false;
-      return true;
-    case 3:
-      if (!rt::IsDate(sle_5->text())) return refuse(sle_5, kDateMsg), false;
-      return true;
-  }
-  return false;
+stats::Clearing w_jfql::clearing(int mode, bool current) const {
+  stats::Clearing c;
+  c.mode = mode;
+  c.current = current;
+  if (mode == stats::ByOpenDate) c.from = sle_1->text(), c.to = sle_2->text();
+  else if (mode == stats::ByNumber) c.from = sle_3->text(), c.to = sle_4->text();
+  else c.from = sle_5->text();
+  c.now = rt::dbText(rt::Now());
+  c.operatorName = g_name;
+  return c;
 }
 
 void w_jfql::cb_1_clicked() { clear(true); }
 void w_jfql::cb_2_clicked() { clear(false); }
 
 void w_jfql::clear(bool current) {
-  rt::Transaction& t = rt::sqlca();
-  const QString v_xt_date = rt::dbText(rt::Now());
-  long long v_int = 0;
-
   const int mode = rb_1->isChecked() ? 1 : rb_2->isChecked() ? 2 : rb_3->isChecked() ? 3 : 0;
   if (mode == 0) return;
-  if (!checks(mode)) return;
+  const stats::Clearing c = clearing(mode, current);
+  const Outcome checked = stats::check_clearing(c);
+  if (!checked.posted()) {
+    show_outcome(checked);
+    rt::SingleLineEdit* first[] = {sle_1, sle_3, sle_5};
+    rt::SingleLineEdit* second[] = {sle_2, sle_4, sle_5};
+    return focusSelect((checked.why == stats::BadFrom ? first : second)[mode - 1]);
+  }
 
   const QString word = current ? "积分" : "累计积分";
   const QString question = mode == 3 ? "此次操作将清理【" + sle_5->text() + "】以前没有交易的积分卡" + word +
@@ -178,88 +154,14 @@ void w_jfql::clear(bool current) {
   if (current && mode == 3) g_message = "sell_ok";
   if (answer != 1) return;
 
-  // The cards are read first and cleared afterwards.
-  rt::ReadScope read(t);
-  const std::vector<Card> cards = cards_to_clear(mode, current);
-  read.end();
+  const stats::Cleared done = stats::clear_points(c);
+  for (const QString& e : done.errors) show_database_error(e);
+  if (!done.outcome.posted()) return show_outcome(done.outcome);
+  if (current && done.cards > 0) g_message = "sell_ok";
 
-  // the whole clearing is one unit of work, but each card of a number range is its own
-  std::optional<rt::Unit> whole;
-  if (mode != 2) {
-    whole.emplace(t);
-    if (!whole->open()) return (void)sql_error();
-  }
-  // One card: its journal row and its update stand or fall together.
-  auto clearCard = [&](const Card& c) -> bool {
-    rt::Unit card(t);
-    bool ok = card.open();
-    if (ok && current)
-      ok = t.Exec(
-               "INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_cphm , fse , ye , bz , dgy , "
-               "jfdhsp , beiyong1 ) VALUES ( ? , ? , 7 , ? , ? , ? , 0 , 0 , '无' , '无' , ? )",
-               {v_xt_date, c.id, c.name, c.other, c.balance, g_name}) == 0;
-    if (ok) {
-      ok = (current ? t.Exec("UPDATE sell_user SET ye = ye - ? , scfsrq = ? WHERE id = ?", {c.balance, v_xt_date, c.id})
-                    : t.Exec("UPDATE sell_user SET scye = ifnull( scye , 0 ) - ifnull( ? , 0 ) , scfsrq = ? "
-                             "WHERE id = ?",
-                             {c.balance, v_xt_date, c.id})) == 0;
-      if (ok && t.SQLNRows == 0) {
-        t.setError("卡号不存在：" + c.id);
-        ok = false;
-      }
-    }
-    if (!ok || card.commit() != 0) {
-      card.rollback();
-      sql_error();
-      return false;
-    }
-    return true;
-  };
-
-  for (const Card& c : cards)
-    if (clearCard(c)) ++v_int;
-  if (whole && whole->commit() != 0) {
-    sql_error();
-    return;
-  }
-  if (current && v_int > 0) g_message = "sell_ok";
-
-  if (v_int > 0) rt::MessageBox("提示！", word + "清理完成，共清理【" + QString::number(v_int) + "】户");
+  if (done.cards > 0) rt::MessageBox("提示！", word + "清理完成，共清理【" + QString::number(done.cards) + "】户");
   else rt::MessageBox("提示！", "没有满足条件的记录！");
   Close();
-}
-
-std::vector<w_jfql::Card> w_jfql::cards_to_clear(int mode, bool current) {
-  rt::Transaction& t = rt::sqlca();
-  const QString columns = current ? "id, ye, name, cphm" : "id, scye, name, dw";
-  const QString positive = current ? " AND ye > 0.00" : "";
-  QString select;
-  rt::Args args;
-  if (mode == 1) {
-    select = "SELECT " + columns + " FROM sell_user WHERE ( khrq >= ? AND khrq < ? )" + positive;
-    args = {rt::DateOf(sle_1->text()), rt::RelativeDate(rt::DateOf(sle_2->text()), 1)};
-  } else if (mode == 2) {
-    select = "SELECT " + columns + " FROM sell_user WHERE id >= ? AND id <= ?" + positive + " ORDER BY id";
-    args = {sle_3->text(), sle_4->text()};
-  } else {
-    select = "SELECT " + columns + " FROM sell_user WHERE scfsrq < ? AND scfsrq <> ''" + positive;
-    args = {rt::RelativeDate(rt::DateOf(sle_5->text()), 1)};
-  }
-  std::vector<Card> cards;
-  {
-    rt::Cursor cur(t, select);
-    if (cur.Open(args) != 0) {
-      sql_error();
-    } else {
-      Card c;
-      while (cur.Fetch({c.id, c.balance, c.name, c.other}) == 0)
-        if (mode != 2 || sixDigits(c.id)) cards.push_back(c);
-      sql_error();
-      cur.Close();
-    }
-  }
-
-  return cards;
 }
 
 void w_jfql::cb_3_clicked() { CloseWithReturn("insert_ok"); }

@@ -3,11 +3,10 @@
 // transaction date has its current points (with a journal row per card) or its cumulative
 // points set to zero.
 #include <QFrame>
-#include <vector>
 
 #include "rt/controls.h"
-#include "rt/values.h"
 #include "rt/window.h"
+#include "varnel/stats/points_clearing.h"
 
 class w_jfql : public rt::Window {
   Q_OBJECT
@@ -40,17 +39,8 @@ class w_jfql : public rt::Window {
   void cb_2_clicked();  // cumulative points
   void cb_3_clicked();
 
-  // A card to clear: its number, the points to clear, its name and car number (current)
-  // or unit (cumulative).
-  struct Card {
-    QString id;
-    rt::Value balance, name, other;
-  };
-  // The cards the selected mode's fields choose (the fields already checked).
-  std::vector<Card> cards_to_clear(int mode, bool current);
-
  private:
-  // The input checks of the selected mode (1, 2 or 3); false after the message.
-  bool checks(int mode);
+  // What the selected mode's fields hold, for the clearing rule.
+  stats::Clearing clearing(int mode, bool current) const;
   void clear(bool current);
 };

@@ -1,18 +1,15 @@
 #include "varnel/stats/w_tjdgy.h"
 
-#include <map>
-#include <optional>
-#include <utility>
-#include <vector>
-
 #include "platform/winapi/winapi.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/operators/check_prems.h"
+#include "varnel/stats/salesperson_stats.h"
 
 static rt::RegisterWindow reg("w_tjdgy", [] { return new w_tjdgy; });
 
@@ -123,140 +120,13 @@ void w_tjdgy::p_1_clicked() {
 }
 
 void w_tjdgy::cb_1_clicked() {
-  rt::Transaction& t = rt::sqlca();
-  const bool whole = rb_2->isChecked();
-  // The period is checked before the table is touched, so a refused date leaves the last
-  // result as it was.
-  rt::Date start, endBound;
-  if (!whole) {
-    const QString s7 = sle_7->text(), s8 = sle_8->text();
-    if (!rt::IsDate(s7)) {
-      rt::MessageBox("错误!", "输入日期错误!请输入 yyyy-mm-dd 格式!", rt::Icon::StopSign);
-      focusSelect(sle_7);
-      return;
-    }
-    if (!rt::IsDate(s8)) {
-      rt::MessageBox("错误!", "输入日期错误!请输入 yyyy-mm-dd 格式!", rt::Icon::StopSign);
-      focusSelect(sle_8);
-      return;
-    }
-    start = rt::DateOf(s7);
-    const rt::Date end = rt::DateOf(s8);
-    if (rt::DaysAfter(start, end) < 0) {
-      rt::MessageBox("错误!", "输入日期错误!终止日期应该 >= 起始日期!", rt::Icon::StopSign);
-      focusSelect(sle_8);
-      return;
-    }
-    endBound = rt::RelativeDate(end, 1);
+  const Outcome o = stats::tally_salespeople({rb_2->isChecked(), sle_7->text(), sle_8->text()});
+  if (o.kind == Outcome::Refused) {
+    show_outcome(o);
+    return focusSelect(o.why == stats::BadStart ? sle_7 : sle_8);
   }
-
-  rt::Unit unit(t);
-  auto fail = [&] {
-    unit.rollback();
-    sql_error();
-  };
-  if (!unit.open() || t.Exec("DELETE FROM dgtj WHERE 1 =1") != 0) return fail();
-
-  // the names first, then the writes. A salesperson's number is written with and without
-  // trailing blanks: it names one salesperson either way.
-  std::vector<QString> names;
-  {
-    rt::Cursor cur(t,
-                   "SELECT rtrim ( dgy ) FROM lsz WHERE ( rtrim ( dgy ) <> '' and rtrim ( dgy ) <> '无' ) "
-                   "group by rtrim ( dgy ) COLLATE NOCASE");
-    if (cur.Open() != 0) return fail();
-    QString n;
-    long rc;
-    while ((rc = cur.Fetch({n})) == 0) names.push_back(n);
-    if (rc != 100) return fail();
-    cur.Close();
-  }
-
-  // One statistic: found when the journal holds a row of the code for the name. Each
-  // aggregate is read for every name and code in one grouped pass (names compare as the
-  // journal's column does: ASCII letters without case).
-  auto nameKey = [](QString n) {
-    for (QChar& ch : n)
-      if (ch.unicode() < 0x80) ch = ch.toLower();
-    return n;
-  };
-  // A reversal row stores its points negative, as the accrual and redemption windows write
-  // it: its size is taken off, so a reversal nets out once whatever its stored sign.
-  struct Stat {
-    const char* column;
-    const char* what;
-    const char* whatSecond;
-    int first, second;  // second 0: none
-    bool count;
-  };
-  const Stat stats[] = {{"khs", "COUNT ( tsncode )", "", 6, 0, true},
-                        {"ffjfcs", "COUNT ( tsncode )", "COUNT ( tsncode )", 2, 4, true},
-                        {"ffjfe", "SUM ( fse )", "SUM ( ABS ( fse ) )", 2, 4, false},
-                        {"syjfcs", "COUNT ( tsncode )", "COUNT ( tsncode )", 1, 3, true},
-                        {"syjfe", "SUM ( fse )", "SUM ( ABS ( fse ) )", 1, 3, false}};
-  // every aggregate at once, by name and code
-  QStringList whats;
-  for (const Stat& s : stats)
-    for (const char* w : {s.what, s.whatSecond})
-      if (*w && !whats.contains(w)) whats << w;
-  std::map<std::pair<QString, long long>, std::vector<rt::Value>> figures;
-  bool grouped = false;
-  auto group = [&]() -> long {
-    if (grouped) return 0;
-    grouped = true;
-    const QString sql = "SELECT rtrim ( dgy ), tsncode, " + whats.join(", ") +
-                        " FROM lsz WHERE tsncode IN ( 1, 2, 3, 4, 6 )" +
-                        (whole ? QString() : QString(" AND ( rq >= ? ) AND ( rq < ? )")) +
-                        " GROUP BY rtrim ( dgy ) COLLATE NOCASE, tsncode";
-    rt::Cursor cur(t, sql);
-    if (cur.Open(whole ? rt::Args{} : rt::Args{start, endBound}) != 0) return -1;
-    QString name;
-    long long code = 0;
-    std::vector<rt::Value> values(size_t(whats.size()));
-    rt::Intos into{name, code};
-    for (rt::Value& v : values) into.emplace_back(v);
-    long rc;
-    while ((rc = cur.Fetch(into)) == 0) figures[{nameKey(name), code}] = values;
-    return rc == 100 ? 0 : -1;
-  };
-  auto query = [&](const QString& what, const QString& name, int code, rt::Value& out) -> long {
-    if (group() != 0) return -1;
-    auto it = figures.find({nameKey(name), code});
-    if (it == figures.end()) {
-      t.SQLCode = 100;
-      return 100;
-    }
-    out = it->second[size_t(whats.indexOf(what))];
-    t.SQLCode = 0;
-    return 0;
-  };
-
-  for (const QString& name : names) {
-    if (t.Exec("INSERT INTO dgtj ( dgy ) values ( ? )", {name}) != 0) return fail();
-    for (const Stat& s : stats) {
-      rt::Value first, second;
-      long rc = query(s.what, name, s.first, first);
-      if (rc == 100) continue;
-      if (rc != 0) return fail();
-      rt::Value value = first;
-      if (s.second) {
-        rc = query(s.whatSecond, name, s.second, second);
-        if (rc != 0 && rc != 100) return fail();
-        if (rc == 0) {
-          if (first.isNull() || second.isNull()) value = rt::Value();
-          else if (s.count) value = first.toLong() - second.toLong();
-          else value = first.toDecimal() - second.toDecimal();
-        }
-      }
-      if (t.Exec(QString("UPDATE dgtj SET %1 = ? WHERE dgy = ?").arg(s.column), {value, name}) != 0) return fail();
-      if (t.SQLNRows == 0) {
-        t.setError("导购员统计记录不存在：" + name);
-        return fail();
-      }
-    }
-  }
-  if (unit.commit() != 0) return fail();
-  dw_1->SetTransObject(t);
+  if (!o.posted()) return show_database_error(o.error);
+  dw_1->SetTransObject(rt::sqlca());
   dw_1->Retrieve();
 }
 

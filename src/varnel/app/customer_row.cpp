@@ -1,4 +1,4 @@
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 
 #include "rt/sql.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+// The customer row of sell_user as the windows read it, and its texts as they show them.
+#include <QString>
+
+#include "rt/values.h"
+
+namespace customer {
+
+// A whole number or a decimal without a display format; "" for null.
+QString numberText(const rt::Value& v);
+// The date part as "yyyy-mm-dd"; "" for null or no date text.
+QString dateText(const rt::Value& v);
+// The validity as "yyyy-mm-dd"; "" for null and the no-date values.
+QString validText(const rt::Value& v);
+// The stored birth date; invalid when null, in the year 1900 or a no-date value.
+rt::Date birthDate(const rt::Value& v);
+
+// A birthday text "yyyy-m-d" (blanks around month and day allowed) as a date; 29 February of
+// a common year becomes the 28th. Invalid when the text makes no date.
+rt::Date birthdayDate(const QString& text);
+
+// The columns of a customer row the windows read (null kept as null).
+struct Row {
+  rt::Value name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
+      zjlx, zjhm, srlx, changshengri, jyklx, khlx;
+};
+// Looks up card id's customer row of sell_user through sqlca; SQLCode tells how it went (100:
+// no such card). A read it opens is ended; one open before is its owner's.
+void selectRow(const QString& id, Row& r);
+
+}  // namespace customer

@@ -1,0 +1,141 @@
+#include "varnel/stats/points_clearing.h"
+
+#include <optional>
+#include <vector>
+
+#include "rt/sql.h"
+#include "rt/values.h"
+
+namespace stats {
+namespace {
+
+bool sixDigits(const QString& s) {
+  if (s.size() != 6) return false;
+  for (QChar c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+Outcome refuse(int why, const QString& text) { return Outcome::refuse(why, "错误!", text, rt::Icon::StopSign); }
+
+const char* kDateMsg = "输入日期错误!请输入 yyyy-mm-dd 格式!";
+const char* kCardMsg = "输入卡号错误!请输入6位卡号!";
+
+// A card to clear: its number, the points to clear, its name and car number (current) or unit
+// (cumulative).
+struct Card {
+  QString id;
+  rt::Value balance, name, other;
+};
+
+QString columns(bool current) { return current ? "id, ye, name, cphm" : "id, scye, name, dw"; }
+QString positive(bool current) { return current ? " AND ye > 0.00" : ""; }
+
+void noteError(const rt::Transaction& t, QStringList& errors) {
+  if (t.SQLCode < 0) errors << t.SQLErrText;
+}
+
+std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringList& errors) {
+  QString select = "SELECT " + columns(c.current) + " FROM sell_user WHERE ";
+  rt::Args args;
+  if (c.mode == ByOpenDate) {
+    select += "( khrq >= ? AND khrq < ? )" + positive(c.current);
+    args = {rt::DateOf(c.from), rt::RelativeDate(rt::DateOf(c.to), 1)};
+  } else if (c.mode == ByNumber) {
+    select += "id >= ? AND id <= ?" + positive(c.current) + " ORDER BY id";
+    args = {c.from, c.to};
+  } else {
+    select += "scfsrq < ? AND scfsrq <> ''" + positive(c.current);
+    args = {rt::RelativeDate(rt::DateOf(c.from), 1)};
+  }
+  std::vector<Card> cards;
+  rt::Cursor cur(t, select);
+  if (cur.Open(args) != 0) {
+    noteError(t, errors);
+    return cards;
+  }
+  Card card;
+  while (cur.Fetch({card.id, card.balance, card.name, card.other}) == 0)
+    if (c.mode != ByNumber || sixDigits(card.id)) cards.push_back(card);
+  noteError(t, errors);
+  cur.Close();
+  return cards;
+}
+
+// The card as it stands inside the unit: 100 when it no longer holds points to clear.
+long reread(rt::Transaction& t, const Clearing& c, Card& card) {
+  return t.SelectInto("SELECT " + columns(c.current) + " FROM sell_user WHERE id = ?" + positive(c.current), {card.id},
+                      {card.id, card.balance, card.name, card.other});
+}
+
+bool write_card(rt::Transaction& t, const Clearing& c, const Card& card) {
+  if (c.current && t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_cphm , fse , ye , bz , dgy , "
+                          "jfdhsp , beiyong1 ) VALUES ( ? , ? , 7 , ? , ? , ? , 0 , 0 , '无' , '无' , ? )",
+                          {c.now, card.id, card.name, card.other, card.balance, c.operatorName}) != 0)
+    return false;
+  const long rc =
+      c.current ? t.Exec("UPDATE sell_user SET ye = ye - ? , scfsrq = ? WHERE id = ?", {card.balance, c.now, card.id})
+                : t.Exec("UPDATE sell_user SET scye = ifnull( scye , 0 ) - ifnull( ? , 0 ) , scfsrq = ? WHERE id = ?",
+                         {card.balance, c.now, card.id});
+  if (rc != 0) return false;
+  if (t.SQLNRows == 0) {
+    t.setError("卡号不存在：" + card.id);
+    return false;
+  }
+  return true;
+}
+
+// One card in its own unit: cleared, skipped (nothing left to clear) or failed (noted).
+bool clear_card(rt::Transaction& t, const Clearing& c, Card card, QStringList& errors) {
+  rt::Unit unit(t);
+  long rc = unit.open() ? reread(t, c, card) : -1;
+  if (rc == 100) return false;
+  if (rc == 0 && write_card(t, c, card) && unit.commit() == 0) return true;
+  noteError(t, errors);
+  unit.rollback();
+  return false;
+}
+
+}  // namespace
+
+Outcome check_clearing(const Clearing& c) {
+  switch (c.mode) {
+    case ByOpenDate:
+      if (!rt::IsDate(c.from)) return refuse(BadFrom, kDateMsg);
+      if (!rt::IsDate(c.to)) return refuse(BadTo, kDateMsg);
+      if (rt::DaysAfter(rt::DateOf(c.from), rt::DateOf(c.to)) < 0)
+        return refuse(BadTo, "输入日期错误!终止日期应该 >= 起始日期!");
+      return Outcome::post();
+    case ByNumber:
+      // a number of six characters that are not all digits is no card number
+      if (!sixDigits(c.from)) return refuse(BadFrom, kCardMsg);
+      if (!sixDigits(c.to)) return refuse(BadTo, kCardMsg);
+      if (c.to.toLongLong() < c.from.toLongLong()) return refuse(BadFrom, "输入错误!终止卡号应该 >= 起始卡号!");
+      return Outcome::post();
+    case ByLastTransaction:
+      if (!rt::IsDate(c.from)) return refuse(BadFrom, kDateMsg);
+      return Outcome::post();
+  }
+  return refuse(0, {});
+}
+
+Cleared clear_points(const Clearing& c) {
+  rt::Transaction& t = rt::sqlca();
+  Cleared done;
+  // a number range: the cards are read first, then each is cleared in its own unit
+  std::optional<rt::ReadScope> read;
+  std::optional<rt::Unit> whole;
+  if (c.mode == ByNumber) read.emplace(t);
+  else if (!whole.emplace(t).open()) return {Outcome::fail(t), 0, {}};
+  const std::vector<Card> cards = cards_to_clear(t, c, done.errors);
+  if (read) read->end();
+  for (const Card& card : cards)
+    if (clear_card(t, c, card, done.errors)) ++done.cards;
+  if (whole && whole->commit() != 0) {
+    done.outcome = Outcome::fail(t);
+    done.cards = 0;
+  }
+  return done;
+}
+
+}  // namespace stats

@@ -1,0 +1,39 @@
+#pragma once
+// Points clearing: a batch of cards chosen by open date, card-number range or last transaction
+// date has its current points (with a journal row per card) or its cumulative points set to zero.
+#include <QString>
+#include <QStringList>
+
+#include "varnel/app/outcome.h"
+
+namespace stats {
+
+enum ClearMode { ByOpenDate = 1, ByNumber, ByLastTransaction };
+
+// What the screen holds for one clearing run.
+struct Clearing {
+  int mode = ByOpenDate;
+  bool current = true;  // the current points, or the cumulative points
+  QString from, to;     // the mode's fields as typed (the last-transaction date is `from`)
+  QString now;          // the clearing time as stored
+  QString operatorName;
+};
+
+// Which field a refused input is corrected in: the mode's first or second.
+enum ClearRefusal { BadFrom = 1, BadTo };
+
+// The input checks of the mode, before the operator is asked.
+Outcome check_clearing(const Clearing& c);
+
+struct Cleared {
+  Outcome outcome;  // failed: the run's unit could not begin or be kept
+  long long cards = 0;
+  QStringList errors;  // database errors met on the way (a failed read, a card that failed), in order
+};
+
+// Clears the chosen cards. The open-date and last-transaction modes are one unit of work; each
+// card of a number range is its own. Each card is read again inside its unit and skipped when it
+// no longer holds points to clear; its journal row and its update stand or fall together.
+Cleared clear_points(const Clearing& c);
+
+}  // namespace stats
