@@ -16,6 +16,8 @@ struct Outcome {
   // a failure's database error, and whether another station held the database
   QString error;
   bool busy = false;
+  // the journal number of the row the rule wrote, where the rule says so
+  long long row = 0;
 
   static Outcome done() { return {}; }
   static Outcome refused(const QString& title, const QString& text, rt::Icon icon = rt::Icon::Information,
