@@ -167,15 +167,29 @@ void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt::d
 // ---------------------------------------------------------------------------------------
 // Period statistics into tongji_tmp
 
-void main::phl_3_clicked() {
-  std::optional<rt::Hourglass> wait(std::in_place);
+namespace {
+// The whole journal's points postings and uses (reversals taken off) and the points cleared.
+struct AllTime {
+  long long postings = 0, uses = 0;
+  rt::Decimal cleared;
+};
+AllTime all_time_figures() {
   rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  if (unit.open()) t.ExecuteImmediate("delete from tongji_tmp;");
+  long long a2 = 0, a4 = 0, a1 = 0, a3 = 0;
+  std::optional<rt::Decimal> all57;
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 2", {}, {a2});
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 4", {}, {a4});
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 1", {}, {a1});
+  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 3", {}, {a3});
+  t.SelectInto("SELECT SUM(fse) FROM lsz WHERE tsncode = 5 OR tsncode = 7", {}, {all57});
+  return {a2 - a4, a1 - a3, all57 ? *all57 : rt::Decimal()};
+}
+}  // namespace
 
+// The first day of the period and the day after its last (invalid: no date).
+void main::statistics_period(const QString& period, rt::Date& dt_start, rt::Date& dt_end) {
   const rt::Date today = rt::Today();
-  const QString period = ddlb_1->text(), oper = ddlb_2->text();
-  rt::Date dt_start, dt_end = rt::RelativeDate(today, 1);
+  dt_end = rt::RelativeDate(today, 1);
   if (period == lsz_period::year || period == lsz_period::week || period == lsz_period::month ||
       period == lsz_period::today) {
     dt_start = rt::DateOf(period_start(period, today));
@@ -186,10 +200,21 @@ void main::phl_3_clicked() {
     dt_end = last.isValid() ? rt::RelativeDate(last, 1) : rt::Date();
   } else {
     rt::Value first;
-    t.SelectInto("SELECT MIN(rq) FROM lsz", {}, {first});
+    rt::sqlca().SelectInto("SELECT MIN(rq) FROM lsz", {}, {first});
     sql_error();
     if (!first.isNull()) dt_start = rt::DateOf(rt::Left(first.toString(), 10));
   }
+}
+
+void main::phl_3_clicked() {
+  std::optional<rt::Hourglass> wait(std::in_place);
+  rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  if (unit.open()) t.ExecuteImmediate("delete from tongji_tmp;");
+
+  const QString oper = ddlb_2->text();
+  rt::Date dt_start, dt_end;
+  statistics_period(ddlb_1->text(), dt_start, dt_end);
 
   // Rows from 00:00:00 of the first day up to, not including, 00:00:00 of dt_end.
   auto bound = [](const rt::Date& d) { return d.isValid() ? rt::Value(rt::String(d, "yyyy-mm-dd")) : rt::Value(); };
@@ -227,21 +252,15 @@ void main::phl_3_clicked() {
   const rt::Decimal petrolfse = zero(pet2) - zero(pet4);
   const rt::Decimal yhje = zero(yh2) - zero(yh4);
 
-  long long a2 = 0, a4 = 0, a1 = 0, a3 = 0;
-  std::optional<rt::Decimal> all57;
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 2", {}, {a2});
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 4", {}, {a4});
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 1", {}, {a1});
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 3", {}, {a3});
-  t.SelectInto("SELECT SUM(fse) FROM lsz WHERE tsncode = 5 OR tsncode = 7", {}, {all57});
+  const AllTime all = all_time_figures();
 
   rt::Date dt_end_db = dt_end.isValid() ? rt::RelativeDate(dt_end, -1) : rt::Date();
   t.Exec(
       "INSERT INTO tongji_tmp (jffse_all, jfye_all, jffse, petrolfse, jfsye, jffsbs_all, jfsybs_all, jffsbs, "
       "jfsybs, jfkhs_all, jfxhe_all, jfkhs, jfxhs, xhqcjf_all, xhqcjf, start_date, end_date, yhje, czy) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {zero(scye), zero(ye), jffse, petrolfse, jfsye, a2 - a4, a1 - a3, jffsbs, jfsybs, cards, closed, n6, n5,
-       zero(all57), zero(fse57), bound(dt_start), bound(dt_end_db), yhje, oper});
+      {zero(scye), zero(ye), jffse, petrolfse, jfsye, all.postings, all.uses, jffsbs, jfsybs, cards, closed, n6, n5,
+       all.cleared, zero(fse57), bound(dt_start), bound(dt_end_db), yhje, oper});
   // the statistics row is committed before the window that shows it waits for the operator
   if (!unit.open() || t.SQLCode != 0 || unit.commit() != 0) {
     unit.rollback();
