@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "rt/controls.h"
+#include "rt/values.h"
 #include "rt/window.h"
 
 namespace rt::dw {
