@@ -43,7 +43,7 @@ class SaleRule : public Accrual {
 
 TEST_F(SaleRule, PostingCreditsTheCardAndWritesItsJournalRow) {
   const Outcome o = accrual::post_sale(sale());
-  ASSERT_TRUE(o.ok()) << o.error.toStdString();
+  ASSERT_TRUE(o.posted()) << o.error.toStdString();
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(card(), "1047.02|1547.52|18");
   EXPECT_EQ(journal().toStdString(), "2|300|47.0219|47.02|1047.02|93号汽油|00002 |0|系统管理员|夜班");
@@ -52,7 +52,7 @@ TEST_F(SaleRule, PostingCreditsTheCardAndWritesItsJournalRow) {
 
 TEST_F(SaleRule, AReversalTakesOneFromTheCountAndKeepsTheLastDate) {
   const Outcome o = accrual::post_sale(sale("-100", "-15.67"));
-  ASSERT_TRUE(o.ok()) << o.error.toStdString();
+  ASSERT_TRUE(o.posted()) << o.error.toStdString();
   EXPECT_EQ(card(), "984.33|1484.83|16");
   EXPECT_EQ(scalar("select tsncode from lsz"), "4");
   EXPECT_EQ(scalar("select scfsrq from sell_user where id = '000123'"), "2026-12-01 09:15:00");
@@ -95,11 +95,11 @@ TEST_F(SaleRule, ChecksBeforeTheConfirmationRefuseWithTheirBoxes) {
     const Outcome o = accrual::check_sale(s);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     if (c.reason == 0) {
-      EXPECT_TRUE(o.ok());
+      EXPECT_TRUE(o.posted());
       continue;
     }
-    ASSERT_TRUE(o.isRefused());
-    EXPECT_EQ(o.reason, c.reason);
+    ASSERT_EQ(o.kind, Outcome::Refused);
+    EXPECT_EQ(o.why, c.reason);
     EXPECT_EQ(o.title, c.title);
     EXPECT_EQ(o.text, c.text);
     EXPECT_EQ(o.icon, rt::Icon::StopSign);
@@ -108,13 +108,13 @@ TEST_F(SaleRule, ChecksBeforeTheConfirmationRefuseWithTheirBoxes) {
 
 TEST_F(SaleRule, TheWriteChecksTheDaysLimitAgain) {
   accrual::Sale s = sale();
-  ASSERT_TRUE(accrual::check_sale(s).ok());
+  ASSERT_TRUE(accrual::check_sale(s).posted());
   // another station posts while the operator confirms
   sql("insert into lsz (rq, user_id, user_name, tsncode, petrolfse) "
       "values ('2026-12-12 08:00:00', '000123', 'x', '2', 4800)");
   const Outcome o = accrual::post_sale(s);
-  ASSERT_TRUE(o.isRefused());
-  EXPECT_EQ(o.reason, accrual::OverDayLimit);
+  ASSERT_EQ(o.kind, Outcome::Refused);
+  EXPECT_EQ(o.why, accrual::OverDayLimit);
   EXPECT_EQ(card(), "1000|1500.5|17");
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");
   EXPECT_FALSE(rt::sqlca().inTransaction());
@@ -143,7 +143,7 @@ TEST_F(SaleRule, AWriteThatCannotBeStoredFailsAndLeavesTheCardAlone) {
     if (c.commitFails) rt::failNextCommit(SQLITE_FULL);
     const Outcome o = accrual::post_sale(s);
     rt::failNextCommit(0);
-    EXPECT_TRUE(o.isFailed());
+    EXPECT_EQ(o.kind, Outcome::Failed);
     EXPECT_FALSE(o.busy);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(scalar("select count(*) from lsz"), "0");

@@ -34,7 +34,7 @@ TEST_F(RedemptionRule, TheGoodsPriceGivesThePointsOfAQuantity) {
 
 TEST_F(RedemptionRule, AUseAndAReversalMoveTheCardJournalAndStock) {
   Outcome o = redeem::redeem_points(redemption());
-  ASSERT_TRUE(o.ok()) << o.error.toStdString();
+  ASSERT_TRUE(o.posted()) << o.error.toStdString();
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(card(), "900|3|2026-12-12 10:30:00");
   EXPECT_EQ(scalar("select lsh || '|' || tsncode || '|' || fse || '|' || ye || '|' || jfsp || '|' || dgy || '|' || "
@@ -46,7 +46,7 @@ TEST_F(RedemptionRule, AUseAndAReversalMoveTheCardJournalAndStock) {
   redeem::Redemption back = redemption("-100");
   back.shownBalance = "900";
   o = redeem::redeem_points(back);
-  ASSERT_TRUE(o.ok()) << o.error.toStdString();
+  ASSERT_TRUE(o.posted()) << o.error.toStdString();
   EXPECT_EQ(card(), "1000|2|2026-12-12 10:30:00");
   EXPECT_EQ(scalar("select tsncode from lsz where lsh = " + QString::number(o.row)), "3");
 }
@@ -73,11 +73,11 @@ TEST_F(RedemptionRule, ChecksBeforeTheConfirmationRefuseWithTheirBoxes) {
     const Outcome o = redeem::check_redemption(redemption(c.points, c.goods));
     EXPECT_FALSE(rt::sqlca().inTransaction());
     if (c.reason == 0) {
-      EXPECT_TRUE(o.ok());
+      EXPECT_TRUE(o.posted());
       continue;
     }
-    ASSERT_TRUE(o.isRefused());
-    EXPECT_EQ(o.reason, c.reason);
+    ASSERT_EQ(o.kind, Outcome::Refused);
+    EXPECT_EQ(o.why, c.reason);
     EXPECT_EQ(o.title, c.title);
     EXPECT_EQ(o.text, c.text);
   }
@@ -94,11 +94,11 @@ TEST_F(RedemptionRule, TheWriteRefusesWhatChangedWhileTheOperatorConfirmed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(redeem::check_redemption(redemption()).ok());
+    ASSERT_TRUE(redeem::check_redemption(redemption()).posted());
     sql(c.meanwhile);
     const Outcome o = redeem::redeem_points(redemption());
-    ASSERT_TRUE(o.isRefused());
-    EXPECT_EQ(o.reason, c.reason);
+    ASSERT_EQ(o.kind, Outcome::Refused);
+    EXPECT_EQ(o.why, c.reason);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(card(), "1000|3|2026-01-02 08:00:00");
     EXPECT_EQ(scalar("select count(*) from lsz"), "0");
@@ -128,7 +128,7 @@ TEST_F(RedemptionRule, AWriteThatCannotBeStoredFailsAndChangesNothing) {
     if (c.commitFails) rt::failNextCommit(SQLITE_FULL);
     const Outcome o = redeem::redeem_points(r);
     rt::failNextCommit(0);
-    EXPECT_TRUE(o.isFailed());
+    EXPECT_EQ(o.kind, Outcome::Failed);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(card(), arranged);
     EXPECT_EQ(scalar("select count(*) from lsz"), "0");

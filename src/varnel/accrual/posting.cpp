@@ -24,7 +24,7 @@ const std::optional<rt::Decimal>& dayLimit(const Sale& s) {
 std::optional<Outcome> overLimit(const Sale& s, const rt::Decimal& total) {
   const std::optional<rt::Decimal>& limit = dayLimit(s);
   if (!limit || !(total + rt::Dec(s.amount) > *limit)) return std::nullopt;
-  return Outcome::refused("错误", "当日加油金额超过" + rt::String(*limit) + "元！", rt::Icon::StopSign, OverDayLimit);
+  return Outcome::refuse(OverDayLimit, "错误", "当日加油金额超过" + rt::String(*limit) + "元！", rt::Icon::StopSign);
 }
 
 // The card exists, is usable and has not expired.
@@ -89,34 +89,34 @@ Outcome check_sale(const Sale& s) {
     rt::ReadScope read(rt::sqlca());
     total = dayTotal(s);
   }
-  if (!total) return Outcome::failed();
+  if (!total) return Outcome::fail(rt::sqlca());
   const QString type = rt::Trim(s.cardType);
   if (!type.contains("汽油") && !type.contains("柴油"))
-    return Outcome::refused("错误", "加油卡类型错误！", rt::Icon::StopSign, WrongCardType);
+    return Outcome::refuse(WrongCardType, "错误", "加油卡类型错误！", rt::Icon::StopSign);
   if (auto refusal = overLimit(s, *total)) return *refusal;
   if (!s.discount.isEmpty()) {
     if (!rt::IsAmount(s.discount))
-      return Outcome::refused("提示！", "优惠金额必须为数字！", rt::Icon::StopSign, DiscountNotNumber);
+      return Outcome::refuse(DiscountNotNumber, "提示！", "优惠金额必须为数字！", rt::Icon::StopSign);
     if (rt::Trim(s.salesperson).isEmpty())
-      return Outcome::refused("提示！", "有优惠金额的交易必须要有对应的营销员工！", rt::Icon::StopSign,
-                              DiscountWithoutSalesperson);
+      return Outcome::refuse(DiscountWithoutSalesperson, "提示！", "有优惠金额的交易必须要有对应的营销员工！",
+                             rt::Icon::StopSign);
   }
-  if (!rt::IsAmount(s.amount)) return Outcome::refused("错误", "输入必须是数字!", rt::Icon::StopSign, AmountNotNumber);
-  return Outcome::done();
+  if (!rt::IsAmount(s.amount)) return Outcome::refuse(AmountNotNumber, "错误", "输入必须是数字!", rt::Icon::StopSign);
+  return Outcome::post();
 }
 
 Outcome post_sale(const Sale& s) {
   rt::Unit unit(rt::sqlca());
-  if (!unit.open()) return Outcome::failed();
+  if (!unit.open()) return Outcome::fail(rt::sqlca());
   // the day's total again, inside the unit: another station may have posted meanwhile
   const std::optional<rt::Decimal> total = dayTotal(s);
-  if (!total) return Outcome::failed();
+  if (!total) return Outcome::fail(rt::sqlca());
   if (auto refusal = overLimit(s, *total)) return *refusal;
-  if (!cardUsable(s)) return Outcome::failed();
+  if (!cardUsable(s)) return Outcome::fail(rt::sqlca());
   const std::optional<rt::Decimal> balance = credit(s);
-  if (!balance || !journal(s, *balance)) return Outcome::failed();
-  if (unit.commit() != 0) return Outcome::failed();
-  return Outcome::done();
+  if (!balance || !journal(s, *balance)) return Outcome::fail(rt::sqlca());
+  if (unit.commit() != 0) return Outcome::fail(rt::sqlca());
+  return Outcome::post();
 }
 
 }  // namespace accrual

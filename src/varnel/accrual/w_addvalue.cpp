@@ -526,14 +526,14 @@ accrual::Sale w_addvalue::wf_sale() const {
 int w_addvalue::p_2_clicked() {
   accrual::Sale sale = wf_sale();
   const Outcome checked = accrual::check_sale(sale);
-  if (checked.isFailed()) {
+  if (checked.kind == Outcome::Failed) {
     rt::MessageBox("数据库错误", checked.error);
     return -1;
   }
-  if (checked.isRefused()) {
-    show_refusal(checked);
-    if (checked.reason == accrual::DiscountWithoutSalesperson) ddlb_xyyg->setFocus();
-    return checked.reason == accrual::AmountNotNumber ? 0 : -1;
+  if (!checked.posted()) {
+    show_outcome(checked);
+    if (checked.refused(accrual::DiscountWithoutSalesperson)) ddlb_xyyg->setFocus();
+    return checked.refused(accrual::AmountNotNumber) ? 0 : -1;
   }
   // what is posted is worked out now, from the product and the amount on screen
   if (!wf_recompute()) return -1;
@@ -544,11 +544,11 @@ int w_addvalue::p_2_clicked() {
   sale.points = sle_jf->text();
   sale.price = id_petrolprice;
   const Outcome posted = accrual::post_sale(sale);
-  if (posted.isRefused()) {
-    show_refusal(posted);
+  if (posted.kind == Outcome::Refused) {
+    show_outcome(posted);
     return -1;
   }
-  if (posted.isFailed()) {
+  if (posted.kind == Outcome::Failed) {
     show_failure(posted, "错误", "积分充值失败!");
     return 0;
   }

@@ -1,26 +1,28 @@
 #include "varnel/app/outcome.h"
 
 #include "rt/sql.h"
+#include "varnel/app/varnel.h"
 
-Outcome Outcome::refused(const QString& title, const QString& text, rt::Icon icon, int reason) {
+Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
   Outcome o;
-  o.kind = Kind::Refused;
-  o.title = title;
-  o.text = text;
-  o.icon = icon;
-  o.reason = reason;
+  o.kind = Failed;
+  o.busy = t.busy();
+  o.error = t.SQLCode < 0 ? t.SQLErrText : QString::fromUtf8(fallback ? fallback : "");
   return o;
 }
 
-Outcome Outcome::failed() {
-  Outcome o;
-  o.kind = Kind::Failed;
-  o.error = rt::sqlca().SQLErrText;
-  o.busy = rt::sqlca().busy();
-  return o;
+void show_outcome(const Outcome& o) {
+  if (o.kind == Outcome::Refused) {
+    rt::MessageBox(o.title, o.text, o.icon);
+  } else if (o.kind == Outcome::Failed && o.busy) {
+    rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  } else if (o.kind == Outcome::Failed && !o.error.isEmpty()) {
+    rt::Transaction& t = rt::sqlca();
+    t.SQLCode = -1;
+    t.SQLErrText = o.error;
+    sql_error();
+  }
 }
-
-void show_refusal(const Outcome& o) { rt::MessageBox(o.title, o.text, o.icon); }
 
 void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon) {
   if (o.busy) rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);

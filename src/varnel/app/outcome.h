@@ -1,35 +1,40 @@
 #pragma once
-// What a rule of a subsystem did with what the screen gave it: done, refused with the box the
-// operator sees, or failed in the database (its work rolled back). The window shows it.
+// What a rule that moves money, points or cards came to: posted; refused, with the box the
+// operator is shown; or failed, its work rolled back, with the database's text.
 #include <QString>
 
 #include "rt/ui.h"
 
+namespace rt {
+class Transaction;
+}
+
 struct Outcome {
-  enum class Kind { Done, Refused, Failed };
-  Kind kind = Kind::Done;
-  // a refusal's box
+  enum Kind { Posted, Refused, Failed };
+  Kind kind = Posted;
+  int why = 0;  // which refusal, in the rule's own terms
   QString title, text;
   rt::Icon icon = rt::Icon::Information;
-  // which refusal it is, in the rule's own numbering (0 for none)
-  int reason = 0;
-  // a failure's database error, and whether another station held the database
-  QString error;
-  bool busy = false;
-  // the journal number of the row the rule wrote, where the rule says so
-  long long row = 0;
+  QString error;      // a failure's text; empty: failed without a box (the work was undone)
+  bool busy = false;  // failed because another station held the database
+  long long row = 0;  // the journal number a posted write produced, where the rule says so
 
-  static Outcome done() { return {}; }
-  static Outcome refused(const QString& title, const QString& text, rt::Icon icon = rt::Icon::Information,
-                         int reason = 0);
-  // The failure of the last statement of sqlca.
-  static Outcome failed();
-  bool ok() const { return kind == Kind::Done; }
-  bool isRefused() const { return kind == Kind::Refused; }
-  bool isFailed() const { return kind == Kind::Failed; }
+  bool posted() const { return kind == Posted; }
+  bool refused(int w) const { return kind == Refused && why == w; }
+
+  static Outcome post() { return {}; }
+  static Outcome refuse(int why, const QString& title, const QString& text, rt::Icon icon = rt::Icon::Information) {
+    return {Refused, why, title, text, icon, {}, false};
+  }
+  // The failure of the last statement of `t` (a negative SQLCode); `fallback` when the
+  // statement did not fail but did not do its work (no row changed). Read before the work is
+  // rolled back: the rollback keeps the statement's outcome unless it fails itself.
+  static Outcome fail(const rt::Transaction& t, const char* fallback = "");
 };
 
-// Shows a refusal's box.
-void show_refusal(const Outcome& o);
-// Shows a failure: the busy text when another station held the database, the given box otherwise.
+// Shows a refusal's box, the busy text of a failure because another station held the
+// database, or a failure's text as a database error; nothing for a posted outcome or a failure
+// without text. Leaves sqlca telling the failure, as the statement did.
+void show_outcome(const Outcome& o);
+// Shows a failure in the given box, or the busy text when another station held the database.
 void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon = rt::Icon::StopSign);

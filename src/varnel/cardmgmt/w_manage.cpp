@@ -7,7 +7,7 @@
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
-#include "varnel/cardmgmt/cardmgmt.h"
+#include "varnel/cardmgmt/card_state.h"
 #include "varnel/operators/check_prems.h"
 
 static rt::RegisterWindow reg("w_manage", [] { return new w_manage; });
@@ -160,31 +160,11 @@ void w_manage::pb_4_clicked() {
   if (net != 1) return;
   int net1 = rt::MessageBox("再次提示！", "该操作将不可恢复，是否继续？", rt::Icon::Exclamation, rt::Buttons::YesNo, 2);
   if (net1 != 1) return;
-  rt::Transaction& t = rt::sqlca();
-  long long v_num = 0;
-  rt::ReadScope read(t);
-  t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_num});
-  read.end();
-  if (v_num > 0) {
-    // The deletion is this command's own unit of work: committed before success is shown,
-    // rolled back and reported when it fails.
-    rt::Unit unit(t);
-    long long removed = 0;
-    if (!unit.open() || t.Exec("delete from sell_user where bz =3 ") != 0 ||
-        (removed = t.SQLNRows, unit.commit() != 0)) {
-      rollback_and_report(unit, "");
-      return;
-    }
-    if (removed == 0) {
-      // gone meanwhile: nothing was recycled
-      rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
-      return;
-    }
-    rt::MessageBox("提示", "操作成功！您可以重新使用已销户的积分卡号了！");
-    rt::message().StringParm = "reflash";
-  } else {
-    rt::MessageBox("提示！", "系统中没有销户的积分卡！无需回收！");
-  }
+  const Outcome o = cardmgmt::recycleClosedCards();
+  show_outcome(o);
+  if (!o.posted()) return;
+  rt::MessageBox("提示", "操作成功！您可以重新使用已销户的积分卡号了！");
+  rt::message().StringParm = "reflash";
 }
 
 // ---- keys ----

@@ -10,9 +10,8 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
-#include "varnel/calendar/lunar.h"
 #include "varnel/card/card.h"
-#include "varnel/cardmgmt/cardmgmt.h"
+#include "varnel/cardmgmt/card_data.h"
 #include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_rwrite", [] { return new w_rwrite; });
@@ -263,92 +262,17 @@ void w_rwrite::p_2_save(bool byEnter) {
     return;
   }
   if (g_stringparm != "updcard") return;
-
-  // birthday
-  const QString month = ddlb_4->currentText(), day = ddlb_5->currentText();
-  QString v_shengri, v_thisyear;
-  if (rt::Trim(month).isEmpty() || rt::Trim(day).isEmpty()) {
-    v_shengri = kNoDate;
-    v_thisyear = kNoDate;
-  } else {
-    v_shengri = "1980-" + month + "-" + day;
-    v_thisyear = rt::String(rt::Today(), "yyyy") + "-" + month + "-" + day;
-  }
-  // calendar
-  QString v_srlx, v_solar;
-  if (cbx_1->isChecked()) {
-    v_srlx = "农历";
-    if (v_shengri != kNoDate) {
-      rt::Date lunar = rt::parseDate(v_thisyear);
-      QString solarText;
-      if (lunar.isValid()) {
-        solarText = of_day_to_solar(lunar);
-      } else {
-        // a lunar day that no solar month has (2/30): counted by the lunar table itself
-        const int m = rt::Trim(month).toInt(), d = rt::Trim(day).toInt();
-        const rt::Date s = lunar_to_solar(rt::Today().year(), m, d);
-        if (s.isValid()) solarText = rt::String(s, "yyyy.mm.dd");
-      }
-      const rt::Date solar = rt::parseDate(solarText);
-      v_solar = solar.isValid() ? rt::String(solar, "yyyy-mm-dd") : kNoDate;
-    } else {
-      v_solar = v_thisyear;
-    }
-  } else {
-    v_srlx = "公历";
-    v_solar = v_thisyear;
-  }
-  // validity
-  const QString validText = sle_10->text();
-  bool withValid = false;
-  rt::DateTime v_valid;
-  if (rt::IsDate(validText)) {
-    if (validText != "1899-12-31" && validText != "1900-01-01") {
-      withValid = true;
-      v_valid = rt::DateTime(rt::parseDate(validText), QTime(0, 0, 0));
-    }
-  } else if (!rt::Trim(validText).isEmpty()) {
-    rt::MessageBox("错误!", "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd", rt::Icon::StopSign);
-    return;
-  }
-
-  rt::Unit unit(t);
-  auto failed = [&] {
-    rollback_and_report(unit, "");
-    rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
-    Close();
-  };
-  // Dates are stored in the one stored form; texts that make no date, and an age that is
-  // no whole number, are refused as the database refused them.
-  const rt::Date birth = customer::birthdayDate(v_shengri);
-  const rt::Date solar = customer::birthdayDate(v_solar);
-  const QString age = rt::Trim(sle_6->text());
-  bool ageOk = false;
-  const long long ageValue = age.toLongLong(&ageOk);
-  if (!birth.isValid() || !solar.isValid() || (!age.isEmpty() && !ageOk)) {
-    rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
+  const Outcome o = cardmgmt::saveCardData({id, sle_2->text(), sle_5->text(), sle_6->text(), sle_3->text(),
+                                            sle_12->text(), sle_13->text(), mle_1->toPlainText(), sle_4->text(),
+                                            sle_zjlx->currentText(), sle_zjhm->text(), ddlb_4->currentText(),
+                                            ddlb_5->currentText(), cbx_1->isChecked(), sle_10->text(), rt::Today()});
+  if (o.refused(cardmgmt::BadValidity)) return show_outcome(o);
+  if (!o.posted()) {
+    show_outcome(o);
+    if (o.kind == Outcome::Failed) rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
     Close();
     return;
   }
-  rt::Args args = {sle_2->text(),           sle_5->text(),        age.isEmpty() ? rt::Value() : rt::Value(ageValue),
-                   sle_3->text(),           sle_12->text(),       sle_13->text(),
-                   rt::dbText(birth),       mle_1->toPlainText(), sle_4->text(),
-                   sle_zjlx->currentText(), sle_zjhm->text(),     v_srlx,
-                   rt::dbText(solar)};
-  QString sql =
-      "update sell_user set name =? , xb =? , nl =? , dw =? , gddh =? , shouji =? , shengri =? , "
-      "qtxx =? , zz =? , zjlx =? , zjhm =? , srlx =? , changshengri =? ";
-  if (withValid) {
-    sql += ", valid =? ";
-    args.push_back(v_valid);
-  }
-  // the card must still exist and be open when it is written
-  sql += "where id =? and coalesce(bz, 0) <> 3";
-  args.push_back(id);
-  if (!unit.open()) return failed();
-  t.Exec(sql, args);
-  if (t.SQLCode != 0 || t.SQLNRows == 0) return failed();
-  if (unit.commit() != 0) return failed();
   rt::MessageBox(byEnter ? "改卡信息" : "改写卡信息", "改写卡信息资料成功!");
   if (!byEnter) g_message = "sell_ok";
   Close();

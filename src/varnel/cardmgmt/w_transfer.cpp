@@ -1,14 +1,13 @@
 #include "varnel/cardmgmt/w_transfer.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
-#include "varnel/cardmgmt/cardmgmt.h"
+#include "varnel/cardmgmt/replace_card.h"
 
 static rt::RegisterWindow reg("w_transfer", [] { return new w_transfer; });
 
@@ -91,131 +90,44 @@ void w_transfer::sle_2_modified() {
 }
 
 void w_transfer::cb_1_clicked() {
-  const rt::DateTime v_rq = rt::Now();
-  const QString lost = sle_1->text(), fresh = sle_2->text();
-  // Refused before the question: a lost card that is not the one shown, a new number
-  // that cannot be a card number.
-  if (loaded_.isEmpty() || lost != loaded_) {
-    rt::MessageBox("提示", "卡号不存在!");
-    sle_1->setFocus();
-    return;
-  }
-  if (rt::Len(fresh) != 6) {
-    rt::MessageBox("错误!", "卡号必须为六位!", rt::Icon::StopSign);
-    sle_2->setFocus();
-    return;
-  }
-  if (!std::all_of(fresh.begin(), fresh.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-    rt::MessageBox("错误!", "卡号必须为数字!", rt::Icon::StopSign);
-    sle_2->setFocus();
-    return;
-  }
-  rt::Transaction& t = rt::sqlca();
-  // The new number must be free (it is taken after a replacement that left the window open).
-  // A refusal ends the read, or the unit of work it was made in, before its box.
-  auto numberTaken = [&](rt::Unit* unit) {
-    QString existsName, existsCphm;
-    rt::ReadScope read(t);
-    const long rc = t.SelectInto("SELECT name , cphm FROM sell_user WHERE id =?", {fresh}, {existsName, existsCphm});
-    read.end();
-    if (rc != 100 && unit) unit->rollback();
-    if (rc == 0) {
-      rt::MessageBox("提示", "卡号已经存在!");
-      sle_2->SetText("");
+  const cardmgmt::Replacement r{sle_1->text(), loaded_, sle_2->text(), rt::Now(), g_name};
+  // refusals and failures end the read, or the unit of work, before their box
+  auto refused = [&](const Outcome& o) {
+    if (o.posted()) return false;
+    show_outcome(o);
+    if (o.refused(cardmgmt::LostGone)) loaded_.clear();
+    if (o.refused(cardmgmt::LostUnknown) || o.refused(cardmgmt::LostGone)) sle_1->setFocus();
+    if (o.refused(cardmgmt::NumberTaken)) sle_2->SetText("");
+    if (o.refused(cardmgmt::NotSixDigits) || o.refused(cardmgmt::NotDigits) || o.refused(cardmgmt::NumberTaken))
       sle_2->setFocus();
-    } else if (rc != 100) {
-      sql_error();
-    }
-    return rc != 100;
+    return true;
   };
-  if (numberTaken(nullptr)) return;
+  if (refused(cardmgmt::checkReplacement(r))) return;
   if (rt::MessageBox("提示", "请再次确认挂失换卡?", rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
-
-  // Inside the unit of work, again: the new number still free and the lost card still there;
-  // its stored row, not an older copy, is what moves to the new number.
-  rt::Unit unit(t);
-  if (!unit.open()) return rollback_and_report(unit, "");
-  if (numberTaken(&unit)) return;
-  const long lostRc = read_lost(lost);
-  if (lostRc == 100) {
-    unit.rollback();
-    loaded_.clear();
-    rt::MessageBox("提示", "卡号不存在!");
-    sle_1->setFocus();
-    return;
-  }
-  if (lostRc != 0) return rollback_and_report(unit, "");
-  st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
-
-  const rt::Decimal ye = v_user.ye.toDecimal();
-  if (t.Exec("update sell_user SET ye =0.00 , scfsrq =? , bz ='3' WHERE sell_user.id =?", {v_rq, lost}) != 0 ||
-      t.SQLNRows != 1)
-    return rollback_and_report(unit, "卡号不存在!");
-  auto dateTime = [](const rt::Value& v) {
-    if (v.isNull()) return rt::Value();
-    const rt::DateTime dt = rt::parseDateTime(v.toString());
-    return dt.isValid() ? rt::Value(rt::String(dt, "yyyy-mm-dd hh:mm:ss")) : v;
-  };
-  if (t.Exec(" INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, shengri,"
-             "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx) "
-             " VALUES ( ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , ? , 0, ? , ? , ? , ? , ? , ? ) ",
-             {fresh,
-              v_user.name,
-              v_user.xb,
-              v_user.nl,
-              v_user.zz,
-              v_user.cphm,
-              v_user.gddh,
-              v_user.shouji,
-              v_user.shengri,
-              v_user.yxyg,
-              v_user.jfcs,
-              v_user.scye,
-              v_user.ye,
-              dateTime(v_user.khrq),
-              dateTime(v_user.scfsrq),
-              v_user.valid,
-              v_user.zjlx,
-              v_user.zjhm,
-              v_user.srlx,
-              v_user.changshengri,
-              v_user.jyklx,
-              v_user.khlx}) != 0)
-    return rollback_and_report(unit, "");
-  const QString name = v_user.name.toString(), cphm = v_user.cphm.toString();
-  if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
-             "VALUES ( ? , ? , '8' , ? , ? , ? , 0.00 , 0 , ? , ? )",
-             {v_rq, lost, name, cphm, -ye, v_user.yxyg, g_name}) != 0)
-    return rollback_and_report(unit, "");
-  if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , beiyong1 ) "
-             "VALUES ( ? , ? , '9' , ? , ? , ? , ? , 0 , ? , ? )",
-             {v_rq, fresh, name, cphm, ye, ye, v_user.yxyg, g_name}) != 0)
-    return rollback_and_report(unit, "");
-  // the four statements become permanent together before anything is reported
-  if (unit.commit() != 0) return rollback_and_report(unit, "");
-
-  if (g_hkbz == "0") {
-    if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) == 1) {
-      // the write's result is this window's: taken here, so no other window acts on it
-      vg_w_flag = 0;
-      rt::OpenWithParm("w_writecard", fresh);
-      const int written = vg_w_flag;
-      vg_w_flag = 0;
-      // the replacement is committed either way; only the stripe may still be missing
-      if (written == 1) rt::MessageBox("提示!", "磁卡换卡成功!");
-      else rt::MessageBox("错误!", "换卡已完成，但磁条没有写入，请重写磁卡!", rt::Icon::StopSign);
-      sle_1->setFocus();
-      g_message = "sell_ok";
-      return;
-    }
+  bool read = false;
+  const Outcome done = cardmgmt::replaceCard(r, v_user, read);
+  if (read) st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
+  if (refused(done)) return;
+  if (g_hkbz != "0") {
     rt::MessageBox("提示!", "磁卡换卡成功!");
-    sle_1->setFocus();
     g_message = "sell_ok";
+    Close();
     return;
   }
-  rt::MessageBox("提示!", "磁卡换卡成功!");
+  if (rt::MessageBox("提示！", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 1) == 1) {
+    // the write's result is this window's: taken here, so no other window acts on it
+    vg_w_flag = 0;
+    rt::OpenWithParm("w_writecard", r.fresh);
+    const int written = vg_w_flag;
+    vg_w_flag = 0;
+    // the replacement is committed either way; only the stripe may still be missing
+    if (written == 1) rt::MessageBox("提示!", "磁卡换卡成功!");
+    else rt::MessageBox("错误!", "换卡已完成，但磁条没有写入，请重写磁卡!", rt::Icon::StopSign);
+  } else {
+    rt::MessageBox("提示!", "磁卡换卡成功!");
+  }
+  sle_1->setFocus();
   g_message = "sell_ok";
-  Close();
 }
 
 void w_transfer::cb_2_clicked() { Close(); }

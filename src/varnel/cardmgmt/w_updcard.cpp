@@ -7,6 +7,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
+#include "varnel/cardmgmt/card_state.h"
 #include "varnel/customer/customer.h"
 
 static rt::RegisterWindow reg("w_updcard", [] { return new w_updcard; });
@@ -123,64 +124,16 @@ void w_updcard::p_2_clicked() {
   if (loaded_.isEmpty() || sle_1->text() != loaded_) return refuse("该卡号不存在!");
   if (rt::MessageBox("注意", QString::fromUtf8(m->question), rt::Icon::Exclamation, rt::Buttons::OKCancel, 1) != 1)
     return;
-  const bool closing = m->bz == 3;
-  const QString failText = closing ? "销户处理错误!" : "修改卡状态错误!";
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  // The card must still exist and not be closed when the change is written.
-  if (unit.open()) t.Exec("update sell_user set bz =? where id =? and coalesce(bz, 0) <> 3", {m->bz, sle_1->text()});
-  if (!unit.open() || t.SQLCode != 0 || t.SQLNRows == 0) {
-    unit.rollback();
-    rt::MessageBox("错误!", failText, rt::Icon::StopSign);
+  const Outcome o =
+      cardmgmt::changeState({sle_1->text(), m->bz, sle_7->text(), sle_2->text(), sle_3->text(), rt::Now()});
+  if (!o.posted()) {
+    show_outcome(o);
+    if (o.refused(cardmgmt::CloseFailed)) rt::MessageBox("错误!", "销户处理错误!", rt::Icon::StopSign);
     Close();
     return;
   }
-  if (closing) {
-    if (card_xh(unit) == -1) {
-      rt::MessageBox("错误!", "销户处理错误!", rt::Icon::StopSign);
-      Close();
-      return;
-    }
-    rt::MessageBox("提示", "销户处理成功!");
-    CloseWithReturn("reflash");
-    return;
-  }
-  // committed before success is shown
-  if (unit.commit() != 0) {
-    rt::MessageBox("错误!", failText, rt::Icon::StopSign);
-    Close();
-    return;
-  }
-  rt::MessageBox("提示", "修改卡状态成功!");
+  rt::MessageBox("提示", m->bz == 3 ? "销户处理成功!" : "修改卡状态成功!");
   CloseWithReturn("reflash");
-}
-
-int w_updcard::card_xh(rt::Unit& unit) {
-  rt::Transaction& t = rt::sqlca();
-  const QString id = sle_1->text();
-  const QString v_rq = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
-  auto fail = [&] {
-    unit.rollback();
-    rt::MessageBox("错误", "销户失败!", rt::Icon::StopSign);
-    return -1;
-  };
-  // the amount shown must be a number; the stored balance less it must come to exactly 0
-  const QString amountText = rt::Trim(sle_7->text());
-  if (!rt::IsNumber(amountText)) return fail();
-  const rt::Decimal v_fse = rt::Dec(amountText);
-  std::optional<rt::Decimal> stored;
-  if (t.SelectInto("select ye from sell_user where id =?", {id}, {stored}) != 0) return fail();
-  if (!stored) return fail();
-  const rt::Decimal v_ye = *stored - v_fse;
-  if (!v_ye.isZero()) return fail();
-  if (t.Exec("update sell_user SET scye =ye , ye =? WHERE sell_user.id =?", {v_ye, id}) != 0 || t.SQLNRows == 0)
-    return fail();
-  if (t.Exec("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz ) "
-             "VALUES ( ? , ? , '5' , ? , ? , ? , ? , 0 )",
-             {v_rq, id, sle_2->text(), sle_3->text(), v_fse, v_ye}) != 0)
-    return fail();
-  if (unit.commit() != 0) return fail();
-  return 0;
 }
 
 void w_updcard::p_1_clicked() { Close(); }

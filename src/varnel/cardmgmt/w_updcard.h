@@ -19,8 +19,6 @@ class w_updcard : public rt::Window {
   void sle_1_modified();
   void p_2_clicked();
   void p_1_clicked();
-  // Close-account step inside the open transaction: 0 committed, -1 rolled back and reported.
-  int card_xh(rt::Unit& unit);
 
   // The card whose data the fields show (empty when none was loaded).
   const QString& loadedCard() const { return loaded_; }

@@ -54,8 +54,10 @@ class w_sellcard : public rt::Window {
   // box)
   void p_2_clicked();
   void p_2_on_keydown();
-  // inserts the opening journal row; 0 inserted, -1 failed; commits nothing
-  int card_sell();
+  // the issued card held: kept at once, or after the stripe write is decided
+  void issue_held(bool byEnter);
+  // a failed issue: its work undone, its boxes shown
+  void issue_failed(int why, bool byEnter);
 
   // field handlers
   void sle_1_modified();

@@ -15,14 +15,32 @@
 #include "varnel/calendar/lunar.h"
 #include "varnel/issue/check_sfzh.h"
 #include "varnel/calendar/birthday.h"
+#include "varnel/issue/issue_card.h"
 #include "varnel/issue/w_sellcard.h"
 
 namespace {
-const rt::Date kNoDate(1900, 1, 1);
-
-QString salesperson(const QString& text) {
-  const QString t = rt::Trim(text);
-  return t.isEmpty() ? QStringLiteral("无") : rt::Left(t, 6);
+// The new card as the form holds it.
+issue::NewCard screenCard(const w_sellcard& w) {
+  return {w.sle_1->text(),
+          w.sle_2->text(),
+          w.ddlb_3->text(),
+          w.sle_4->text(),
+          w.ddlb_zz->text(),
+          w.ddlb_cphm->text() + w.sle_cphm->text(),
+          w.sle_dwdh->text(),
+          w.sle_shouji->text(),
+          w.ddlb_4->text(),
+          w.ddlb_5->text(),
+          w.cbx_1->isChecked(),
+          rt::ProfileString(ini_file, "SHOW", "Valid", "") == "1",
+          w.dp_1->date(),
+          w.ddlb_xyyg->text(),
+          w.ddlb_7->text(),
+          w.sle_3->text(),
+          w.ddlb_klx->text(),
+          w.ddlb_cllx->text(),
+          rt::Now(),
+          g_name};
 }
 }  // namespace
 
@@ -36,18 +54,6 @@ void w_sellcard::p_2_on_keydown() {
   } else if (rt::KeyDown(39)) {
     p_1->setFocus();
   }
-}
-
-int w_sellcard::card_sell() {
-  const QString dgy = salesperson(ddlb_xyyg->text());
-  const QString cphm = ddlb_cphm->text() + sle_cphm->text();
-  const rt::DateTime rq = rt::Now();
-  rt::sqlca().Exec(
-      "INSERT INTO lsz ( rq, user_id, tsncode, user_name, "
-      "user_dw, user_cphm, fse, ye, bz, dgy, beiyong1 ) "
-      "VALUES ( ?, ?, '6', ?, ?, ?, 0.00, 0.00, 0, ?, ? )",
-      {rt::dbText(rq), sle_1->text(), sle_2->text(), sle_dwdh->text(), cphm, dgy, g_name});
-  return rt::sqlca().SQLCode == 0 ? 0 : -1;
 }
 
 // The field checks of the form, run again on the values about to be written.
@@ -95,111 +101,32 @@ void w_sellcard::issue(bool byEnter) {
     ~Reset() { b = false; }
   } reset{issuing_};
 
-  const rt::DateTime now = rt::Now();
-  const QString m = ddlb_4->text(), d = ddlb_5->text();
-  const QString year = rt::String(rt::Today(), "yyyy");
-  // both lists empty: no birthday (1900-01-01)
-  const bool noBirthday = rt::Len("1980-" + m + "-" + d) == 6;
   if (sle_4->text().isEmpty()) sle_4->SetText("0");
-
-  // The birth date: a real day of 1980, with month and day both chosen.
-  rt::Date shengri = kNoDate;
-  if (!noBirthday) {
-    bool okM = false, okD = false;
-    const int mm = m.toInt(&okM), dd = d.toInt(&okD);
-    shengri = okM && okD ? rt::Date(1980, mm, dd) : rt::Date();
-    if (!shengri.isValid()) {
-      rt::MessageBox("错误!", "出生日期输入有误!", rt::Icon::StopSign);
-      ddlb_4->setFocus();
-      return;
-    }
-  }
-
-  const QString srlx = cbx_1->isChecked() ? QStringLiteral("农历") : QStringLiteral("公历");
-  rt::Date changshengri = kNoDate;
-  if (!noBirthday) {
-    const int y = year.toInt();
-    if (srlx == "公历") {
-      changshengri = birthday_in_year(shengri, y);
-    } else {
-      // lunar numbers: a lunar 29 February exists whatever the solar year
-      const rt::Date asDate(y, shengri.month(), shengri.day());
-      const rt::Date back =
-          asDate.isValid() ? rt::DateOf(of_day_to_solar(asDate)) : lunar_to_solar(y, shengri.month(), shengri.day());
-      changshengri = back.isValid() ? back : kNoDate;
-    }
-  }
-
-  const bool withValid = rt::ProfileString(ini_file, "SHOW", "Valid", "") == "1";
-  const rt::DateTime valid(withValid ? dp_1->date() : kNoDate, QTime(0, 0, 0));
-  const QString yxyg = salesperson(ddlb_xyyg->text());
-  const QString cphm = ddlb_cphm->text() + sle_cphm->text();
-
-  // Field checks, before any work begins: the age stands as a whole number, as the
-  // database takes it; the plate with its province fits its column.
-  static const QRegularExpression wholeNumber("^\\s*[+-]?\\d{1,9}\\s*$");
-  if (!wholeNumber.match(sle_4->text()).hasMatch()) {
-    rt::MessageBox("错误!", "年龄必须为整数!", rt::Icon::StopSign);
-    sle_4->setFocus();
-    sle_4->selectAll();
+  const issue::NewCard card = screenCard(*this);
+  if (const Outcome o = issue::checkNewCard(card); !o.posted()) {
+    show_outcome(o);
+    QWidget* field = o.refused(issue::BadBirthday)   ? static_cast<QWidget*>(ddlb_4)
+                     : o.refused(issue::AgeNotWhole) ? static_cast<QWidget*>(sle_4)
+                                                     : sle_cphm;
+    field->setFocus();
+    if (o.refused(issue::AgeNotWhole)) sle_4->selectAll();
     return;
   }
-  if (const int n = column_length("sell_user", "cphm"); n > 0 && rt::Len(cphm) > n) {
-    rt::MessageBox("错误!", "车牌号码不能超过" + QString::number(n) + "个字!", rt::Icon::StopSign);
-    sle_cphm->setFocus();
-    return;
-  }
-
-  rt::Transaction& t = rt::sqlca();
-  auto failInsert = [&] {
-    if (busy_rollback(hold_)) {
-      p_1->setFocus();
-      return;
-    }
-    hold_.forget();
-    if (!byEnter) sql_error();
-    rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!", rt::Icon::StopSign);
-    p_1->setFocus();
-  };
-  auto failJournal = [&] {
-    if (busy_rollback(hold_)) {
-      p_1->setFocus();
-      return;
-    }
-    hold_.forget();
-    rt::MessageBox("错误!", "磁卡发售错误!", rt::Icon::StopSign);
-    p_1->setFocus();
-  };
-
-  if (!hold_.begin()) return failInsert();
-  // The number is checked again inside the unit of work that adds it.
-  long long used = 0;
-  if (t.SelectInto("select count(*) from sell_user where id = ?", {sle_1->text()}, {used}) != 0) return failInsert();
-  if (used > 0) {
-    hold_.forget();
-    rt::MessageBox("错误!", "该卡号已使用!", rt::Icon::StopSign);
+  const Outcome added = issue::addNewCard(card, hold_);
+  if (added.refused(issue::NumberUsed)) {
+    show_outcome(added);
     sle_1->setSelection(0, 10);
     sle_1->setFocus();
     return;
   }
-  const long long nl = sle_4->text().trimmed().toLongLong();
-  t.Exec(
-      " INSERT INTO sell_user  ( id, name, xb, nl, zz, cphm,  gddh, shouji, "
-      "shengri,"
-      "  yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, "
-      "changshengri, jyklx, khlx) "
-      " VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.00, 0.00, 0.00, ?, ?, ?, "
-      "0, ?, ?, ?, ?, ?, ? )",
-      {sle_1->text(), sle_2->text(), ddlb_3->text(), nl, ddlb_zz->text(), cphm, sle_dwdh->text(), sle_shouji->text(),
-       rt::dbText(shengri), yxyg, rt::dbText(now), rt::dbText(now), rt::dbText(valid), ddlb_7->text(), sle_3->text(),
-       srlx, rt::dbText(changshengri), ddlb_klx->text(), ddlb_cllx->text()});
-  if (t.SQLCode != 0) return failInsert();
+  if (!added.posted()) return issue_failed(added.why, byEnter);
+  issue_held(byEnter);
+}
 
-  if (card_sell() == -1) return failJournal();
-
+void w_sellcard::issue_held(bool byEnter) {
   auto commitNow = [&]() -> bool {
     if (hold_.end(true) == rt::SavepointHold::End::Kept) return true;
-    failJournal();
+    issue_failed(issue::JournalFailed, byEnter);
     return false;
   };
 
@@ -238,6 +165,21 @@ void w_sellcard::issue(bool byEnter) {
   writeAsked_ = false;
   settle(false);
   rt::MessageBox("错误!", "磁卡发售失败!", rt::Icon::StopSign);
+}
+
+void w_sellcard::issue_failed(int why, bool byEnter) {
+  if (busy_rollback(hold_)) {
+    p_1->setFocus();
+    return;
+  }
+  hold_.forget();
+  if (why == issue::InsertFailed) {
+    if (!byEnter) sql_error();
+    rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!", rt::Icon::StopSign);
+  } else {
+    rt::MessageBox("错误!", "磁卡发售错误!", rt::Icon::StopSign);
+  }
+  p_1->setFocus();
 }
 
 w_sellcard::Settled w_sellcard::settle(bool written) {

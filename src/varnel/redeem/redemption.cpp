@@ -9,7 +9,7 @@ bool expired(const rt::DateTime& valid) {
   return valid.isValid() && !rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) <= 0;
 }
 
-Outcome soldOut() { return Outcome::refused(" 错误", "积分商品已经兑换完 ", rt::Icon::StopSign, SoldOut); }
+Outcome soldOut() { return Outcome::refuse(SoldOut, " 错误", "积分商品已经兑换完 ", rt::Icon::StopSign); }
 
 bool cardExpired(const QString& cardno) {
   rt::DateTime valid;
@@ -63,10 +63,10 @@ Outcome check_redemption(const Redemption& r) {
   const rt::Decimal over = points - rt::Dec(r.shownBalance);
   const rt::Decimal tiny = rt::Decimal::fromMantissa(1, 5);
   if ((points < rt::Decimal(0) ? -points : points) < tiny)
-    return Outcome::refused("错误！", "要使用的积分不能为零！", rt::Icon::Information, ZeroPoints);
+    return Outcome::refuse(ZeroPoints, "错误！", "要使用的积分不能为零！", rt::Icon::Information);
   if (over > rt::Decimal::fromMantissa(1, 2))
-    return Outcome::refused("错误！", "要使用的积分不能大于原有的积分！差额" + rt::String(over) + "分",
-                            rt::Icon::Information, OverBalance);
+    return Outcome::refuse(OverBalance, "错误！", "要使用的积分不能大于原有的积分！差额" + rt::String(over) + "分",
+                           rt::Icon::Information);
   // read and ended before the question waits for the operator
   rt::ReadScope read(rt::sqlca());
   std::optional<long long> limit = 0, used = 0;
@@ -74,30 +74,30 @@ Outcome check_redemption(const Redemption& r) {
   read.end();
   // an empty redeemed count counts from 0
   if (limit && used.value_or(0) >= *limit) return soldOut();
-  return Outcome::done();
+  return Outcome::post();
 }
 
 Outcome redeem_points(const Redemption& r) {
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
-  if (!unit.open()) return Outcome::failed();
+  if (!unit.open()) return Outcome::fail(rt::sqlca());
   // a card that expired while the window was open is refused inside the unit
-  if (cardExpired(r.cardno)) return Outcome::refused("错误!", "该VIP卡已过期!", rt::Icon::StopSign, Expired);
+  if (cardExpired(r.cardno)) return Outcome::refuse(Expired, "错误!", "该VIP卡已过期!", rt::Icon::StopSign);
   const std::optional<rt::Decimal> balance = debit(r);
-  if (!balance) return Outcome::failed();
+  if (!balance) return Outcome::fail(rt::sqlca());
   const std::optional<long long> lsh = journal(r, *balance);
-  if (!lsh) return Outcome::failed();
+  if (!lsh) return Outcome::fail(rt::sqlca());
   // the stock is checked again where it is counted: another station may have taken the last
   t.Exec(
       "UPDATE jfdhsp SET userd = coalesce(userd, 0) + 1 WHERE jfdhsp = ? AND "
       "(limter IS NULL OR coalesce(userd, 0) < limter)",
       {r.goods});
-  if (t.SQLCode != 0) return Outcome::failed();
+  if (t.SQLCode != 0) return Outcome::fail(rt::sqlca());
   if (t.SQLNRows == 0) return soldOut();
-  if (unit.commit() != 0) return Outcome::failed();
-  Outcome done = Outcome::done();
-  done.row = *lsh;
-  return done;
+  if (unit.commit() != 0) return Outcome::fail(rt::sqlca());
+  Outcome posted = Outcome::post();
+  posted.row = *lsh;
+  return posted;
 }
 
 }  // namespace redeem

@@ -446,10 +446,10 @@ void w_usepoint::redeem(bool byEnter) {
   redeem::Redemption r{sle_1->text(), sle_10->text(),   sle_9->text(), ddlb_1->text(),
                        sle_2->text(), sle_cphm->text(), g_name,        now};
   const Outcome checked = redeem::check_redemption(r);
-  if (checked.isRefused()) {
-    show_refusal(checked);
-    if (checked.reason == redeem::ZeroPoints && !byEnter) sle_10->setFocus();
-    if (checked.reason == redeem::OverBalance) {
+  if (checked.kind == Outcome::Refused) {
+    show_outcome(checked);
+    if (checked.refused(redeem::ZeroPoints) && !byEnter) sle_10->setFocus();
+    if (checked.refused(redeem::OverBalance)) {
       sle_10->setFocus();
       sle_10->setSelection(0, 10);
     }
@@ -462,13 +462,13 @@ void w_usepoint::redeem(bool byEnter) {
     return;
 
   const Outcome done = redeem::redeem_points(r);
-  if (done.isFailed()) {
+  if (done.kind == Outcome::Failed) {
     rt::MessageBox("错误", "使用积分失败!", rt::Icon::StopSign);
     return;
   }
-  if (done.isRefused()) {
-    show_refusal(done);
-    if (done.reason == redeem::Expired) setEntryEnabled(false);
+  if (done.kind == Outcome::Refused) {
+    show_outcome(done);
+    if (done.refused(redeem::Expired)) setEntryEnabled(false);
     return;
   }
   // the receipt of the row this redemption wrote

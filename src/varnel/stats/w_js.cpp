@@ -11,6 +11,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
+#include "varnel/stats/settlement.h"
 
 static rt::RegisterWindow reg("w_js", [] { return new w_js; });
 
@@ -77,100 +78,15 @@ int w_js::cb_1_clicked() {
     rt::MessageBox("注意!", "入账后不能在此结算!", rt::Icon::StopSign);
     return 0;
   }
-  rt::Unit unit(t);
-  // A failed statement undoes the whole run; the state in memory follows the table again.
-  auto fail = [&]() -> int {
-    if (!busy_rollback(unit)) {
-      unit.rollback();
-      rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
-      sql_error();
-    }
-    rt::ReadScope read(t);
-    t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
+  const Outcome o = stats::settle(g_xtrq, [this](int done) {
+    hpb_1->setValue(done);
+    if (done < 100) wait_one_second();
+  });
+  if (!o.posted()) {
+    if (!o.busy) rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
+    show_outcome(o);
     return -1;
-  };
-  if (!unit.open()) return fail();
-  t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
-
-  // An UPDATE of one account must find it.
-  auto account = [&](const QString& sql, const rt::Decimal& s, const QString& kmh) -> bool {
-    if (t.Exec(sql, {s, s, s, kmh}) != 0) return false;
-    if (t.SQLNRows == 0) {
-      t.setError("结算科目不存在：" + kmh);
-      return false;
-    }
-    return true;
-  };
-  // Sum of one group, nullopt after a failed statement; a group without rows books nothing.
-  struct Group {
-    long long count = 0;
-    rt::Decimal sum;
-  };
-  auto group = [&](const QString& condition) -> std::optional<Group> {
-    Group g;
-    std::optional<long long> v_count_tmp;
-    if (t.SelectInto("SELECT count(*) FROM lsz WHERE bz = 0 AND ( " + condition + " )", {}, {v_count_tmp}) != 0)
-      return std::nullopt;
-    g.count = v_count_tmp.value_or(0);
-    if (g.count <= 0) return g;
-    std::optional<rt::Decimal> v_fse_tmp;
-    if (t.SelectInto("SELECT sum( fse ) FROM lsz WHERE ( " + condition + " ) AND bz = 0", {}, {v_fse_tmp}) != 0)
-      return std::nullopt;
-    g.sum = v_fse_tmp.value_or(rt::Decimal(0));
-    return g;
-  };
-
-  if (t.Exec("DELETE FROM sell_js") != 0) return fail();
-  hpb_1->setValue(10);
-  wait_one_second();
-  if (t.Exec("INSERT INTO sell_js SELECT * FROM sell_kmye") != 0) return fail();
-  rt::Value prev;
-  if (t.SelectInto("SELECT rq FROM sell_js WHERE kmh = '200'", {}, {prev}) != 0) return fail();
-  if (t.Exec("UPDATE sell_js SET bqfse = 0.00 , scye = ye , rq = ?", {g_xtrq}) != 0) return fail();
-  hpb_1->setValue(40);
-  wait_one_second();
-
-  // use group: codes 1 and 3
-  const auto s1 = group("tsncode = 1 OR tsncode = 3");
-  if (!s1) return fail();
-  if (s1->count > 0) {
-    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = ? , ye = ye + ? WHERE kmh = ?", s1->sum, "101"))
-      return fail();
-    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = - ? , ye = ye - ? WHERE kmh = ?", s1->sum, "102"))
-      return fail();
   }
-  hpb_1->setValue(70);
-  wait_one_second();
-  // add group: codes 2 and 4
-  const auto s2 = group("tsncode = 2 OR tsncode = 4");
-  if (!s2) return fail();
-  if (s2->count > 0) {
-    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = bqfse + ? , ye = ye + ? WHERE kmh = ?", s2->sum, "102"))
-      return fail();
-    if (!account("UPDATE sell_js SET yfse = yfse + ? , bqfse = ? , ye = ye + ? WHERE kmh = ?", s2->sum, "200"))
-      return fail();
-  }
-  hpb_1->setValue(80);
-  wait_one_second();
-  // closing group: code 5
-  const auto s5 = group("tsncode = 5");
-  if (!s5) return fail();
-  if (s5->count > 0) {
-    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum, "102"))
-      return fail();
-    if (!account("UPDATE sell_js SET yfse = yfse - ? , bqfse = bqfse - ? , ye = ye - ? WHERE kmh = ?", s5->sum, "200"))
-      return fail();
-  }
-  hpb_1->setValue(100);
-
-  // the state and the accounts become permanent together before success is shown
-  if (t.Exec("UPDATE xtcs SET jdbz = 'o'") != 0) return fail();
-  if (t.SQLNRows == 0) {
-    t.setError("系统参数表没有记录");
-    return fail();
-  }
-  if (t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx}) != 0) return fail();
-  if (unit.commit() != 0) return fail();
   rt::MessageBox("成功", "结算成功!请注意检查平衡!");
   dw_1->SetTransObject(t);
   dw_1->Retrieve();
