@@ -125,7 +125,7 @@ void w_usermsg::onOpen() {
   customer::Row row;
   customer::selectRow(v_userid, row);
   auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
-         zjhm, srlx, changshengri, jyklx, khlx] = row;
+         zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");
