@@ -10,10 +10,12 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/accrual/accrual.h"
+#include "varnel/accrual/posting.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
+#include "varnel/app/customer_row.h"
 #include "varnel/operators/check_prems.h"
 
 static rt::RegisterWindow reg("w_addvalue", [] { return new w_addvalue; });
@@ -252,89 +254,69 @@ void w_addvalue::wf_discount_gate() {
 }
 
 w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
-  rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
-  rt::Value name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, bz, khlx, srlx;
-  std::optional<rt::Decimal> scye, ye;
-  rt::DateTime khrq, scfsrq, valid;
-  QString jyklx = iv_jyklx;
-  if (typed) {
-    t.SelectInto(
-        "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.cphm , "
-        "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.yxyg , sell_user.jfcs , "
-        "sell_user.scye , sell_user.ye , sell_user.khrq , sell_user.scfsrq , sell_user.valid , sell_user.bz , "
-        "sell_user.khlx , sell_user.jyklx , sell_user.srlx FROM sell_user WHERE sell_user.id = ?",
-        {vg_cardno},
-        {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, khlx, jyklx,
-         srlx});
-  } else {
-    t.SelectInto(
-        "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.cphm , "
-        "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.yxyg , sell_user.jfcs , "
-        "sell_user.scye , sell_user.ye , sell_user.scfsrq , sell_user.valid , sell_user.bz , "
-        "sell_user.khlx , sell_user.jyklx , sell_user.srlx FROM sell_user WHERE sell_user.id = ?",
-        {vg_cardno},
-        {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, scfsrq, valid, bz, khlx, jyklx, srlx});
-  }
-  const long code = t.SQLCode;
+  customer::Row r;
+  customer::selectRow(vg_cardno, r);
+  const long code = rt::sqlca().SQLCode;
   sql_error();
-  read.end();
   if (code == 100) {
     rt::MessageBox("提示", "卡号不存在!");
-    if (!typed) {
-      Close();
-      return Closed;
-    }
-    // the card on screen is no longer the one in the number field
-    wf_sale_entry(false);
-    sle_1->setFocus();
-    return Refused;
+    return wf_refuse(typed, sle_1);
   }
   if (code != 0) {
     rt::MessageBox("错误", "数据库操作错!");
     Close();
     return Closed;
   }
-  iv_jyklx = jyklx;
+  iv_jyklx = r.jyklx.toString();
+  const rt::DateTime valid = r.valid.toDateTime();
   if (!rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) < 1) {
     rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
     wf_sale_entry(false);
     return Expired;
   }
   wf_sale_entry(true);
-  if (bz.isNull() || bz.toString() != "0") {
+  if (r.bz.isNull() || r.bz.toString() != "0") {
     rt::MessageBox("提示", "卡状态错!");
-    if (!typed) {
-      Close();
-      return Closed;
-    }
-    wf_sale_entry(false);
-    p_1->setFocus();
-    return Refused;
+    return wf_refuse(typed, p_1);
   }
-
-  sle_1->SetText(vg_cardno);
-  sle_2->SetText(name.toString());
-  sle_3->SetText(xb.toString());
-  sle_4->SetText(nl.toString());
-  sle_cphm->SetText(cphm.toString());
-  sle_7->SetText(jfcs.toString());
-  sle_8->SetText(scye ? scye->toString() : QString());
-  sle_9->SetText(ye ? ye->toString() : QString());
-  sle_11->SetText(rt::String(scfsrq, "yyyy-mm-dd"));
-  sle_12->SetText(gddh.toString());
-  sle_13->SetText(shouji.toString());
-  if (typed) sle_16->SetText(rt::String(khrq, "yyyy-mm-dd"));
-  sle_jyklx->SetText(iv_jyklx);
-  sle_khlx->SetText(khlx.toString());
-  sle_17->SetText(rt::isNoDate(valid.date()) ? QString() : rt::String(valid, "yyyy-mm-dd"));
-  sle_yxyg->SetText(yxyg.toString());
-
+  wf_show(r, typed);
   if (typed) ddlb_2->clear();
   wf_fill_jfsp(".");
   wf_discount_gate();
   vg_cardno = "";
   return Loaded;
+}
+
+w_addvalue::LoadResult w_addvalue::wf_refuse(bool typed, QWidget* focus) {
+  if (!typed) {
+    Close();
+    return Closed;
+  }
+  // the card on screen is no longer the one in the number field
+  wf_sale_entry(false);
+  focus->setFocus();
+  return Refused;
+}
+
+void w_addvalue::wf_show(const customer::Row& r, bool typed) {
+  auto amount = [](const rt::Value& v) { return v.isNull() ? QString() : v.toDecimal().toString(); };
+  const rt::DateTime valid = r.valid.toDateTime();
+  sle_1->SetText(vg_cardno);
+  sle_2->SetText(r.name.toString());
+  sle_3->SetText(r.xb.toString());
+  sle_4->SetText(r.nl.toString());
+  sle_cphm->SetText(r.cphm.toString());
+  sle_7->SetText(r.jfcs.toString());
+  sle_8->SetText(amount(r.scye));
+  sle_9->SetText(amount(r.ye));
+  sle_11->SetText(rt::String(r.scfsrq.toDateTime(), "yyyy-mm-dd"));
+  sle_12->SetText(r.gddh.toString());
+  sle_13->SetText(r.shouji.toString());
+  if (typed) sle_16->SetText(rt::String(r.khrq.toDateTime(), "yyyy-mm-dd"));
+  sle_jyklx->SetText(iv_jyklx);
+  sle_khlx->SetText(r.khlx.toString());
+  sle_17->SetText(rt::isNoDate(valid.date()) ? QString() : rt::String(valid, "yyyy-mm-dd"));
+  sle_yxyg->SetText(r.yxyg.toString());
 }
 
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
@@ -519,62 +501,39 @@ void w_addvalue::onTimer() {
 // Posting
 // ---------------------------------------------------------------------------
 
+accrual::Sale w_addvalue::wf_sale() const {
+  accrual::Sale s;
+  s.cardno = sle_1->text();
+  s.cardType = iv_jyklx;
+  s.amount = sle_10->text();
+  s.points = sle_jf->text();
+  s.discount = sle_youhui->text();
+  s.salesperson = ddlb_xyyg->text();
+  s.product = ddlb_2->text();
+  s.productName = ddlb_2->currentData().toString();
+  s.price = id_petrolprice;
+  s.shownBalance = sle_9->text();
+  s.userName = sle_2->text();
+  s.plate = sle_cphm->text();
+  s.remark = sle_beizhu->text();
+  s.operatorName = g_name;
+  s.petrolLimit = g_limt_qiyou;
+  s.dieselLimit = g_limt_chaiyou;
+  s.now = rt::Now();
+  return s;
+}
+
 int w_addvalue::p_2_clicked() {
-  rt::Transaction& t = rt::sqlca();
-  const rt::DateTime now = rt::Now();
-  const QString v_xt_date = rt::dbText(now);
-  const rt::DateTime dt_start_tmp(now.date(), QTime(0, 0));
-  const rt::DateTime dt_end_tmp(now.date().addDays(1), QTime(0, 0));
-  const QString cardno = sle_1->text();
-
-  // today's total: a row stamped at midnight belongs to the day it starts
-  auto dayTotal = [&] {
-    std::optional<rt::Decimal> sum;
-    t.SelectInto("select sum ( petrolfse ) from lsz where user_id = ? and rq >= ? and rq < ?",
-                 {cardno, rt::dbText(dt_start_tmp), rt::dbText(dt_end_tmp)}, {sum});
-    return sum.value_or(rt::Decimal(0));
-  };
-  const QString type = rt::Trim(iv_jyklx);
-  const rt::Decimal amount = rt::Dec(sle_10->text());
-  // the day's limit of the card's fuel (a null limit lets every sale through): its box, true
-  // when the sale goes over it
-  const std::optional<rt::Decimal>& limit = type.contains("汽油") ? g_limt_qiyou : g_limt_chaiyou;
-  auto over = [&](const rt::Decimal& total) { return limit && total + amount > *limit; };
-  auto overBox = [&] {
-    rt::MessageBox("错误", "当日加油金额超过" + rt::String(*limit) + "元！", rt::Icon::StopSign);
-    return -1;
-  };
-  rt::ReadScope read(t);
-  const rt::Decimal vd_sumpetrolliter = dayTotal();
-  sql_error();
-  read.end();
-
-  if (type.contains("汽油") || type.contains("柴油")) {
-    if (over(vd_sumpetrolliter)) return overBox();
-  } else {
-    rt::MessageBox("错误", "加油卡类型错误！", rt::Icon::StopSign);
+  accrual::Sale sale = wf_sale();
+  const Outcome checked = accrual::check_sale(sale);
+  if (checked.kind == Outcome::Failed) {
+    rt::MessageBox("数据库错误", checked.error);
     return -1;
   }
-
-  rt::Decimal vd_yhje(0);
-  if (!sle_youhui->text().isEmpty()) {
-    if (rt::IsAmount(sle_youhui->text())) {
-      vd_yhje = rt::Dec(sle_youhui->text());
-      if (rt::Trim(ddlb_xyyg->text()).isEmpty()) {
-        rt::MessageBox("提示！", "有优惠金额的交易必须要有对应的营销员工！", rt::Icon::StopSign);
-        ddlb_xyyg->setFocus();
-        return -1;
-      }
-    } else {
-      rt::MessageBox("提示！", "优惠金额必须为数字！", rt::Icon::StopSign);
-      return -1;
-    }
-  }
-  const QString vs_dgy = rt::Trim(ddlb_xyyg->text()).isEmpty() ? QString("无") : ansi_left(ddlb_xyyg->text(), 6);
-
-  if (!rt::IsAmount(sle_10->text())) {
-    rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
-    return 0;
+  if (!checked.posted()) {
+    show_outcome(checked);
+    if (checked.refused(accrual::DiscountWithoutSalesperson)) ddlb_xyyg->setFocus();
+    return checked.refused(accrual::AmountNotNumber) ? 0 : -1;
   }
   // what is posted is worked out now, from the product and the amount on screen
   if (!wf_recompute()) return -1;
@@ -582,63 +541,17 @@ int w_addvalue::p_2_clicked() {
                      rt::Buttons::OKCancel, 1) != 1)
     return 0;
 
-  const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
-  const rt::Decimal v_jffse = rt::Dec(sle_jf->text());
-  rt::Unit unit(t);
-  auto fail = [&] {
-    if (busy_rollback(unit)) return 0;
-    unit.rollback();
-    rt::MessageBox("错误", "积分充值失败!", rt::Icon::StopSign);
+  sale.points = sle_jf->text();
+  sale.price = id_petrolprice;
+  const Outcome posted = accrual::post_sale(sale);
+  if (posted.kind == Outcome::Refused) {
+    show_outcome(posted);
+    return -1;
+  }
+  if (posted.kind == Outcome::Failed) {
+    show_failure(posted, "错误", "积分充值失败!");
     return 0;
-  };
-  if (!unit.open()) return fail();
-  // the day's total again, inside the unit: another station may have posted meanwhile
-  const rt::Decimal dayNow = dayTotal();
-  if (t.SQLCode != 0) return fail();
-  if (over(dayNow)) {
-    unit.rollback();
-    return overBox();
   }
-
-  // the card must still exist, be usable and unexpired when the sale is written
-  rt::Value bz;
-  rt::DateTime valid;
-  if (t.SelectInto("select bz , valid from sell_user where id = ?", {cardno}, {bz, valid}) != 0) return fail();
-  if (bz.isNull() || bz.toString() != "0") return fail();
-  if (!rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) < 1) return fail();
-
-  if (v_cz_ye >= rt::Decimal(0))
-    t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? , jfcs =jfcs + 1 , scfsrq = ? WHERE sell_user.id = ?",
-           {v_jffse, v_jffse, v_xt_date, cardno});
-  else
-    t.Exec("update sell_user SET scye =scye + ? , ye =ye + ? , jfcs =jfcs - 1 WHERE sell_user.id = ?",
-           {v_jffse, v_jffse, cardno});
-  if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
-  std::optional<rt::Decimal> v_cz_ye1;
-  if (t.SelectInto("select ye from sell_user where id = ?", {cardno}, {v_cz_ye1}) != 0) return fail();
-  const auto shown = rt::Decimal::parse(sle_9->text());
-  if (!v_cz_ye1 || !shown || !(*v_cz_ye1 == v_jffse + *shown)) return fail();
-
-  const QString item = ddlb_2->text();
-  const long long pos_start = rt::Pos(item, ". "), pos_end = rt::Pos(item, "  ");
-  QString v_jfsp_tmp;
-  if (!item.isEmpty()) {
-    if (pos_start > 0 && pos_end > pos_start) v_jfsp_tmp = rt::Mid(item, pos_start + 2, pos_end - pos_start - 2);
-    else  // a name that fills its column: the name as listed
-      v_jfsp_tmp = ddlb_2->currentData().toString();
-  }
-  const rt::Decimal v_petrolliter =
-      id_petrolprice > rt::Decimal(0) ? rt::Decimal::divide(v_cz_ye, id_petrolprice).round(4) : rt::Decimal(0);
-
-  const QString tsncode = v_cz_ye >= rt::Decimal(0) ? "2" : "4";
-  t.Exec(
-      "insert into lsz ( rq , user_id , tsncode , user_name , user_cphm , petrolfse , petrolliters , "
-      "petrolPrice , fse , ye , bz , jfsp , dgy , yhje , beiyong1 , beiyong2 ) values ( ? , ? , '" +
-          tsncode + "' , ? , ? , ? , ? , ? , ? , ? , 0 , ? , ? , ? , ? , ? )",
-      {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, v_petrolliter, id_petrolprice, v_jffse, *v_cz_ye1,
-       v_jfsp_tmp, vs_dgy, vd_yhje, g_name, sle_beizhu->text()});
-  if (t.SQLCode != 0) return fail();
-  if (unit.commit() != 0) return fail();
 
   if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, std::nullopt, true);
   winapi::SetCurrentDirectoryA(current_dir);

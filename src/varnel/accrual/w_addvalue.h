@@ -5,6 +5,8 @@
 #include "rt/decimal.h"
 #include "rt/dw/view.h"
 #include "rt/window.h"
+#include "varnel/accrual/posting.h"
+#include "varnel/app/customer_row.h"
 
 #include <optional>
 
@@ -71,6 +73,10 @@ class w_addvalue : public rt::Window {
  private:
   enum LoadResult { Loaded, Expired, Refused, Closed };
   LoadResult wf_load(bool typed);
+  // a refused card: a read card closes the window, a typed one stops the sale and puts the
+  // focus on `focus`
+  LoadResult wf_refuse(bool typed, QWidget* focus);
+  void wf_show(const customer::Row& r, bool typed);
   void wf_fill_jfsp(const QString& separator);
   void wf_fill_dgy();
   void wf_sale_entry(bool on);
@@ -84,6 +90,8 @@ class w_addvalue : public rt::Window {
   // OK's own price, litres and points from the product and amount shown; false after a message
   bool wf_recompute();
   bool wf_price(rt::Decimal& price);
+  // what the screen holds for a posting
+  accrual::Sale wf_sale() const;
   // the points field holds the rule's points (the last computation was the rule's)
   bool ruled_ = false;
   QMetaObject::Connection focusConn_;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <optional>
 
 #include "platform/winapi/winapi.h"
 #include "rt/dw/definition.h"
@@ -11,6 +10,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
+#include "varnel/app/customer_row.h"
 
 static rt::RegisterWindow reg("w_sellcard_manage", [] { return new w_sellcard_manage; });
 
@@ -101,16 +101,8 @@ void w_sellcard_manage::sle_1_modified() {
     return;
   }
   rt::Transaction& t = rt::sqlca();
-  QString name, dw, bm;
-  std::optional<rt::Decimal> scye, ye;
-  rt::DateTime scfsrq;
-  rt::Value bz;
-  rt::ReadScope read(t);  // ended before any box
-  t.SelectInto(
-      "SELECT sell_user.name , sell_user.dw , sell_user.bm , sell_user.scye , sell_user.ye , sell_user.scfsrq , "
-      "sell_user.bz FROM sell_user WHERE sell_user.id = ?",
-      {id}, {name, dw, bm, scye, ye, scfsrq, bz});
-  read.end();
+  customer::Row row;
+  customer::selectRow(id, row);  // the read ends before any box
   const long code = t.SQLCode;
   sql_error();
   if (code == 100) {
@@ -123,17 +115,17 @@ void w_sellcard_manage::sle_1_modified() {
     rt::MessageBox("错误", "数据库操作错!");
     return;
   }
-  if (bz.isNull() || bz.toString() != "0") {
+  if (row.bz.isNull() || row.bz.toString() != "0") {
     rt::MessageBox("提示", "卡状态错!");
     return;
   }
-  sle_2->SetText(name);
-  sle_3->SetText(dw);
-  sle_4->SetText(bm);
-  sle_5->SetText(scye ? scye->toString() : QString());
-  sle_7->SetText(ye ? ye->toString() : QString());
-  sle_8->SetText(rt::String(scfsrq, "yyyy-mm-dd"));
-  sle_9->SetText(bz.toString());
+  sle_2->SetText(row.name.toString());
+  sle_3->SetText(row.dw.toString());
+  sle_4->SetText(row.bm.toString());
+  sle_5->SetText(row.scye.isNull() ? QString() : row.scye.toDecimal().toString());
+  sle_7->SetText(row.ye.isNull() ? QString() : row.ye.toDecimal().toString());
+  sle_8->SetText(customer::dateText(row.scfsrq));
+  sle_9->SetText(row.bz.toString());
   vg_cardno = sle_1->text();
   cardno_flag = "1";
 }

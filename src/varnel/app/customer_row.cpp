@@ -45,10 +45,10 @@ void selectRow(const QString& id, Row& r) {
   rt::ReadScope read(rt::sqlca());
   rt::sqlca().SelectInto(
       "SELECT name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, "
-      "bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx FROM sell_user WHERE id = ?",
-      {id},
-      {r.name, r.xb, r.nl,   r.zz,     r.dw,    r.cphm, r.gddh, r.shouji, r.shengri, r.qtxx,         r.yxyg,  r.jfcs,
-       r.scye, r.ye, r.khrq, r.scfsrq, r.valid, r.bz,   r.zjlx, r.zjhm,   r.srlx,    r.changshengri, r.jyklx, r.khlx});
+      "bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm FROM sell_user WHERE id = ?",
+      {id}, {r.name, r.xb,   r.nl,   r.zz,           r.dw,    r.cphm, r.gddh,   r.shouji, r.shengri,
+             r.qtxx, r.yxyg, r.jfcs, r.scye,         r.ye,    r.khrq, r.scfsrq, r.valid,  r.bz,
+             r.zjlx, r.zjhm, r.srlx, r.changshengri, r.jyklx, r.khlx, r.bm});
 }
 
 }  // namespace customer

@@ -22,7 +22,7 @@ rt::Date birthdayDate(const QString& text);
 // The columns of a customer row the windows read (null kept as null).
 struct Row {
   rt::Value name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
-      zjlx, zjhm, srlx, changshengri, jyklx, khlx;
+      zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm;
 };
 // Looks up card id's customer row of sell_user through sqlca; SQLCode tells how it went (100:
 // no such card). A read it opens is ended; one open before is its owner's.

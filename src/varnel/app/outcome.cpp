@@ -28,3 +28,8 @@ void show_database_error(const QString& error) {
   t.SQLErrText = error;
   sql_error();
 }
+
+void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon) {
+  if (o.busy) rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  else rt::MessageBox(title, text, icon);
+}

@@ -76,7 +76,7 @@ void w_testcard::onOpen() {
   customer::Row row;
   customer::selectRow(vg_cardno, row);
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
-               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   const long code = rt::sqlca().SQLCode;
   sql_error();
   if (code == 100) {

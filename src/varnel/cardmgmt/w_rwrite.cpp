@@ -190,7 +190,7 @@ void w_rwrite::sle_1_modified() {
   if (rc == 100) return refuse("该卡号不存在!", true);
   if (rc != 0) return;
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
-               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
   sle_2->SetText(name.toString());
   sle_5->SetText(xb.toString());

@@ -100,7 +100,7 @@ void w_updcard::sle_1_modified() {
     return;
   }
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
-               zjlx, zjhm, srlx, changshengri, jyklx, khlx] = row;
+               zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   sle_2->SetText(name.toString());
   sle_3->SetText(cphm.toString());
   sle_4->SetText(shouji.toString());

@@ -7,17 +7,17 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
-#include "varnel/calendar/lunar.h"
 #include "varnel/card/card.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
+#include "varnel/customer/record.h"
 #include "varnel/issue/check_sfzh.h"
 
 static rt::RegisterWindow reg("w_updusermsg", [] { return new w_updusermsg; });
 
 namespace {
-const QString kNoBirthday = QStringLiteral("1900-01-01");
 constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
 const QColor kBlue(73, 155, 228);
@@ -165,13 +165,25 @@ void w_updusermsg::sle_1_modified() {
 }
 
 bool w_updusermsg::load(const QString& v_userid, bool typed) {
-  rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
   customer::Row row;
-  customer::selectRow(v_userid, row);
-  auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
-         zjhm, srlx, changshengri, jyklx, khlx] = row;
-  read.end();
+  if (!readCard(v_userid, row)) return false;
+  showRow(v_userid, row);
+  fillCardClasses(rt::Trim(row.jyklx.toString()));
+  fillCarClasses(ddlb_klx->text());
+  ddlb_cllx->SelectItem(rt::Trim(row.khlx.toString()));
+  // the address pick list remembers the card's address
+  if (typed && !row.zz.isNull() && !customer::rememberAddress(row.zz.toString())) sql_error();
+  fillSalespeople(rt::Trim(row.yxyg.toString()));
+  loaded_ = v_userid;
+  return true;
+}
+
+bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
+  rt::Transaction& t = rt::sqlca();
+  {
+    rt::ReadScope read(t);
+    customer::selectRow(v_userid, row);
+  }
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -183,55 +195,47 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
     Close();
     return false;
   }
-  if (bz.isNull() || bz.toString() != "0") {
+  if (row.bz.isNull() || row.bz.toString() != "0") {
     rt::MessageBox("提示", "卡状态错!");
     moveFocus(p_1);
     return false;
   }
+  return true;
+}
 
+void w_updusermsg::showRow(const QString& v_userid, const customer::Row& row) {
   sle_1->SetText(v_userid);
-  sle_2->SetText(name.toString());
+  sle_2->SetText(row.name.toString());
   sle_3->SelectItem(0);
-  sle_3->SelectItem(xb.toString());
-  sle_4->SetText(customer::numberText(nl));
-  sle_5->SetText(zz.toString());
-  sle_cphm->SetText(cphm.toString());
-  sle_7->SetText(customer::numberText(jfcs));
-  sle_8->SetText(customer::numberText(scye));
-  sle_9->SetText(customer::numberText(ye));
-  sle_11->SetText(customer::dateText(scfsrq));
-  sle_12->SetText(gddh.toString());
-  sle_13->SetText(shouji.toString());
-  sle_16->SetText(customer::dateText(khrq));
-  sle_zjhm->SetText(zjhm.toString());
+  sle_3->SelectItem(row.xb.toString());
+  sle_4->SetText(customer::numberText(row.nl));
+  sle_5->SetText(row.zz.toString());
+  sle_cphm->SetText(row.cphm.toString());
+  sle_7->SetText(customer::numberText(row.jfcs));
+  sle_8->SetText(customer::numberText(row.scye));
+  sle_9->SetText(customer::numberText(row.ye));
+  sle_11->SetText(customer::dateText(row.scfsrq));
+  sle_12->SetText(row.gddh.toString());
+  sle_13->SetText(row.shouji.toString());
+  sle_16->SetText(customer::dateText(row.khrq));
+  sle_zjhm->SetText(row.zjhm.toString());
   sle_zjlx->SelectItem(0);
-  sle_zjlx->SelectItem(zjlx.toString());
-  sle_10->SetText(customer::validText(valid));
+  sle_zjlx->SelectItem(row.zjlx.toString());
+  sle_10->SetText(customer::validText(row.valid));
   // set for every card, so that a save never writes the previous card's birthday
-  cbx_1->setChecked(srlx.toString() == "农历");
+  cbx_1->setChecked(row.srlx.toString() == "农历");
   sle_15->SelectItem(0);
   sle_14->SelectItem(0);
-  const rt::Date birth = customer::birthDate(shengri);
+  const rt::Date birth = customer::birthDate(row.shengri);
   if (birth.isValid()) {
     sle_15->SelectItem(QString::number(birth.month()));
     sle_14->SelectItem(QString::number(birth.day()));
   }
+}
 
-  fillCardClasses(rt::Trim(jyklx.toString()));
-  fillCarClasses(ddlb_klx->text());
-  ddlb_cllx->SelectItem(rt::Trim(khlx.toString()));
-
-  if (typed && !zz.isNull()) {
-    // the address pick list remembers the card's address
-    QString found;
-    rt::Unit unit(t);
-    if (unit.open() && t.SelectInto("SELECT jtzz FROM sell_zz WHERE jtzz = ?", {zz}, {found}) == 100 &&
-        (t.Exec("INSERT INTO sell_zz (jtzz) VALUES (?)", {zz}) != 0 || unit.commit() != 0)) {
-      unit.rollback();
-      sql_error();
-    }
-  }
-
+// The employees into ddlb_xyyg, the card's own (by its code `own`) chosen.
+void w_updusermsg::fillSalespeople(const QString& own) {
+  rt::Transaction& t = rt::sqlca();
   ddlb_xyyg->clear();
   QString v_dgy_tmp;
   {
@@ -242,7 +246,6 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
     QString vs_dgy, vs_name;
     dgy_cur.Fetch({vs_dgy, vs_name});
     sql_error();
-    const QString own = rt::Trim(yxyg.toString());
     while (t.SQLCode == 0) {
       const QString item = rt::Trim(vs_dgy) + " " + rt::Trim(vs_name);
       ddlb_xyyg->AddSorted(item);
@@ -255,8 +258,6 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
   }
   ddlb_xyyg->SelectItem(0);
   ddlb_xyyg->SelectItem(v_dgy_tmp);
-  loaded_ = v_userid;
-  return true;
 }
 
 void w_updusermsg::fillCardClasses(const QString& jyklx) {
@@ -388,111 +389,65 @@ void w_updusermsg::p_2_clicked() {
   if (rt::Len(id) != 6) return;
   // only the card the form was loaded with
   if (id != loaded_) return;
-  rt::Transaction& t = rt::sqlca();
+  if (g_stringparm == "rwrite") return start_rewrite(id);
 
-  if (g_stringparm == "rwrite") {
-    // this window's own unit of work, decided by its timer when the result arrives
-    if (!hold_.begin()) {
-      sql_error();
-      return;
-    }
-    // the card must still be there and in use when its stripe is written
-    rt::Value bz;
-    const long rc = t.SelectInto("SELECT bz FROM sell_user WHERE id = ?", {id}, {bz});
-    if (rc != 0 || bz.isNull() || bz.toString() != "0") {
-      end_write(false);
-      sql_error();
-      if (rc == 100) rt::MessageBox("提示", "卡号不存在!");
-      else if (rc == 0) rt::MessageBox("提示", "卡状态错!");
-      return;
-    }
-    rt::OpenWithParm("w_writecard", id);
-    return;
-  }
-
-  const QString month = sle_15->text(), day = sle_14->text();
-  QString birthText = "1980-" + month + "-" + day;
-  QString thisYear = rt::String(rt::Today(), "yyyy") + "-" + month + "-" + day;
-  if (rt::Len(birthText) == 6) {
-    birthText = kNoBirthday;
-    thisYear = kNoBirthday;
-  }
   if (sle_4->text().isEmpty()) sle_4->SetText("0");
-  // the age is a whole number, as the column takes it: a field message, nothing written
-  const QString age = rt::Trim(sle_4->text());
-  bool ageOk = false;
-  const long long nl = age.toLongLong(&ageOk);
-  if (!ageOk) {
-    rt::MessageBox("错误!", "年龄必须为整数!", rt::Icon::StopSign);
-    moveFocus(sle_4);
+  const Outcome o = customer::saveRecord(record());
+  if (o.kind == Outcome::Refused) {
+    show_outcome(o);
+    if (o.refused(customer::AgeNotWhole)) moveFocus(sle_4);
+    if (o.refused(customer::BadBirthday)) moveFocus(sle_15);
     return;
   }
-  if (!rt::IsDate(birthText)) {
-    rt::MessageBox("错误!", "出生日期输入有误!", rt::Icon::StopSign);
-    moveFocus(sle_15);
-    return;
-  }
-  rt::DateTime validity;
-  if (rt::IsDate(sle_10->text())) {
-    validity = rt::DateTime(rt::parseDate(sle_10->text()), QTime(0, 0, 0));
-  } else if (rt::Trim(sle_10->text()).isEmpty()) {
-    validity = rt::DateTime(rt::Date(1900, 1, 1), QTime(0, 0, 0));
-  } else {
-    rt::MessageBox("错误!", "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd", rt::Icon::StopSign);
-    return;
-  }
+  if (!o.error.isEmpty()) rt::MessageBox("数据库错误", o.error);
+  if (o.posted()) rt::MessageBox("提示!", "客户信息修改成功!");
+  else rt::MessageBox("错误!", "客户信息修改失败!", rt::Icon::StopSign);
+  moveFocus(p_1);
+  g_message = "updusermsg_ok";
+  Close();
+}
 
-  QString srlx;
-  rt::Date solar;
-  if (cbx_1->isChecked()) {
-    srlx = "农历";
-    if (birthText == kNoBirthday) {
-      solar = rt::parseDate(kNoBirthday);
-    } else {
-      // this year's month and day read as a lunar date
-      const rt::Date lunar = rt::parseDate(thisYear);
-      solar = lunar.isValid() ? rt::parseDate(of_day_to_solar(lunar))
-                              : lunar_to_solar(rt::Today().year(), month.toInt(), day.toInt());
-    }
-  } else {
-    srlx = "公历";
-    solar = customer::birthdayDate(thisYear);
-  }
+customer::Record w_updusermsg::record() const {
+  customer::Record r;
+  r.id = sle_1->text();
+  r.name = sle_2->text();
+  r.sex = sle_3->text();
+  r.age = sle_4->text();
+  r.address = sle_5->text();
+  r.plate = sle_cphm->text();
+  r.area = sle_12->text();
+  r.mobile = sle_13->text();
+  r.idType = sle_zjlx->text();
+  r.idNumber = sle_zjhm->text();
+  r.month = sle_15->text();
+  r.day = sle_14->text();
+  r.lunar = cbx_1->isChecked();
+  r.validity = sle_10->text();
+  r.salesperson = ddlb_xyyg->text();
+  r.cardClass = ddlb_klx->text();
+  r.carClass = ddlb_cllx->text();
+  r.today = rt::Today();
+  return r;
+}
 
-  const QString staff = rt::Trim(ddlb_xyyg->text());
-  QString yxyg = "无";
-  if (!staff.isEmpty()) {
-    // the employee's id and the blank after it
-    const long long blank = rt::Pos(staff, " ");
-    yxyg = blank > 0 ? rt::Left(staff, blank) : staff;
-  }
-
-  auto finish = [this](bool ok) {
-    if (ok) rt::MessageBox("提示!", "客户信息修改成功!");
-    else rt::MessageBox("错误!", "客户信息修改失败!", rt::Icon::StopSign);
-    moveFocus(p_1);
-    g_message = "updusermsg_ok";
-    Close();
-  };
-  if (!solar.isValid()) {
-    t.setError("本年生日 '" + thisYear + "' 不是日期");
+void w_updusermsg::start_rewrite(const QString& id) {
+  rt::Transaction& t = rt::sqlca();
+  // this window's own unit of work, decided by its timer when the result arrives
+  if (!hold_.begin()) {
     sql_error();
-    return finish(false);
+    return;
   }
-  // the card must still exist and be in use when it is written
-  rt::Unit unit(t);
-  if (unit.open())
-    t.Exec(
-        "UPDATE sell_user SET name = ?, xb = ?, nl = ?, zz = ?, cphm = ?, shengri = ?, gddh = ?, shouji = ?, "
-        "yxyg = ?, zjlx = ?, zjhm = ?, srlx = ?, changshengri = ?, valid = ?, jyklx = ?, khlx = ? "
-        "WHERE id = ? AND bz = 0",
-        {sle_2->text(), sle_3->text(), nl, sle_5->text(), sle_cphm->text(), rt::dbText(rt::parseDate(birthText)),
-         sle_12->text(), sle_13->text(), yxyg, sle_zjlx->text(), sle_zjhm->text(), srlx, rt::dbText(solar),
-         rt::dbText(validity), ddlb_klx->text(), ddlb_cllx->text(), id});
-  const bool ok = unit.open() && t.SQLCode == 0 && t.SQLNRows > 0 && unit.commit() == 0;
-  unit.rollback();
-  sql_error();
-  finish(ok);
+  // the card must still be there and in use when its stripe is written
+  rt::Value bz;
+  const long rc = t.SelectInto("SELECT bz FROM sell_user WHERE id = ?", {id}, {bz});
+  if (rc != 0 || bz.isNull() || bz.toString() != "0") {
+    end_write(false);
+    sql_error();
+    if (rc == 100) rt::MessageBox("提示", "卡号不存在!");
+    else if (rc == 0) rt::MessageBox("提示", "卡状态错!");
+    return;
+  }
+  rt::OpenWithParm("w_writecard", id);
 }
 
 // ---- the stripe-write result ----

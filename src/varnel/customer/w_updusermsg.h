@@ -5,6 +5,8 @@
 #include "rt/controls.h"
 #include "rt/savepoint_hold.h"
 #include "rt/window.h"
+#include "varnel/app/customer_row.h"
+#include "varnel/customer/record.h"
 
 class w_updusermsg : public rt::Window {
   Q_OBJECT
@@ -48,6 +50,14 @@ class w_updusermsg : public rt::Window {
  private:
   // One card's row into the form; false when the load stopped early.
   bool load(const QString& v_userid, bool typed);
+  // The card's row, read and checked; false (told, focus moved) when it is not loaded.
+  bool readCard(const QString& v_userid, customer::Row& row);
+  void showRow(const QString& v_userid, const customer::Row& row);
+  void fillSalespeople(const QString& own);
+  // What the form holds, for the save.
+  customer::Record record() const;
+  // The stripe write of the card, this window holding the work until its result arrives.
+  void start_rewrite(const QString& id);
   void fillCardClasses(const QString& jyklx);
   void fillCarClasses(const QString& cardClass);
   // A focus move of a handler; a pending Enter-Tab no longer applies.

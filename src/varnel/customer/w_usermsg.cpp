@@ -9,7 +9,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
-#include "varnel/customer/customer.h"
+#include "varnel/app/customer_row.h"
 #include "varnel/operators/check_prems.h"
 
 static rt::RegisterWindow reg("w_usermsg", [] { return new w_usermsg; });
@@ -124,8 +124,6 @@ void w_usermsg::onOpen() {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(v_userid, row);
-  auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz, zjlx,
-         zjhm, srlx, changshengri, jyklx, khlx] = row;
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -137,43 +135,47 @@ void w_usermsg::onOpen() {
     Close();
     return;
   }
-  if (!bz.isNull() && bz.toString() != "0") {
-    rt::MessageBox("提示", "该卡已" + get_cardbz(bz.toString()) + "!");
+  if (!row.bz.isNull() && row.bz.toString() != "0") {
+    rt::MessageBox("提示", "该卡已" + get_cardbz(row.bz.toString()) + "!");
     for (rt::CommandButton* b : {cb_1, cb_2, cb_3}) b->setEnabled(false);
   }
-
   sle_1->SetText(v_userid);
-  sle_2->SetText(name.toString());
-  sle_3->SetText(xb.toString());
-  sle_4->SetText(customer::numberText(nl));
-  sle_5->SetText(zz.toString());
-  sle_6->SetText(cphm.toString());
-  sle_7->SetText(customer::numberText(jfcs));
-  sle_8->SetText(customer::numberText(scye));
-  sle_9->SetText(customer::numberText(ye));
-  sle_11->SetText(customer::dateText(scfsrq));
-  sle_12->SetText(gddh.toString());
-  sle_13->SetText(shouji.toString());
-  sle_16->SetText(customer::dateText(khrq));
-  sle_zjhm->SetText(zjhm.toString());
-  sle_zjlx->SetText(zjlx.toString());
-  sle_jyklx->SetText(jyklx.toString());
-  sle_khlx->SetText(khlx.toString());
-  sle_10->SetText(customer::validText(valid));
-  if (srlx.toString() == "农历") st_srlx->setVisible(true);
-  const rt::Date birth = customer::birthDate(shengri);
+  showRow(row);
+  vg_cardno = "";
+  p_1->setFocus(Qt::OtherFocusReason);
+}
+
+void w_usermsg::showRow(const customer::Row& row) {
+  sle_2->SetText(row.name.toString());
+  sle_3->SetText(row.xb.toString());
+  sle_4->SetText(customer::numberText(row.nl));
+  sle_5->SetText(row.zz.toString());
+  sle_6->SetText(row.cphm.toString());
+  sle_7->SetText(customer::numberText(row.jfcs));
+  sle_8->SetText(customer::numberText(row.scye));
+  sle_9->SetText(customer::numberText(row.ye));
+  sle_11->SetText(customer::dateText(row.scfsrq));
+  sle_12->SetText(row.gddh.toString());
+  sle_13->SetText(row.shouji.toString());
+  sle_16->SetText(customer::dateText(row.khrq));
+  sle_zjhm->SetText(row.zjhm.toString());
+  sle_zjlx->SetText(row.zjlx.toString());
+  sle_jyklx->SetText(row.jyklx.toString());
+  sle_khlx->SetText(row.khlx.toString());
+  sle_10->SetText(customer::validText(row.valid));
+  if (row.srlx.toString() == "农历") st_srlx->setVisible(true);
+  const rt::Date birth = customer::birthDate(row.shengri);
   if (birth.isValid()) {
     sle_15->SetText(QString::number(birth.month()));
     sle_14->SetText(QString::number(birth.day()));
+    // the birthday pictures on the customer's birthday
     const rt::Date today = rt::Today();
     if (birth.month() == today.month() && birth.day() == today.day()) {
       p_4->setVisible(true);
       p_6->setVisible(true);
     }
   }
-  sle_yxgy->SetText(yxyg.toString());
-  vg_cardno = "";
-  p_1->setFocus(Qt::OtherFocusReason);
+  sle_yxgy->SetText(row.yxyg.toString());
 }
 
 // ---- keys ----

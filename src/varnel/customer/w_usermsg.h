@@ -3,6 +3,7 @@
 // customer editor, points accrual and points redemption by the operator's rights.
 #include "rt/controls.h"
 #include "rt/window.h"
+#include "varnel/app/customer_row.h"
 
 class w_usermsg : public rt::Window {
   Q_OBJECT
@@ -31,4 +32,6 @@ class w_usermsg : public rt::Window {
 
  private:
   void handOver(const QString& target);
+  // The card's row into the shown fields (the card number aside).
+  void showRow(const customer::Row& row);
 };

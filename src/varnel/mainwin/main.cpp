@@ -190,23 +190,33 @@ void main::show_clock() {
 }
 
 void main::onOpen() {
-  rt::Transaction& t = rt::sqlca();
   show_clock();
+  const bool stamped = stamp_business_date();
+  read_station();
+  select_operator();
+  Timer(0.5);
+  show_first_list();
+  // the birthday list is made again unless the start could not write: then it stays as it was
+  const bool rebuilt = stamped && rebuild_shengri_tmp();
+  birthday_refill(rebuilt);
+}
 
+bool main::stamp_business_date() {
+  rt::Transaction& t = rt::sqlca();
   // the business date is today, whatever was stored; while another station holds the
   // database the start waits once, says so and writes nothing more
-  bool failed = false;
-  {
-    rt::Unit unit(t);
-    if (!unit.open() || t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())}) != 0 ||
-        unit.commit() != 0) {
-      failed = true;
-      if (!busy_rollback(unit)) {
-        unit.rollback();
-        sql_error();
-      }
-    }
+  rt::Unit unit(t);
+  if (unit.open() && t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())}) == 0 && unit.commit() == 0)
+    return true;
+  if (!busy_rollback(unit)) {
+    unit.rollback();
+    sql_error();
   }
+  return false;
+}
+
+void main::read_station() {
+  rt::Transaction& t = rt::sqlca();
   rt::ReadScope read(t);
 
   QString name, jdbz, hkbz;
@@ -251,6 +261,9 @@ void main::onOpen() {
     czy_cur.Close();
   }
   read.end();
+}
+
+void main::select_operator() {
   ddlb_2->AddItem(lsz_period::all_operators);
   // the administrator, also under the delivered administrator's name, sees every operator
   if (g_name == "管理员" || g_name == "系统管理员") {
@@ -264,9 +277,9 @@ void main::onOpen() {
       }
     }
   }
+}
 
-  Timer(0.5);
-
+void main::show_first_list() {
   // first list
   const QString period = ddlb_1->text();
   apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
@@ -277,10 +290,6 @@ void main::onOpen() {
 
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
-
-  // the birthday list is made again unless the start could not write: then it stays as it was
-  const bool rebuilt = !failed && rebuild_shengri_tmp();
-  birthday_refill(rebuilt);
 }
 
 bool main::rebuild_shengri_tmp() {

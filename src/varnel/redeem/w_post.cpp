@@ -10,6 +10,8 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
+#include "varnel/redeem/payment.h"
 
 static rt::RegisterWindow reg("w_post", [] { return new w_post; });
 
@@ -248,64 +250,14 @@ long w_post::dw_1_enterkey() {
 int w_post::insert_sell_temp() {
   // a lookup refused on the way here has closed the window already
   if (isClosing()) return -1;
-  rt::Transaction& t = rt::sqlca();
-  auto closeAfter = [this](const QString& title, const QString& text) {
-    rt::MessageBox(title, text);
-    closeSwipeDialog();
-    Close();
-    return -1;
-  };
-  rt::Unit unit(t);
-  auto failure = [&] {
-    unit.rollback();
-    return closeAfter("错误", "数据保存失败!");
-  };
-
-  // only this window's lines are charged, whatever another station left in the table
-  if (!unit.open() || t.Exec("delete from sell_temp") != 0) return failure();
-  if (dw_1->Update() != 1) return failure();
-  const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
-
-  long long vi_unt_tmp = 0;
-  t.SelectInto("select count ( *) from sell_temp where sell_num <> 0 and unitprice <> 0.00 ", {}, {vi_unt_tmp});
-  if (t.SQLCode != 0 || vi_unt_tmp <= 0) return failure();
-
-  // the total, exact: each line's price times its quantity, summed, to two places
-  rt::Decimal v_unit_tmp;
-  {
-    rt::Cursor lines(t, "select unitprice , sell_num from sell_temp where sell_num <> 0.00 and unitprice <> 0.00 ");
-    if (lines.Open() != 0) return failure();
-    rt::Decimal price, num;
-    long rc;
-    while ((rc = lines.Fetch({price, num})) == 0) v_unit_tmp += price * num;
-    lines.Close();
-    if (rc != 100) return failure();
-    v_unit_tmp = v_unit_tmp.round(2);
+  const Outcome o = redeem::pay({sle_1->text(), sle_2->text(), sle_3->text(), rt::Now()}, *dw_1);
+  if (o.posted()) {
+    CloseWithReturn("insert_ok");
+    return 0;
   }
-
-  const QString cardno = sle_1->text();
-  std::optional<rt::Decimal> v_userye_tmp;
-  t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp});
-  if (t.SQLCode != 0 || !v_userye_tmp) return failure();
-  const rt::Decimal newBalance = *v_userye_tmp - v_unit_tmp;
-  if (newBalance < rt::Decimal(0)) {
-    unit.rollback();
-    return closeAfter("提示信息", "余额不足!帐户余额为" + rt::String(*v_userye_tmp) + "元");
-  }
-
-  t.Exec(QString("INSERT INTO lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz ) "
-                 "VALUES ( ? , ? , '%1' , ? , ? , ? , ? , 0 ) ")
-             .arg(v_unit_tmp >= rt::Decimal(0) ? "1" : "3"),
-         {v_xt_date, cardno, sle_2->text(), sle_3->text(), v_unit_tmp, newBalance});
-  if (t.SQLCode != 0) return failure();
-
-  t.Exec("update sell_user set scye = ? , ye = ? where id = ? and bz = 0 ", {*v_userye_tmp, newBalance, cardno});
-  if (t.SQLCode != 0 || t.SQLNRows == 0) return failure();
-
-  std::optional<rt::Decimal> v_userye_tmp1;
-  t.SelectInto("select ye from sell_user where id = ? and bz = 0 ", {cardno}, {v_userye_tmp1});
-  if (t.SQLCode != 0 || !v_userye_tmp1 || !(*v_userye_tmp1 == newBalance)) return failure();
-  if (unit.commit() != 0) return failure();
-  CloseWithReturn("insert_ok");
-  return 0;
+  if (o.kind == Outcome::Refused) show_outcome(o);
+  else rt::MessageBox("错误", "数据保存失败!");
+  closeSwipeDialog();
+  Close();
+  return -1;
 }

@@ -14,7 +14,9 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
+#include "varnel/app/customer_row.h"
 #include "varnel/operators/check_prems.h"
+#include "varnel/redeem/redemption.h"
 
 static rt::RegisterWindow reg("w_usepoint", [] { return new w_usepoint; });
 
@@ -35,8 +37,6 @@ const rt::Look kList9{"Arial", 9};
 const rt::Look kTick{"Tahoma", 9, 400, false, Qt::white};  // its box keeps its own colour
 const rt::Look kButton{"Tahoma", 9};
 
-QString decimalText(const std::optional<rt::Decimal>& d) { return d ? rt::String(*d) : QString(); }
-QString longText(const std::optional<long long>& n) { return n ? QString::number(*n) : QString(); }
 QString dateText(const rt::DateTime& d) { return d.isValid() ? rt::String(d, "yyyy-mm-dd") : QString(); }
 bool expired(const rt::DateTime& valid) {
   return valid.isValid() && !rt::isNoDate(valid.date()) && rt::DaysAfter(rt::Today(), valid.date()) <= 0;
@@ -242,83 +242,67 @@ void w_usepoint::setEntryEnabled(bool on) {
 }
 
 w_usepoint::Lookup w_usepoint::lookup(bool typed) {
-  rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
-  QString name, xb, zz, cphm, gddh, shouji, yxyg, jyklx, khlx, srlx;
-  std::optional<QString> bz;
-  std::optional<long long> nl, jfcs;
-  std::optional<rt::Decimal> scye, ye;
-  rt::DateTime shengri, scfsrq, valid, khrq;
-  t.SelectInto(
-      "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.cphm , sell_user.gddh , "
-      "sell_user.shouji , sell_user.shengri , sell_user.yxyg , sell_user.jfcs , sell_user.scye , sell_user.ye , "
-      "sell_user.scfsrq , sell_user.valid , sell_user.bz , sell_user.jyklx , sell_user.khlx , sell_user.khrq , "
-      "sell_user.srlx FROM sell_user WHERE sell_user.id = ?",
-      {vg_cardno},
-      {name, xb, nl, zz, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, scfsrq, valid, bz, jyklx, khlx, khrq,
-       srlx});
+  customer::Row r;
+  customer::selectRow(vg_cardno, r);  // the read ends before any box
   sql_error();
-  const long code = t.SQLCode;
-  // the read ends before any box
-  auto end = [&] { read.end(); };
+  const long code = rt::sqlca().SQLCode;
   if (code == 100) {
-    end();
     rt::MessageBox("提示", "卡号不存在!");
-    if (typed) {
-      // the customer still shown is not the card typed: no redemption on it
-      setEntryEnabled(false);
-      sle_1->setFocus();
-    } else {
-      Close();
-    }
+    refuseCard(typed, sle_1);
     return Lookup::NotFound;
   }
   if (code != 0) {
-    end();
     rt::MessageBox("错误", "数据库操作错!");
     Close();
     return Lookup::ReadFailed;
   }
-  read.end();  // the card is read: nothing stays open while the operator works
-
-  const bool noExpiry = !valid.isValid() || rt::isNoDate(valid.date());
-  if (expired(valid)) {
+  if (expired(r.valid.toDateTime())) {
     rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
     setEntryEnabled(false);
     return Lookup::Expired;
   }
   setEntryEnabled(true);
-
-  if (!bz || *bz != "0") {
-    end();
+  if (r.bz.isNull() || r.bz.toString() != "0") {
     rt::MessageBox("提示", "卡状态错!");
-    if (typed) {
-      setEntryEnabled(false);
-      p_1->setFocus();
-    } else {
-      Close();
-    }
+    refuseCard(typed, p_1);
     return Lookup::BadState;
   }
-
-  sle_1->SetText(vg_cardno);
-  sle_2->SetText(name);
-  sle_3->SetText(xb);
-  sle_4->SetText(longText(nl));
-  sle_cphm->SetText(cphm);
-  sle_7->SetText(longText(jfcs));
-  sle_8->SetText(decimalText(scye));
-  sle_9->SetText(decimalText(ye));
-  sle_11->SetText(dateText(scfsrq));
-  sle_12->SetText(gddh);
-  sle_13->SetText(shouji);
-  sle_jyklx->SetText(jyklx);
-  sle_khlx->SetText(khlx);
-  sle_17->SetText(noExpiry ? QString() : dateText(valid));
-  if (srlx == "农历") st_srlx->setVisible(true);
-  sle_yxyg->SetText(yxyg);
-  sle_khrq->SetText(dateText(khrq));
+  showCustomer(r);
   return Lookup::Shown;
+}
+
+void w_usepoint::refuseCard(bool typed, QWidget* focus) {
+  if (!typed) {
+    Close();
+    return;
+  }
+  // the customer still shown is not the card typed: no redemption on it
+  setEntryEnabled(false);
+  focus->setFocus();
+}
+
+void w_usepoint::showCustomer(const customer::Row& r) {
+  auto whole = [](const rt::Value& v) { return v.isNull() ? QString() : QString::number(v.toLong()); };
+  auto amount = [](const rt::Value& v) { return v.isNull() ? QString() : rt::String(v.toDecimal()); };
+  const rt::DateTime valid = r.valid.toDateTime();
+  const bool noExpiry = !valid.isValid() || rt::isNoDate(valid.date());
+  sle_1->SetText(vg_cardno);
+  sle_2->SetText(r.name.toString());
+  sle_3->SetText(r.xb.toString());
+  sle_4->SetText(whole(r.nl));
+  sle_cphm->SetText(r.cphm.toString());
+  sle_7->SetText(whole(r.jfcs));
+  sle_8->SetText(amount(r.scye));
+  sle_9->SetText(amount(r.ye));
+  sle_11->SetText(dateText(r.scfsrq.toDateTime()));
+  sle_12->SetText(r.gddh.toString());
+  sle_13->SetText(r.shouji.toString());
+  sle_jyklx->SetText(r.jyklx.toString());
+  sle_khlx->SetText(r.khlx.toString());
+  sle_17->SetText(noExpiry ? QString() : dateText(valid));
+  if (r.srlx.toString() == "农历") st_srlx->setVisible(true);
+  sle_yxyg->SetText(r.yxyg.toString());
+  sle_khrq->SetText(dateText(r.khrq.toDateTime()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -448,9 +432,7 @@ void w_usepoint::onTimer() {
 
 void w_usepoint::redeem(bool byEnter) {
   if (isClosing()) return;
-  rt::Transaction& t = rt::sqlca();
-  const QString v_xt_date = rt::String(rt::Now(), "yyyy-mm-dd hh:mm:ss");
-
+  const rt::DateTime now = rt::Now();
   if (!rt::IsAmount(sle_10->text())) {
     rt::MessageBox("错误", "输入必须是数字!", rt::Icon::StopSign);
     if (!byEnter) sle_10->setFocus();
@@ -458,44 +440,21 @@ void w_usepoint::redeem(bool byEnter) {
   }
   // the points are those of the goods and the quantity shown now (goods that cannot be
   // read are refused by the stock check)
-  {
-    rt::ReadScope read(t);
-    rt::Decimal price;
-    t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
-    const long code = t.SQLCode;
-    read.end();
-    if (code == 0) {
-      vs_points = price;
-      const rt::Decimal points = price * quantityOf(sle_num->text());
-      if (!(rt::Dec(sle_10->text()) == points)) sle_10->SetText(rt::String(points));
+  if (auto priced = redeem::goods_points(ddlb_1->text(), quantityOf(sle_num->text()))) {
+    vs_points = priced->price;
+    if (!(rt::Dec(sle_10->text()) == priced->points)) sle_10->SetText(rt::String(priced->points));
+  }
+  redeem::Redemption r{sle_1->text(), sle_10->text(),   sle_9->text(), ddlb_1->text(),
+                       sle_2->text(), sle_cphm->text(), g_name,        now};
+  const Outcome checked = redeem::check_redemption(r);
+  if (checked.kind == Outcome::Refused) {
+    show_outcome(checked);
+    if (checked.refused(redeem::ZeroPoints) && !byEnter) sle_10->setFocus();
+    if (checked.refused(redeem::OverBalance)) {
+      sle_10->setFocus();
+      sle_10->setSelection(0, 10);
     }
-  }
-  const rt::Decimal v_cz_ye = rt::Dec(sle_10->text());
-  const rt::Decimal v_yye = rt::Dec(sle_9->text());
-  const rt::Decimal v_jfce = v_cz_ye - v_yye;
-
-  const rt::Decimal tiny = rt::Decimal::fromMantissa(1, 5);
-  if ((v_cz_ye < rt::Decimal(0) ? -v_cz_ye : v_cz_ye) < tiny) {
-    rt::MessageBox("错误！", "要使用的积分不能为零！");
-    if (!byEnter) sle_10->setFocus();
     return;
-  }
-  if (v_jfce > rt::Decimal::fromMantissa(1, 2)) {
-    rt::MessageBox("错误！", "要使用的积分不能大于原有的积分！差额" + rt::String(v_jfce) + "分");
-    sle_10->setFocus();
-    sle_10->setSelection(0, 10);
-    return;
-  }
-
-  const QString goods = ddlb_1->text();
-  auto soldOut = [] { rt::MessageBox(" 错误", "积分商品已经兑换完 ", rt::Icon::StopSign); };
-  {
-    rt::ReadScope read(t);  // ended before the question waits for the operator
-    std::optional<long long> vi_limter = 0, vi_used = 0;
-    t.SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {goods}, {vi_limter, vi_used});
-    read.end();
-    // an empty redeemed count counts from 0
-    if (vi_limter && vi_used.value_or(0) >= *vi_limter) return soldOut();
   }
 
   const QString verb = byEnter ? "兑换" : "使用";
@@ -503,59 +462,18 @@ void w_usepoint::redeem(bool byEnter) {
                      rt::Buttons::OKCancel, 1) != 1)
     return;
 
-  rt::Unit unit(t);
-  auto fail = [&] {
-    unit.rollback();
+  const Outcome done = redeem::redeem_points(r);
+  if (done.kind == Outcome::Failed) {
     rt::MessageBox("错误", "使用积分失败!", rt::Icon::StopSign);
-  };
-  if (!unit.open()) return fail();
-  const bool use = v_cz_ye >= rt::Decimal(0);
-  const QString cardno = sle_1->text();
-  // a card that expired while the window was open is refused inside the unit
-  rt::DateTime valid;
-  if (t.SelectInto("SELECT valid FROM sell_user WHERE id = ?", {cardno}, {valid}) == 0 && expired(valid)) {
-    unit.rollback();
-    rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
-    setEntryEnabled(false);
     return;
   }
-  // only a card that still exists in the normal state is changed
-  if (use)
-    t.Exec("UPDATE sell_user SET ye = ye - ?, scfsrq = ? WHERE sell_user.id = ? AND sell_user.bz = 0",
-           {v_cz_ye, v_xt_date, cardno});
-  else
-    t.Exec("UPDATE sell_user SET ye = ye - ?, jfcs = jfcs - 1 WHERE sell_user.id = ? AND sell_user.bz = 0",
-           {v_cz_ye, cardno});
-  if (t.SQLCode != 0 || t.SQLNRows == 0) return fail();
-
-  std::optional<rt::Decimal> v_cz_ye1;
-  t.SelectInto("SELECT ye FROM sell_user WHERE id = ?", {cardno}, {v_cz_ye1});
-  const rt::Decimal expected = rt::Dec(sle_9->text()) - rt::Dec(sle_10->text());
-  if (t.SQLCode != 0 || !v_cz_ye1 || !(*v_cz_ye1 == expected)) return fail();
-
-  t.Exec(QString("INSERT INTO lsz (rq, user_id, tsncode, user_name, user_dw, fse, ye, bz, dgy, jfsp, beiyong1) "
-                 "VALUES (?, ?, '%1', ?, ?, ?, ?, 0, '无', ?, ?)")
-             .arg(use ? "1" : "3"),
-         {v_xt_date, cardno, sle_2->text(), sle_cphm->text(), v_cz_ye, *v_cz_ye1, goods, g_name});
-  if (t.SQLCode != 0) return fail();
-  long long lsh_tmp = 0;
-  t.SelectInto("SELECT last_insert_rowid()", {}, {lsh_tmp});
-  if (t.SQLCode != 0) return fail();
-
-  // the stock is checked again where it is counted: another station may have taken the last
-  t.Exec(
-      "UPDATE jfdhsp SET userd = coalesce(userd, 0) + 1 WHERE jfdhsp = ? AND "
-      "(limter IS NULL OR coalesce(userd, 0) < limter)",
-      {goods});
-  if (t.SQLCode != 0) return fail();
-  if (t.SQLNRows == 0) {
-    unit.rollback();
-    return soldOut();
+  if (done.kind == Outcome::Refused) {
+    show_outcome(done);
+    if (done.refused(redeem::Expired)) setEntryEnabled(false);
+    return;
   }
-  if (unit.commit() != 0) return fail();
-
   // the receipt of the row this redemption wrote
-  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Redemption, lsh_tmp, true);
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Redemption, done.row, true);
   winapi::SetCurrentDirectoryA(current_dir);
   CloseWithReturn("insert_ok");
 }

@@ -5,6 +5,7 @@
 #include "rt/decimal.h"
 #include "rt/dw/view.h"
 #include "rt/window.h"
+#include "varnel/app/customer_row.h"
 
 class w_usepoint : public rt::Window {
   Q_OBJECT
@@ -65,6 +66,10 @@ class w_usepoint : public rt::Window {
   // Reads the card of vg_cardno, checks expiry and state and shows the customer.
   // typed: the typed-card variant (commits instead of rolling back, keeps the window open).
   Lookup lookup(bool typed);
+  // a refused card: a read card closes the window, a typed one stops the redemption and puts
+  // the focus on `focus`
+  void refuseCard(bool typed, QWidget* focus);
+  void showCustomer(const customer::Row& r);
   void loadGoods(bool firstFetchChecked);
   void setEntryEnabled(bool on);
   // The redemption; byEnter: the Enter key on p_2 (its own confirmation text and extra commit).

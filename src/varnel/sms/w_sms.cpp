@@ -230,6 +230,19 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
 }
 
 void w_sms::onOpen() {
+  load_settings();
+  load_customers();
+  sle_date->setEnabled(false);
+  sle_date1->setEnabled(false);
+  setBoxText(mle_1, u("       KestraVIP积分软件是借助《商讯·中国》短信平台为VIP积分系统提供一个短信发送的环境。 "
+                      "\r\n ") +
+                        u("       使用时首先需要在商讯中国的网站上注册一个短信账户。短信平台充值最低费用为300元，"
+                          "与资费、短信收发有关的事项请大家及时同商讯的客服联系！ "));
+  load_birthdays();
+  sle_user->SelectAll();
+}
+
+void w_sms::load_settings() {
   const QString mode = rt::ProfileString(ini_file, kSection, "MODE", "");
   const QString ipaddr = rt::ProfileString(ini_file, kSection, "IPADDR", "");
   const QString username = rt::ProfileString(ini_file, kSection, "UserName", "");
@@ -254,7 +267,9 @@ void w_sms::onOpen() {
   for (QWidget* w :
        {(QWidget*)ddlb_dl, (QWidget*)sle_prox_pwd, (QWidget*)sle_prox_user, (QWidget*)sle_prox_ip, (QWidget*)sle_port})
     w->setEnabled(cbx_1->isChecked());
+}
 
+void w_sms::load_customers() {
   // customers with a mobile number whose card is not closed, highest card number first
   QString shouji, name, xb;
   {
@@ -275,16 +290,11 @@ void w_sms::onOpen() {
     }
     org_cur.Close();
   }
+}
 
-  sle_date->setEnabled(false);
-  sle_date1->setEnabled(false);
-
-  setBoxText(mle_1, u("       KestraVIP积分软件是借助《商讯·中国》短信平台为VIP积分系统提供一个短信发送的环境。 "
-                      "\r\n ") +
-                        u("       使用时首先需要在商讯中国的网站上注册一个短信账户。短信平台充值最低费用为300元，"
-                          "与资费、短信收发有关的事项请大家及时同商讯的客服联系！ "));
-
+void w_sms::load_birthdays() {
   // birthdays today and tomorrow; "no date" values are no birthday
+  QString shouji, name, xb;
   {
     rt::ReadScope read(rt::sqlca());
     rt::Cursor find_cur(rt::sqlca(),
@@ -310,8 +320,6 @@ void w_sms::onOpen() {
     }
     find_cur.Close();
   }
-
-  sle_user->SelectAll();
 }
 
 // ---- settings ----

@@ -89,5 +89,11 @@ class w_sms : public rt::Window {
   static void moveAll(QListWidget* from, QListWidget* to);
 
  private:
+  // the platform and proxy settings into their fields
+  void load_settings();
+  // the customers with a mobile number into the recipient list
+  void load_customers();
+  // today's and tomorrow's birthdays into their lists
+  void load_birthdays();
   void query_balance();
 };
