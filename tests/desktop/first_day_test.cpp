@@ -141,7 +141,8 @@ TEST_F(FirstDay, FromTheDeliveredDatabaseASwipedCardEarnsPoints) {
   // 发放积分卡: the card of type 汽油卡 is issued and its stripe written to card.txt
   steps["w_sellcard"] = [&](rt::Window* win) {
     auto* w = static_cast<w_sellcard*>(win);
-    testsupport::fillIssueForm(w, "000123");
+    // no sales staff yet: the salesperson stays the first entry
+    testsupport::fillIssueForm(w, "000123", "");
     w->ddlb_xyyg->SelectItem(0);
     ASSERT_EQ(w->ddlb_klx->text(), "汽油卡");
     ui->expect("提示！", "是否写卡信息？", 1);

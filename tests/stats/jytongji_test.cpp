@@ -125,7 +125,6 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
   // the open work stays its owner's
   EXPECT_TRUE(rt::sqlca().inTransaction());
-  rt::sqlca().Rollback();
   // the machine's default printer does not stand in for the named one
   printers->add("办公室");
   printers->defaultName = "办公室";
@@ -147,6 +146,7 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   w->cb_2->click();
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(printers->handed.size(), 1u);
+  rt::sqlca().Rollback();
 }
 
 TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {

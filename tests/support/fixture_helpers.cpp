@@ -53,7 +53,7 @@ void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QStrin
   rt::setModalHandler(nullptr);
 }
 
-void fillIssueForm(w_sellcard* w, const QString& cardno) {
+void fillIssueForm(w_sellcard* w, const QString& cardno, const QString& salesperson) {
   Driver d(w);
   d.type("sle_1", cardno);
   d.type("sle_2", "张三");
@@ -68,7 +68,7 @@ void fillIssueForm(w_sellcard* w, const QString& cardno) {
   d.type("sle_dwdh", "郑州");
   d.type("sle_shouji", "13800138000");
   d.type("ddlb_zz", "人民路1号");
-  d.choose("ddlb_xyyg", "00002 李四");
+  if (!salesperson.isEmpty()) d.choose("ddlb_xyyg", salesperson);
 }
 
 void expectTypingStopsAt(rt::SingleLineEdit* edit, int limit) {

@@ -32,9 +32,10 @@ void viewCustomerDetails(const QString& id);
 // window opened meanwhile (the window the swipe leads to).
 void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
                const std::function<void(rt::Window*)>& following);
-// Fills the card-issue form for card `cardno` with a complete customer (salesperson 00002 李四),
+// Fills the card-issue form for card `cardno` with a complete customer (the salesperson chosen
+// when one is given),
 // typing and choosing as the operator does.
-void fillIssueForm(w_sellcard* w, const QString& cardno);
+void fillIssueForm(w_sellcard* w, const QString& cardno, const QString& salesperson = "00002 李四");
 
 // Types more than `limit` characters into the edit as the operator does: the text stops
 // at `limit`. The edit is left empty and unchanged, so leaving it runs no check.
