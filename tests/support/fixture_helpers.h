@@ -33,8 +33,7 @@ void viewCustomerDetails(const QString& id);
 void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QString& card,
                const std::function<void(rt::Window*)>& following);
 // Fills the card-issue form for card `cardno` with a complete customer (the salesperson chosen
-// when one is given),
-// typing and choosing as the operator does.
+// when one is given), typing and choosing as the operator does.
 void fillIssueForm(w_sellcard* w, const QString& cardno, const QString& salesperson = "00002 李四");
 
 // Types more than `limit` characters into the edit as the operator does: the text stops
