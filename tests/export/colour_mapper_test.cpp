@@ -11,6 +11,7 @@
 #include "points/export/n_dwr_colors.h"
 #include "points/xls/n_xls_workbook.h"
 #include "points/xls/n_xls_workbook_v97.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -119,6 +120,7 @@ TEST(ColourMapper, FixedColoursKeepTheirPaletteInTheWrittenFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("palette.xls");
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(path), 1);
   n_dwr_colors colors;
   colors.invo_writer = &book;
@@ -148,6 +150,7 @@ TEST(ColourMapper, NegativeColourIsNoColour) {
   // with the BIFF8 writer no message comes up and the next colour still gets the first entry
   testsupport::ScriptedUi* ui = testsupport::installScriptedUi();
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   n_dwr_colors colors;
   colors.invo_writer = &book;
   EXPECT_EQ(colors.of_get_custom_color_index(-1), -1);

@@ -15,6 +15,7 @@
 #include "points/xls/n_xls_format_v5.h"
 #include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_worksheet_v5.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 #include "xls/xls_test_util.h"
 
@@ -61,6 +62,7 @@ TEST_F(Biff5File, ValuesTypesFormatsFontsAndLayoutReadBack) {
   const QString file = path("small.xls");
   {
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("积分流水"));
     ASSERT_NE(sheet, nullptr);
@@ -173,6 +175,7 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
   const QString file = path("latin.xls");
   {
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     EXPECT_EQ(book.of_set_codepage(1252), 1);
     ASSERT_EQ(book.of_create(file), 1);
     ui->expect(QStringLiteral("错误"), QStringLiteral("Worksheet名称含有文件代码页不能表示的字符"));
@@ -211,6 +214,7 @@ TEST_F(Biff5File, DeclaredCodePageHoldsTheTextOrTheTextIsRefused) {
   const QString cjk = path("cjk.xls");
   {
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     EXPECT_EQ(book.of_set_codepage(1200), -1);  // not an 8-bit code page
     EXPECT_EQ(book.of_set_codepage(4242), -1);  // unknown
     EXPECT_EQ(book.iui_codepage, 936);
@@ -233,8 +237,10 @@ TEST_F(Biff5File, UtfSixteenFormsKeepEveryCharacterOnTheirWayToTheCodePage) {
   // text forms, which write it in the declared code page or refuse it there.
   const QString file = path("blob.xls");
   n_xls_subroutines_v97 sub;
+  sub.is_sink = uf_show_export_message;
   {
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_workbook& base = book;
     n_xls_worksheet* sheet = base.of_addworksheet(sub.to_unicode(QStringLiteral("明细")));
@@ -277,6 +283,7 @@ TEST_F(Biff5File, RowsBeyondTheBiff5LimitAreRefusedNotWrapped) {
   const QString file = path("rows.xls");
   {
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_worksheet* sheet = book.of_addworksheet();
     n_xls_format* f = book.of_addformat();
@@ -345,6 +352,7 @@ TEST_F(Biff5File, LongTextsAndManyRecordsReadBack) {
   }
   {
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_worksheet* sheet = book.of_addworksheet();
     EXPECT_EQ(sheet->of_write(0, 0, QString(255, QChar(0x79EF))), 1);  // 510 bytes
@@ -378,6 +386,7 @@ TEST_F(Biff5File, FailuresAreReportedAndLeaveNoFile) {
   {
     ui->expect(QStringLiteral("错误"), QStringLiteral("没有指定文件名称!"));
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     EXPECT_EQ(book.of_create(QString()), -1);
     ui->expect(QStringLiteral("错误"), QStringLiteral("文件不能共享\r\n打开文件失败!"));
     EXPECT_EQ(book.of_create(path("missing/out.xls")), -1);
@@ -395,6 +404,7 @@ TEST_F(Biff5File, FailuresAreReportedAndLeaveNoFile) {
     int rc = 0, again = 0;
     {
       n_xls_workbook_v5 book;
+      book.of_set_message_sink(uf_show_export_message);
       EXPECT_EQ(book.of_create(path("full.xls")), 1);
       n_xls_worksheet* sheet = book.of_addworksheet();
       for (int r = 0; r < 12000; ++r) sheet->of_write(r, 0, QStringLiteral("x%1").arg(r));
@@ -410,6 +420,7 @@ TEST_F(Biff5File, FailuresAreReportedAndLeaveNoFile) {
   {
     // An export abandoned after the file was opened leaves nothing behind.
     n_xls_workbook_v5 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(path("abandoned.xls")), 1);
     book.of_addworksheet()->of_write(0, 0, 1.0);
   }

@@ -6,6 +6,7 @@
 
 #include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_worksheet_v5.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 #include "xls/xls_test_util.h"
 
@@ -23,6 +24,7 @@ class Biff5Workbook : public ::testing::Test {
 
 TEST_F(Biff5Workbook, CreateRegistersTheTwoStandardFormatsFirst) {
   n_xls_workbook_v5 book;
+  book.of_set_message_sink(uf_show_export_message);
   EXPECT_EQ(book.ii_biff_version, 0x0500);
   ui->expect(QStringLiteral("错误"), QStringLiteral("没有指定文件名称!"));
   EXPECT_EQ(book.of_create(QString()), -1);
@@ -43,12 +45,14 @@ TEST_F(Biff5Workbook, CreateRegistersTheTwoStandardFormatsFirst) {
   EXPECT_EQ(book.of_reg_format(f), 17);
 
   n_xls_workbook_v5 never;
+  never.of_set_message_sink(uf_show_export_message);
   EXPECT_EQ(never.of_close(), 1);
   EXPECT_FALSE(QFile::exists(file("never.xls")));
 }
 
 TEST_F(Biff5Workbook, SheetNames) {
   n_xls_workbook_v5 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file("n.xls")), 1);
   struct Case {
     QString name;
@@ -86,6 +90,7 @@ TEST_F(Biff5Workbook, SheetNames) {
 
 TEST_F(Biff5Workbook, DefaultNameTakenByTheCallerIsADuplicate) {
   n_xls_workbook_v5 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file("d.xls")), 1);
   ASSERT_NE(book.of_addworksheet(QStringLiteral("Sheet2")), nullptr);
   ui->expect(QStringLiteral("错误"), QStringLiteral("重复的WorkSheet名称"));
@@ -94,6 +99,7 @@ TEST_F(Biff5Workbook, DefaultNameTakenByTheCallerIsADuplicate) {
 
 TEST_F(Biff5Workbook, ActivationAndFirstTabAreZeroBased) {
   n_xls_workbook_v5 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file("act.xls")), 1);
   n_xls_worksheet* a = book.of_addworksheet();
   n_xls_worksheet* b = book.of_addworksheet();
@@ -112,6 +118,7 @@ TEST_F(Biff5Workbook, ActivationAndFirstTabAreZeroBased) {
 
 TEST_F(Biff5Workbook, CustomColoursAndCodePages) {
   n_xls_workbook_v5 book;
+  book.of_set_message_sink(uf_show_export_message);
   EXPECT_EQ(book.iui_codepage, 936);
   EXPECT_EQ(book.of_set_codepage(1252), 1);
   EXPECT_EQ(book.of_set_codepage(950), 1);

@@ -4,6 +4,7 @@
 #include "points/xls/n_xls_data.h"
 #include "points/xls/n_xls_subroutines_v97.h"
 #include "points/xls/uf_bitops.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 #include "xls/xls_test_util.h"
 
@@ -12,6 +13,7 @@ using xlstest::hex;
 
 TEST(Packing, LettersGiveLittleEndianFieldsOfTheirWidth) {
   n_xls_subroutines_v97 sub;
+  sub.is_sink = uf_show_export_message;
   struct Case {
     char letter;
     quint32 value;
@@ -31,6 +33,7 @@ TEST(Packing, UnknownLetterShowsItsMessageAndGivesTheFallback) {
   ui->expect(QStringLiteral("错误"), QStringLiteral("参数类型错误of_pack('D',double)"));
   ui->expect(QStringLiteral("错误"), QStringLiteral("非法的参数类型of_pack('d', ulong)"));
   n_xls_subroutines_v97 sub;
+  sub.is_sink = uf_show_export_message;
   EXPECT_EQ(sub.of_pack('D', 1.0), QByteArray(8, '\0'));
   QByteArray empty = sub.of_pack('d', quint32(5));
   EXPECT_TRUE(empty.isEmpty());
@@ -40,6 +43,7 @@ TEST(Packing, UnknownLetterShowsItsMessageAndGivesTheFallback) {
 
 TEST(Packing, LineBreaksBecomeSingleLineFeeds) {
   n_xls_subroutines_v97 sub;
+  sub.is_sink = uf_show_export_message;
   struct Case {
     QString in, out;
   } cases[] = {
@@ -53,6 +57,7 @@ TEST(Packing, LineBreaksBecomeSingleLineFeeds) {
 
 TEST(Packing, HexDigitsPairIntoBytes) {
   n_xls_subroutines_v97 sub;
+  sub.is_sink = uf_show_export_message;
   EXPECT_EQ(sub.of_pack_hex(QStringLiteral("0A1F")), hex("0A 1F"));
   EXPECT_EQ(sub.of_pack_hex(QStringLiteral("ABC")), hex("AB 0C"));
   EXPECT_EQ(sub.of_pack_hex(QStringLiteral("0a")), hex("00"));

@@ -10,6 +10,7 @@
 #include "points/xls/n_xls_format_v97.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet_v97.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 #include "xls/xls_test_util.h"
 
@@ -49,6 +50,7 @@ Written write(const std::function<void(n_xls_workbook_v97&, n_xls_worksheet_v97&
   Written w;
   {
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     EXPECT_EQ(book.of_create(file), 1);
     std::vector<n_xls_worksheet_v97*> list;
     for (int i = 0; i < sheets; ++i) list.push_back(static_cast<n_xls_worksheet_v97*>(book.of_addworksheet()));

@@ -14,6 +14,7 @@
 #include "points/xls/n_xls_format_v97.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet_v97.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 #include "xls/xls_test_util.h"
 
@@ -49,6 +50,7 @@ class WholeFile : public ::testing::Test {
 TEST_F(WholeFile, SmallWorkbookKeepsValuesTypesFormatsAndLayout) {
   const QString file = path("small.xls");
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file), 1);
   n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("积分流水"));
   ASSERT_NE(sheet, nullptr);
@@ -125,6 +127,7 @@ TEST_F(WholeFile, SmallWorkbookKeepsValuesTypesFormatsAndLayout) {
 TEST_F(WholeFile, SharedStringsSurviveContinueRecordsAndLargeTables) {
   const QString file = path("strings.xls");
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file), 1);
   n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("Sheet1"));
   // 9000 distinct strings (more than one EXTSST record holds at 8 a bucket), one string that
@@ -167,6 +170,7 @@ TEST_F(WholeFile, LongTextsReachTheReadersWhole) {
   const QString file = path("long.xls");
   {
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(file), 1);
     n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("Sheet1"));
     ASSERT_EQ(sheet->of_write(0, 0, forty, nullptr), 1);
@@ -197,6 +201,7 @@ TEST_F(WholeFile, LongTextsReachTheReadersWhole) {
 TEST_F(WholeFile, LargeExportOverSevenMegabytesReadsBack) {
   const QString file = path("large.xls");
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file), 1);
   n_xls_worksheet* sheet = book.of_addworksheet(QStringLiteral("流水"));
   n_xls_format* base = book.of_addformat();
@@ -241,6 +246,7 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
     // A folder that does not exist: the file cannot be created.
     ui->expect(QStringLiteral("错误97"), QStringLiteral("文件不能共享\r\n不能打开文件"));
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     EXPECT_EQ(book.of_create(path("missing/out.xls")), -1);
     EXPECT_EQ(book.of_close(), 1);  // nothing was opened, nothing to write
   }
@@ -256,6 +262,7 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
     int rc = 0;
     {
       n_xls_workbook_v97 book;
+      book.of_set_message_sink(uf_show_export_message);
       EXPECT_EQ(book.of_create(path("full.xls")), 1);
       n_xls_worksheet* sheet = book.of_addworksheet();
       for (int r = 0; r < 20000; ++r) sheet->of_write(r, 0, QStringLiteral("x%1").arg(r), nullptr);
@@ -270,6 +277,7 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
   {
     // An export abandoned after the file was opened leaves nothing behind.
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(path("abandoned.xls")), 1);
     book.of_addworksheet()->of_write(0, 0, 1.0);
   }

@@ -5,6 +5,7 @@
 
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet_v97.h"
+#include "points/export/f_dw2excel.h"
 #include "support/scripted_ui.h"
 #include "xls/xls_test_util.h"
 
@@ -27,6 +28,7 @@ TEST_F(Workbook, CreateRegistersTheTwoStandardFormatsFirst) {
   ui->expect(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"));
   ui->expect(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"));
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   EXPECT_EQ(book.of_create(QString()), -1);
   EXPECT_EQ(book.il_formatindex, 2);
   EXPECT_EQ(book.of_create(file("a.xls")), 1);
@@ -49,6 +51,7 @@ TEST_F(Workbook, SheetNames) {
   ui->expect(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"));
   ui->expect(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"));
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file("n.xls")), 1);
   EXPECT_NE(book.of_addworksheet(QString(31, QChar('x'))), nullptr);
   EXPECT_EQ(book.of_addworksheet(QString(32, QChar('y'))), nullptr);
@@ -76,10 +79,12 @@ TEST_F(Workbook, SheetNames) {
 
 TEST_F(Workbook, DefaultNamesAndTheSheetOfAnEmptyWorkbook) {
   n_xls_workbook_v97 book;
+  book.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(book.of_create(file("d.xls")), 1);
   EXPECT_EQ(book.of_addworksheet()->of_get_name(), QStringLiteral("Sheet1"));
   EXPECT_EQ(book.of_addworksheet()->of_get_name(), QStringLiteral("Sheet2"));
   n_xls_workbook_v97 empty;
+  empty.of_set_message_sink(uf_show_export_message);
   ASSERT_EQ(empty.of_create(file("e.xls")), 1);
   EXPECT_EQ(empty.of_close(), 1);
   EXPECT_EQ(empty.il_worksheetindex, 1);
@@ -91,6 +96,7 @@ TEST_F(Workbook, ActivationIsStoredZeroBased) {
   const QString path = file("act.xls");
   {
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(path), 1);
     book.of_addworksheet();
     n_xls_worksheet* second = book.of_addworksheet();
@@ -123,6 +129,7 @@ TEST_F(Workbook, CustomColours) {
   const QString path = file("pal.xls");
   {
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     EXPECT_EQ(book.of_set_custom_color(9, 1, 1, 1), 9);  // before create: lost
     ASSERT_EQ(book.of_create(path), 1);
     EXPECT_EQ(book.of_set_custom_color(8, 1, 2, 3), 8);
@@ -148,6 +155,7 @@ TEST_F(Workbook, CellsOutsideTheSheetAreRefusedNotWrapped) {
   const QString path = file("lim.xls");
   {
     n_xls_workbook_v97 book;
+    book.of_set_message_sink(uf_show_export_message);
     ASSERT_EQ(book.of_create(path), 1);
     n_xls_worksheet* s = book.of_addworksheet();
     struct Case {

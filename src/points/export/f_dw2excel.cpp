@@ -55,6 +55,12 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
                    rt::Icon::Information, rt::Buttons::OK);
 }
 
+void uf_show_export_message(const n_xls_message& am_message) {
+  rt::MessageBox(am_message.title, am_message.text,
+                 am_message.icon == n_xls_message::Icon::Information ? rt::Icon::Information : rt::Icon::StopSign,
+                 rt::Buttons::OK);
+}
+
 int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename, bool ab_replace) {
   auto lnvo_parm = std::make_shared<n_dwr_service_parm>();
   return uf_dw_as_excel_parm(adw_dw, as_filename, lnvo_parm, ab_replace);
@@ -73,6 +79,8 @@ int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
   if (!anvo_parm) anvo_parm = std::make_shared<n_dwr_service_parm>();
   auto lnvo_dwr = std::make_unique<n_dwr_service>();
   std::unique_ptr<n_xls_workbook> lnvo_writer = create_writer(*anvo_parm);
+  lnvo_dwr->of_set_message_sink(uf_show_export_message);
+  lnvo_writer->of_set_message_sink(uf_show_export_message);
   li_ret = lnvo_dwr->of_create(adw_dw, lnvo_writer.get(), as_filename, anvo_parm.get(), ab_replace);
   const bool opened = li_ret == 1;
   if (li_ret == 1) li_ret = lnvo_dwr->of_process();

@@ -13,12 +13,10 @@
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet.h"
 #include "rt/dw/buffers.h"
-#include "rt/ui.h"
 #include "rt/values.h"
 #include "rt/window.h"
 
 namespace {
-void stop(const QString& text) { rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::OK); }
 // Rounded to the nearest whole number, a half rounded up.
 long round_half_up(double v) { return long(std::floor(v + 0.5)); }
 }  // namespace
@@ -28,11 +26,17 @@ n_dwr_service::~n_dwr_service() {
   if (iw_progress) iw_progress->parm = nullptr;
 }
 
+void n_dwr_service::of_set_message_sink(n_xls_message_sink sink) { is_sink = std::move(sink); }
+
+void n_dwr_service::of_stop(const QString& text) const {
+  if (is_sink) is_sink({QStringLiteral("错误"), text, n_xls_message::Icon::StopSign});
+}
+
 int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
                              n_dwr_service_parm* anvo_parm, bool ab_replace) {
   int li_ret = 1;
   if (!adw_dw || adw_dw->Describe(QStringLiteral("Datawindow.Syntax")).isEmpty()) {
-    stop(QStringLiteral("报表为空"));
+    of_stop(QStringLiteral("报表为空"));
     li_ret = -1;
   }
   if (li_ret == 1) {
@@ -41,28 +45,28 @@ int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
       case 1:
         break;
       case 2:
-        stop(QStringLiteral("标签风格没有提供!"));
+        of_stop(QStringLiteral("标签风格没有提供!"));
         li_ret = -1;
         break;
       case 3:
-        stop(QStringLiteral("图像风格没有提供!"));
+        of_stop(QStringLiteral("图像风格没有提供!"));
         li_ret = -1;
         break;
       case 4:
         adw_dw->Modify(QStringLiteral("DataWindow.Crosstab.StaticMode=Yes"));
         break;
       case 5:
-        stop(QStringLiteral("交叉报表没有提供!"));
+        of_stop(QStringLiteral("交叉报表没有提供!"));
         li_ret = -1;
         break;
       default:
-        stop(QStringLiteral("当前报表没有提供"));
+        of_stop(QStringLiteral("当前报表没有提供"));
         li_ret = -1;
         break;
     }
   }
   if (li_ret == 1 && adw_dw->RowCount() < 1) {
-    stop(QStringLiteral("列没有发现"));
+    of_stop(QStringLiteral("列没有发现"));
     li_ret = -1;
   }
   if (li_ret != 1) return li_ret;
@@ -191,7 +195,7 @@ bool n_dwr_service::of_is_newpage(long al_row) const {
 int n_dwr_service::of_set_col_width() {
   const long ll_col_count = invo_global_vgrid->of_get_split_count() - 1;
   if (ll_col_count > il_max_cols) {
-    stop(QStringLiteral("导出的数据超过了工作表的最大列数(%1列),导出已停止!").arg(il_max_cols));
+    of_stop(QStringLiteral("导出的数据超过了工作表的最大列数(%1列),导出已停止!").arg(il_max_cols));
     return -1;
   }
   id_col_width.assign(size_t(ll_col_count), 0.0);
@@ -240,7 +244,7 @@ int n_dwr_service::of_process_work() {
       n_dwr_band* band = invo_bands[size_t(b)];
       ll_writer_row += band->of_check_process_row(ll_dw_row, ll_writer_row, lb_newpage);
       if (band->ib_overflow) {
-        stop(QStringLiteral("导出的数据超过了工作表的最大行数(%1行),导出已停止!").arg(il_max_rows));
+        of_stop(QStringLiteral("导出的数据超过了工作表的最大行数(%1行),导出已停止!").arg(il_max_rows));
         li_ret = -1;
         break;
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "points/export/n_dwr_service_parm.h"
+#include "points/xls/n_xls_message.h"
 
 namespace rt::dw {
 class DataWindow;
@@ -54,6 +55,9 @@ class n_dwr_service : public QObject {
   // The writer's result of closing the workbook (0: not closed yet).
   int ii_close_result = 0;
 
+  // Where the export's stops are told, at the moment they happen; the caller owns it (the
+  // writer's own messages go to the writer's sink).
+  void of_set_message_sink(n_xls_message_sink sink);
   // 1 bound and the file open; -1 the DataWindow was refused; else the writer's result.
   // An existing file at as_filename is replaced only by the complete new file (ab_replace:
   // the operator agreed to replace it).
@@ -84,6 +88,9 @@ class n_dwr_service : public QObject {
 
  private:
   void close_progress();
+  // Tells why the export stops.
+  void of_stop(const QString& text) const;
+  n_xls_message_sink is_sink;
   std::unique_ptr<n_dwr_service_parm> io_parm;  // the three-argument of_create's options
   std::unique_ptr<n_dwr_grid> io_vgrid;
   std::unique_ptr<n_dwr_sub> io_sub;

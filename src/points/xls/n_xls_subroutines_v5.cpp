@@ -1,7 +1,5 @@
 #include "points/xls/n_xls_subroutines_v5.h"
 
-#include "rt/ui.h"
-
 QString n_xls_subroutines_v5::of_str2xls(const QString& as_str) const {
   if (as_str.isNull()) return as_str;
   if (!as_str.contains(QChar(13))) return as_str;
@@ -27,13 +25,14 @@ QString n_xls_subroutines_v5::of_str2xls(const QString& as_str) const {
   return out;
 }
 
+void n_xls_subroutines_v5::tell(const QString& text) const {
+  if (is_sink) is_sink({QStringLiteral("错误"), text, n_xls_message::Icon::StopSign});
+}
+
 QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, double ad_val) const {
   QByteArray b;
   if (ac_conv_type != 'd') {
-    rt::MessageBox(
-        QStringLiteral("错误"),
-        QStringLiteral("参数类型错误of_pack('") + QChar::fromLatin1(ac_conv_type) + QStringLiteral("',double)"),
-        rt::Icon::StopSign);
+    tell(QStringLiteral("参数类型错误of_pack('") + QChar::fromLatin1(ac_conv_type) + QStringLiteral("',double)"));
     return QByteArray(8, '\0');
   }
   biff::put_d(b, ad_val);
@@ -54,10 +53,7 @@ QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, quint32 al_val) cons
       biff::put_C(b, al_val);
       break;
     default:
-      rt::MessageBox(
-          QStringLiteral("错误"),
-          QStringLiteral("非法的参数类型of_pack('") + QChar::fromLatin1(ac_conv_type) + QStringLiteral("', ulong)"),
-          rt::Icon::StopSign);
+      tell(QStringLiteral("非法的参数类型of_pack('") + QChar::fromLatin1(ac_conv_type) + QStringLiteral("', ulong)"));
       return QByteArray("", 0);
   }
   return b;

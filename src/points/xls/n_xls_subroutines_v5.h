@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "points/xls/n_xls_message.h"
+
 // The record field packers of every BIFF5 and BIFF8 record builder: little-endian fields
 // appended in place, the same bytes as n_xls_subroutines_v5::of_pack gives.
 namespace biff {
@@ -69,9 +71,12 @@ class n_xls_subroutines_v5 {
  public:
   virtual ~n_xls_subroutines_v5() = default;
 
+  // Where a refused packing letter is told.
+  n_xls_message_sink is_sink;
+
   // Every CR LF and every remaining CR becomes one LF.
   QString of_str2xls(const QString& as_str) const;
-  // "d": the 8 bytes of the double; any other letter is refused with a message box.
+  // "d": the 8 bytes of the double; any other letter is refused with a message to the sink.
   QByteArray of_pack(char ac_conv_type, double ad_val) const;
   // "v" 2 bytes, "V" 4 bytes, "C"/"c" 1 byte, least significant first.
   QByteArray of_pack(char ac_conv_type, quint32 al_val) const;
@@ -81,4 +86,7 @@ class n_xls_subroutines_v5 {
   }
   // One byte per pair of hexadecimal digits ("0"-"9", "A"-"F"; anything else counts 0).
   QByteArray of_pack_hex(const QString& as_val) const;
+
+ private:
+  void tell(const QString& text) const;
 };

@@ -229,6 +229,15 @@ int n_xls_workbook::of_store_names() {
   return 1;
 }
 
+void n_xls_workbook::of_set_message_sink(n_xls_message_sink sink) {
+  invo_sub->is_sink = sink;
+  is_sink = std::move(sink);
+}
+
+void n_xls_workbook::of_tell(const QString& title, const QString& text, n_xls_message::Icon icon) const {
+  if (is_sink) is_sink({title, text, icon});
+}
+
 void n_xls_workbook::of_close_worksheets() {
   if (il_worksheetindex == 0) of_add_worksheet();
   if (ii_activesheet == 0 && !invo_worksheets.empty()) invo_worksheets.front()->ib_selected = true;

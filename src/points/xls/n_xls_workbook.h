@@ -13,6 +13,7 @@
 #include "points/xls/n_cst_hash_long.h"
 #include "points/xls/n_xls_data.h"
 #include "points/xls/n_xls_format.h"
+#include "points/xls/n_xls_message.h"
 #include "points/xls/n_xls_subroutines_v97.h"
 #include "points/xls/n_xls_worksheet.h"
 
@@ -61,6 +62,11 @@ class n_xls_workbook {
   // name stays as it was.
   void of_abandon();
   virtual int of_create(const QString&) { return 0; }
+  // Where the workbook and its sheets tell what they refused; the caller owns it.
+  void of_set_message_sink(n_xls_message_sink sink);
+  // Hands one message to the sink, when there is one.
+  void of_tell(const QString& title, const QString& text,
+               n_xls_message::Icon icon = n_xls_message::Icon::StopSign) const;
   qint32 of_get_xf(n_xls_format* anvo_format);
   qint32 of_reg_format(n_xls_format* anvo_format);
   // The default cell format and the link format (blue, underlined), made and registered first.
@@ -128,6 +134,7 @@ class n_xls_workbook {
   int of_write_ole_file(const QString& as_streamname);
 
   n_xls_data invo_data;
+  n_xls_message_sink is_sink;
   quint32 il_datasize = 0;
   quint16 iui_limit = 8224;
   quint16 iui_last_row = 65535;  // the last row index of a sheet

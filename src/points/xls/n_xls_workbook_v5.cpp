@@ -4,13 +4,6 @@
 
 #include "platform/winapi/codepage.h"
 #include "points/xls/n_xls_worksheet_v5.h"
-#include "rt/ui.h"
-
-namespace {
-
-void errorBox(const QString& text) { rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign); }
-
-}  // namespace
 
 n_xls_workbook_v5::n_xls_workbook_v5() {
   ii_biff_version = 0x0500;
@@ -29,13 +22,13 @@ int n_xls_workbook_v5::of_create(const QString& as_filename) {
   invo_url_format = static_cast<n_xls_format_v5*>(link);
 
   if (as_filename.isEmpty()) {
-    errorBox(QStringLiteral("没有指定文件名称!"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("没有指定文件名称!"));
     ret = -1;
   } else if (!ib_fileclosed) {
-    errorBox(QStringLiteral("当前WorkBook没有关闭"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("当前WorkBook没有关闭"));
     ret = -1;
   } else if (of_open_storage(as_filename) < 0) {
-    errorBox(QStringLiteral("文件不能共享\r\n") + QStringLiteral("打开文件失败!"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("文件不能共享\r\n") + QStringLiteral("打开文件失败!"));
     ret = -1;
   } else {
     ib_fileclosed = false;
@@ -49,23 +42,23 @@ n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet() { return of_add_worksheet
 n_xls_worksheet* n_xls_workbook_v5::of_add_worksheet(const QString& as_worksheetname) {
   QString name = as_worksheetname.isNull() ? QStringLiteral("") : as_worksheetname;
   if (name.size() > 31) {
-    errorBox(QStringLiteral("Worksheet名称必须少于31个字符!"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("Worksheet名称必须少于31个字符!"));
     return nullptr;
   }
   static const QRegularExpression bad(QStringLiteral("[:*?/\\\\]"));
   if (name.contains(bad)) {
-    errorBox(QStringLiteral("非法的Worksheet名称"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("非法的Worksheet名称"));
     return nullptr;
   }
   if (name.trimmed().isEmpty()) name = is_sheetname + QString::number(il_worksheetindex + 1);
   for (n_xls_worksheet* w : invo_worksheets) {
     if (w->is_worksheetname == name) {
-      errorBox(QStringLiteral("重复的WorkSheet名称"));
+      of_tell(QStringLiteral("错误"), QStringLiteral("重复的WorkSheet名称"));
       return nullptr;
     }
   }
   if (!of_encode_text(name)) {
-    errorBox(QStringLiteral("Worksheet名称含有文件代码页不能表示的字符"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("Worksheet名称含有文件代码页不能表示的字符"));
     return nullptr;
   }
   auto sheet = std::make_unique<n_xls_worksheet_v5>();
@@ -99,12 +92,14 @@ int n_xls_workbook_v5::of_close() {
 
 int n_xls_workbook_v5::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) {
   if (ai_index < 8 || ai_index > 63) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色索引 ") + QString::number(ai_index) +
-                                               QStringLiteral(" 超出范围 : 8 <= index <= 63"));
+    of_tell(QStringLiteral("错误"),
+            QStringLiteral("颜色索引 ") + QString::number(ai_index) + QStringLiteral(" 超出范围 : 8 <= index <= 63"),
+            n_xls_message::Icon::Information);
     return -1;
   }
   if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 || ai_blue > 255) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"),
+            n_xls_message::Icon::Information);
     return -1;
   }
   ii_palette[size_t(ai_index - 8)] = {qint16(ai_red), qint16(ai_green), qint16(ai_blue), 0};

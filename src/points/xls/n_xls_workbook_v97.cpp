@@ -4,13 +4,6 @@
 
 #include "points/xls/n_xls_worksheet_v97.h"
 #include "rt/ole/olestorage.h"
-#include "rt/ui.h"
-
-namespace {
-
-void errorBox(const QString& title, const QString& text) { rt::MessageBox(title, text, rt::Icon::StopSign); }
-
-}  // namespace
 
 n_xls_workbook_v97::n_xls_workbook_v97() : invo_sst(std::make_unique<n_cst_sst>()) {
   ii_biff_version = 0x0600;
@@ -26,16 +19,16 @@ int n_xls_workbook_v97::of_create(const QString& as_filename) {
   invo_url_format = static_cast<n_xls_format_v97*>(link);
 
   if (as_filename.isEmpty()) {
-    errorBox(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"));
     ret = -1;
   }
   if (ret == 1 && !ib_fileclosed) {
-    errorBox(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"));
     ret = -1;
   }
   if (ret == 1) {
     if (of_open_storage(as_filename) < 0) {
-      errorBox(QStringLiteral("错误97"), QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"));
+      of_tell(QStringLiteral("错误97"), QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"));
       ret = -1;
     } else {
       ib_fileclosed = false;
@@ -57,12 +50,12 @@ n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet(const QByteArray& ab_works
   QString text = invo_sub->to_ansi(name, 0, QChar('_'));
   const qsizetype length = name.size() / 2;
   if (length > 31) {
-    errorBox(QStringLiteral("错误"), QStringLiteral("Worksheet名称长度必须少于31个字符!"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("Worksheet名称长度必须少于31个字符!"));
     return nullptr;
   }
   static const QRegularExpression bad(QStringLiteral("[:*?/\\\\]"));
   if (text.contains(bad)) {
-    errorBox(QStringLiteral("错误"), QStringLiteral("非法的WorkSheet名称!"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("非法的WorkSheet名称!"));
     return nullptr;
   }
   if (text.trimmed().isEmpty()) {
@@ -71,7 +64,7 @@ n_xls_worksheet* n_xls_workbook_v97::of_add_worksheet(const QByteArray& ab_works
   }
   for (n_xls_worksheet* w : invo_worksheets) {
     if (w->ib_worksheetname == name) {
-      errorBox(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"));
+      of_tell(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"));
       return nullptr;
     }
   }
@@ -214,12 +207,14 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray& ab_format, quint16
 
 int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) {
   if (ai_index < 8 || ai_index > 64) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色 index") + QString::number(ai_index) +
-                                               QStringLiteral(" 超出范围 : 8 <= index <= 64"));
+    of_tell(QStringLiteral("错误"),
+            QStringLiteral("颜色 index") + QString::number(ai_index) + QStringLiteral(" 超出范围 : 8 <= index <= 64"),
+            n_xls_message::Icon::Information);
     return -1;
   }
   if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 || ai_blue > 255) {
-    rt::MessageBox(QStringLiteral("错误"), QStringLiteral("颜色组成超出范围: 0 <= color <= 255"));
+    of_tell(QStringLiteral("错误"), QStringLiteral("颜色组成超出范围: 0 <= color <= 255"),
+            n_xls_message::Icon::Information);
     return -1;
   }
   // The palette has no entry 64: nothing to set there.

@@ -7,7 +7,6 @@
 #include "points/xls/n_xls_workbook.h"
 #include "points/xls/uf_bitops.h"
 #include "rt/ole/olestream.h"
-#include "rt/ui.h"
 
 n_xls_worksheet::n_xls_worksheet() : invo_sub(std::make_unique<n_xls_subroutines_v97>()) {}
 
@@ -83,7 +82,7 @@ int n_xls_worksheet::of_check_dimensions(long al_row, long al_col) {
 }
 
 int n_xls_worksheet::refuse(const QString& text) {
-  rt::MessageBox(QStringLiteral("错误"), text, rt::Icon::StopSign);
+  if (invo_workbook) invo_workbook->of_tell(QStringLiteral("错误"), text);
   return -1;
 }
 

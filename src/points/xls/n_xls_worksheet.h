@@ -35,7 +35,7 @@ class n_xls_worksheet {
   QString is_worksheetname;
   std::unique_ptr<n_xls_subroutines_v97> invo_sub;
 
-  // Cells: 1 written, -1 refused (after a message box), -2 outside the sheet.
+  // Cells: 1 written, -1 refused (after a message to the workbook's sink), -2 outside the sheet.
   virtual int of_write(long ai_row, long ai_col, double adb_num);
   virtual int of_write(long ai_row, long ai_col, const QString& as_str);
   virtual int of_write(long ai_row, long ai_col, const QByteArray& ab_unicode_str);
@@ -208,7 +208,7 @@ class n_xls_worksheet {
   virtual int of_store_window2() = 0;
   // The WINDOW2 option flags of the sheet's settings.
   quint32 of_window2_flags() const;
-  // Shows a refusal and answers -1.
+  // Tells a refusal to the workbook's sink and answers -1.
   int refuse(const QString& text);
   // The corners in order, or -2 when the range leaves the sheet (-1 for a single cell).
   int merge_range(long r1, long c1, long r2, long c2, long& rf, long& cf, long& rl, long& cl);

@@ -5,7 +5,6 @@
 
 #include "points/xls/n_xls_workbook.h"
 #include "points/xls/uf_bitops.h"
-#include "rt/ui.h"
 
 n_xls_worksheet_v97::n_xls_worksheet_v97() {
   il_dim_rowmin = il_xls_rowmax + 1;
