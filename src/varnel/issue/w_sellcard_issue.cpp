@@ -28,16 +28,6 @@ QString salesperson(const QString& text) {
 
 void w_sellcard::p_2_clicked() { issue(false); }
 
-void w_sellcard::p_2_on_keydown() {
-  if (rt::KeyDown(13)) {
-    issue(true);
-  } else if (rt::KeyDown(37)) {
-    p_1->setFocus();
-  } else if (rt::KeyDown(39)) {
-    p_1->setFocus();
-  }
-}
-
 int w_sellcard::card_sell() {
   const QString dgy = salesperson(ddlb_xyyg->text());
   const QString cphm = ddlb_cphm->text() + sle_cphm->text();
