@@ -126,9 +126,20 @@ void Window::onKeyAt(QWidget* control, int key, std::function<void()> action) {
     };
     if (auto* e = qobject_cast<SingleLineEdit*>(control)) connect(e, &SingleLineEdit::enterPressed, this, run);
     else connect(static_cast<DropDownList*>(control), &DropDownList::enterPressed, this, run);
+    watchKeysOf(control);  // to see the key come
     return;
   }
-  keyRules_.push_back({control, key, std::move(action)});
+  keyRules_.push_back({control, key, std::move(action), {}});
+  watchKeysOf(control);
+}
+
+void Window::onKeysFirst(QWidget* control, std::initializer_list<int> keys, const std::function<bool()>& test) {
+  for (int k : keys) keyRules_.push_back({control, k, {}, test});
+  watchKeysOf(control);
+}
+
+void Window::onKeyRelease(QWidget* control, std::function<void()> action) {
+  releaseRules_.push_back({control, 0, std::move(action), {}});
   watchKeysOf(control);
 }
 
@@ -137,7 +148,16 @@ void Window::onKeysAt(QWidget* control, std::initializer_list<int> keys, const s
 }
 
 void Window::enterMovesOn(std::initializer_list<QWidget*> controls) {
-  for (QWidget* c : controls) onKeyAt(c, vk::Enter, [] { postTab(); });
+  for (QWidget* c : controls) onKeyAt(c, vk::Enter, [this] { moveOn(); });
+}
+
+void Window::moveOn() {
+  if (focusGen_ == keyGen_) postTab();
+}
+
+void Window::placeFocus(QWidget* w) {
+  ++focusGen_;
+  w->setFocus(Qt::OtherFocusReason);
 }
 
 void Window::arrowsMove(QWidget* from, std::initializer_list<int> keys, QWidget* to) {
@@ -175,18 +195,31 @@ void Window::showEvent(QShowEvent* e) {
 }
 
 bool Window::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyRelease && !closing_) {
+    for (size_t i = 0; i < releaseRules_.size(); ++i) {
+      if (releaseRules_[i].at != o) continue;
+      auto action = releaseRules_[i].action;
+      action();
+      break;
+    }
+  }
   if (e->type() != QEvent::KeyPress || closing_) return QDialog::eventFilter(o, e);
   auto* k = static_cast<QKeyEvent*>(e);
   const int key = virtualKey(k->key());
   if (key == vk::Tab || k->key() == Qt::Key_Backtab) return QDialog::eventFilter(o, e);
+  keyGen_ = focusGen_;
   // a disabled control takes no keys
   if (auto* w = qobject_cast<QWidget*>(o); w && !w->isEnabled()) return QDialog::eventFilter(o, e);
   bool handled = false;
   for (size_t i = 0; i < keyRules_.size() && !handled; ++i) {
     if (keyRules_[i].at != o || keyRules_[i].key != key) continue;
-    auto action = keyRules_[i].action;  // the action may change the rules
-    action();
-    handled = true;
+    const KeyRule rule = keyRules_[i];  // the action may change the rules
+    if (rule.test) {
+      handled = rule.test();
+    } else {
+      rule.action();
+      handled = true;
+    }
   }
   if (handled) return true;
   if (escCloses_ && key == vk::Esc && qobject_cast<QWidget*>(o) && static_cast<QWidget*>(o)->window() == this) {

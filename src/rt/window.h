@@ -66,6 +66,11 @@ class Window : public QDialog {
   // Enter on these controls moves the focus on, as Tab does; on an edit it comes after the
   // edit's own Enter (its `modified`).
   void enterMovesOn(std::initializer_list<QWidget*> controls);
+  // The move of enterMovesOn, for a rule of the window's own: Tab, unless a handler of the
+  // running key has put the focus somewhere on purpose (placeFocus).
+  void moveOn();
+  // Puts the focus on a control on purpose: the running key moves it no further.
+  void placeFocus(QWidget* w);
   // Esc anywhere in the window closes it.
   void escCloses();
   // These arrow keys on `from` move the focus to `to`.
@@ -74,6 +79,11 @@ class Window : public QDialog {
   void enterClicks(std::initializer_list<PictureButton*> pictures);
   // A key on a control runs the window's action for it.
   void onKeyAt(QWidget* control, int key, std::function<void()> action);
+  // A key on a control runs the window's test before the control sees the key (an edit's
+  // Enter too, before its `modified`); the control gets the key when the test returns false.
+  void onKeysFirst(QWidget* control, std::initializer_list<int> keys, const std::function<bool()>& test);
+  // A key released on a control runs the window's action for it (whatever the key).
+  void onKeyRelease(QWidget* control, std::function<void()> action);
   // Keys with no rule on these controls do nothing (Tab keeps its road, Esc its rule).
   void ownKeysOnly(std::initializer_list<QWidget*> controls);
   // The same action for several keys.
@@ -93,10 +103,14 @@ class Window : public QDialog {
     QPointer<QWidget> at;
     int key;
     std::function<void()> action;
+    std::function<bool()> test;  // set for a rule that may let the key go on
   };
   std::vector<KeyRule> keyRules_;
+  std::vector<KeyRule> releaseRules_;
   std::vector<QPointer<QWidget>> ownKeysOnly_;
   bool escCloses_ = false;
+  unsigned focusGen_ = 0;  // focus placements so far
+  unsigned keyGen_ = 0;    // ... when the running key came
   QString className_;
   WindowKind kind_;
   QTimer* timer_ = nullptr;

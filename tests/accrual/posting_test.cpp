@@ -231,39 +231,29 @@ TEST_F(Accrual, EnterOnThePicturesActsAsAClick) {
   open("000123", [&](w_addvalue* w) {
     sale(w, "300", "2.");
     ui->expect("提示", kConfirm, 2);
-    rt::setKeyDown(13, true);
-    w->p_2_keydown();
-    rt::setKeyDown(13, false);
-    EXPECT_EQ(ui->shown.size(), 1u);
     QApplication::setActiveWindow(w);
-    for (int vk : {39, 38}) {
-      w->p_2->setFocus();
-      rt::setKeyDown(vk, true);
-      w->p_2_keydown();
-      rt::setKeyDown(vk, false);
-      EXPECT_TRUE(w->p_1->hasFocus()) << vk;
-    }
-    for (int vk : {37, 40}) {
-      w->p_2->setFocus();
-      rt::setKeyDown(vk, true);
-      w->p_2_keydown();
-      rt::setKeyDown(vk, false);
-      EXPECT_TRUE(w->p_2->hasFocus()) << vk;
-    }
-    for (int vk : {37, 38, 39, 40}) {
-      w->p_1->setFocus();
-      rt::setKeyDown(vk, true);
-      w->p_1_keydown();
-      rt::setKeyDown(vk, false);
-      EXPECT_TRUE(w->p_2->hasFocus()) << vk;
+    w->p_2->setFocus();
+    QTest::keyClick(w->p_2, Qt::Key_Return);
+    EXPECT_EQ(ui->shown.size(), 1u);
+    const struct {
+      rt::PictureButton* from;
+      Qt::Key key;
+      rt::PictureButton* focusAfter;
+    } cases[] = {
+        {w->p_2, Qt::Key_Right, w->p_1}, {w->p_2, Qt::Key_Up, w->p_1},   {w->p_2, Qt::Key_Left, w->p_2},
+        {w->p_2, Qt::Key_Down, w->p_2},  {w->p_1, Qt::Key_Left, w->p_2}, {w->p_1, Qt::Key_Up, w->p_2},
+        {w->p_1, Qt::Key_Right, w->p_2}, {w->p_1, Qt::Key_Down, w->p_2},
+    };
+    for (const auto& c : cases) {
+      c.from->setFocus();
+      QTest::keyClick(c.from, c.key);
+      EXPECT_TRUE(c.focusAfter->hasFocus()) << c.from->objectName().toStdString() << " " << c.key;
     }
     EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button1.gif");
     w->p_1->setFocus();
     EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button.gif");
     EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit1.gif");
-    rt::setKeyDown(13, true);
-    w->p_1_keydown();
-    rt::setKeyDown(13, false);
+    QTest::keyClick(w->p_1, Qt::Key_Return);
     EXPECT_TRUE(w->isClosing());
   });
 }

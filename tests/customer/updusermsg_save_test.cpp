@@ -365,21 +365,22 @@ TEST_F(EditorSave, EnterMovesAlongTheTabSequenceWhileTheSwitchIsOn) {
 
 TEST_F(EditorSave, ExitPictureKeysAndEsc) {
   struct Case {
-    int vk;
+    Qt::Key key;
     bool closes, toSave;
   };
-  const Case cases[] = {
-      {13, true, false}, {37, false, true}, {40, false, true}, {39, false, false}, {38, false, false}};
+  const Case cases[] = {{Qt::Key_Return, true, false},
+                        {Qt::Key_Left, false, true},
+                        {Qt::Key_Down, false, true},
+                        {Qt::Key_Right, false, false},
+                        {Qt::Key_Up, false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.vk);
+    SCOPED_TRACE(c.key);
     open("000123", [&](w_updusermsg* w) {
       w->show();
       QApplication::setActiveWindow(w);
       w->p_1->setFocus();
       EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit1.gif");
-      rt::setKeyDown(c.vk, true);
-      QTest::keyClick(w->p_1, Qt::Key_A);
-      rt::setKeyDown(c.vk, false);
+      QTest::keyClick(w->p_1, c.key);
       EXPECT_EQ(w->isClosing(), c.closes);
       if (c.toSave) {
         EXPECT_EQ(QApplication::focusWidget(), w->p_2);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QTest>
 
 #include "query_fixture.h"
 #include "rt/dw/print.h"
@@ -16,12 +17,10 @@ using query_test::column;
 using query_test::Query;
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27;
-
+// Enter on the find picture: the Enter-key query
 void enter(w_query* q) {
-  rt::setKeyDown(vkEnter, true);
-  q->p_2_on_keydown();
-  rt::setKeyDown(vkEnter, false);
+  q->p_2->setFocus();
+  QTest::keyClick(q->p_2, Qt::Key_Return);
 }
 void period(w_query* q, const QString& a, const QString& b) {
   q->sle_3->SetText(a);
@@ -106,8 +105,7 @@ TEST_F(Query, OptionsSetFieldsChecksAndExportPicture) {
   drive([&](w_query* q) {
     q->cb_1->click();
     EXPECT_EQ(opened, QStringList({"w_tjdgy|"}));
-    rt::setKeyDown(vkEsc, true);
-    EXPECT_TRUE(q->onKey(Qt::Key_Escape, {}));
+    QTest::keyClick(q->sle_1, Qt::Key_Escape);
     EXPECT_TRUE(q->isClosing());
   });
 }
@@ -290,7 +288,7 @@ TEST_F(Query, EnterDoesNothingUnlessEnterIsDownAndSkipsTheStatistic) {
     q->rb_4->click();
     q->p_3->click();
     EXPECT_TRUE(q->mc_1->isVisibleTo(q));
-    q->p_2_on_keydown();  // Enter not down
+    QTest::keyClick(q->p_2, Qt::Key_Space);  // not Enter
     EXPECT_TRUE(q->mc_1->isVisibleTo(q));
     period(q, "2026-05-01", "2026-05-31");
     enter(q);
@@ -350,10 +348,9 @@ TEST_F(Query, EnterInTheSearchFieldMovesToTheFindPicture) {
   drive([&](w_query* q) {
     QApplication::setActiveWindow(q);
     q->sle_1->setFocus();
-    emit q->sle_1->enterPressed();  // Enter not down: nothing
+    QTest::keyClick(q->sle_1, Qt::Key_Right);  // not Enter: nothing
     EXPECT_EQ(q->focusWidget(), q->sle_1);
-    rt::setKeyDown(vkEnter, true);
-    emit q->sle_1->enterPressed();
+    QTest::keyClick(q->sle_1, Qt::Key_Return);
     EXPECT_EQ(q->focusWidget(), q->p_2);
     EXPECT_EQ(q->p_2->pictureName(), "image\\button_find1.gif");
   });

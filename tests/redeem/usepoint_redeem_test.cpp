@@ -215,10 +215,9 @@ TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) 
     w->ddlb_2->setCurrentText("小王");
     w->ddlb_2_modified();
     rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0");
-    rt::setKeyDown(13, true);
     ui->expect(" 错误", "积分商品已经兑换完 ");
-    w->p_2_on_keydown();
-    rt::setKeyDown(13, false);
+    w->p_2->setFocus();
+    QTest::keyClick(w->p_2, Qt::Key_Return);
     rt::sqlca().Rollback();
   });
   EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1");
@@ -227,10 +226,8 @@ TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) 
   sql("UPDATE jfdhsp SET limter = NULL");
   onCard([&](w_usepoint* w) {
     w->p_2->setFocus();
-    rt::setKeyDown(13, true);
     ui->expect("提示", "请再次确认兑换积分额:[30.00]分?", 1);
-    w->p_2_on_keydown();
-    rt::setKeyDown(13, false);
+    QTest::keyClick(w->p_2, Qt::Key_Return);
   });
   EXPECT_EQ(balance(), "70");
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
@@ -243,9 +240,7 @@ TEST_F(Redemption, EnterPathLeavesTheFocusOnTheOkPicture) {
       points(w, p);
       w->p_2->setFocus();
       ui->setLenient(true);
-      rt::setKeyDown(13, true);
-      w->p_2_on_keydown();
-      rt::setKeyDown(13, false);
+      QTest::keyClick(w->p_2, Qt::Key_Return);
       EXPECT_EQ(w->focusWidget(), w->p_2) << p;
       testsupport::Driver(w).click("p_2");
       EXPECT_EQ(w->focusWidget(), w->sle_10) << p;

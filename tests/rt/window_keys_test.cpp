@@ -12,7 +12,8 @@ namespace {
 
 class w_keys : public rt::Window {
  public:
-  rt::SingleLineEdit *a, *b;
+  rt::SingleLineEdit *a, *b, *c;
+  bool takeKey = false;  // what c's first test answers
   rt::PictureButton *ok, *quit;
   rt::CommandButton* only;
   QStringList log;
@@ -23,9 +24,14 @@ class w_keys : public rt::Window {
     ok = rt::create<rt::PictureButton>(this, "ok", {0, 200, 200, 80});
     quit = rt::create<rt::PictureButton>(this, "quit", {300, 200, 200, 80});
     only = rt::create<rt::CommandButton>(this, "only", "x", {0, 300, 200, 80});
+    c = rt::create<rt::SingleLineEdit>(this, "c", {0, 400, 400, 80});
     setTabOrder(a, b);
     setTabOrder(b, ok);
-    connect(a, &rt::SingleLineEdit::modified, this, [this] { log << "modified"; });
+    connect(a, &rt::SingleLineEdit::modified, this, [this] {
+      log << "modified";
+      if (a->text() == "back") placeFocus(ok);  // a handler puts the focus on purpose
+    });
+    connect(c, &rt::SingleLineEdit::modified, this, [this] { log << "c modified"; });
     connect(ok, &rt::PictureButton::clicked, this, [this] { log << "ok"; });
     connect(only, &QPushButton::clicked, this, [this] { log << "only clicked"; });
     using namespace rt::vk;
@@ -37,6 +43,15 @@ class w_keys : public rt::Window {
     onKeyAt(quit, Enter, [this] { log << "quit"; });
     onKeyAt(only, Enter, [this] { log << "only"; });
     ownKeysOnly({only});
+    onKeysFirst(c, {Enter, Right}, [this] {
+      log << "first";
+      return takeKey;
+    });
+    onKeyRelease(c, [this] { log << "released"; });
+  }
+  // a change still in an edit is reported when the window goes: not into the log gone before
+  ~w_keys() override {
+    for (QWidget* e : {a, b, c}) disconnect(e, nullptr, this, nullptr);
   }
 };
 
@@ -60,6 +75,45 @@ TEST_F(KeyPolicy, EnterMovesOnAfterTheEditsOwnEnter) {
   QTest::keyClick(w->b, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(QApplication::focusWidget(), w->ok);
+}
+
+TEST_F(KeyPolicy, AFocusPutByTheEditsOwnEnterStays) {
+  w->a->setFocus();
+  QTest::keyClicks(w->a, "back");
+  QTest::keyClick(w->a, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), w->ok);
+  // the next Enter moves on again
+  w->a->setFocus();
+  QTest::keyClicks(w->a, "1");
+  QTest::keyClick(w->a, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), w->b);
+}
+
+TEST_F(KeyPolicy, AFirstTestRunsBeforeTheEditAndMayLetTheKeyOn) {
+  w->c->setFocus();
+  QTest::keyClicks(w->c, "ab");
+  w->c->setCursorPosition(0);
+  w->log.clear();
+  // let on: the edit moves its cursor and reports its change after the test
+  QTest::keyClick(w->c, Qt::Key_Right);
+  EXPECT_EQ(w->c->cursorPosition(), 1);
+  QTest::keyClick(w->c, Qt::Key_Return);
+  EXPECT_EQ(w->log, QStringList({"first", "released", "first", "c modified", "released"}));
+  // taken: the edit sees neither key
+  w->takeKey = true;
+  w->log.clear();
+  QTest::keyClicks(w->c, "x");
+  w->log.clear();
+  QTest::keyClick(w->c, Qt::Key_Right);
+  QTest::keyClick(w->c, Qt::Key_Return);
+  EXPECT_EQ(w->c->cursorPosition(), 2);
+  EXPECT_EQ(w->log, QStringList({"first", "released", "first", "released"}));
+  // other keys are the edit's own, and their release is seen too
+  QTest::keyClick(w->c, Qt::Key_Left);
+  EXPECT_EQ(w->c->cursorPosition(), 1);
+  EXPECT_EQ(w->log.last(), "released");
 }
 
 TEST_F(KeyPolicy, ArrowsMoveAndEnterOnAPictureIsItsClick) {

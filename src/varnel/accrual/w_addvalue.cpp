@@ -21,8 +21,6 @@
 static rt::RegisterWindow reg("w_addvalue", [] { return new w_addvalue; });
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkUp = 38, vkRight = 39, vkDown = 40;
-
 const QColor kWindow(73, 155, 228), kYellow(255, 255, 0), kWhite(255, 255, 255), kBlue(0, 0, 255);
 const QColor kScrollBar = rt::dw::toQColor(long(winapi::GetSysColor(0)));
 
@@ -168,14 +166,18 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
     if (old == sle_10 && now && now->window() == this && !isClosing()) sle_10_losefocus();
   });
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_addvalue::ddlb_2_selectionchanged);
-  // Enter in an edit or a list goes through the window's key handling
-  for (auto* e : findChildren<rt::SingleLineEdit*>())
-    connect(e, &rt::SingleLineEdit::enterPressed, this, &w_addvalue::ue_key);
-  for (auto* l : {ddlb_2, ddlb_xyyg}) connect(l, &rt::DropDownList::enterPressed, this, &w_addvalue::ue_key);
+  // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on the OK and
+  // exit pictures is their click, the arrows move between them
+  using namespace rt::vk;
+  escCloses();
+  for (auto* e : findChildren<rt::SingleLineEdit*>()) enterMovesOn({e});
+  enterMovesOn({ddlb_2, ddlb_xyyg});
+  onKeyAt(p_2, Enter, [this] { p_2_clicked(); });
+  arrowsMove(p_2, {Right, Up}, p_1);
+  onKeyAt(p_1, Enter, [this] { Close(); });
+  arrowsMove(p_1, {Up, Down, Right, Left}, p_2);
   connect(p_2, &rt::PictureButton::clicked, this, [this] { p_2_clicked(); });
-  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_keydown(); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_addvalue::p_1_clicked);
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_keydown(); });
   connect(p_3, &rt::PictureButton::clicked, this, &w_addvalue::p_3_clicked);
   connect(p_5, &rt::PictureButton::clicked, this, &w_addvalue::p_5_clicked);
   connect(cb_1, &QPushButton::clicked, this, &w_addvalue::cb_1_clicked);
@@ -226,19 +228,6 @@ void w_addvalue::onOpen() {
     sle_1->setFocus();
   }
   Timer(0.5);
-}
-
-bool w_addvalue::onKey(int, Qt::KeyboardModifiers) {
-  ue_key();
-  return true;
-}
-
-void w_addvalue::ue_key() {
-  QWidget* f = QApplication::focusWidget();
-  if ((qobject_cast<rt::SingleLineEdit*>(f) || qobject_cast<rt::DropDownList*>(f)) && f->window() == this &&
-      rt::KeyDown(vkEnter))
-    winapi::keybd_event(vk_tab, 0, 0, 0);
-  if (rt::KeyDown(vkEsc)) Close();
 }
 
 void w_addvalue::wf_sale_entry(bool on) {
@@ -559,22 +548,11 @@ int w_addvalue::p_2_clicked() {
   return 1;
 }
 
-void w_addvalue::p_2_keydown() {
-  if (rt::KeyDown(vkEnter)) p_2_clicked();
-  else if (rt::KeyDown(vkRight)) p_1->setFocus();
-  else if (rt::KeyDown(vkUp)) p_1->setFocus();
-}
-
 // ---------------------------------------------------------------------------
 // Side entries
 // ---------------------------------------------------------------------------
 
 void w_addvalue::p_1_clicked() { Close(); }
-
-void w_addvalue::p_1_keydown() {
-  if (rt::KeyDown(vkEnter)) Close();
-  else if (rt::KeyDown(vkUp) || rt::KeyDown(vkDown) || rt::KeyDown(vkRight) || rt::KeyDown(vkLeft)) p_2->setFocus();
-}
 
 void w_addvalue::p_3_clicked() { rt::Open("w_setjfsp", this); }
 void w_addvalue::p_5_clicked() { rt::Open("w_setyuangong", this); }

@@ -17,7 +17,6 @@ class w_addvalue : public rt::Window {
   ~w_addvalue() override;
   void onOpen() override;
   void onTimer() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   // customer group
   rt::GroupBox* gb_1;
@@ -51,14 +50,11 @@ class w_addvalue : public rt::Window {
   rt::Decimal id_petrolprice;
 
   // events
-  void ue_key();
   void sle_1_modified();
   void sle_10_losefocus();
   void ddlb_2_selectionchanged(int index);
   int p_2_clicked();
-  void p_2_keydown();
   void p_1_clicked();
-  void p_1_keydown();
   void p_3_clicked();
   void p_5_clicked();
   void cb_1_clicked();

@@ -101,9 +101,9 @@ int tabIfDown(int vk) {
 }
 }  // namespace
 
-int on_udownarrow() { return tabIfDown(40); }
-int on_rleftarrow() { return tabIfDown(39); }
-int on_enterdown() { return tabIfDown(13); }
+int on_udownarrow() { return tabIfDown(rt::vk::Down); }
+int on_rleftarrow() { return tabIfDown(rt::vk::Right); }
+int on_enterdown() { return tabIfDown(rt::vk::Enter); }
 
 namespace {
 std::vector<void (*)()>& upgradeSteps() {

@@ -36,7 +36,7 @@ w_transfer::w_transfer() : rt::Window("w_transfer", rt::WindowKind::Response) {
   connect(sle_2, &rt::SingleLineEdit::modified, this, &w_transfer::sle_2_modified);
   connect(cb_1, &QPushButton::clicked, this, &w_transfer::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_transfer::cb_2_clicked);
-  cb_1->installEventFilter(this);
+  onKeyAt(cb_1, rt::vk::Enter, [this] { cb_1_clicked(); });  // Enter on OK is its click
 }
 
 void w_transfer::onOpen() {
@@ -131,13 +131,3 @@ void w_transfer::cb_1_clicked() {
 }
 
 void w_transfer::cb_2_clicked() { Close(); }
-
-bool w_transfer::eventFilter(QObject* o, QEvent* e) {
-  if (o == cb_1 && e->type() == QEvent::KeyPress) {
-    if (rt::KeyDown(13)) {
-      cb_1_clicked();
-      return true;
-    }
-  }
-  return rt::Window::eventFilter(o, e);
-}

@@ -26,9 +26,6 @@ class w_transfer : public rt::Window {
   void cb_1_clicked();
   void cb_2_clicked();
 
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
-
  private:
   // Reads the lost card's row into the held values; the SQLCode of the read.
   long read_lost(const QString& id);

@@ -18,7 +18,6 @@
 static rt::RegisterWindow reg("w_updusermsg", [] { return new w_updusermsg; });
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
 const QColor kBlue(73, 155, 228);
 const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
@@ -114,13 +113,22 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   QWidget* order[] = {sle_2,  sle_3,  sle_cphm, sle_zjlx,  sle_zjhm, sle_5,     sle_12, sle_13,
                       sle_15, sle_14, sle_10,   ddlb_xyyg, ddlb_klx, ddlb_cllx, p_1,    p_2};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  // keys: Enter in an edit or a list moves on while the switch is on, Esc closes; on the
+  // exit picture Enter closes and Left or Down go to the save picture
+  using namespace rt::vk;
+  for (QWidget* c : findChildren<QWidget*>())
+    if (qobject_cast<rt::SingleLineEdit*>(c) || qobject_cast<rt::DropDownList*>(c))
+      onKeyAt(c, Enter, [this] {
+        if (flag_cardno == 1) moveOn();
+      });
+  escCloses();
+  onKeyAt(p_1, Enter, [this] { Close(); });
+  onKeysAt(p_1, {Left, Down}, [this] { moveFocus(p_2); });
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_updusermsg::sle_1_modified);
   connect(sle_zjhm, &rt::SingleLineEdit::modified, this, &w_updusermsg::sle_zjhm_modified);
   connect(ddlb_klx, &rt::DropDownList::selectionChanged, this, [this](int) { ddlb_klx_selectionchanged(); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_updusermsg::p_1_clicked);
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
   connect(p_2, &rt::PictureButton::clicked, this, &w_updusermsg::p_2_clicked);
   connect(p_5, &rt::PictureButton::clicked, this, [] { rt::Open("w_setyuangong"); });
   connect(p_6, &rt::PictureButton::clicked, this, [] { rt::Open("w_setcarclass"); });
@@ -312,57 +320,9 @@ void w_updusermsg::ddlb_klx_selectionchanged() {
 
 // ---- keys and focus ----
 
-void w_updusermsg::moveFocus(QWidget* w) {
-  ++focusGen_;
-  w->setFocus(Qt::OtherFocusReason);
-}
-
-void w_updusermsg::key_event() {
-  QWidget* f = focusWidget();
-  if (f && (qobject_cast<rt::SingleLineEdit*>(f) || qobject_cast<rt::DropDownList*>(f)) && rt::KeyDown(vkEnter) &&
-      flag_cardno == 1) {
-    // posted: the focus moves once the running event is done, unless a handler has
-    // put it somewhere on purpose meanwhile
-    const unsigned gen = focusGen_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, gen] {
-          if (gen != focusGen_ || isClosing()) return;
-          QWidget* now = QApplication::focusWidget();
-          if (!now || now->window() != this) return;
-          QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-          QApplication::sendEvent(now, &press);
-        },
-        Qt::QueuedConnection);
-  }
-  if (rt::KeyDown(vkEsc)) Close();
-}
-
-bool w_updusermsg::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && o->isWidgetType() && o != this && !isClosing()) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
-      key_event();
-      if (isClosing()) return true;
-    }
-  }
-  return rt::Window::eventFilter(o, e);
-}
-
-bool w_updusermsg::onKey(int, Qt::KeyboardModifiers) {
-  // keys the window gets while no control has the focus
-  QWidget* f = focusWidget();
-  if (!isClosing() && (!f || f == this)) key_event();
-  return false;
-}
+void w_updusermsg::moveFocus(QWidget* w) { placeFocus(w); }
 
 void w_updusermsg::p_1_clicked() { Close(); }
-
-void w_updusermsg::p_1_on_keydown() {
-  if (rt::KeyDown(vkEnter)) Close();
-  else if (rt::KeyDown(vkLeft)) moveFocus(p_2);
-  else if (rt::KeyDown(vkDown)) moveFocus(p_2);
-}
 
 // ---- the ID-number check ----
 

@@ -16,7 +16,6 @@ class w_updusermsg : public rt::Window {
   void onOpen() override;
   void onTimer() override;
   void onClose() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   QString g_stringparm;
   int flag_cardno = 0;
@@ -30,22 +29,16 @@ class w_updusermsg : public rt::Window {
   rt::CheckBox* cbx_1;
   rt::PictureButton *p_5, *p_7, *p_6, *p_2, *p_1;
 
-  // window key event: Enter in an edit or list moves on (while flag_cardno is 1), Esc closes
-  void key_event();
   void sle_1_modified();
   void sle_zjhm_modified();
   void ddlb_klx_selectionchanged();
   void p_1_clicked();
-  void p_1_on_keydown();
   void p_2_clicked();
 
   // The card whose data the form holds ("" when none).
   const QString& loadedCard() const { return loaded_; }
   // True while a stripe write of this window waits for its result.
   bool writePending() const { return hold_.held(); }
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // One card's row into the form; false when the load stopped early.
@@ -64,6 +57,5 @@ class w_updusermsg : public rt::Window {
   void moveFocus(QWidget* w);
   bool end_write(bool written);  // true when the held work was stored
   QString loaded_;
-  unsigned focusGen_ = 0;
   rt::SavepointHold hold_{QStringLiteral("w_updusermsg_stripe")};  // the stripe write waiting for its result
 };

@@ -1,7 +1,6 @@
 #include "varnel/customer/w_usermsg.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 
 #include "rt/sql.h"
 #include "rt/ui.h"
@@ -15,8 +14,6 @@
 static rt::RegisterWindow reg("w_usermsg", [] { return new w_usermsg; });
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27;
-
 const QColor kBlue(73, 155, 228);
 const rt::Look kBox{"Arial", 9, 400, false, Qt::white, QColor()};
 const rt::Look kLabel{"Arial", 12, 400, false, QColor(255, 255, 0), QColor()};
@@ -105,7 +102,9 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
     w->setFocusPolicy(Qt::StrongFocus);
   QWidget* order[] = {sle_zjhm, sle_zjlx, sle_10, sle_yxgy, sle_jyklx, sle_khlx, cb_1, p_1, cb_3, cb_2};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  // keys: Enter in an edit moves on as Tab does, Esc closes
+  for (auto* e : findChildren<rt::SingleLineEdit*>()) enterMovesOn({e});
+  escCloses();
 
   connect(p_1, &rt::PictureButton::clicked, this, &w_usermsg::p_1_clicked);
   connect(cb_3, &QPushButton::clicked, this, &w_usermsg::cb_3_clicked);
@@ -176,31 +175,6 @@ void w_usermsg::showRow(const customer::Row& row) {
     }
   }
   sle_yxgy->SetText(row.yxyg.toString());
-}
-
-// ---- keys ----
-
-void w_usermsg::key_event() {
-  QWidget* f = focusWidget();
-  if (f && (qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f)) && rt::KeyDown(vkEnter)) rt::postTab();
-  if (rt::KeyDown(vkEsc)) Close();
-}
-
-bool w_usermsg::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && o->isWidgetType() && o != this && !isClosing()) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
-      key_event();
-      if (isClosing()) return true;
-    }
-  }
-  return rt::Window::eventFilter(o, e);
-}
-
-bool w_usermsg::onKey(int, Qt::KeyboardModifiers) {
-  QWidget* f = focusWidget();
-  if (!isClosing() && (!f || f == this)) key_event();
-  return false;
 }
 
 void w_usermsg::p_1_clicked() { Close(); }

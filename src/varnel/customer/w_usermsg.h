@@ -10,7 +10,6 @@ class w_usermsg : public rt::Window {
  public:
   w_usermsg();
   void onOpen() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   rt::GroupBox* gb_1;
   rt::StaticText *st_1, *st_5, *st_2, *st_6, *st_4, *st_12, *st_7, *st_3, *st_8, *st_9, *st_19, *st_13, *st_11, *st_14,
@@ -20,15 +19,10 @@ class w_usermsg : public rt::Window {
   rt::PictureButton *p_4, *p_6, *p_1;
   rt::CommandButton *cb_3, *cb_1, *cb_2;
 
-  // window key event: Enter in an edit moves on, Esc closes
-  void key_event();
   void p_1_clicked();
   void cb_3_clicked();
   void cb_2_clicked();
   void cb_1_clicked();
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void handOver(const QString& target);

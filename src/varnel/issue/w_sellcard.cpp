@@ -1,8 +1,6 @@
 #include "varnel/issue/w_sellcard.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 
 #include "rt/profile.h"
 #include "rt/sql.h"
@@ -127,10 +125,22 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   limit_to_column(sle_shouji, "sell_user", "shouji");
   limit_to_column(ddlb_zz, "sell_user", "zz");
   limit_to_column(ddlb_cllx, "sell_user", "khlx");
-  for (QWidget* w : std::initializer_list<QWidget*>{sle_1, sle_2, sle_3, sle_4, sle_cphm, sle_dwdh, sle_shouji, dp_1})
-    w->installEventFilter(this);
-  for (rt::DropDownList* l : {ddlb_3, ddlb_4, ddlb_5, ddlb_7, ddlb_cphm, ddlb_klx, ddlb_cllx, ddlb_zz, ddlb_xyyg})
-    connect(l, &rt::DropDownList::enterPressed, this, [this] { onKey(Qt::Key_Return, Qt::NoModifier); });
+  // keys: Enter (or the Right arrow) in a field moves on by the field's own test, before the
+  // field sees the key; Enter in a list or the date picker moves on as Tab does; Enter on a
+  // picture is its action, Left and Right go to the other picture
+  using namespace rt::vk;
+  onKeysFirst(sle_1, {Enter, Right}, [this] { return sle_1_enterdown(); });
+  onKeysFirst(sle_2, {Enter, Right}, [this] { return sle_2_enterdown(); });
+  onKeysFirst(sle_3, {Enter, Right}, [this] { return sle_3_enterdown(); });
+  onKeysFirst(sle_shouji, {Enter, Right}, [this] { return sle_shouji_enterdown(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_4, sle_cphm, sle_dwdh})
+    onKeysFirst(w, {Enter, Right}, [this] { return tab_on_enter(); });
+  enterMovesOn({ddlb_3, ddlb_4, ddlb_5, ddlb_7, ddlb_cphm, ddlb_klx, ddlb_cllx, ddlb_zz, ddlb_xyyg});
+  onKeyAt(dp_1, Enter, [this] { focusNextChild(); });  // a Tab would go to its day, month and year parts
+  onKeyAt(p_2, Enter, [this] { issue(true); });
+  arrowsMove(p_2, {Left, Right}, p_1);
+  onKeyAt(p_1, Enter, [this] { CloseWithReturn("insert_ok"); });
+  arrowsMove(p_1, {Left, Right}, p_2);
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_sellcard::sle_1_modified);
   connect(sle_2, &rt::SingleLineEdit::modified, this, &w_sellcard::sle_2_modified);
@@ -144,9 +154,7 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   connect(p_6, &rt::PictureButton::clicked, this, &w_sellcard::p_6_clicked);
   connect(p_7, &rt::PictureButton::clicked, this, &w_sellcard::p_7_clicked);
   connect(p_2, &rt::PictureButton::clicked, this, &w_sellcard::p_2_clicked);
-  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_sellcard::p_1_clicked);
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
 }
 
 // ---- list fills ----
@@ -270,44 +278,8 @@ void w_sellcard::onTimer() {
   inTick_ = false;
 }
 
-bool w_sellcard::isListOrPicker(QWidget* w) const {
-  for (; w && w != this; w = w->parentWidget())
-    if (qobject_cast<rt::DropDownList*>(w) || qobject_cast<QDateEdit*>(w)) return true;
-  return false;
-}
-
-bool w_sellcard::onKey(int, Qt::KeyboardModifiers) {
-  // Enter in a drop-down list or in the date picker moves on like Tab.
-  QWidget* f = QApplication::focusWidget();
-  if (!f || !isListOrPicker(f) || !rt::KeyDown(13)) return false;
-  // the date picker would take a Tab for its own day, month and year parts
-  if (f == dp_1 || f->parentWidget() == dp_1) focusNextChild();
-  else rt::postTab();
-  return true;
-}
-
 void w_sellcard::onClose() {
   // A window closed while its issue waits for the stripe keeps nothing of it.
   if (hold_.held()) settle(false);
   g_message = "sell_ok";
-}
-
-bool w_sellcard::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return rt::Window::eventFilter(o, e);
-  auto* k = static_cast<QKeyEvent*>(e);
-  // Tab keeps its ordinary road; a synthesised Tab arriving while Enter is
-  // still down must not act again.
-  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return rt::Window::eventFilter(o, e);
-  if (o == dp_1) {
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return onKey(k->key(), k->modifiers());
-    return false;
-  }
-  // The fields' key-down handlers run before the field itself sees the key; a
-  // handler that moved the focus on takes the key.
-  if (o == sle_1) return sle_1_enterdown();
-  if (o == sle_2) return sle_2_enterdown();
-  if (o == sle_3) return sle_3_enterdown();
-  if (o == sle_shouji) return sle_shouji_enterdown();
-  if (o == sle_4 || o == sle_cphm || o == sle_dwdh) return tab_on_enter();
-  return rt::Window::eventFilter(o, e);
 }

@@ -15,7 +15,6 @@ class w_sellcard : public rt::Window {
   w_sellcard();
   void onOpen() override;
   void onTimer() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
   void onClose() override;
 
   int flag_cardno = 0;
@@ -53,7 +52,6 @@ class w_sellcard : public rt::Window {
   // the issue (click, and Enter on the issue picture without the database error
   // box)
   void p_2_clicked();
-  void p_2_on_keydown();
   // the issued card held: kept at once, or after the stripe write is decided
   void issue_held(bool byEnter);
   // a failed issue: its work undone, its boxes shown
@@ -76,15 +74,11 @@ class w_sellcard : public rt::Window {
   void p_6_clicked();
   void p_7_clicked();
   void p_1_clicked();
-  void p_1_on_keydown();
 
   // the default expiry date from [SHOW] Valid_Year and Valid_Month
   rt::Date default_valid() const;
   // an issue held open while its stripe is written
   bool issueHeld() const { return hold_.held(); }
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   enum class Settled { None, Committed, RolledBack, Failed };
@@ -95,7 +89,6 @@ class w_sellcard : public rt::Window {
   void fill_xyyg();
   Settled settle(bool written);
   void report_failed_write();
-  bool isListOrPicker(QWidget* w) const;
 
   // the issue's unit of work, held open while its stripe is written
   rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"), rt::SavepointHold::Outer::Always};

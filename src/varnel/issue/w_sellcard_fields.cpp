@@ -14,8 +14,7 @@
 #include "varnel/issue/w_sellcard.h"
 
 namespace {
-constexpr int vkEnter = 13, vkLeft = 37, vkRight = 39;
-bool enterOrRight() { return rt::KeyDown(vkEnter) || rt::KeyDown(vkRight); }
+bool enterOrRight() { return rt::KeyDown(rt::vk::Enter) || rt::KeyDown(rt::vk::Right); }
 }  // namespace
 
 // ---- card number ----
@@ -174,11 +173,3 @@ void w_sellcard::p_7_clicked() { rt::Open("w_setcardclass"); }
 // ---- exit ----
 
 void w_sellcard::p_1_clicked() { CloseWithReturn("sell_ok"); }
-
-void w_sellcard::p_1_on_keydown() {
-  if (rt::KeyDown(vkEnter)) {
-    CloseWithReturn("insert_ok");
-    return;
-  }
-  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight)) p_2->setFocus();
-}

@@ -46,16 +46,6 @@ issue::NewCard screenCard(const w_sellcard& w) {
 
 void w_sellcard::p_2_clicked() { issue(false); }
 
-void w_sellcard::p_2_on_keydown() {
-  if (rt::KeyDown(13)) {
-    issue(true);
-  } else if (rt::KeyDown(37)) {
-    p_1->setFocus();
-  } else if (rt::KeyDown(39)) {
-    p_1->setFocus();
-  }
-}
-
 // The field checks of the form, run again on the values about to be written.
 bool w_sellcard::recheck_fields() {
   const QString id = sle_1->text();

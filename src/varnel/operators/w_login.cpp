@@ -1,8 +1,6 @@
 #include "varnel/operators/w_login.h"
 
-#include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <optional>
 
 #include "rt/paths.h"
@@ -15,10 +13,6 @@
 #include "rt/environment.h"
 
 static rt::RegisterWindow reg("w_login", [] { return new w_login; });
-
-namespace {
-constexpr int vkEnter = 13, vkLeft = 37, vkUp = 38;
-}
 
 w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
   setWindowTitle("登录加油站积分系统V2.9");
@@ -47,9 +41,26 @@ w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
   setTabOrder(sle_2, cb_1);
   setTabOrder(cb_1, cb_2);
 
-  for (QWidget* w : {static_cast<QWidget*>(sle_1), static_cast<QWidget*>(sle_2), static_cast<QWidget*>(cb_1),
-                     static_cast<QWidget*>(cb_2)})
-    w->installEventFilter(this);
+  // keys: Enter walks from the id to the password to OK; on a button the Right and Down
+  // arrows (as they are down) go on as Tab does, before the button's own key
+  using namespace rt::vk;
+  onKeyAt(sle_1, Enter, [this] { sle_2->setFocus(); });
+  onKeyAt(sle_2, Enter, [this] { cb_1->setFocus(); });
+  onKeyAt(sle_2, Up, [this] { sle_1->setFocus(); });
+  const auto arrowsTab = [] {
+    on_rleftarrow();
+    on_udownarrow();
+  };
+  onKeyAt(cb_1, Enter, [this, arrowsTab] {
+    arrowsTab();
+    function_login();
+  });
+  onKeyAt(cb_2, Left, [this, arrowsTab] {
+    arrowsTab();
+    cb_1->setFocus();
+  });
+  onKeysAt(cb_1, {Left, Up, Right, Down}, arrowsTab);
+  onKeysAt(cb_2, {Up, Right, Down}, arrowsTab);
   connect(cb_1, &QPushButton::clicked, this, &w_login::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_login::cb_2_clicked);
 }
@@ -143,63 +154,4 @@ int w_login::function_login() {
     rt::Open("w_start");
   }
   return 0;
-}
-
-int w_login::sle_1_keyenter() {
-  if (rt::KeyDown(vkEnter)) {
-    sle_2->setFocus();
-    return 1;
-  }
-  return 0;
-}
-
-int w_login::sle_2_keyenter() {
-  if (rt::KeyDown(vkEnter)) {
-    cb_1->setFocus();
-    return 1;
-  }
-  if (rt::KeyDown(vkUp)) {
-    sle_1->setFocus();
-    return 1;
-  }
-  return 0;
-}
-
-int w_login::cb_1_keydown() {
-  on_rleftarrow();
-  on_udownarrow();
-  if (rt::KeyDown(vkEnter)) function_login();
-  return 0;
-}
-
-int w_login::cb_2_keydown() {
-  on_rleftarrow();
-  on_udownarrow();
-  if (rt::KeyDown(vkLeft)) cb_1->setFocus();
-  return 0;
-}
-
-bool w_login::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return rt::Window::eventFilter(o, e);
-  auto* k = static_cast<QKeyEvent*>(e);
-  // Tab keeps its ordinary road; a synthesised Tab that arrives while the arrow is still
-  // held must not send another one.
-  if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return rt::Window::eventFilter(o, e);
-  if (o == sle_1) return sle_1_keyenter() == 1;
-  if (o == sle_2) return sle_2_keyenter() == 1;
-  if (o == cb_1 || o == cb_2) {
-    if (o == cb_1) cb_1_keydown();
-    else cb_2_keydown();
-    // Arrow keys do nothing more on a button; the synthesised Tab is the only move.
-    switch (k->key()) {
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return rt::Window::eventFilter(o, e);
 }

@@ -24,14 +24,6 @@ class w_login : public rt::Window {
   int function_login();
   void cb_1_clicked();
   void cb_2_clicked();
-  // Key-down events; they test the key state, not the key pressed. 1 when handled.
-  int sle_1_keyenter();
-  int sle_2_keyenter();
-  int cb_1_keydown();
-  int cb_2_keydown();
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void countFailure();

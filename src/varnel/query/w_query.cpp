@@ -16,8 +16,6 @@
 static rt::RegisterWindow reg("w_query", [] { return new w_query; });
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27;
-
 class FocusWatch : public QObject {
  public:
   FocusWatch(QObject* parent, std::function<void()> onLose) : QObject(parent), onLose_(std::move(onLose)) {}
@@ -128,10 +126,13 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
 
   rb_3->installEventFilter(new FocusWatch(this, [this] { rb_3_losefocus(); }));
   sle_1->installEventFilter(new FocusWatch(this, [this] { sle_1_losefocus(); }));
-  connect(sle_1, &rt::SingleLineEdit::enterPressed, this, [this] { sle_1_on_keydown(); });
+  // keys: Enter in the search field goes to the find picture, Enter there is the Enter-key
+  // query, Esc closes
+  onKeyAt(sle_1, rt::vk::Enter, [this] { sle_1_on_keydown(); });
+  onKeyAt(p_2, rt::vk::Enter, [this] { p_2_on_keydown(); });
+  escCloses();
   connect(sle_2, &rt::SingleLineEdit::modified, this, [this] { sle_2_modified(); });
   connect(p_2, &rt::PictureButton::clicked, this, &w_query::p_2_clicked);
-  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_query::p_1_clicked);
   connect(p_7, &rt::PictureButton::clicked, this, [this] { p_7_clicked(); });
   connect(p_3, &rt::PictureButton::clicked, this, &w_query::p_3_clicked);
@@ -170,12 +171,6 @@ void w_query::onTimer() {
   if (i_notes > 4) st_notes->show();
   else st_notes->setVisible(!st_notes->isVisible());
   if (i_notes < 32767) ++i_notes;  // stays shown; the counter does not wrap
-}
-
-bool w_query::onKey(int, Qt::KeyboardModifiers) {
-  if (!rt::KeyDown(vkEsc)) return false;
-  Close();
-  return true;
 }
 
 // ---- options ----
@@ -282,7 +277,7 @@ int w_query::sle_2_modified() {
 }
 
 int w_query::sle_1_on_keydown() {
-  if (!rt::KeyDown(vkEnter)) return 0;
+  if (!rt::KeyDown(rt::vk::Enter)) return 0;
   p_2->setFocus();
   return 0;
 }

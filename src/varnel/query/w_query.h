@@ -19,7 +19,6 @@ class w_query : public rt::Window {
   w_query();
   void onOpen() override;
   void onTimer() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;  // on_escept
 
   short i_notes = 0;  // ticks since the sort hint last started to blink
 

@@ -11,8 +11,6 @@
 #include "varnel/query/w_query.h"
 
 namespace {
-constexpr int vkEnter = 13;
-
 QString ymd(const QDate& d) { return d.toString("yyyy-MM-dd"); }
 
 // One card's figures of the period. Card numbers compare as the journal's column does (ASCII
@@ -183,7 +181,7 @@ void w_query::p_2_clicked() {
 }
 
 long w_query::p_2_on_keydown() {
-  if (!rt::KeyDown(vkEnter)) return 0;
+  if (!rt::KeyDown(rt::vk::Enter)) return 0;
   hide_calendars();
   long rc = 0;
   if (rb_1->isChecked() && card_search(rc) == Run::Stopped) return rc;

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <optional>
 
 #include "platform/winapi/winapi.h"
@@ -16,7 +15,6 @@
 static rt::RegisterWindow reg("w_post", [] { return new w_post; });
 
 namespace {
-constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkRight = 39;
 const QColor kWindowColour(73, 155, 228);
 
 const rt::Look kGroup{"宋体", 10, 400, false, Qt::white};
@@ -64,13 +62,19 @@ w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
 
   setTabOrder(sle_1, dw_1);
 
-  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  sle_1->installEventFilter(this);  // its loss of focus looks the card up
 
-  connect(sle_1, &rt::SingleLineEdit::enterPressed, this, [this] { sle_1_uo_enter(); });
+  // keys: Enter in the card number moves on as Tab does, Esc closes; Enter on a picture is
+  // its click, Left and Right go to the other picture
+  using namespace rt::vk;
+  enterMovesOn({sle_1});
+  escCloses();
+  onKeyAt(p_1, Enter, [this] { Close(); });
+  arrowsMove(p_1, {Left, Right}, p_2);
+  onKeyAt(p_2, Enter, [this] { insert_sell_temp(); });
+  arrowsMove(p_2, {Left, Right}, p_1);
   connect(p_1, &rt::PictureButton::clicked, this, [this] { Close(); });
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
   connect(p_2, &rt::PictureButton::clicked, this, [this] { insert_sell_temp(); });
-  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
   dw_1->setEnterKeyHandler([this] { return int(dw_1_enterkey()); });
 }
 
@@ -144,52 +148,8 @@ void w_post::get_user_msg() {
 // ---------------------------------------------------------------------------------------
 // Keys
 
-long w_post::on_escept() {
-  if (rt::KeyDown(vkEsc)) Close();
-  return 0;
-}
-
-bool w_post::onKey(int, Qt::KeyboardModifiers) {
-  on_escept();
-  return false;
-}
-
-long w_post::sle_1_uo_enter() {
-  if (!rt::KeyDown(vkEnter)) return 0;
-  winapi::keybd_event(9, 0, 0, 0);
-  winapi::keybd_event(9, 0, 2, 0);
-  return 1;
-}
-
-long w_post::p_1_on_keydown() {
-  if (rt::KeyDown(vkEnter)) {
-    Close();
-    return 1;
-  }
-  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight)) {
-    p_2->setFocus();
-    return 1;
-  }
-  return 0;
-}
-
-long w_post::p_2_on_keydown() {
-  if (rt::KeyDown(vkLeft) || rt::KeyDown(vkRight)) {
-    p_1->setFocus();
-    return 1;
-  }
-  if (rt::KeyDown(vkEnter)) {
-    insert_sell_temp();
-    return 1;
-  }
-  return 0;
-}
-
 bool w_post::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && !isClosing()) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Escape) on_escept();
-  } else if (e->type() == QEvent::FocusOut && o == sle_1 && !isClosing() && !inLookup_) {
+  if (e->type() == QEvent::FocusOut && o == sle_1 && !isClosing() && !inLookup_) {
     // a loss of focus to another control of the window (not to a box or another window)
     auto reason = static_cast<QFocusEvent*>(e)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) get_user_msg();

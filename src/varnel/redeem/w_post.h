@@ -9,7 +9,6 @@ class w_post : public rt::Window {
  public:
   w_post();
   void onOpen() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   // number of the last goods line
   int v_number = 0;
@@ -26,10 +25,6 @@ class w_post : public rt::Window {
   // the posting: 0 committed, -1 refused or failed
   int insert_sell_temp();
 
-  long on_escept();
-  long sle_1_uo_enter();
-  long p_1_on_keydown();
-  long p_2_on_keydown();
   long dw_1_enterkey();
 
  protected:

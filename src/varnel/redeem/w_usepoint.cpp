@@ -1,7 +1,6 @@
 #include "varnel/redeem/w_usepoint.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QRegularExpression>
 #include <optional>
 
@@ -22,7 +21,6 @@ static rt::RegisterWindow reg("w_usepoint", [] { return new w_usepoint; });
 
 namespace {
 const QString kGoodsCursor = QStringLiteral("SELECT jfdhsp , points FROM jfdhsp order by points");
-constexpr int vkEnter = 13, vkEsc = 27, vkLeft = 37, vkDown = 40;
 
 const QColor kWindowColour(73, 155, 228), kYellow(255, 255, 0);
 
@@ -142,16 +140,21 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   setTabOrder(p_2, p_1);
   setTabOrder(p_1, dw_1);
 
-  for (QWidget* w : findChildren<QWidget*>()) {
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLabel*>(w) ||
-        qobject_cast<QAbstractButton*>(w))
-      w->installEventFilter(this);
-  }
+  // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on a picture is
+  // its action, Left and Down go to the other picture; a key released in the quantity
+  // recalculates the points
+  using namespace rt::vk;
+  for (QWidget* c : findChildren<QWidget*>())
+    if (qobject_cast<rt::SingleLineEdit*>(c) || qobject_cast<rt::DropDownList*>(c)) enterMovesOn({c});
+  escCloses();
+  onKeyAt(p_1, Enter, [this] { Close(); });
+  arrowsMove(p_1, {Left, Down}, p_2);
+  onKeyAt(p_2, Enter, [this] { redeem(true); });
+  arrowsMove(p_2, {Left, Down}, p_1);
+  onKeyRelease(sle_num, [this] { sle_num_input_num(); });
 
   connect(p_1, &rt::PictureButton::clicked, this, &w_usepoint::p_1_clicked);
-  connect(p_1, &rt::PictureButton::keyDown, this, [this](int) { p_1_on_keydown(); });
   connect(p_2, &rt::PictureButton::clicked, this, &w_usepoint::p_2_clicked);
-  connect(p_2, &rt::PictureButton::keyDown, this, [this](int) { p_2_on_keydown(); });
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_usepoint::sle_1_modified);
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, [this](int) { ddlb_1_modified(); });
   connect(sle_num, &rt::SingleLineEdit::gotFocus, this, &w_usepoint::sle_num_getfocus);
@@ -377,48 +380,11 @@ void w_usepoint::p_5_clicked() {
 void w_usepoint::cb_1_clicked() { rt::Open("w_reprint1"); }
 
 // ---------------------------------------------------------------------------------------
-// Pictures, keys and timer
+// Pictures and timer
 
 void w_usepoint::p_1_clicked() { Close(); }
 
-long w_usepoint::p_1_on_keydown() {
-  if (rt::KeyDown(vkEnter)) Close();
-  else if (rt::KeyDown(vkLeft)) p_2->setFocus();
-  else if (rt::KeyDown(vkDown)) p_2->setFocus();
-  return 0;
-}
-
 void w_usepoint::p_2_clicked() { redeem(false); }
-
-long w_usepoint::p_2_on_keydown() {
-  if (rt::KeyDown(vkEnter)) redeem(true);
-  else if (rt::KeyDown(vkLeft)) p_1->setFocus();
-  else if (rt::KeyDown(vkDown)) p_1->setFocus();
-  return 0;
-}
-
-void w_usepoint::key_event() {
-  QWidget* f = focusWidget();
-  if (f && (qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f)) && rt::KeyDown(vkEnter)) rt::postTab();
-  if (rt::KeyDown(vkEsc)) Close();
-}
-
-// keys that reach the window itself (no control took them)
-bool w_usepoint::onKey(int key, Qt::KeyboardModifiers) {
-  if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !isClosing()) key_event();
-  return false;
-}
-
-bool w_usepoint::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    // a Tab, typed or synthesised, keeps its own road
-    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !isClosing()) key_event();
-  } else if (e->type() == QEvent::KeyRelease && o == sle_num) {
-    sle_num_input_num();
-  }
-  return rt::Window::eventFilter(o, e);
-}
 
 void w_usepoint::onTimer() {
   if (rt::message().StringParm != "SET_OK") return;

@@ -13,7 +13,6 @@ class w_usepoint : public rt::Window {
   w_usepoint();
   void onOpen() override;
   void onTimer() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   // points price of one unit of the good selected in ddlb_1
   rt::Decimal vs_points;
@@ -43,9 +42,7 @@ class w_usepoint : public rt::Window {
 
   // events
   void p_1_clicked();
-  long p_1_on_keydown();
   void p_2_clicked();
-  long p_2_on_keydown();
   void sle_1_modified();
   void ddlb_1_modified();
   void sle_num_input_num();
@@ -55,11 +52,6 @@ class w_usepoint : public rt::Window {
   void ddlb_2_modified();
   void p_5_clicked();
   void cb_1_clicked();
-  // the window's key event: Enter in an edit or a list acts as Tab, Esc closes
-  void key_event();
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   enum class Lookup { Shown, NotFound, ReadFailed, Expired, BadState };

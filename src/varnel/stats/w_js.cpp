@@ -51,6 +51,7 @@ w_js::w_js() : rt::Window("w_js", rt::WindowKind::Response) {
   connect(cb_3, &QPushButton::clicked, this, [this] { cb_3_clicked(); });
   connect(cb_5, &QPushButton::clicked, this, &w_js::cb_5_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_js::p_1_clicked);
+  escCloses();
 }
 
 QString w_js::date_text(const rt::DateTime& d) {
@@ -62,12 +63,6 @@ void w_js::onOpen() {
   dw_1->SetTransObject(rt::sqlca());
   dw_1->Retrieve();
   st_3->setText(date_text(g_xtrq));
-}
-
-bool w_js::onKey(int key, Qt::KeyboardModifiers) {
-  if (key != Qt::Key_Escape) return false;
-  Close();
-  return true;
 }
 
 void w_js::p_1_clicked() { CloseWithReturn("insert_ok"); }

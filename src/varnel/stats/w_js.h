@@ -13,7 +13,6 @@ class w_js : public rt::Window {
  public:
   w_js();
   void onOpen() override;
-  bool onKey(int key, Qt::KeyboardModifiers mods) override;
 
   rt::GroupBox* gb_1;
   rt::CommandButton* cb_1;
