@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include "cardmgmt_fixture.h"
+#include "support/driver.h"
 #include "rt/controls.h"
 #include "varnel/cardmgmt/w_manage.h"
 
@@ -160,6 +163,24 @@ TEST_F(Hub, FailedRecyclingIsReportedNotPraised) {
     EXPECT_EQ(rt::message().StringParm, "");
   });
   EXPECT_EQ(scalar("select count(*) from sell_user where bz = 3"), "2");
+}
+
+// A recycling whose COMMIT fails deletes nothing and says so.
+TEST_F(Hub, RecyclingWithAFailedCommitDeletesNothing) {
+  addStates(1, 0, 0, 2);
+  drive([&](w_manage* h) {
+    testsupport::Driver d(h);
+    expectBox("提示！", QString(), 1);
+    expectBox("再次提示！", QString(), 1);
+    expectDiskFullBox();
+    rt::message().StringParm.clear();
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("pb_4");
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(rt::message().StringParm, "");
+    expectNothingHeld();
+  });
+  EXPECT_EQ(committed("select count(*) from sell_user where bz = 3"), "2");
 }
 
 TEST_F(Hub, ClicksAndEnterOpenTheirWindows) {

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include "cardmgmt_fixture.h"
+#include "support/driver.h"
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "varnel/calendar/lunar.h"
@@ -289,6 +292,28 @@ TEST_F(Rwrite, BadValidityAndRefusedSaves) {
       EXPECT_FALSE(w->isClosing());
     });
   EXPECT_TRUE(written.isEmpty());
+}
+
+// A card-data save whose COMMIT fails: the database error box and the window's failure
+// text, no success, the card as it was and nothing held.
+TEST_F(Rwrite, SaveWithAFailedCommitStoresNothing) {
+  const QString before = committed("select name || '|' || ifnull(nl, '') from sell_user where id = '123456'");
+  expectDiskFullBox();
+  expectBox("错误!", "改写卡信息资料失败!");
+  drive("updcard", [&](w_rwrite* w) {
+    testsupport::Driver d(w);
+    d.type("sle_1", "123456");
+    d.press("sle_1", Qt::Key_Return);
+    d.type("sle_2", "王五");
+    d.type("sle_6", "43");
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("p_2");
+    EXPECT_TRUE(w->isClosing());
+  });
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(g_message, "");
+  expectNothingHeld();
+  EXPECT_EQ(committed("select name || '|' || ifnull(nl, '') from sell_user where id = '123456'"), before);
 }
 
 TEST_F(Rwrite, StripeRewriteReportedByTheTimer) {

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include "cardmgmt_fixture.h"
+#include "support/driver.h"
 #include "varnel/cardmgmt/w_transfer.h"
 
 using cardmgmt_test::CardMgmt;
+using testsupport::Driver;
 
 namespace {
 class Transfer : public CardMgmt {
@@ -15,8 +19,9 @@ class Transfer : public CardMgmt {
     CardMgmt::SetUp();
     addCard("123456", 2, "350.5", "800");
   }
-  // Opens the window and runs `body` while it is open (stripe-write dialogs are recorded).
-  void drive(const std::function<void(w_transfer*)>& body) {
+  // Opens the window and runs `body` on it through a driver while it is open (stripe-write
+  // dialogs are recorded).
+  void drive(const std::function<void(w_transfer*, Driver&)>& body) {
     bool opened_ = false;
     rt::setModalHandler([&](rt::Window* w) {
       if (w->className() == "w_writecard") {
@@ -25,20 +30,23 @@ class Transfer : public CardMgmt {
       }
       ASSERT_EQ(w->className(), "w_transfer");
       auto* t = static_cast<w_transfer*>(w);
-      t->show();
-      QApplication::setActiveWindow(t);
+      Driver d(t);
       opened_ = true;
-      body(t);
+      body(t, d);
     });
     EXPECT_EQ(rt::Open("w_transfer"), 1);
     rt::setModalHandler(nullptr);
     EXPECT_TRUE(opened_) << "the transfer window did not open";
   }
-  static void type(rt::SingleLineEdit* e, const QString& text) { typeInto(e, text); }
+  // Types the number and confirms it with Enter.
+  static void typeEnter(Driver& d, const QString& field, const QString& text) {
+    d.type(field, text);
+    d.press(field, Qt::Key_Return);
+  }
   // the usual road up to OK
-  static void prepare(w_transfer* w, const QString& lost = "123456", const QString& fresh = "234567") {
-    type(w->sle_1, lost);
-    type(w->sle_2, fresh);
+  static void prepare(Driver& d, const QString& lost = "123456", const QString& fresh = "234567") {
+    typeEnter(d, "sle_1", lost);
+    typeEnter(d, "sle_2", fresh);
   }
   QString row(const QString& id) {
     return scalar(
@@ -65,32 +73,32 @@ class Transfer : public CardMgmt {
 }  // namespace
 
 TEST_F(Transfer, Lookups) {
-  drive([&](w_transfer* w) {
+  drive([&](w_transfer* w, Driver& d) {
     EXPECT_EQ(w->windowTitle(), "积分卡转卡");
     EXPECT_EQ(w->st_name->text(), "");
     EXPECT_EQ(w->st_3->text(), "积分余额");
     EXPECT_EQ(QApplication::focusWidget(), w->sle_1);
     // unknown lost card: refused, field emptied, labels untouched
     expectBox("提示", "卡号不存在!");
-    type(w->sle_1, "999");
+    typeEnter(d, "sle_1", "999");
     EXPECT_EQ(w->sle_1->text(), "");
     EXPECT_EQ(w->st_3->text(), "积分余额");
     // padded and found, in any state
-    type(w->sle_1, "123456");
+    typeEnter(d, "sle_1", "123456");
     EXPECT_EQ(w->st_3->text(), "积分余额:350.5");
     EXPECT_EQ(w->st_name->text(), "姓名：张三");
     EXPECT_EQ(w->st_cphm->text(), "车牌号码：冀A12345");
     EXPECT_EQ(QApplication::focusWidget(), w->sle_2);
     // a taken new number, the lost card's own included, is refused
     expectBox("提示", "卡号已经存在!");
-    type(w->sle_2, "123456");
+    typeEnter(d, "sle_2", "123456");
     EXPECT_EQ(w->sle_2->text(), "");
     // a free one is accepted, padded, and the focus goes to OK
-    type(w->sle_2, "4567");
+    typeEnter(d, "sle_2", "4567");
     EXPECT_EQ(w->sle_2->text(), "004567");
     EXPECT_EQ(QApplication::focusWidget(), w->cb_1);
     // the exit writes nothing
-    w->cb_2->click();
+    d.click("cb_2");
     EXPECT_TRUE(w->isClosing());
   });
   EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
@@ -100,9 +108,9 @@ TEST_F(Transfer, ManualEntryReplacesAndCloses) {
   g_hkbz = "1";
   expectBox("提示", "请再次确认挂失换卡?", 1);
   expectBox("提示!", "磁卡换卡成功!");
-  drive([&](w_transfer* w) {
-    prepare(w);
-    w->cb_1->click();
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d);
+    d.click("cb_1");
     EXPECT_TRUE(w->isClosing());
   });
   EXPECT_EQ(ui->shown[0].icon, rt::Icon::Question);
@@ -124,15 +132,15 @@ TEST_F(Transfer, SwipeModeWithAndWithoutStripe) {
   expectBox("提示", QString(), 1);
   expectBox("提示！", "是否写卡信息？", 2);
   expectBox("提示!", "磁卡换卡成功!");
-  drive([&](w_transfer* w) {
-    prepare(w);
-    QTest::keyClick(w->cb_1, Qt::Key_Return);  // Enter on OK is the click
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d);
+    d.press("cb_1", Qt::Key_Return);  // Enter on OK is the click
     EXPECT_FALSE(w->isClosing());
     EXPECT_EQ(QApplication::focusWidget(), w->sle_1);
     EXPECT_EQ(g_message, "sell_ok");
     // OK again for the same pair: the new number is taken now, nothing is repeated
     expectBox("提示", "卡号已经存在!");
-    w->cb_1->click();
+    d.click("cb_1");
   });
   EXPECT_EQ(ui->shown[1].buttons, rt::Buttons::YesNo);
   EXPECT_EQ(journal().size(), 2);
@@ -144,9 +152,9 @@ TEST_F(Transfer, SwipeModeWithAndWithoutStripe) {
   expectBox("提示", QString(), 1);
   expectBox("提示！", "是否写卡信息？", 1);
   expectBox("错误!", "换卡已完成，但磁条没有写入，请重写磁卡!");
-  drive([&](w_transfer* w) {
-    prepare(w, "345678", "456789");
-    w->cb_1->click();
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d, "345678", "456789");
+    d.click("cb_1");
     EXPECT_FALSE(w->isClosing());
   });
   EXPECT_EQ(written, QStringList({"456789"}));
@@ -157,22 +165,25 @@ TEST_F(Transfer, SwipeModeWithAndWithoutStripe) {
 TEST_F(Transfer, CancelAndRefusalsBeforeTheQuestion) {
   g_hkbz = "1";
   expectBox("提示", "请再次确认挂失换卡?", 2);
-  // nothing looked up: refused
+  // another lost number typed and OK clicked: leaving the field looks it up and refuses it,
+  // and OK refuses the card it no longer shows
+  expectBox("提示", "卡号不存在!");
   expectBox("提示", "卡号不存在!");
   // a new number that is no card number
   expectBox("错误!", "卡号必须为六位!");
   expectBox("错误!", "卡号必须为数字!");
-  drive([&](w_transfer* w) {
-    prepare(w);
-    w->cb_1->click();  // cancelled
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d);
+    d.click("cb_1");  // cancelled
     EXPECT_FALSE(w->isClosing());
-    w->sle_1->SetText("111111");  // not the card shown
-    w->cb_1->click();
-    w->sle_1->SetText("123456");
-    w->sle_2->SetText("1234567");
-    w->cb_1->click();
-    w->sle_2->SetText("12 456");
-    w->cb_1->click();
+    d.type("sle_1", "111111");  // not the card shown
+    d.click("cb_1");
+    EXPECT_EQ(w->sle_1->text(), "");
+    typeEnter(d, "sle_1", "123456");
+    d.type("sle_2", "1234567");
+    d.click("cb_1");
+    d.type("sle_2", "12 456");
+    d.click("cb_1");
   });
   EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
   EXPECT_EQ(scalar("select count(*) from lsz"), "0");
@@ -183,10 +194,10 @@ TEST_F(Transfer, StoredBalanceMovesNotTheShownOne) {
   g_hkbz = "1";
   expectBox("提示", QString(), 1);
   expectBox("提示!", "磁卡换卡成功!");
-  drive([&](w_transfer* w) {
-    prepare(w);
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d);
     sql("update sell_user set ye = 400 where id = '123456'");  // an accrual meanwhile
-    w->cb_1->click();
+    d.click("cb_1");
   });
   EXPECT_EQ(scalar("select ye from sell_user where id = '234567'"), "400");
   EXPECT_EQ(scalar("select sum(fse) from lsz"), "0");
@@ -198,9 +209,9 @@ TEST_F(Transfer, FailureUndoesEverything) {
   sql("CREATE TRIGGER no_in BEFORE INSERT ON lsz WHEN NEW.tsncode = 9 BEGIN SELECT RAISE(ABORT, 'refused'); END");
   expectBox("提示", QString(), 1);
   expectBox("数据库错误", "refused");
-  drive([&](w_transfer* w) {
-    prepare(w);
-    w->cb_1->click();
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d);
+    d.click("cb_1");
     EXPECT_FALSE(w->isClosing());
   });
   EXPECT_EQ(g_message, "");
@@ -214,10 +225,10 @@ TEST_F(Transfer, NullsAndQuotesAreCarriedAsTheyAre) {
   sql("insert into sell_user (id, name, cphm, ye, bz) values ('777777', 'O''Brien', null, 5, 0)");
   expectBox("提示", QString(), 1);
   expectBox("提示!", "磁卡换卡成功!");
-  drive([&](w_transfer* w) {
-    prepare(w, "777777", "888888");
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d, "777777", "888888");
     EXPECT_EQ(w->st_cphm->text(), "车牌号码：");
-    w->cb_1->click();
+    d.click("cb_1");
   });
   EXPECT_EQ(scalar("select name||'|'||ifnull(cphm,'<null>')||'|'||ifnull(khrq,'<null>')||'|'||ye||'|'||bz "
                    "from sell_user where id = '888888'"),
@@ -251,17 +262,16 @@ TEST_F(Transfer, StripeResultIsTakenByTheReplacement) {
         w->onTimer();  // its tick writes the stripe
       } else if (w->className() == "w_transfer") {
         auto* t = static_cast<w_transfer*>(w);
-        t->show();
-        QApplication::setActiveWindow(t);
-        prepare(t, lost[i], fresh[i]);
+        Driver d(t);
+        prepare(d, lost[i], fresh[i]);
         expectBox("提示", QString(), 1);
         expectBox("提示！", "是否写卡信息？", 1);
         expectBox(c.title, c.text);
-        t->cb_1->click();
+        d.click("cb_1");
         EXPECT_FALSE(t->isClosing());
         EXPECT_EQ(vg_w_flag, 0);
         EXPECT_EQ(g_message, "sell_ok");  // the replacement stands either way
-        t->Close();
+        d.click("cb_2");
       } else if (w->className() == "w_sellcard") {
         w->onTimer();
         issuingOpen = !w->isClosing();
@@ -274,4 +284,24 @@ TEST_F(Transfer, StripeResultIsTakenByTheReplacement) {
     EXPECT_EQ(scalar(QString("select ye from sell_user where id = '%1'").arg(fresh[i])), "10");
     ++i;
   }
+}
+
+// A replacement whose COMMIT fails is no replacement: the database error box, no success,
+// the lost card as it was, no new card, no journal rows and nothing held.
+TEST_F(Transfer, AFailedCommitReplacesNothing) {
+  g_hkbz = "1";
+  expectBox("提示", "请再次确认挂失换卡?", 1);
+  expectDiskFullBox();
+  drive([&](w_transfer* w, Driver& d) {
+    prepare(d);
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("cb_1");
+    EXPECT_FALSE(w->isClosing());
+  });
+  EXPECT_TRUE(ui->allShown());
+  expectNothingHeld();
+  EXPECT_EQ(g_message, "");
+  EXPECT_EQ(committed("select ye||'|'||bz from sell_user where id = '123456'"), "350.5|2");
+  EXPECT_EQ(committed("select count(*) from sell_user"), "1");
+  EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }

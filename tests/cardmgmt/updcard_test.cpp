@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include "cardmgmt_fixture.h"
+#include "support/driver.h"
 #include "varnel/cardmgmt/w_updcard.h"
 
 using cardmgmt_test::CardMgmt;
@@ -217,4 +220,40 @@ TEST_F(CardState, ExitWritesNothing) {
                   }),
             "");
   EXPECT_EQ(scalar("select bz from sell_user"), "0");
+}
+
+// A state change or close whose COMMIT fails changes nothing: the window's failure text, no
+// success, no reply to the hub, the card and the journal as they were and nothing held.
+TEST_F(CardState, AFailedCommitChangesNothing) {
+  struct Case {
+    const char* mode;
+    int from;
+    std::vector<std::pair<QString, QString>> failure;
+  };
+  const Case cases[] = {
+      {"card_dj", 0, {{"错误!", "修改卡状态错误!"}}},
+      {"card_gs", 1, {{"错误!", "修改卡状态错误!"}}},
+      {"card_jdg", 2, {{"错误!", "修改卡状态错误!"}}},
+      {"card_xh", 2, {{"错误", "销户失败!"}, {"错误!", "销户处理错误!"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    sql("delete from sell_user");
+    addCard("123456", c.from, "20", "500");
+    expectBox("注意", QString(), 1);
+    for (const auto& [title, text] : c.failure) expectBox(title, text);
+    const QString reply = drive(c.mode, [&](w_updcard* w) {
+      testsupport::Driver d(w);
+      d.type("sle_1", "123456");
+      d.press("sle_1", Qt::Key_Return);
+      EXPECT_EQ(w->sle_2->text(), "张三");
+      rt::failNextCommit(SQLITE_FULL);
+      d.click("p_2");
+    });
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(reply, "");
+    expectNothingHeld();
+    EXPECT_EQ(committed("select bz || '|' || scye || '|' || ye from sell_user"), QString("%1|500|20").arg(c.from));
+    EXPECT_EQ(committed("select count(*) from lsz"), "0");
+  }
 }

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include "catalogue_fixture.h"
+#include "support/driver.h"
 #include "varnel/catalogue/catalogue_delete.h"
 #include "varnel/catalogue/catalogue_editor.h"
 
@@ -165,6 +166,28 @@ TEST_F(Deletes, RefusedDeleteIsRolledBackAndTheDialogStays) {
     EXPECT_TRUE(open(d.name));
     EXPECT_EQ(rt::message().StringParm, "DEL_END");
     EXPECT_EQ(scalar("SELECT count(*) FROM " + d.table), "2");
+  }
+}
+
+// A deletion whose COMMIT fails is a failed one: the dialog's failure text, no success, the
+// row kept, the dialog still open with no answer yet and nothing held.
+TEST_F(Deletes, AFailedCommitDeletesNothing) {
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.name.toStdString());
+    ui->expect(d.failTitle, d.prefix + d.key + "失败!");
+    on<catalogue_delete>(d.name, [&](catalogue_delete* w) {
+      testsupport::Driver drv(w);
+      drv.type("sle_1", d.key);
+      drv.press("sle_1", Qt::Key_Return);
+      rt::failNextCommit(SQLITE_FULL);
+      drv.click("p_2");
+      EXPECT_NE(rt::findWindow(d.name), nullptr);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(rt::message().StringParm, "");
+      expectNothingHeld();
+    });
+    open(d.name);
+    EXPECT_EQ(committed("SELECT count(*) FROM " + d.table + " WHERE id = '" + d.key + "'"), "1");
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QClipboard>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "catalogue_fixture.h"
+#include "support/driver.h"
 #include "varnel/catalogue/catalogue_editor.h"
 
 using cattest::Catalogue;
@@ -155,6 +157,35 @@ TEST_F(Editors, RefusedSaveRollsBackAllOfItAndKeepsTheEdits) {
   EXPECT_TRUE(open("w_setjfsp"));
   EXPECT_EQ(rows("SELECT id || '|' || jfsp || '|' || ifnull(petrolprice, '-') FROM jfsp ORDER BY id"),
             "1|92#|7.99;2|95#|8.1234;3|0#|7.2;4|98#|-");
+}
+
+// A save whose COMMIT fails: the database error box with its reason, no success, the table as
+// it was, the typed change still in the grid and nothing held.
+TEST_F(Editors, AFailedCommitSavesNothingAndKeepsTheEdit) {
+  ui->expect("数据库出错");
+  on<catalogue_editor>("w_setjfsp", [&](catalogue_editor* w) {
+    testsupport::Driver d(w);
+    auto* table = qobject_cast<QTableView*>(w->dw_1->itemView());
+    ASSERT_NE(table, nullptr);
+    const QModelIndex cell = table->model()->index(0, w->dw_1->model()->sectionOf("petrolprice"));
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "7.99");
+    QTest::keyClick(editor, Qt::Key_Return);
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("cb_1");
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_TRUE(ui->shown.back().text.contains("磁盘已满")) << ui->shown.back().text.toStdString();
+    EXPECT_NE(rt::findWindow("w_setjfsp"), nullptr);
+    EXPECT_EQ(w->dw_1->ModifiedCount(), 1);
+    expectNothingHeld();
+  });
+  open("w_setjfsp", "before");
+  EXPECT_EQ(rt::message().StringParm, "before");
+  EXPECT_EQ(committed("SELECT petrolprice FROM jfsp WHERE id = 1"), "7.5");
 }
 
 TEST_F(Editors, ChangeOfARowThatIsGoneIsAFailure) {

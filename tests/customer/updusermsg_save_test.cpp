@@ -1,5 +1,6 @@
 // The customer editor: the save, the ID-number check, the stripe rewrite and the keys.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "support/fixture_helpers.h"
 #include "customer_fixture.h"
 #include "rt/controls.h"
+#include "support/driver.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/customer/w_updusermsg.h"
 
@@ -180,6 +182,44 @@ TEST_F(EditorSave, FailuresAreReportedRolledBackAndClose) {
     EXPECT_EQ(g_message, "updusermsg_ok");
     EXPECT_NE(col("shouji"), "新号码");
   }
+}
+
+// A save whose COMMIT fails is a failed save: the database error box and the editor's
+// failure text, no success, the record as it was and nothing held.
+TEST_F(EditorSave, AFailedCommitIsAFailedSave) {
+  const QString before = committed("select name || '|' || shouji from sell_user where id = '000123'");
+  g_message = "";
+  expectDiskFullBox();
+  ui->expect("错误!", "客户信息修改失败!");
+  open("000123", [&](w_updusermsg* w) {
+    testsupport::Driver d(w);
+    d.type("sle_2", "李雷");
+    d.type("sle_13", "新号码");
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("p_2");
+    EXPECT_TRUE(w->isClosing());
+  });
+  EXPECT_TRUE(ui->allShown());
+  expectNothingHeld();
+  EXPECT_EQ(g_message, "updusermsg_ok");  // the list behind is read again either way
+  EXPECT_EQ(committed("select name || '|' || shouji from sell_user where id = '000123'"), before);
+}
+
+// The address the pick list would remember is not remembered when its COMMIT fails; the card
+// is shown all the same.
+TEST_F(EditorSave, AddressNotRememberedWhenItsCommitFails) {
+  expectDiskFullBox();
+  open("rwrite", [&](w_updusermsg* w) {
+    testsupport::Driver d(w);
+    rt::failNextCommit(SQLITE_FULL);
+    d.type("sle_1", "123");
+    d.press("sle_1", Qt::Key_Return);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(w->loadedCard(), "000123");
+    EXPECT_EQ(w->sle_2->text(), "张三");
+    expectNothingHeld();
+  });
+  EXPECT_EQ(committed("select count(*) from sell_zz"), "0");
 }
 
 TEST_F(EditorSave, AnAgeThatIsNoWholeNumberIsAFieldMessage) {

@@ -52,27 +52,6 @@ void Issue::run(const std::function<void(w_sellcard*)>& body) {
   rt::setModalHandler(nullptr);
 }
 
-QString Issue::committed(const QString& query) {
-  sqlite3* db = nullptr;
-  QString out = "<error>";
-  if (sqlite3_open_v2((current_dir + "/data/points").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-      int rc = sqlite3_step(st);
-      if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        out = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString("<null>");
-      } else if (rc == SQLITE_DONE) {
-        out = QString();
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close_v2(db);
-  return out;
-}
-
 QStringList Issue::boxes() const {
   QStringList out;
   for (const auto& b : ui->shown) out << b.title + "|" + b.text;

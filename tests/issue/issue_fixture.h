@@ -39,8 +39,6 @@ class Issue : public testsupport::StartFolder {
   std::function<void(rt::Window*)> writer;
   HookUi* hook = nullptr;
 
-  // A query on the committed state of the database (a second connection).
-  QString committed(const QString& query);
   void setShow(const char* key, const QString& value) {
     ASSERT_EQ(rt::SetProfileString(ini_file, "SHOW", key, value), 1);
   }

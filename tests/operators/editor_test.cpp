@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "oper_fixture.h"
 #include "rt/controls.h"
+#include "support/driver.h"
 #include "varnel/operators/w_prems.h"
 
 using opertest::drive;
@@ -265,4 +267,34 @@ TEST_F(Editor, LeaveWritesNothing) {
   });
   EXPECT_FALSE(stillOpen);
   EXPECT_EQ(scalar("SELECT count(*) FROM oper WHERE id = '0007'"), "0");
+}
+
+// An add or change whose COMMIT fails is a failed one: its failure box, no success, the
+// operators as they were and nothing held.
+TEST_F(Editor, AFailedCommitIsAFailure) {
+  addOper("0001", "张三", "pw", "0", QString("0"), QString("1010011"));
+  const QString all = "SELECT group_concat(id || name || passwd || lev || ifnull(prems, '-')) FROM oper";
+  const QString before = committed(all);
+  const struct {
+    const char* mode;
+    QString code, failure;
+  } cases[] = {{kAdd, "0007", "增加操作员不成功，重新增加"}, {kUpd, "0001", "修改操作员信息不成功！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ui->expect("提示：", c.failure);
+    editor(c.mode, [&](w_prems* w) {
+      testsupport::Driver d(w);
+      d.enter("sle_1", c.code);
+      d.type("sle_2", "赵六");
+      d.choose("ddlb_1", "主管");
+      d.type("sle_3", "pw2");
+      d.type("sle_4", "pw2");
+      rt::failNextCommit(SQLITE_FULL);
+      d.click("cb_1");
+      if (rt::findWindow("w_prems")) d.click("cb_2");
+    });
+    EXPECT_TRUE(ui->allShown());
+    expectNothingHeld();
+    EXPECT_EQ(committed(all), before);
+  }
 }

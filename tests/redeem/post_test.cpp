@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
 #include "redeem_fixture.h"
+#include "support/driver.h"
 #include "varnel/redeem/w_post.h"
 
 using redeemtest::RedeemFolder;
+using testsupport::Driver;
 
 namespace {
 class Post : public RedeemFolder {
@@ -23,22 +26,27 @@ class Post : public RedeemFolder {
     addCard("000005", "100", "");
     addCard("000006", "100", "7");
   }
-  // Swipe mode on card 000001; runs f while the window is open.
-  bool onCard(const std::function<void(w_post*)>& f, const QString& card = "000001") {
+  // Swipe mode on card 000001; runs f on the window through a driver while it is open.
+  bool onCard(const std::function<void(w_post*, Driver&)>& f, const QString& card = "000001") {
     g_hkbz = "0";
     vg_cardno = card;
-    return drive<w_post>("w_post", f);
+    return drive<w_post>("w_post", [&](w_post* w) {
+      Driver d(w);
+      f(w, d);
+    });
   }
-  // Lines of unit price and quantity, typed into the list as the save will see them.
-  static void lines(w_post* w, std::initializer_list<std::pair<const char*, const char*>> ls) {
+  // Lines of unit price and quantity typed into the list as the operator does: each cell
+  // typed and Enter pressed, which moves to the quantity and on to a new line; a cell left
+  // empty is passed with Enter alone. The last quantity is left in its open editor, as when
+  // the operator goes on to the OK picture.
+  static void lines(Driver& d, std::initializer_list<std::pair<const char*, const char*>> ls) {
     long row = 1;
     for (auto [price, num] : ls) {
-      if (row > w->dw_1->RowCount()) {
-        w->dw_1->InsertRow(0);
-        w->dw_1->SetItem(row, "id", long(row));
-      }
-      if (price) w->dw_1->SetItem(row, "unitprice", rt::Value(rt::Dec(price)));
-      if (num) w->dw_1->SetItem(row, "sell_num", rt::Value(rt::Dec(num)));
+      const bool last = row == long(ls.size());
+      if (price) d.typeCell("dw_1", row, "unitprice", price);
+      d.key(Qt::Key_Return);
+      if (num) d.typeCell("dw_1", row, "sell_num", num);
+      if (!last) d.key(Qt::Key_Return);
       ++row;
     }
   }
@@ -68,14 +76,14 @@ TEST_F(Post, HandedOverNumberInSwipeMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vg);
     ui->expect(c.title, c.text);
-    EXPECT_FALSE(onCard([](w_post*) {}, c.vg)) << "the window closes at once";
+    EXPECT_FALSE(onCard([](w_post*, Driver&) {}, c.vg)) << "the window closes at once";
     EXPECT_TRUE(ui->allShown());
   }
 }
 
 TEST_F(Post, GoodCardIsShownWithOneNumberedLine) {
   sql("INSERT INTO sell_temp (unitprice, sell_num) VALUES (1, 1)");
-  EXPECT_TRUE(onCard([&](w_post* w) {
+  EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
     EXPECT_EQ(w->sle_1->text(), "000001");
     EXPECT_EQ(w->sle_2->text(), "张三");
     EXPECT_EQ(w->sle_3->text(), "运输公司");
@@ -93,10 +101,11 @@ TEST_F(Post, GoodCardIsShownWithOneNumberedLine) {
 
 // Another station's lines left in the work table after this window opened are not charged.
 TEST_F(Post, OnlyTheWindowsOwnLinesAreCharged) {
-  EXPECT_TRUE(onCard([&](w_post* w) {
+  EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
     sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (90, 50, 1)");
-    lines(w, {{"2.5", "2"}});
-    EXPECT_EQ(w->insert_sell_temp(), 0);
+    lines(d, {{"2.5", "2"}});
+    d.click("p_2");
+    EXPECT_TRUE(w->isClosing());
   }));
   EXPECT_EQ(card("ye"), "95");
   EXPECT_EQ(scalar("SELECT fse FROM lsz"), "5");
@@ -106,22 +115,23 @@ TEST_F(Post, ManualModeWaitsAndLooksUpTheNumberAsTyped) {
   g_hkbz = "1";
   vg_cardno = "000001";
   drive<w_post>("w_post", [&](w_post* w) {
+    Driver d(w);
     EXPECT_EQ(vg_cardno, "000001") << "neither read nor cleared";
     EXPECT_EQ(w->sle_2->text(), "");
     EXPECT_EQ(w->dw_1->RowCount(), 0);
-    w->sle_1->setFocus();
-    QTest::keyClicks(w->sle_1, "000001");
-    QTest::keyClick(w->sle_1, Qt::Key_Return);  // a Tab stroke moves on; the loss of focus looks up
+    d.type("sle_1", "000001");
+    d.press("sle_1", Qt::Key_Return);  // a Tab stroke moves on; the loss of focus looks up
     EXPECT_TRUE(testsupport::pumpUntil([&] { return w->sle_2->text() == "张三"; }));
     EXPECT_EQ(w->dw_1->RowCount(), 1);
   });
   drive<w_post>("w_post", [&](w_post* w) {
-    w->sle_1->setFocus();
-    QTest::keyClicks(w->sle_1, "1");  // not padded
+    Driver d(w);
+    d.type("sle_1", "1");  // not padded
     ui->expect("提示!", "该卡号不存在或该户已销户!");
-    w->dw_1->setFocus();
-    EXPECT_TRUE(w->isClosing());
-    EXPECT_EQ(w->insert_sell_temp(), -1) << "nothing is posted once the window closes";
+    QPointer<w_post> alive(w);
+    d.leave("sle_1");
+    ASSERT_TRUE(!alive || alive->isClosing()) << "the refused card closes the window";
+    if (alive) EXPECT_EQ(alive->insert_sell_temp(), -1) << "nothing is posted once the window closes";
   });
 }
 
@@ -135,7 +145,8 @@ TEST_F(Post, PostingChargesTheTotalInOneCommit) {
   } cases[] = {
       {"two lines", {{"10", "2"}, {"5.5", "1"}}, "1", "25.5", "74.5"},
       {"equal to the balance", {{"50", "2"}}, "1", "100", "0"},
-      {"unpriced lines left out", {{"30", "1"}, {"0", "3"}, {"7", nullptr}, {nullptr, "2"}}, "1", "30", "70"},
+      // a line priced 0 ends the entry, so it is typed last
+      {"unpriced lines left out", {{"30", "1"}, {"7", nullptr}, {nullptr, "2"}, {"0", "3"}}, "1", "30", "70"},
       {"negative total", {{"-20", "1"}, {"5", "1"}}, "3", "-15", "115"},
       {"zero total", {{"10", "1"}, {"-10", "1"}}, "1", "0", "100"},
       {"rounded to cents", {{"0.3333", "3"}}, "1", "1", "99"},
@@ -145,10 +156,10 @@ TEST_F(Post, PostingChargesTheTotalInOneCommit) {
     sql("DELETE FROM lsz");
     sql("UPDATE sell_user SET ye = 100, scye = 500 WHERE id = '000001'");
     rt::message().StringParm = "";
-    EXPECT_TRUE(onCard([&](w_post* w) {
-      w->sle_2->SetText("李四");  // typed over: the journal takes what stands there
-      lines(w, c.lines);
-      EXPECT_EQ(w->insert_sell_temp(), 0);
+    EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
+      d.type("sle_2", "李四");  // typed over: the journal takes what stands there
+      lines(d, c.lines);
+      d.click("p_2");
       EXPECT_TRUE(w->isClosing());
     }));
     EXPECT_EQ(rt::message().StringParm, "insert_ok");
@@ -171,7 +182,7 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
     const char* text;
   } cases[] = {
       {"no line", {}, nullptr, "错误", "数据保存失败!"},
-      {"only unpriced lines", {{"0", "2"}, {"3", nullptr}}, nullptr, "错误", "数据保存失败!"},
+      {"only unpriced lines", {{"3", nullptr}, {"0", "2"}}, nullptr, "错误", "数据保存失败!"},
       {"balance too small", {{"100.01", "1"}}, nullptr, "提示信息", "余额不足!帐户余额为100元"},
       {"card frozen since", {{"1", "1"}}, "UPDATE sell_user SET bz = 1 WHERE id = '000001'", "错误", "数据保存失败!"},
       {"card gone since", {{"1", "1"}}, "DELETE FROM sell_user WHERE id = '000001'", "错误", "数据保存失败!"},
@@ -180,12 +191,12 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     rt::message().StringParm = "";
-    EXPECT_TRUE(onCard([&](w_post* w) {
+    EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
       if (c.before) rt::sqlca().Exec(c.before);
-      if (QString(c.name).startsWith("journal")) w->sle_2->SetText("一二三四五六七八九十十一");
-      lines(w, c.lines);
+      if (QString(c.name).startsWith("journal")) d.type("sle_2", "一二三四五六七八九十十一");
+      lines(d, c.lines);
       ui->expect(c.title, c.text);
-      EXPECT_EQ(w->insert_sell_temp(), -1);
+      d.click("p_2");
       EXPECT_TRUE(w->isClosing());
       // the change made before is this test's own work, still open: the failed posting
       // undid only its own
@@ -202,17 +213,17 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
 }
 
 TEST_F(Post, RefusalClosesTheSwipeDialog) {
-  onCard([&](w_post* w) {
+  onCard([&](w_post* w, Driver& d) {
     rt::Open("w_readcard");
     ASSERT_NE(rt::findWindow("w_readcard"), nullptr);
     ui->expect("错误", "数据保存失败!");
-    w->insert_sell_temp();
+    d.click("p_2");
     EXPECT_EQ(rt::findWindow("w_readcard"), nullptr);
   });
 }
 
 TEST_F(Post, LineEntryWithEnter) {
-  onCard([&](w_post* w) {
+  onCard([&](w_post* w, Driver&) {
     auto* dw = w->dw_1;
     // unit price column: Enter moves on to the quantity
     dw->SetRow(1);
@@ -251,7 +262,7 @@ TEST_F(Post, LineEntryWithEnter) {
     EXPECT_EQ(w->focusWidget(), w->p_2);
   });
   // with the one line only: on the exit picture
-  onCard([&](w_post* w) {
+  onCard([&](w_post* w, Driver&) {
     auto* dw = w->dw_1;
     dw->SetRow(1);
     dw->SetColumn(2);
@@ -265,20 +276,20 @@ TEST_F(Post, LineEntryWithEnter) {
 
 TEST_F(Post, PicturesAndKeys) {
   rt::message().StringParm = "keep";
-  onCard([&](w_post* w) {
+  onCard([&](w_post* w, Driver& d) {
     w->p_1->setFocus();
     EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit1.gif");
-    QTest::keyClick(w->p_1, Qt::Key_Left);
+    d.press("p_1", Qt::Key_Left);
     EXPECT_EQ(w->focusWidget(), w->p_2);
     EXPECT_EQ(w->p_2->pictureName(), "image\\lt_button1.gif");
     EXPECT_EQ(w->p_1->pictureName(), "image\\lt_exit.gif");
-    QTest::keyClick(w->p_2, Qt::Key_Right);
+    d.press("p_2", Qt::Key_Right);
     EXPECT_EQ(w->focusWidget(), w->p_1);
-    QTest::keyClick(w->p_1, Qt::Key_Return);
+    d.press("p_1", Qt::Key_Return);
     EXPECT_TRUE(w->isClosing());
   });
-  onCard([&](w_post* w) {
-    QTest::keyClick(w->dw_1, Qt::Key_Escape);
+  onCard([&](w_post* w, Driver& d) {
+    d.press("dw_1", Qt::Key_Escape);
     EXPECT_TRUE(w->isClosing());
   });
   EXPECT_EQ(rt::message().StringParm, "keep");
@@ -286,10 +297,9 @@ TEST_F(Post, PicturesAndKeys) {
 }
 
 TEST_F(Post, EnterOnTheOkPicturePosts) {
-  onCard([&](w_post* w) {
-    lines(w, {{"10", "1"}});
-    w->p_2->setFocus();
-    QTest::keyClick(w->p_2, Qt::Key_Return);
+  onCard([&](w_post* w, Driver& d) {
+    lines(d, {{"10", "1"}});
+    d.press("p_2", Qt::Key_Return);
     EXPECT_TRUE(w->isClosing());
   });
   EXPECT_EQ(card("ye"), "90");
@@ -298,8 +308,9 @@ TEST_F(Post, EnterOnTheOkPicturePosts) {
 
 TEST_F(Post, ListTotalsItsLinesAndSavesOnlyPriceAndQuantity) {
   sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (50, 1, 1)");
-  onCard([&](w_post* w) {
-    lines(w, {{"10", "2"}, {"5.5", "1"}, {"0.25", "0.5"}});
+  onCard([&](w_post* w, Driver& d) {
+    lines(d, {{"10", "2"}, {"5.5", "1"}, {"0.25", "0.5"}});
+    ASSERT_EQ(w->dw_1->AcceptText(), 1);  // the quantity still in its editor
     EXPECT_EQ(w->dw_1->Describe("Evaluate('compute_1', 3)"), "25.625");
     EXPECT_EQ(w->dw_1->Describe("compute_1.format"), "0.00");
     EXPECT_EQ(w->dw_1->Describe("sell_num.format"), "0.0");
@@ -317,10 +328,10 @@ TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
   const struct {
     const char* name;
     const char* card;
-    std::function<void(w_post*)> close;
+    std::function<void(Driver&)> close;
   } cases[] = {
-      {"Esc", "000001", [](w_post* w) { QTest::keyClick(w->dw_1, Qt::Key_Escape); }},
-      {"exit picture", "000001", [](w_post* w) { w->p_1->click(); }},
+      {"Esc", "000001", [](Driver& d) { d.press("dw_1", Qt::Key_Escape); }},
+      {"exit picture", "000001", [](Driver& d) { d.click("p_1"); }},
       {"card refused", "000002", nullptr},
   };
   for (const auto& c : cases) {
@@ -329,8 +340,8 @@ TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
     sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (50, 1, 1)");
     if (!c.close) ui->expect("提示!", "该卡已冻结!");
     onCard(
-        [&](w_post* w) {
-          c.close(w);
+        [&](w_post* w, Driver& d) {
+          c.close(d);
           EXPECT_TRUE(w->isClosing());
         },
         c.card);
@@ -341,18 +352,9 @@ TEST_F(Post, ClosingWithoutPostingLeavesNothingOpen) {
 
 TEST_F(Post, OkPictureTakesTheQuantityStillBeingTyped) {
   sql("DELETE FROM lsz");
-  EXPECT_TRUE(onCard([&](w_post* w) {
-    lines(w, {{"10", nullptr}});
-    auto* table = qobject_cast<QTableView*>(w->dw_1->itemView());
-    ASSERT_NE(table, nullptr);
-    QModelIndex cell = table->model()->index(0, w->dw_1->model()->sectionOf("sell_num"));
-    table->setCurrentIndex(cell);
-    table->edit(cell);
-    auto* editor = table->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "3");
-    w->p_2->click();  // the picture takes no focus: the cell's editor is still open
+  EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
+    lines(d, {{"10", "3"}});  // the quantity's editor still open
+    d.click("p_2");           // the picture takes no focus: the cell's editor is still open
     EXPECT_TRUE(w->isClosing());
   }));
   EXPECT_EQ(scalar("SELECT fse FROM lsz"), "30");

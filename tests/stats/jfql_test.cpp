@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "stats_fixture.h"
 #include "support/driver.h"
@@ -344,6 +345,45 @@ TEST_F(Jfql, AFailedCardKeepsNeitherItsJournalRowNorItsCount) {
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(rows("select user_id from lsz order by user_id"), (QStringList{"000001", "000003"}));
   EXPECT_EQ(rows("select id, ye from sell_user order by id"), (QStringList{"000001|0", "000002|6", "000003|0"}));
+}
+
+// A clearing whose COMMIT fails clears nothing it reports: by open date the whole clearing
+// is one unit, so nothing is cleared and no count is shown; by number range each card is
+// its own, so the card whose COMMIT failed is neither cleared nor counted.
+TEST_F(Jfql, AFailedCommitClearsNothingItReports) {
+  addCard("000001", "5", "0", "2011-05-03 08:00:00");
+  addCard("000002", "6", "0", "2011-05-03 08:00:00");
+  ui->expect("提示！", kAsk, 1);
+  expectDiskFullBox();
+  g_message.clear();
+  EXPECT_TRUE(run([&](w_jfql* w) {
+    testsupport::Driver d(w);
+    d.type("sle_1", "2011-05-03");
+    d.type("sle_2", "2011-05-03");
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("cb_1");
+  }));
+  EXPECT_TRUE(ui->allShown());
+  expectNothingHeld();
+  EXPECT_EQ(g_message, "");
+  EXPECT_EQ(committed("select group_concat(id || '|' || ye, ' ') from sell_user"), "000001|5 000002|6");
+  EXPECT_EQ(committed("select count(*) from lsz"), "0");
+
+  ui->expect("提示！", kAsk, 1);
+  expectDiskFullBox();
+  ui->expect("提示！", "积分清理完成，共清理【1】户");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    testsupport::Driver d(w);
+    d.click("rb_2");
+    d.type("sle_3", "000001");
+    d.type("sle_4", "000002");
+    rt::failNextCommit(SQLITE_FULL);
+    d.click("cb_1");
+  }));
+  EXPECT_TRUE(ui->allShown());
+  expectNothingHeld();
+  EXPECT_EQ(committed("select group_concat(id || '|' || ye, ' ') from sell_user"), "000001|5 000002|0");
+  EXPECT_EQ(committed("select group_concat(user_id) from lsz"), "000002");
 }
 
 TEST_F(Jfql, ExitHandsBackInsertOk) {

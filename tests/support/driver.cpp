@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
+
+#include "rt/dw/view.h"
 
 namespace testsupport {
 
@@ -101,6 +104,43 @@ void Driver::press(const QString& control_, Qt::Key key, Qt::KeyboardModifiers m
   QWidget* w = control(control_);
   if (!w) return;
   focus(w);
+  QTest::keyClick(w, key, modifiers);
+  spin();
+}
+
+void Driver::typeCell(const QString& grid, long row, const QString& column, const QString& text) {
+  auto* dw = qobject_cast<rt::dw::DataWindowControl*>(control(grid));
+  ASSERT_NE(dw, nullptr) << grid.toStdString() << " is no list";
+  auto* table = qobject_cast<QTableView*>(dw->itemView());
+  ASSERT_NE(table, nullptr) << grid.toStdString() << " shows no grid";
+  const int section = dw->model()->sectionOf(column);
+  ASSERT_GE(section, 0) << "no column " << column.toStdString() << " in " << grid.toStdString();
+  const QModelIndex cell = table->model()->index(int(row - 1), section);
+  ASSERT_TRUE(cell.isValid()) << "no row " << row << " in " << grid.toStdString();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (editor && table->viewport()->isAncestorOf(editor) &&
+      table->visualRect(cell).contains(editor->mapTo(table->viewport(), editor->rect().center()))) {
+    // the cell's editor is open still (a refused value keeps it): typed over
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return;
+  }
+  table->scrollTo(cell);
+  const QPoint at = table->visualRect(cell).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_TRUE(spin([&] {
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return editor && table->isAncestorOf(editor);
+  })) << "the cell's editor did not open";
+  editor->selectAll();
+  if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
+  else QTest::keyClicks(editor, text);
+}
+
+void Driver::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QWidget* w = QApplication::focusWidget();
+  ASSERT_NE(w, nullptr) << "nothing has the focus";
   QTest::keyClick(w, key, modifiers);
   spin();
 }

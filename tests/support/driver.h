@@ -33,6 +33,11 @@ class Driver {
   void click(const QString& control);
   // A key pressed on the control, which gets the focus first.
   void press(const QString& control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Double-clicks the cell of the list `grid` (row from 1, column by name), which opens its
+  // editor, and types `text` over what it holds; the editor stays open with the focus.
+  void typeCell(const QString& grid, long row, const QString& column, const QString& text);
+  // A key pressed on whatever has the focus.
+  void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // The control that has the focus now ("" when none).
   QString focused() const;
 

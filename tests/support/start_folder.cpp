@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QWidget>
+#include <sqlite3.h>
 
 #include "rt/controls.h"
 #include "rt/dw/datawindow.h"
@@ -68,6 +69,7 @@ void StartFolder::TearDown() {
   printers = nullptr;
   rt::dw::setCurrentPrinter(QString());
   rt::dw::setPrintToPdf(QString());
+  rt::failNextCommit(0);
   rt::setClock(std::nullopt);
   rt::setModalHandler(nullptr);
   QDir::setCurrent(oldCwd);
@@ -88,6 +90,48 @@ QString StartFolder::scalar(const QString& query) {
   if (rc == 100) return QString();
   if (rc != 0) return "<error: " + error + ">";
   return v.isNull() ? QString("<null>") : v.toString();
+}
+
+namespace {
+// A second connection on the fixture database; closed with the object.
+struct Second {
+  sqlite3* db = nullptr;
+  explicit Second(int flags) {
+    if (sqlite3_open_v2((current_dir + "/data/points").toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      db = nullptr;
+    }
+  }
+  ~Second() { sqlite3_close_v2(db); }
+};
+}  // namespace
+
+QString StartFolder::committed(const QString& query) {
+  Second second(SQLITE_OPEN_READONLY);
+  if (!second.db) return "<error>";
+  QString out = "<error>";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(second.db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      out = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString("<null>");
+    } else if (rc == SQLITE_DONE) {
+      out = QString();
+    }
+  }
+  sqlite3_finalize(st);
+  return out;
+}
+
+void StartFolder::expectNothingHeld() {
+  EXPECT_EQ(rt::sqlca().openUnits(), 0) << "a unit of work is left open";
+  expectNoOpenTransaction("after the failed write");
+  Second second(SQLITE_OPEN_READWRITE);
+  ASSERT_NE(second.db, nullptr);
+  // no busy wait: a lock still held shows at once
+  EXPECT_EQ(sqlite3_exec(second.db, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK)
+      << "another connection cannot write: " << sqlite3_errmsg(second.db);
 }
 
 QString StartFolder::path(const QString& relative) const { return dir.path() + "/" + relative; }

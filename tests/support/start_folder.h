@@ -26,6 +26,13 @@ class StartFolder : public ::testing::Test {
   void sql(const QString& statement);
   // First column of the first row of a query, as text ("" when no row; "<null>" for null).
   QString scalar(const QString& query);
+  // A query on the committed state of the database, read by a second connection.
+  QString committed(const QString& query);
+  // After a failed write: no unit of work is left open on sqlca and another connection can
+  // write at once (nothing holds the database).
+  void expectNothingHeld();
+  // Expects the database error box a COMMIT refused for a full disk gives.
+  void expectDiskFullBox() { ui->expect("数据库错误", "磁盘已满，数据不能写入！"); }
   QString path(const QString& relative) const;
 
   QTemporaryDir dir;
