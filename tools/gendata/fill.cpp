@@ -14,6 +14,17 @@ void bindText(sqlite3_stmt* st, int i, const std::string& s) {
   sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
+// One row of a prepared insert; on failure the statement is finalized and the error kept.
+static bool insertRow(sqlite3* db, sqlite3_stmt* st, std::string& err) {
+  if (sqlite3_step(st) == SQLITE_DONE) {
+    sqlite3_reset(st);
+    return true;
+  }
+  err = sqlite3_errmsg(db);
+  sqlite3_finalize(st);
+  return false;
+}
+
 std::string stamp(int day, int second) {
   // civil date from days (proleptic Gregorian), starting at 2015-01-01
   long z = 16436 + day + 719468;  // 16436 = days from 1970-01-01 to 2015-01-01
@@ -80,12 +91,7 @@ bool fill(sqlite3* db, long customers, long journal, unsigned seed, std::string&
     bindText(st, 15, pick(10) < 3 ? "农历" : "公历");
     bindText(st, 16, pick(2) ? "普通卡" : "VIP卡");
     bindText(st, 17, pick(2) ? "个人" : "单位");
-    if (sqlite3_step(st) != SQLITE_DONE) {
-      err = sqlite3_errmsg(db);
-      sqlite3_finalize(st);
-      return false;
-    }
-    sqlite3_reset(st);
+    if (!insertRow(db, st, err)) return false;
   }
   sqlite3_finalize(st);
   if (sqlite3_prepare_v2(db,
@@ -120,12 +126,7 @@ bool fill(sqlite3* db, long customers, long journal, unsigned seed, std::string&
     bindText(st, 14, opers[pick(4)]);
     if (pick(5)) sqlite3_bind_null(st, 15);
     else bindText(st, 15, "备注");
-    if (sqlite3_step(st) != SQLITE_DONE) {
-      err = sqlite3_errmsg(db);
-      sqlite3_finalize(st);
-      return false;
-    }
-    sqlite3_reset(st);
+    if (!insertRow(db, st, err)) return false;
   }
   sqlite3_finalize(st);
   return exec(db, "COMMIT", err);
