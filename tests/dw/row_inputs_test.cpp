@@ -42,7 +42,7 @@ TEST(RowInputs, ColumnsReadOrWhyNot) {
       {"if(today() > date('2020-01-01'), 1, 0)", false, {}},
       {"sum(amount for all)", false, {}},
       {"c_twice + 1", false, {}},  // a computed field is not looked into
-      {"lookupdisplay(k)", false, {}},
+      {"lookupdisplay(k)", true, {0}},
       {"page()", false, {}},
   };
   for (const Case& c : cases) {

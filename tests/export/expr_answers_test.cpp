@@ -14,7 +14,7 @@ TEST(ExportExprAnswers, SameAsTheEvaluateRequestRowByRow) {
   d->column("amount", ColType::Decimal, 2);
   d->column("at", ColType::DateTime);
   d->band("detail", 20);
-  d->field("k");
+  d->field("k").codeTable({{"one", "1"}, {"three", "3"}});
   d->field("amount");
   d->field("at");
   DataWindow dw;
@@ -34,7 +34,9 @@ TEST(ExportExprAnswers, SameAsTheEvaluateRequestRowByRow) {
   dw.Filter();
   ASSERT_LT(dw.RowCount(), rows);
   const char* exprs[] = {
-      "if(isnull(k), -1, k * 2)", "if(amount < 0 or k = 3, rgb(255,0,0), rgb(0,0,0))",
+      "if(isnull(k), -1, k * 2)",
+      "lookupdisplay(k)",
+      "if(amount < 0 or k = 3, rgb(255,0,0), rgb(0,0,0))",
       R"(if(isnull(at), "none", string(at, "yyyy-mm-dd")))",
       R"(if(getrow() = 2 or k = 1, "x", "y"))",  // reads the row number: not kept by values
   };

@@ -80,7 +80,7 @@ bool rowInputsOf(const Node& n, std::vector<int>& cols) {
       "len",          "left",  "right",  "mid",      "pos",     "trim",     "lefttrim", "righttrim",
       "upper",        "lower", "isnull", "isnumber", "isdate",  "isnodate", "date",     "datetime",
       "time",         "year",  "month",  "day",      "hour",    "minute",   "second",   "daysafter",
-      "relativedate", "fill",  "space",  "char",     "asc",     "max",      "min"};
+      "relativedate", "fill",  "space",  "char",     "asc",     "max",      "min",      "lookupdisplay"};
   switch (n.op) {
     case Op::Col:
       if (std::find(cols.begin(), cols.end(), n.col) == cols.end()) cols.push_back(n.col);
