@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "query_fixture.h"
+#include "rt/dw/print.h"
 #include "rt/dw/view.h"
 #include "rt/dw/store.h"
 #include "support/fixture_helpers.h"
