@@ -2,20 +2,61 @@
 
 #include "rt/dw/datawindow.h"
 #include "rt/dw/expr.h"
+#include "rt/dw/store.h"
 
 n_dwr_expr::n_dwr_expr(const rt::dw::DataWindow* adw_dw, const QString& as_text) : idw_dw(adw_dw) {
   if (!idw_dw) return;
   ie_expr = idw_dw->compile(as_text);
   ib_compiles = ie_expr != nullptr;
+  std::vector<int> cols;
+  if (!ib_compiles || !ie_expr->rowInputs(&cols) || cols.size() > kMemoInputs) return;
+  const rt::dw::Store& store = idw_dw->store();
+  for (int c : cols) {
+    const rt::dw::Kind k = c < store.cols() ? store.kind(c) : rt::dw::Kind::Text;
+    if (k == rt::dw::Kind::Text || k == rt::dw::Kind::Real) return;
+  }
+  ii_memo_cols = std::move(cols);
+  ib_memo = true;
+}
+
+size_t n_dwr_expr::MemoHash::operator()(const MemoKey& k) const {
+  uint64_t h = k.nulls;
+  for (int64_t v : k.v) h = (h ^ uint64_t(v)) * 0x9E3779B97F4A7C15ull;
+  return size_t(h ^ (h >> 29));
+}
+
+rt::Value n_dwr_expr::evaluated(const rt::dw::DataWindow& adw_dw, long al_row, unsigned phys) const {
+  rt::dw::EvalContext ctx;
+  ctx.dw = &adw_dw;
+  ctx.row = al_row;
+  ctx.phys = phys;
+  return ie_expr->eval(ctx);
 }
 
 rt::Value n_dwr_expr::value(long al_row) const {
-  rt::dw::EvalContext ctx;
-  ctx.dw = idw_dw;
-  ctx.row = al_row;
-  const long phys = idw_dw->physicalRow(al_row);
-  ctx.phys = phys < 0 ? ~0u : unsigned(phys);
-  return ie_expr->eval(ctx);
+  const long p = idw_dw->physicalRow(al_row);
+  const unsigned phys = p < 0 ? ~0u : unsigned(p);
+  if (!ib_memo || phys == ~0u) return evaluated(*idw_dw, al_row, phys);
+  const rt::dw::Store& store = idw_dw->store();
+  MemoKey key;
+  for (size_t i = 0; i < ii_memo_cols.size(); ++i) {
+    const rt::dw::Store::Col& col = store.col(ii_memo_cols[i]);
+    if (col.null(phys)) key.nulls |= 1u << i;
+    else key.v[i] = col.num(phys);
+  }
+  ++il_memo_tries;
+  if (auto known = im_memo.find(key); known != im_memo.end()) {
+    ++il_memo_hits;
+    return known->second;
+  }
+  rt::Value v = evaluated(*idw_dw, al_row, phys);
+  if (il_memo_tries == kMemoTrial && il_memo_hits < kMemoTrial / 2) {
+    ib_memo = false;  // looking up costs more than it saves
+    im_memo = {};
+  } else if (im_memo.size() < kMemoAnswers) {
+    im_memo.emplace(key, v);
+  }
+  return v;
 }
 
 QString n_dwr_expr::of_answer(long al_row) const {

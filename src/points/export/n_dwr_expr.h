@@ -2,7 +2,11 @@
 // An expression of the exported list, compiled once and then evaluated row after row; it
 // answers as Describe("evaluate('<expr>', row)") does, without reading a request each time.
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "rt/values.h"
 
@@ -24,7 +28,27 @@ class n_dwr_expr {
 
  private:
   rt::Value value(long al_row) const;
+  rt::Value evaluated(const rt::dw::DataWindow& adw_dw, long al_row, unsigned phys) const;
   const rt::dw::DataWindow* idw_dw = nullptr;
   std::shared_ptr<const rt::dw::Expr> ie_expr;
   bool ib_compiles = false;
+
+  // An expression that reads only a few number columns of its row answers alike for rows
+  // alike in those columns: its answers are kept by the columns' values, unless the first
+  // rows show that rows are seldom alike.
+  static constexpr size_t kMemoInputs = 4;
+  static constexpr size_t kMemoAnswers = 4096;
+  static constexpr long kMemoTrial = 512;
+  struct MemoKey {
+    std::array<int64_t, kMemoInputs> v{};
+    uint32_t nulls = 0;
+    bool operator==(const MemoKey&) const = default;
+  };
+  struct MemoHash {
+    size_t operator()(const MemoKey& k) const;
+  };
+  std::vector<int> ii_memo_cols;  // empty: no memo
+  mutable bool ib_memo = false;
+  mutable long il_memo_tries = 0, il_memo_hits = 0;
+  mutable std::unordered_map<MemoKey, rt::Value, MemoHash> im_memo;
 };

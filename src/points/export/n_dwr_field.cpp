@@ -251,7 +251,8 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
   long r = 0;
   if (!dataRow(al_row, r)) return invo_format;
   // The expressions' answers decide the row's format: rows answering alike share it.
-  QString answers;
+  QString& answers = is_answers;
+  answers.resize(0);  // keeps its room for the next row
   const std::pair<bool, const QString*> exprs[] = {{ib_bg_color_expr, &is_bg_color_expr},
                                                    {ib_color_expr, &is_color_expr},
                                                    {ib_format_expr, &is_format_expr},

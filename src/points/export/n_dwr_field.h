@@ -150,6 +150,7 @@ class n_dwr_field {
   mutable std::shared_ptr<const n_dwr_expr> ie_lookup_display;
   // The expressions of the per-row format once compiled, in the order they are applied.
   std::array<const n_dwr_expr*, 9> ie_row_exprs{};
+  QString is_answers;  // the answers of the row at hand
   // Rows whose expressions answer alike share a format: by the answers.
   QHash<QString, n_xls_format*> im_answer_formats;
   // The number twin asked for last.

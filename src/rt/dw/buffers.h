@@ -231,6 +231,9 @@ class DataWindow {
   void startAfresh();
   // The definition to change: the shared one is copied first.
   Definition& ownDefinition();
+  // A column's code-table data values read as numbers (null where one is no number), read
+  // once for the table they came from.
+  const std::vector<Value>& codeNumbers(int col, const ObjectDef& o) const;
 
   std::shared_ptr<const Definition> def_;
   bool defShared_ = false;  // def_ is the registry's, unchanged
@@ -257,6 +260,12 @@ class DataWindow {
   ItemErrorHandler itemError_;
   ErrorSink errorSink_;
   mutable std::map<QString, std::shared_ptr<const Expr>> exprCache_;
+  struct CodeNumbers {
+    const CodeEntry* of = nullptr;  // the table read, by its entries
+    size_t size = 0;
+    std::vector<Value> numbers;
+  };
+  mutable std::vector<CodeNumbers> codeNumbers_;  // by column (from 0)
   std::map<QString, std::unique_ptr<DataWindow>> children_;
   std::map<QString, QString> dwProps_;
 };

@@ -91,6 +91,7 @@ void DataWindow::dropRows() {
 
 void DataWindow::startAfresh() {
   children_.clear();
+  codeNumbers_.clear();
   std::vector<Kind> kinds;
   for (auto& c : def_->columns) kinds.push_back(kindOf(c.type));
   store_->setup(kinds);
@@ -901,22 +902,37 @@ DataWindow* DataWindow::GetChild(const QString& column) {
   return p;
 }
 
+const std::vector<Value>& DataWindow::codeNumbers(int col, const ObjectDef& o) const {
+  if (codeNumbers_.size() < size_t(columnCount())) codeNumbers_.resize(size_t(columnCount()));
+  CodeNumbers& k = codeNumbers_[size_t(col - 1)];
+  if (k.of != o.codes.data() || k.size != o.codes.size()) {
+    k.numbers.clear();
+    for (const CodeEntry& e : o.codes) {
+      const auto d = Decimal::parse(e.data);
+      k.numbers.push_back(d ? Value(*d) : Value());
+    }
+    k.of = o.codes.data();
+    k.size = o.codes.size();
+  }
+  return k.numbers;
+}
+
 QString DataWindow::LookUpDisplay(int col, long row) const {
   if (!def_ || col < 1 || col > columnCount()) return QString();
   Value v = GetItem(row, col);
   if (v.isNull()) return QString();
   const ObjectDef* o = def_->columnObject(col - 1);
-  QString raw = String(v);
-  if (!o) return raw;
-  auto same = [&](const QString& data) {
-    if (v.isNumber()) {
-      auto d = Decimal::parse(data);
-      return d && Value::compare(v, Value(*d)) == 0;
-    }
-    return raw == data;
-  };
+  if (!o) return String(v);
   switch (o->edit) {
     case EditStyle::DropDownDW: {
+      const QString raw = String(v);
+      auto same = [&](const QString& data) {
+        if (v.isNumber()) {
+          auto d = Decimal::parse(data);
+          return d && Value::compare(v, Value(*d)) == 0;
+        }
+        return raw == data;
+      };
       DataWindow* child = const_cast<DataWindow*>(this)->GetChild(def_->columns[size_t(col - 1)].name);
       if (!child) return raw;
       QString dataCol = o->get("dddw.datacolumn"), dispCol = o->get("dddw.displaycolumn");
@@ -925,10 +941,17 @@ QString DataWindow::LookUpDisplay(int col, long row) const {
       return raw;
     }
     case EditStyle::CheckBox:
-      return raw;
+      return String(v);
     default:
+      if (v.isNumber()) {
+        const std::vector<Value>& numbers = codeNumbers(col, *o);
+        for (size_t i = 0; i < numbers.size(); ++i)
+          if (!numbers[i].isNull() && Value::compare(v, numbers[i]) == 0) return o->codes[i].display;
+        return String(v);
+      }
+      const QString raw = String(v);
       for (const CodeEntry& e : o->codes)
-        if (same(e.data)) return e.display;
+        if (raw == e.data) return e.display;
       return raw;
   }
 }

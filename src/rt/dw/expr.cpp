@@ -2,6 +2,9 @@
 // part of a filter that SQLite can answer.
 #include "rt/dw/expr.h"
 
+#include <algorithm>
+#include <set>
+
 #include "rt/dw/expr_p.h"
 
 namespace rt::dw {
@@ -67,6 +70,43 @@ QString Expr::coltype(const Definition& def) const {
 Value Expr::eval(EvalContext& ctx) const { return detail::eval(*root_, ctx); }
 bool Expr::evalBool(EvalContext& ctx) const { return truthy(detail::eval(*root_, ctx)); }
 int Expr::plainColumn() const { return root_ && root_->op == Op::Col ? root_->col : -1; }
+
+namespace {
+bool rowInputsOf(const Node& n, std::vector<int>& cols) {
+  // functions whose value follows from their arguments alone
+  static const std::set<QString> pure = {
+      "if",           "case",  "mod",    "abs",      "round",   "truncate", "int",      "ceiling",
+      "rgb",          "real",  "double", "number",   "integer", "long",     "dec",      "string",
+      "len",          "left",  "right",  "mid",      "pos",     "trim",     "lefttrim", "righttrim",
+      "upper",        "lower", "isnull", "isnumber", "isdate",  "isnodate", "date",     "datetime",
+      "time",         "year",  "month",  "day",      "hour",    "minute",   "second",   "daysafter",
+      "relativedate", "fill",  "space",  "char",     "asc",     "max",      "min",      "lookupdisplay"};
+  switch (n.op) {
+    case Op::Col:
+      if (std::find(cols.begin(), cols.end(), n.col) == cols.end()) cols.push_back(n.col);
+      break;
+    case Op::Compute:
+    case Op::Agg:
+      return false;
+    case Op::Func:
+      if (!n.fn || !pure.count(QString::fromLatin1(n.fn->name))) return false;
+      break;
+    default:
+      break;
+  }
+  for (const auto& k : n.kids)
+    if (!rowInputsOf(*k, cols)) return false;
+  return true;
+}
+}  // namespace
+
+bool Expr::rowInputs(std::vector<int>* cols) const {
+  std::vector<int> found;
+  if (!root_ || !rowInputsOf(*root_, found)) return false;
+  std::sort(found.begin(), found.end());
+  *cols = std::move(found);
+  return true;
+}
 
 namespace {
 // A text compares equal in the list (without regard to case) only to itself when no

@@ -31,6 +31,10 @@ class Expr {
   bool evalBool(EvalContext& ctx) const;
   const QString& text() const { return text_; }
   int plainColumn() const;  // 0-based column when the expression is a bare column, else -1
+  // True when the value in a row follows from the values of that row's columns alone (no
+  // other rows, page, clock or edit text; code tables and drop-down lists as they stand);
+  // cols then gets those columns (0-based, sorted).
+  bool rowInputs(std::vector<int>* cols) const;
   // A condition for SQLite that every row for which this expression is true meets; it may
   // let more rows through. textColumn gives the SQL text of a text column (0-based) whose
   // stored text SQLite compares as the list does, or "" for any other column. Literals go

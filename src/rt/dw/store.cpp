@@ -14,14 +14,20 @@ namespace rt::dw {
 
 namespace room {
 namespace {
-// Blocks from this size on are mappings of their own, in whole large pages.
+// Blocks from this size on are mappings of their own, so that growing moves their pages.
 constexpr size_t kBig = size_t(256) << 10;
-constexpr size_t kLargePage = size_t(2) << 20;
-size_t mapped(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+constexpr size_t kPage = size_t(4) << 10;
+// Large pages only where a block is many of them: a large page is resident as a whole, and
+// a column of a few thousand rows would hold mostly room it never uses.
+constexpr size_t kLargePages = size_t(8) << 20;
+size_t mapped(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
+void advise(void* p, size_t bytes) {
+  if (bytes >= kLargePages) ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: fewer faults
+}
 void* map(size_t bytes) {
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: fewer faults where large pages are on
+  advise(p, bytes);
   return p;
 }
 }  // namespace
@@ -38,7 +44,7 @@ void* resize(void* p, size_t old, size_t bytes) {
     if (mapped(old) == mapped(bytes)) return p;
     void* q = ::mremap(p, mapped(old), mapped(bytes), MREMAP_MAYMOVE);  // moves pages, copies nothing
     if (q == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(q, mapped(bytes), MADV_HUGEPAGE);
+    advise(q, mapped(bytes));
     return q;
   }
   if (!wasBig && !big) {

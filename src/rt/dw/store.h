@@ -28,8 +28,8 @@ namespace rt::dw {
 enum class Kind : uint8_t { Int, Dec, Real, Text, Date, DateTime, Time };
 
 // Room for a store's items: a growable array of plain values. Once it is big its pages are
-// moved, never copied, when it grows, and it asks for large pages, so a first fill of many
-// rows is not paid in page faults and copies. New room is not cleared unless asked.
+// moved, never copied, when it grows, and a very big one asks for large pages, so a first
+// fill of many rows is not paid in page faults and copies. New room is not cleared unless asked.
 namespace room {
 // The block for `bytes` bytes, keeping the first min(old, bytes) of p (which held `old`).
 void* resize(void* p, size_t old, size_t bytes);
