@@ -118,7 +118,7 @@ void Driver::typeCell(const QString& grid, long row, const QString& column, cons
   const QModelIndex cell = table->model()->index(int(row - 1), section);
   ASSERT_TRUE(cell.isValid()) << "no row " << row << " in " << grid.toStdString();
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (editor && table->viewport()->isAncestorOf(editor) &&
+  if (editor && editor->isVisible() && table->viewport()->isAncestorOf(editor) &&
       table->visualRect(cell).contains(editor->mapTo(table->viewport(), editor->rect().center()))) {
     // the cell's editor is open still (a refused value keeps it): typed over
     editor->selectAll();
