@@ -376,6 +376,8 @@ class DataWindowView : public QWidget {
                      });
     rebuild();
   }
+  // the editor's events no longer reach a view being taken down
+  ~DataWindowView() override { delegate_->setEditorHook(nullptr); }
 
   void rebuild() {
     endEditor();
