@@ -1,6 +1,7 @@
 // The stored-value payment window: opening, card lookup, goods lines and the posting.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
@@ -223,53 +224,61 @@ TEST_F(Post, RefusalClosesTheSwipeDialog) {
 }
 
 TEST_F(Post, LineEntryWithEnter) {
-  onCard([&](w_post* w, Driver&) {
+  // the cell's editor open with the focus, holding `text`
+  auto editing = [](w_post* w, long row, int col, const QString& text) {
+    auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* table = qobject_cast<QTableView*>(w->dw_1->itemView());
+    ASSERT_TRUE(ed && table && table->isAncestorOf(ed)) << "no cell editor has the focus";
+    EXPECT_EQ(table->indexAt(ed->mapTo(table->viewport(), ed->rect().center())),
+              table->model()->index(int(row - 1), col - 1));
+    EXPECT_EQ(ed->text(), text);
+  };
+  onCard([&](w_post* w, Driver& d) {
     auto* dw = w->dw_1;
     // unit price column: Enter moves on to the quantity
-    dw->SetRow(1);
-    dw->SetColumn(2);
-    dw->SetText("12.5");
-    dw->pressEnter();
+    d.typeCell("dw_1", 1, "unitprice", "12.5");
+    d.key(Qt::Key_Return);
     EXPECT_EQ(dw->GetColumn(), 3);
     EXPECT_EQ(dw->GetItemString(1, "unitprice"), "12.5");
-    // a quantity that breaks the rule keeps the cell
-    dw->SetText("0");
+    // a quantity that breaks the rule keeps the cell: one box, the editor open on it
+    d.typeCell("dw_1", 1, "sell_num", "0");
     ui->expect("d_price", "输入数量应该 > 0");
-    dw->pressEnter();
+    d.key(Qt::Key_Return);
+    EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(dw->RowCount(), 1);
     EXPECT_EQ(dw->GetColumn(), 3);
+    EXPECT_EQ(dw->GetItemString(1, "sell_num"), "");
+    editing(w, 1, 3, "0");
     // a good quantity on the last line adds the next numbered line
-    dw->SetText("2");
-    dw->pressEnter();
+    d.typeCell("dw_1", 1, "sell_num", "2");
+    d.key(Qt::Key_Return);
     EXPECT_EQ(dw->RowCount(), 2);
     EXPECT_EQ(dw->GetRow(), 2);
     EXPECT_EQ(dw->GetColumn(), 2);
+    EXPECT_EQ(dw->GetItemString(1, "sell_num"), "2");
     EXPECT_EQ(dw->GetItemString(2, "id"), "2");
     EXPECT_EQ(w->v_number, 2);
+    EXPECT_EQ(d.focused(), "grid") << "the keys go to the list, not to the editor it dropped";
     // an earlier line's quantity: on to the next line
-    dw->SetRow(1);
-    dw->SetColumn(3);
-    dw->SetText("3");
-    dw->pressEnter();
+    d.typeCell("dw_1", 1, "sell_num", "3");
+    d.key(Qt::Key_Return);
     EXPECT_EQ(dw->RowCount(), 2);
     EXPECT_EQ(dw->GetRow(), 2);
     EXPECT_EQ(dw->GetColumn(), 2);
+    EXPECT_EQ(dw->GetItemString(1, "sell_num"), "3");
     // a line priced 0.00 ends the entry: with two lines on the OK picture
-    dw->SetText("0");
-    dw->pressEnter();
-    dw->SetText("1");
-    dw->pressEnter();
+    d.typeCell("dw_1", 2, "unitprice", "0");
+    d.key(Qt::Key_Return);
+    d.typeCell("dw_1", 2, "sell_num", "1");
+    d.key(Qt::Key_Return);
     EXPECT_EQ(w->focusWidget(), w->p_2);
   });
   // with the one line only: on the exit picture
-  onCard([&](w_post* w, Driver&) {
-    auto* dw = w->dw_1;
-    dw->SetRow(1);
-    dw->SetColumn(2);
-    dw->SetText("0");
-    dw->pressEnter();
-    dw->SetText("1");
-    dw->pressEnter();
+  onCard([&](w_post* w, Driver& d) {
+    d.typeCell("dw_1", 1, "unitprice", "0");
+    d.key(Qt::Key_Return);
+    d.typeCell("dw_1", 1, "sell_num", "1");
+    d.key(Qt::Key_Return);
     EXPECT_EQ(w->focusWidget(), w->p_1);
   });
 }

@@ -108,24 +108,41 @@ void Driver::press(const QString& control_, Qt::Key key, Qt::KeyboardModifiers m
   spin();
 }
 
-void Driver::typeCell(const QString& grid, long row, const QString& column, const QString& text) {
+QTableView* Driver::gridCell(const QString& grid, long row, const QString& column, QModelIndex* at) const {
   auto* dw = qobject_cast<rt::dw::DataWindowControl*>(control(grid));
-  ASSERT_NE(dw, nullptr) << grid.toStdString() << " is no list";
-  auto* table = qobject_cast<QTableView*>(dw->itemView());
-  ASSERT_NE(table, nullptr) << grid.toStdString() << " shows no grid";
+  EXPECT_NE(dw, nullptr) << grid.toStdString() << " is no list";
+  auto* table = dw ? qobject_cast<QTableView*>(dw->itemView()) : nullptr;
+  EXPECT_NE(table, nullptr) << grid.toStdString() << " shows no grid";
+  if (!table) return nullptr;
   const int section = dw->model()->sectionOf(column);
-  ASSERT_GE(section, 0) << "no column " << column.toStdString() << " in " << grid.toStdString();
-  const QModelIndex cell = table->model()->index(int(row - 1), section);
-  ASSERT_TRUE(cell.isValid()) << "no row " << row << " in " << grid.toStdString();
+  EXPECT_GE(section, 0) << "no column " << column.toStdString() << " in " << grid.toStdString();
+  *at = table->model()->index(int(row - 1), section);
+  EXPECT_TRUE(at->isValid()) << "no row " << row << " in " << grid.toStdString();
+  if (!at->isValid()) return nullptr;
+  table->scrollTo(*at);
+  return table;
+}
+
+void Driver::clickCell(const QString& grid, long row, const QString& column) {
+  QModelIndex at;
+  QTableView* table = gridCell(grid, row, column, &at);
+  if (!table) return;
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(at).center());
+  spin();
+}
+
+void Driver::typeCell(const QString& grid, long row, const QString& column, const QString& text) {
+  QModelIndex cell;
+  QTableView* table = gridCell(grid, row, column, &cell);
+  if (!table) return;
   auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (editor && table->viewport()->isAncestorOf(editor) &&
+  if (editor && editor->isVisible() && table->viewport()->isAncestorOf(editor) &&
       table->visualRect(cell).contains(editor->mapTo(table->viewport(), editor->rect().center()))) {
     // the cell's editor is open still (a refused value keeps it): typed over
     editor->selectAll();
     QTest::keyClicks(editor, text);
     return;
   }
-  table->scrollTo(cell);
   const QPoint at = table->visualRect(cell).center();
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);

@@ -2,9 +2,12 @@
 // Drives a window as the operator does: controls are found by their objectName, and text is
 // typed, items chosen, fields left, pictures and buttons clicked and keys pressed through
 // QTest, so every event takes the road a user's keys and clicks take.
+#include <QModelIndex>
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+class QTableView;
 
 namespace testsupport {
 
@@ -36,6 +39,8 @@ class Driver {
   // Double-clicks the cell of the list `grid` (row from 1, column by name), which opens its
   // editor, and types `text` over what it holds; the editor stays open with the focus.
   void typeCell(const QString& grid, long row, const QString& column, const QString& text);
+  // A left click on the cell of the list `grid` (row from 1, column by name).
+  void clickCell(const QString& grid, long row, const QString& column);
   // A key pressed on whatever has the focus.
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // The control that has the focus now ("" when none).
@@ -43,6 +48,8 @@ class Driver {
 
  private:
   QWidget* control(const QString& name) const;
+  // The grid of the list and its cell, scrolled into sight; null when there is none.
+  QTableView* gridCell(const QString& grid, long row, const QString& column, QModelIndex* at) const;
   void focus(QWidget* w);
   QWidget* window_;
 };

@@ -1,6 +1,7 @@
 // The DataWindow control: a table view over the buffer for grid and tabular styles,
 // painted positioned objects for freeform.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryFile>
@@ -172,13 +173,14 @@ bool DataWindowModel::setData(const QModelIndex& i, const QVariant& v, int role)
 namespace {
 class Delegate : public QStyledItemDelegate {
  public:
+  // What becomes of an event of the cell editor: the delegate's own handling, the editor's
+  // alone, or none.
+  enum class Route { Default, EditorOnly, Eaten };
+  using EditorHook = std::function<Route(QWidget* editor, QEvent* e)>;
+
   Delegate(DataWindowModel* m, DataWindow* dw, QObject* parent) : QStyledItemDelegate(parent), m_(m), dw_(dw) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const override {
     QWidget* w = makeEditor(parent, opt, i);
-    if (w && keys_) {
-      w->setProperty("dwEditor", true);
-      w->installEventFilter(keys_);  // runs before the delegate's own Enter handling
-    }
     editor_ = w;
     editIndex_ = i;
     return w;
@@ -190,7 +192,9 @@ class Delegate : public QStyledItemDelegate {
   // The cell editor open now (null for none) and its cell.
   QWidget* openEditor() const { return committing_ ? nullptr : editor_.data(); }
   QModelIndex openIndex() const { return editIndex_; }
-  void setKeyFilter(QObject* f) { keys_ = f; }
+  // The view decides first on the editor's keys and focus: the delegate's filter is the only
+  // one the editor has, so nothing commits or closes behind the view's back.
+  void setEditorHook(EditorHook h) { hook_ = std::move(h); }
   // The text an editor holds, as the column stores it.
   static QString editorText(QWidget* editor) {
     if (auto* cb = qobject_cast<QComboBox*>(editor)) return cb->currentData().toString();
@@ -251,10 +255,24 @@ class Delegate : public QStyledItemDelegate {
     return t.isValid() && !dw.editPending() && t.toString() == editorText(editor);
   }
 
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    auto* editor = qobject_cast<QWidget*>(obj);
+    switch (editor && hook_ ? hook_(editor, e) : Route::Default) {
+      case Route::Eaten:
+        return true;
+      case Route::EditorOnly:
+        return false;
+      case Route::Default:
+        break;
+    }
+    return QStyledItemDelegate::eventFilter(obj, e);
+  }
+
  private:
   DataWindowModel* m_;
   DataWindow* dw_;
-  QObject* keys_ = nullptr;
+  EditorHook hook_;
   mutable QPointer<QWidget> editor_;
   mutable QPersistentModelIndex editIndex_;
   mutable bool committing_ = false;
@@ -307,7 +325,7 @@ class DataWindowView : public QWidget {
     model_ = new DataWindowModel(c, table_);
     table_->setModel(model_);
     delegate_ = new Delegate(model_, c, table_);
-    delegate_->setKeyFilter(this);
+    delegate_->setEditorHook([this](QWidget* ed, QEvent* e) { return cellEditorEvent(ed, e); });
     table_->setItemDelegate(delegate_);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(22);
@@ -358,6 +376,8 @@ class DataWindowView : public QWidget {
                      });
     rebuild();
   }
+  // the editor's events no longer reach a view being taken down
+  ~DataWindowView() override { delegate_->setEditorHook(nullptr); }
 
   void rebuild() {
     endEditor();
@@ -367,6 +387,7 @@ class DataWindowView : public QWidget {
     int bands = static_cast<BandStrip*>(strip_)->bandsHeight();
     strip_->setFixedHeight(std::max(0, bands));
     strip_->setVisible(!freeform_ && bands > 0);
+    leaveCellEditor();
     model_->rebuild();
     makeButtons();
     // Tab moves between the cells of a list that takes input; in a read-only list it leaves
@@ -396,6 +417,7 @@ class DataWindowView : public QWidget {
   void reset() {
     endEditor();
     dirty_ = false;
+    leaveCellEditor();
     model_->rowsReset();
     if (widthsChanged_ && ctl_->definition()) {
       Scale s;
@@ -416,6 +438,7 @@ class DataWindowView : public QWidget {
     }
     dirty_ = false;
     if (!committing_) endEditor();
+    leaveCellEditor();
     model_->rowsReset();
     syncCurrent();
     strip_->update();
@@ -629,6 +652,69 @@ class DataWindowView : public QWidget {
     Delegate::markTaken(ed);
   }
 
+  // ---- grid editing: a refused value shows its box once and keeps the cell's editor, whether
+  // the edit ends by Enter, Tab, a click elsewhere or the focus going ----
+  using Route = Delegate::Route;
+  Route cellEditorEvent(QWidget* ed, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (cellBusy_) return Route::Eaten;
+        // the typed text becomes the pending edit, then the enter path
+        QPointer<QWidget> editor(ed);
+        cellBusy_ = true;
+        ctl_->SetText(Delegate::editorText(ed));
+        ctl_->pressEnter();
+        cellBusy_ = false;
+        // the enter path may have moved on, which closed the editor already
+        if (!ctl_->editPending() && editor && delegate_->openEditor() == editor)
+          emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return Route::Eaten;
+      }
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return acceptCell(ed) ? Route::Default : Route::Eaten;
+      return Route::Default;
+    }
+    if (e->type() != QEvent::FocusOut) return Route::Default;
+    // focus moves while the cell's text is being accepted (a box, the enter path) end nothing
+    if (cellBusy_) return Route::EditorOnly;
+    QWidget* to = QApplication::focusWidget();
+    if (to && (to == ed || ed->isAncestorOf(to))) return Route::Default;
+    // the focus went to a box, a popup or another window: the edit goes on
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !to || to->window() != ed->window())
+      return Route::EditorOnly;
+    if (acceptCell(ed)) return Route::Default;
+    QTimer::singleShot(0, ed, [ed] { ed->setFocus(Qt::OtherFocusReason); });
+    return Route::EditorOnly;
+  }
+  // Accepts the text of the open cell editor into its cell; false when it was refused.
+  bool acceptCell(QWidget* ed) {
+    if (Delegate::isTaken(ed, *ctl_)) return true;
+    const QModelIndex i = delegate_->openIndex();
+    const ObjectDef* o = i.isValid() ? model_->objectAt(i.column()) : nullptr;
+    const int col = o ? ctl_->definition()->columnIndex(o->column) + 1 : 0;
+    if (col < 1) return true;
+    QPointer<QWidget> editor(ed);
+    cellBusy_ = true;
+    const long rc = ctl_->userEdit(i.row() + 1, col, Delegate::editorText(ed));
+    cellBusy_ = false;
+    if (rc != 1) return false;
+    if (editor) Delegate::markTaken(editor);
+    return true;
+  }
+  // The rows are shown afresh, which drops the cell editor: the focus it had goes to the grid
+  // first, or it stays on the hidden editor and the operator's keys go nowhere.
+  void leaveCellEditor() {
+    QWidget* f = QApplication::focusWidget();
+    if (!f || !table_->viewport()->isAncestorOf(f)) return;
+    const bool busy = cellBusy_;
+    cellBusy_ = true;  // the editor's text is not accepted by this
+    table_->setFocus(Qt::OtherFocusReason);
+    cellBusy_ = busy;
+  }
+  // A cell editor is open on a value its list refused.
+  bool cellRefused() const { return delegate_ && delegate_->openEditor() && ctl_->editPending(); }
+
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (ffEditor_ && obj == ffEditor_) {
@@ -654,16 +740,10 @@ class DataWindowView : public QWidget {
       }
       return false;
     }
-    if (e->type() == QEvent::KeyPress && obj->property("dwEditor").toBool()) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        // Enter while editing: the typed text becomes the pending edit, then the enter path
-        auto* editor = static_cast<QWidget*>(obj);
-        ctl_->SetText(Delegate::editorText(editor));
-        ctl_->pressEnter();
-        if (!ctl_->editPending()) emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return true;  // a refused edit keeps its editor and the focus
-      }
+    if (obj == table_->viewport() && cellRefused() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+         e->type() == QEvent::MouseButtonDblClick)) {
+      return true;  // a click elsewhere does not leave a refused cell
     }
     if (obj == table_ && e->type() == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
@@ -750,6 +830,7 @@ class DataWindowView : public QWidget {
   long ffRow_ = 0;
   int ffCol_ = 0;
   bool committing_ = false;
+  bool cellBusy_ = false;  // a cell editor's text is being accepted
   bool syncing_ = false;
 };
 
