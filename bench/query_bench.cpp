@@ -24,7 +24,7 @@
 #include "rt/window.h"
 #include "varnel/app/globals.h"
 #include "varnel/query/w_query.h"
-#include "varnel/stats/w_jfql.h"
+#include "varnel/stats/points_clearing.h"
 #include "varnel/stats/w_tjdgy.h"
 
 namespace {
@@ -33,7 +33,6 @@ constexpr long kCustomers = 100000;
 constexpr long kJournal = 1000000;
 w_query* g_query = nullptr;
 w_tjdgy* g_tjdgy = nullptr;
-w_jfql* g_jfql = nullptr;
 QString g_card;  // the card with the most rows in 2024
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -216,12 +215,13 @@ void clearingSelection(benchmark::State& state, int mode, const QString& a, cons
   sideBySide(
       state,
       [&] {
-        g_jfql->rb_1->setChecked(mode == 1);
-        g_jfql->rb_2->setChecked(mode == 2);
-        g_jfql->rb_3->setChecked(mode == 3);
-        (mode == 1 ? g_jfql->sle_1 : mode == 2 ? g_jfql->sle_3 : g_jfql->sle_5)->SetText(a);
-        (mode == 1 ? g_jfql->sle_2 : g_jfql->sle_4)->SetText(b);
-        return long(g_jfql->cards_to_clear(mode, true).size());
+        stats::Clearing c;
+        c.mode = mode;
+        c.from = a;
+        c.to = b;
+        QStringList errors;
+        rt::ReadScope read(rt::sqlca());
+        return long(stats::cards_to_clear(rt::sqlca(), c, errors).size());
       },
       [&] { return bare(bareSql, bareParams); });
 }
@@ -307,8 +307,6 @@ int main(int argc, char** argv) {
   w_tjdgy tj;
   tj.onOpen();
   g_tjdgy = &tj;
-  w_jfql jf;
-  g_jfql = &jf;
 
   benchmark::Initialize(&argc, argv);
   SideBySide reporter;

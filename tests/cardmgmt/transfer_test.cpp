@@ -194,7 +194,7 @@ TEST_F(Transfer, StoredBalanceMovesNotTheShownOne) {
   g_hkbz = "1";
   expectBox("提示", QString(), 1);
   expectBox("提示!", "磁卡换卡成功!");
-  drive([&](w_transfer* w, Driver& d) {
+  drive([&](w_transfer*, Driver& d) {
     prepare(d);
     sql("update sell_user set ye = 400 where id = '123456'");  // an accrual meanwhile
     d.click("cb_1");

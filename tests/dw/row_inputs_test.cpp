@@ -51,7 +51,9 @@ TEST(RowInputs, ColumnsReadOrWhyNot) {
     ASSERT_TRUE(e) << c.expr << " " << error.toStdString();
     std::vector<int> cols = {99};
     EXPECT_EQ(e->rowInputs(&cols), c.rowOnly) << c.expr;
-    if (c.rowOnly) EXPECT_EQ(cols, c.cols) << c.expr;
+    if (c.rowOnly) {
+      EXPECT_EQ(cols, c.cols) << c.expr;
+    }
   }
 }
 

@@ -84,7 +84,7 @@ TEST_F(Post, HandedOverNumberInSwipeMode) {
 
 TEST_F(Post, GoodCardIsShownWithOneNumberedLine) {
   sql("INSERT INTO sell_temp (unitprice, sell_num) VALUES (1, 1)");
-  EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
+  EXPECT_TRUE(onCard([&](w_post* w, Driver&) {
     EXPECT_EQ(w->sle_1->text(), "000001");
     EXPECT_EQ(w->sle_2->text(), "张三");
     EXPECT_EQ(w->sle_3->text(), "运输公司");
@@ -132,7 +132,9 @@ TEST_F(Post, ManualModeWaitsAndLooksUpTheNumberAsTyped) {
     QPointer<w_post> alive(w);
     d.leave("sle_1");
     ASSERT_TRUE(!alive || alive->isClosing()) << "the refused card closes the window";
-    if (alive) EXPECT_EQ(alive->insert_sell_temp(), -1) << "nothing is posted once the window closes";
+    if (alive) {
+      EXPECT_EQ(alive->insert_sell_temp(), -1) << "nothing is posted once the window closes";
+    }
   });
 }
 
@@ -214,7 +216,7 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
 }
 
 TEST_F(Post, RefusalClosesTheSwipeDialog) {
-  onCard([&](w_post* w, Driver& d) {
+  onCard([&](w_post*, Driver& d) {
     rt::Open("w_readcard");
     ASSERT_NE(rt::findWindow("w_readcard"), nullptr);
     ui->expect("错误", "数据保存失败!");

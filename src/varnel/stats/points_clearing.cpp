@@ -21,45 +21,11 @@ Outcome refuse(int why, const QString& text) { return Outcome::refuse(why, "错�
 const char* kDateMsg = "输入日期错误!请输入 yyyy-mm-dd 格式!";
 const char* kCardMsg = "输入卡号错误!请输入6位卡号!";
 
-// A card to clear: its number, the points to clear, its name and car number (current) or unit
-// (cumulative).
-struct Card {
-  QString id;
-  rt::Value balance, name, other;
-};
-
 QString columns(bool current) { return current ? "id, ye, name, cphm" : "id, scye, name, dw"; }
 QString positive(bool current) { return current ? " AND ye > 0.00" : ""; }
 
 void noteError(const rt::Transaction& t, QStringList& errors) {
   if (t.SQLCode < 0) errors << t.SQLErrText;
-}
-
-std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringList& errors) {
-  QString select = "SELECT " + columns(c.current) + " FROM sell_user WHERE ";
-  rt::Args args;
-  if (c.mode == ByOpenDate) {
-    select += "( khrq >= ? AND khrq < ? )" + positive(c.current);
-    args = {rt::DateOf(c.from), rt::RelativeDate(rt::DateOf(c.to), 1)};
-  } else if (c.mode == ByNumber) {
-    select += "id >= ? AND id <= ?" + positive(c.current) + " ORDER BY id";
-    args = {c.from, c.to};
-  } else {
-    select += "scfsrq < ? AND scfsrq <> ''" + positive(c.current);
-    args = {rt::RelativeDate(rt::DateOf(c.from), 1)};
-  }
-  std::vector<Card> cards;
-  rt::Cursor cur(t, select);
-  if (cur.Open(args) != 0) {
-    noteError(t, errors);
-    return cards;
-  }
-  Card card;
-  while (cur.Fetch({card.id, card.balance, card.name, card.other}) == 0)
-    if (c.mode != ByNumber || sixDigits(card.id)) cards.push_back(card);
-  noteError(t, errors);
-  cur.Close();
-  return cards;
 }
 
 // The card as it stands inside the unit: 100 when it no longer holds points to clear.
@@ -97,6 +63,33 @@ bool clear_card(rt::Transaction& t, const Clearing& c, Card card, QStringList& e
 }
 
 }  // namespace
+
+std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringList& errors) {
+  QString select = "SELECT " + columns(c.current) + " FROM sell_user WHERE ";
+  rt::Args args;
+  if (c.mode == ByOpenDate) {
+    select += "( khrq >= ? AND khrq < ? )" + positive(c.current);
+    args = {rt::DateOf(c.from), rt::RelativeDate(rt::DateOf(c.to), 1)};
+  } else if (c.mode == ByNumber) {
+    select += "id >= ? AND id <= ?" + positive(c.current) + " ORDER BY id";
+    args = {c.from, c.to};
+  } else {
+    select += "scfsrq < ? AND scfsrq <> ''" + positive(c.current);
+    args = {rt::RelativeDate(rt::DateOf(c.from), 1)};
+  }
+  std::vector<Card> cards;
+  rt::Cursor cur(t, select);
+  if (cur.Open(args) != 0) {
+    noteError(t, errors);
+    return cards;
+  }
+  Card card;
+  while (cur.Fetch({card.id, card.balance, card.name, card.other}) == 0)
+    if (c.mode != ByNumber || sixDigits(card.id)) cards.push_back(card);
+  noteError(t, errors);
+  cur.Close();
+  return cards;
+}
 
 Outcome check_clearing(const Clearing& c) {
   switch (c.mode) {

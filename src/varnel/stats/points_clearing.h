@@ -3,8 +3,14 @@
 // date has its current points (with a journal row per card) or its cumulative points set to zero.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
+#include "rt/values.h"
 #include "varnel/app/outcome.h"
+
+namespace rt {
+class Transaction;
+}
 
 namespace stats {
 
@@ -24,6 +30,16 @@ enum ClearRefusal { BadFrom = 1, BadTo };
 
 // The input checks of the mode, before the operator is asked.
 Outcome check_clearing(const Clearing& c);
+
+// A card to clear: its number, the points to clear, its name and car number (current) or unit
+// (cumulative).
+struct Card {
+  QString id;
+  rt::Value balance, name, other;
+};
+
+// The cards the run would clear, read through `t`; a database error is added to `errors`.
+std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringList& errors);
 
 struct Cleared {
   Outcome outcome;  // failed: the run's unit could not begin or be kept
