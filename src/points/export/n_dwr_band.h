@@ -113,7 +113,19 @@ class n_dwr_band {
 
  private:
   std::unique_ptr<n_dwr_grid> new_grid() const;
-  std::vector<long> il_layout_edges;  // what the last row's layout was made of
+  std::vector<long> il_layout_edges;   // what the last row's layout was made of
+  std::vector<long> il_edges_scratch;  // the row at hand's, compared with the last row's
+  // Where each field's cell lies in the grids, worked out once per layout: valid while the
+  // layout generation and the grids' split counts are those it was worked out in.
+  struct Placement {
+    long layout = -1, vsplits = -1, hsplits = -1, rows = -1;
+    bool ok = false;
+    long col = 0, row = 0;
+    int merge_col = 0, merge_row = 0;
+  };
+  std::vector<Placement> it_placements;
+  long il_layout_gen = 0;  // counts the horizontal grids the band has laid its rows out in
+  const Placement& placement(size_t i);
   std::unordered_map<const n_xls_format*, n_dwr_shown_look> im_shown_looks;
   QString describe(const QString& request) const;
 
