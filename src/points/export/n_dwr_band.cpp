@@ -283,14 +283,38 @@ QString shown_text(const rt::Value& v, const n_dwr_shown_look& look) {
 double points_of(const n_xls_format* fmt) { return fmt && fmt->ii_size > 0 ? fmt->ii_size : 10.0; }
 }  // namespace
 
+namespace {
+// The column width in characters of a line so many em wide.
+double width_of_em(double em, double points) {
+  if (em == 0) return 0;
+  return (em * points * 96.0 / 72.0 + 5.0) / 7.0 + 1.0;  // one character of slack
+}
+
+// The width in em of a decimal's own text (sign, digits, point), summed in the order its
+// characters come, as of text_em would sum them, without making the text.
+double decimal_em(const rt::Decimal& d) {
+  const long long m = d.mantissa();
+  const unsigned long long u = m < 0 ? 0ull - (unsigned long long)m : (unsigned long long)m;
+  int digits = 1;
+  for (unsigned long long t = u; t >= 10; t /= 10) ++digits;
+  const int places = d.scale() > 0 ? d.scale() : 0;
+  if (places > 0) digits = std::max(digits, places + 1);  // leading zeros before a short fraction
+  double em = m < 0 ? 0.4 : 0.0;
+  for (int i = 0; i < digits; ++i) {
+    if (places > 0 && i == digits - places) em += 0.3;
+    em += 0.55;
+  }
+  return em;
+}
+}  // namespace
+
 double n_dwr_band::of_text_width(const QString& as_text, double ad_points) {
   double em = 0;
   qsizetype start = 0;
   for (qsizetype end; (end = as_text.indexOf(u'\n', start)) >= 0; start = end + 1)
     em = std::max(em, text_em(QStringView(as_text).mid(start, end - start)));
   em = std::max(em, text_em(QStringView(as_text).mid(start)));
-  if (em == 0) return 0;
-  return (em * ad_points * 96.0 / 72.0 + 5.0) / 7.0 + 1.0;  // one character of slack
+  return width_of_em(em, ad_points);
 }
 
 double n_dwr_band::of_text_height(const QString& as_text, double ad_points) {
@@ -333,6 +357,17 @@ struct CellWriter {
   void operator()(const QDateTime& v) const { put(v); }
 };
 }  // namespace
+
+const n_dwr_shown_look& n_dwr_band::shown_look(size_t i, const n_xls_format* fmt) {
+  if (it_last_looks.size() < invo_fields.size()) it_last_looks.resize(invo_fields.size());
+  auto& [last, look] = it_last_looks[i];
+  if (look && last == fmt) return *look;
+  auto found = im_shown_looks.find(fmt);
+  if (found == im_shown_looks.end()) found = im_shown_looks.emplace(fmt, n_dwr_shown_look(fmt)).first;
+  last = fmt;
+  look = &found->second;
+  return *look;
+}
 
 const n_dwr_band::Placement& n_dwr_band::placement(size_t i) {
   if (it_placements.size() < invo_fields.size()) it_placements.resize(invo_fields.size());
@@ -384,10 +419,13 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     std::visit(w, val.raw());
     if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
       // the cells of a column mostly share their format
-      auto look = im_shown_looks.find(w.fmt);
-      if (look == im_shown_looks.end()) look = im_shown_looks.emplace(w.fmt, n_dwr_shown_look(w.fmt)).first;
-      const QString shown = shown_text(val, look->second);
-      if (!shown.isEmpty()) {
+      const n_dwr_shown_look& look = shown_look(size_t(i), w.fmt);
+      const rt::Decimal* dec = std::get_if<rt::Decimal>(&val.raw());
+      if (dec && look.general && !dec->overflowed()) {
+        // a decimal as it stands: its width without its text
+        double& need = (*ip_col_need)[size_t(first_col)];
+        need = std::max(need, width_of_em(decimal_em(*dec), points_of(w.fmt)));
+      } else if (const QString shown = shown_text(val, look); !shown.isEmpty()) {
         double& need = (*ip_col_need)[size_t(first_col)];
         need = std::max(need, of_text_width(shown, points_of(w.fmt)));
         if ((!merged || merge_row == 0) && shown.contains(u'\n') && band_row <= long(id_row_need.size())) {

@@ -127,6 +127,9 @@ class n_dwr_band {
   long il_layout_gen = 0;  // counts the horizontal grids the band has laid its rows out in
   const Placement& placement(size_t i);
   std::unordered_map<const n_xls_format*, n_dwr_shown_look> im_shown_looks;
+  // The look each field's cell had last, by the field's place: a field mostly keeps its format.
+  std::vector<std::pair<const n_xls_format*, const n_dwr_shown_look*>> it_last_looks;
+  const n_dwr_shown_look& shown_look(size_t i, const n_xls_format* fmt);
   QString describe(const QString& request) const;
 
   std::unique_ptr<n_dwr_grid> io_hgrid, io_vgrid;
