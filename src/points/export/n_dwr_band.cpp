@@ -317,6 +317,10 @@ double n_dwr_band::of_text_width(const QString& as_text, double ad_points) {
   return width_of_em(em, ad_points);
 }
 
+double n_dwr_band::of_decimal_width(const rt::Decimal& ad_value, double ad_points) {
+  return width_of_em(decimal_em(ad_value), ad_points);
+}
+
 double n_dwr_band::of_text_height(const QString& as_text, double ad_points) {
   const qsizetype lines = as_text.count(u'\n') + 1;
   return double(lines) * ad_points * 1.45 + 3.0;
@@ -424,7 +428,7 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
       if (dec && look.general && !dec->overflowed()) {
         // a decimal as it stands: its width without its text
         double& need = (*ip_col_need)[size_t(first_col)];
-        need = std::max(need, width_of_em(decimal_em(*dec), points_of(w.fmt)));
+        need = std::max(need, of_decimal_width(*dec, points_of(w.fmt)));
       } else if (const QString shown = shown_text(val, look); !shown.isEmpty()) {
         double& need = (*ip_col_need)[size_t(first_col)];
         need = std::max(need, of_text_width(shown, points_of(w.fmt)));

@@ -110,6 +110,8 @@ class n_dwr_band {
   // a font of that size (lines split at line feeds).
   static double of_text_width(const QString& as_text, double ad_points);
   static double of_text_height(const QString& as_text, double ad_points);
+  // The width of_text_width gives for the decimal's text, without making the text.
+  static double of_decimal_width(const rt::Decimal& ad_value, double ad_points);
 
  private:
   std::unique_ptr<n_dwr_grid> new_grid() const;
