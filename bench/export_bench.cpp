@@ -4,7 +4,7 @@
 // when soffice is installed. Prints the figures side by side with their targets: the bare
 // writer at most 0.25 us a cell, the export within 1.5x of it and at least 8x faster than
 // LibreOffice, the program's peak memory (list retrieved, file written) under 80 MB, the
-// progress window under 5%.
+// progress window under 5%. EXPORT_BENCH_KEEP names a folder that gets the written files.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -252,6 +252,13 @@ int main(int argc, char** argv) {
   else
     std::printf("  LibreOffice      %6.2f s  CSV -> xls, %.1fx the export  target >= 8x: %s\n", lo, lo / g_seconds[1],
                 verdict(lo / g_seconds[1] >= 8));
+  // the written files, kept for a comparison between builds
+  if (const QString keep = qEnvironmentVariable("EXPORT_BENCH_KEEP"); !keep.isEmpty())
+    for (int slot = 0; slot < 3; ++slot) {
+      const QString name = QString("/out%1.xls").arg(slot);
+      QFile::remove(keep + name);
+      QFile::copy(g_folder + name, keep + name);
+    }
   rt::sqlca().Disconnect();
   return 0;
 }

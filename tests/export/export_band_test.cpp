@@ -281,3 +281,32 @@ TEST_F(ExportBand, CancelStopsAfterTheCellJustWritten) {
 }
 
 }  // namespace
+
+// A decimal's width is measured from its digits, not its text: the same figure as the text
+// gives, for signs, leading zeros of short fractions, zero and the extreme mantissas.
+TEST(ExportBandMeasure, DecimalWidthIsItsTextWidth) {
+  const std::pair<long long, int> cases[] = {{0, 0},
+                                             {0, 2},
+                                             {5, 0},
+                                             {5, 2},
+                                             {-5, 2},
+                                             {12345, 2},
+                                             {-12345, 2},
+                                             {100, 1},
+                                             {9, 0},
+                                             {10, 0},
+                                             {99999, 5},
+                                             {-1, 4},
+                                             {123, -2},
+                                             {7, 18},
+                                             {-7, 18},
+                                             {1234567890123, 3},
+                                             {std::numeric_limits<long long>::max(), 4},
+                                             {std::numeric_limits<long long>::min() + 1, 0}};
+  for (auto [mantissa, scale] : cases) {
+    const rt::Decimal d = rt::Decimal::fromMantissa(mantissa, scale);
+    for (double points : {9.0, 10.0, 12.0})
+      EXPECT_EQ(n_dwr_band::of_decimal_width(d, points), n_dwr_band::of_text_width(d.toString(), points))
+          << mantissa << " scale " << scale << " shown " << d.toString().toStdString();
+  }
+}

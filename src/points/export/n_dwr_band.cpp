@@ -89,6 +89,7 @@ int n_dwr_band::of_add_field(const QString& as_name) {
     return -1;  // starts below the band
   io_fields.push_back(std::move(field));
   invo_fields.push_back(f);
+  ++il_layout_gen;  // the field's splits: placements are worked out afresh
   ib_placed.push_back(false);
   ++ii_fields_count;
   f->il_xsplit_ind_from = invo_vgrid->of_add_split(f->of_get_x1());
@@ -141,7 +142,8 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
   // a field below the row).
   const long height = idw_dw->rowHeight(al_row);
   const bool gridStyle = ii_dw_processing == 1 && ib_variable_band_height;
-  std::vector<long> edges{height};
+  std::vector<long>& edges = il_edges_scratch;
+  edges.assign(1, height);
   if (height >= 1) {
     const long r = invo_hgrid ? invo_hgrid->ii_round_ratio : new_grid()->ii_round_ratio;
     for (int i = 0; i < ii_fields_count; ++i) {
@@ -153,7 +155,8 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
   }
   // the same as the row before: the layout stands
   if (invo_hgrid && edges == il_layout_edges) return 1;
-  il_layout_edges = edges;
+  il_layout_edges.swap(edges);
+  ++il_layout_gen;
   io_hgrid = new_grid();
   invo_hgrid = io_hgrid.get();
   std::fill(ib_placed.begin(), ib_placed.end(), false);
@@ -170,11 +173,12 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
   }
   for (int i = 0; i < ii_fields_count; ++i) {
     n_dwr_field* f = invo_fields[size_t(i)];
-    if (edges[size_t(2 * i + 1)] == -1 && f->of_get_y1() > ii_band_height + invo_hgrid->ii_round_ratio)
+    const std::vector<long>& e = il_layout_edges;
+    if (e[size_t(2 * i + 1)] == -1 && f->of_get_y1() > ii_band_height + invo_hgrid->ii_round_ratio)
       continue;  // below this row: not written in it
-    f->il_ysplit_ind_from = invo_hgrid->of_add_split(edges[size_t(2 * i + 1)]);
+    f->il_ysplit_ind_from = invo_hgrid->of_add_split(e[size_t(2 * i + 1)]);
     if (gridStyle) f->il_ysplit_ind_to = il_ysplit_ind_to;
-    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(edges[size_t(2 * i + 2)]);
+    else f->il_ysplit_ind_to = invo_hgrid->of_add_split(e[size_t(2 * i + 2)]);
     ib_placed[size_t(i)] = true;
   }
   il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
@@ -279,14 +283,42 @@ QString shown_text(const rt::Value& v, const n_dwr_shown_look& look) {
 double points_of(const n_xls_format* fmt) { return fmt && fmt->ii_size > 0 ? fmt->ii_size : 10.0; }
 }  // namespace
 
+namespace {
+// The column width in characters of a line so many em wide.
+double width_of_em(double em, double points) {
+  if (em == 0) return 0;
+  return (em * points * 96.0 / 72.0 + 5.0) / 7.0 + 1.0;  // one character of slack
+}
+
+// The width in em of a decimal's own text (sign, digits, point), summed in the order its
+// characters come, as of text_em would sum them, without making the text.
+double decimal_em(const rt::Decimal& d) {
+  const long long m = d.mantissa();
+  const unsigned long long u = m < 0 ? 0ull - (unsigned long long)m : (unsigned long long)m;
+  int digits = 1;
+  for (unsigned long long t = u; t >= 10; t /= 10) ++digits;
+  const int places = d.scale() > 0 ? d.scale() : 0;
+  if (places > 0) digits = std::max(digits, places + 1);  // leading zeros before a short fraction
+  double em = m < 0 ? 0.4 : 0.0;
+  for (int i = 0; i < digits; ++i) {
+    if (places > 0 && i == digits - places) em += 0.3;
+    em += 0.55;
+  }
+  return em;
+}
+}  // namespace
+
 double n_dwr_band::of_text_width(const QString& as_text, double ad_points) {
   double em = 0;
   qsizetype start = 0;
   for (qsizetype end; (end = as_text.indexOf(u'\n', start)) >= 0; start = end + 1)
     em = std::max(em, text_em(QStringView(as_text).mid(start, end - start)));
   em = std::max(em, text_em(QStringView(as_text).mid(start)));
-  if (em == 0) return 0;
-  return (em * ad_points * 96.0 / 72.0 + 5.0) / 7.0 + 1.0;  // one character of slack
+  return width_of_em(em, ad_points);
+}
+
+double n_dwr_band::of_decimal_width(const rt::Decimal& ad_value, double ad_points) {
+  return width_of_em(decimal_em(ad_value), ad_points);
 }
 
 double n_dwr_band::of_text_height(const QString& as_text, double ad_points) {
@@ -330,6 +362,40 @@ struct CellWriter {
 };
 }  // namespace
 
+const n_dwr_shown_look& n_dwr_band::shown_look(size_t i, const n_xls_format* fmt) {
+  if (it_last_looks.size() < invo_fields.size()) it_last_looks.resize(invo_fields.size());
+  auto& [last, look] = it_last_looks[i];
+  if (look && last == fmt) return *look;
+  auto found = im_shown_looks.find(fmt);
+  if (found == im_shown_looks.end()) found = im_shown_looks.emplace(fmt, n_dwr_shown_look(fmt)).first;
+  last = fmt;
+  look = &found->second;
+  return *look;
+}
+
+const n_dwr_band::Placement& n_dwr_band::placement(size_t i) {
+  if (it_placements.size() < invo_fields.size()) it_placements.resize(invo_fields.size());
+  Placement& at = it_placements[i];
+  const long vsplits = invo_vgrid->of_get_split_count(), hsplits = invo_hgrid->of_get_split_count();
+  if (at.layout == il_layout_gen && at.vsplits == vsplits && at.hsplits == hsplits && at.rows == il_row_cnt) return at;
+  at = Placement{il_layout_gen, vsplits, hsplits, il_row_cnt};
+  const n_dwr_field* f = invo_fields[i];
+  if (invo_vgrid->of_get_pos(f->il_xsplit_ind_from, f->il_xsplit_ind_to, at.col, at.merge_col) != 1) return at;
+  if (invo_hgrid->of_get_pos(f->il_ysplit_ind_from, f->il_ysplit_ind_to, at.row, at.merge_row) != 1) return at;
+  // An object thinner than the rounding ratio has both edges on one split: it keeps the
+  // cell that starts there (the last one when that split closes the grid).
+  if (at.merge_col < 0) {
+    at.merge_col = 0;
+    at.col = std::min(at.col, vsplits - 1);
+  }
+  if (at.merge_row < 0) {
+    at.merge_row = 0;
+    at.row = std::min(at.row, il_row_cnt);
+  }
+  at.ok = at.col >= 1 && at.row >= 1;  // a grid without a cell has none
+  return at;
+}
+
 int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
   int li_ret = 1;
   if (ib_variable_band_height) li_ret = of_dynamic_horisontal_layout(al_row);
@@ -342,21 +408,10 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     n_dwr_field* f = invo_fields[size_t(i)];
     if (ib_variable_band_height && !ib_placed[size_t(i)]) continue;
     if (f->of_get_visible(al_row) != 1) continue;
-    long band_col = 0, band_row = 0;
-    int merge_col = 0, merge_row = 0;
-    if (invo_vgrid->of_get_pos(f->il_xsplit_ind_from, f->il_xsplit_ind_to, band_col, merge_col) != 1) continue;
-    if (invo_hgrid->of_get_pos(f->il_ysplit_ind_from, f->il_ysplit_ind_to, band_row, merge_row) != 1) continue;
-    // An object thinner than the rounding ratio has both edges on one split: it keeps the
-    // cell that starts there (the last one when that split closes the grid).
-    if (merge_col < 0) {
-      merge_col = 0;
-      band_col = std::min(band_col, invo_vgrid->of_get_split_count() - 1);
-    }
-    if (merge_row < 0) {
-      merge_row = 0;
-      band_row = std::min(band_row, il_row_cnt);
-    }
-    if (band_col < 1 || band_row < 1) continue;  // a grid without a cell
+    const Placement& at = placement(size_t(i));
+    if (!at.ok) continue;
+    const long band_col = at.col, band_row = at.row;
+    const int merge_col = at.merge_col, merge_row = at.merge_row;
     const rt::Value val = f->of_getvalue(al_row);
     const long first_row = al_writer_row + band_row - 1;
     const long first_col = band_col - 1;
@@ -368,10 +423,13 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     std::visit(w, val.raw());
     if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
       // the cells of a column mostly share their format
-      auto look = im_shown_looks.find(w.fmt);
-      if (look == im_shown_looks.end()) look = im_shown_looks.emplace(w.fmt, n_dwr_shown_look(w.fmt)).first;
-      const QString shown = shown_text(val, look->second);
-      if (!shown.isEmpty()) {
+      const n_dwr_shown_look& look = shown_look(size_t(i), w.fmt);
+      const rt::Decimal* dec = std::get_if<rt::Decimal>(&val.raw());
+      if (dec && look.general && !dec->overflowed()) {
+        // a decimal as it stands: its width without its text
+        double& need = (*ip_col_need)[size_t(first_col)];
+        need = std::max(need, of_decimal_width(*dec, points_of(w.fmt)));
+      } else if (const QString shown = shown_text(val, look); !shown.isEmpty()) {
         double& need = (*ip_col_need)[size_t(first_col)];
         need = std::max(need, of_text_width(shown, points_of(w.fmt)));
         if ((!merged || merge_row == 0) && shown.contains(u'\n') && band_row <= long(id_row_need.size())) {

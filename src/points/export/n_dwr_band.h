@@ -110,11 +110,28 @@ class n_dwr_band {
   // a font of that size (lines split at line feeds).
   static double of_text_width(const QString& as_text, double ad_points);
   static double of_text_height(const QString& as_text, double ad_points);
+  // The width of_text_width gives for the decimal's text, without making the text.
+  static double of_decimal_width(const rt::Decimal& ad_value, double ad_points);
 
  private:
   std::unique_ptr<n_dwr_grid> new_grid() const;
-  std::vector<long> il_layout_edges;  // what the last row's layout was made of
+  std::vector<long> il_layout_edges;   // what the last row's layout was made of
+  std::vector<long> il_edges_scratch;  // the row at hand's, compared with the last row's
+  // Where each field's cell lies in the grids, worked out once per layout: valid while the
+  // layout generation and the grids' split counts are those it was worked out in.
+  struct Placement {
+    long layout = -1, vsplits = -1, hsplits = -1, rows = -1;
+    bool ok = false;
+    long col = 0, row = 0;
+    int merge_col = 0, merge_row = 0;
+  };
+  std::vector<Placement> it_placements;
+  long il_layout_gen = 0;  // counts the horizontal grids the band has laid its rows out in
+  const Placement& placement(size_t i);
   std::unordered_map<const n_xls_format*, n_dwr_shown_look> im_shown_looks;
+  // The look each field's cell had last, by the field's place: a field mostly keeps its format.
+  std::vector<std::pair<const n_xls_format*, const n_dwr_shown_look*>> it_last_looks;
+  const n_dwr_shown_look& shown_look(size_t i, const n_xls_format* fmt);
   QString describe(const QString& request) const;
 
   std::unique_ptr<n_dwr_grid> io_hgrid, io_vgrid;

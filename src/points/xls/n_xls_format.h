@@ -107,14 +107,8 @@ class n_xls_format {
   virtual QString of_get_format_key() const;
   // The XF index of the registered format this one was found equal to, while every attribute
   // of the key is still as it was then; none otherwise.
-  std::optional<qint32> of_twin_xf() const {
-    if (ii_twin_xf > 0 && key_fields() == it_twin_fields) return ii_twin_xf;
-    return std::nullopt;
-  }
-  void of_set_twin_xf(qint32 al_xf) {
-    ii_twin_xf = al_xf;
-    it_twin_fields = key_fields();
-  }
+  std::optional<qint32> of_twin_xf() const;
+  void of_set_twin_xf(qint32 al_xf);
   // A format used for a merged range (its key differs from an unmarked twin).
   virtual int of_set_merge_range();
 
@@ -150,13 +144,24 @@ class n_xls_format {
                  decltype(ii_underline), decltype(ii_font_strikeout), decltype(ii_bold), decltype(ii_font_outline),
                  decltype(ii_font_family), decltype(ii_font_charset), decltype(ii_font_shadow), decltype(ii_color),
                  decltype(ii_italic)>;
-  key_tuple key_fields() const {
-    return key_tuple(ii_num_format, is_num_format, ii_hidden, ii_locked, ii_text_h_align, ii_text_wrap, ii_text_v_align,
-                     ii_text_justlast, ii_rotation, ii_fg_color, ii_bg_color, ii_pattern, ii_bottom, ii_top, ii_left,
-                     ii_right, ii_bottom_color, ii_top_color, ii_left_color, ii_right_color, ii_merge_range, is_font,
-                     ii_size, ii_font_script, ii_underline, ii_font_strikeout, ii_bold, ii_font_outline, ii_font_family,
-                     ii_font_charset, ii_font_shadow, ii_color, ii_italic);
+  // The key's attributes by reference: compared with the kept copy without copying them.
+  auto key_refs() const {
+    return std::tie(ii_num_format, is_num_format, ii_hidden, ii_locked, ii_text_h_align, ii_text_wrap, ii_text_v_align,
+                    ii_text_justlast, ii_rotation, ii_fg_color, ii_bg_color, ii_pattern, ii_bottom, ii_top, ii_left,
+                    ii_right, ii_bottom_color, ii_top_color, ii_left_color, ii_right_color, ii_merge_range, is_font,
+                    ii_size, ii_font_script, ii_underline, ii_font_strikeout, ii_bold, ii_font_outline, ii_font_family,
+                    ii_font_charset, ii_font_shadow, ii_color, ii_italic);
   }
   qint32 ii_twin_xf = 0;
   key_tuple it_twin_fields;
 };
+
+inline std::optional<qint32> n_xls_format::of_twin_xf() const {
+  if (ii_twin_xf > 0 && key_refs() == it_twin_fields) return ii_twin_xf;
+  return std::nullopt;
+}
+
+inline void n_xls_format::of_set_twin_xf(qint32 al_xf) {
+  ii_twin_xf = al_xf;
+  it_twin_fields = key_refs();
+}
