@@ -10,6 +10,12 @@ constexpr qint64 kDay0 = 1721426 - 366;  // Julian day of 1 January of year 0 (p
 bool leap(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 QDateTime utc(const QDateTime& dt) { return QDateTime(dt.date(), dt.time(), Qt::UTC); }
+// Two dates earlier first, with the sign of the span they make in the given order.
+struct Ordered {
+  QDate s, e;
+  long mult;
+};
+Ordered ordered(const QDate& a, const QDate& b) { return a > b ? Ordered{b, a, -1} : Ordered{a, b, 1}; }
 }  // namespace
 
 QDate n_dwr_datetime::of_gregorian(std::optional<long> al_julian) const {
@@ -79,12 +85,7 @@ std::optional<long> n_dwr_datetime::of_hours(std::optional<long> s) const {
 
 std::optional<long> n_dwr_datetime::of_yearafter(const QDate& a, const QDate& b) const {
   if (!of_isvalid(a) || !of_isvalid(b)) return std::nullopt;
-  QDate s = a, e = b;
-  long mult = 1;
-  if (s > e) {
-    std::swap(s, e);
-    mult = -1;
-  }
+  const auto [s, e, mult] = ordered(a, b);
   long years = e.year() - s.year();
   const double ds = s.month() + s.day() / 100.0, de = e.month() + e.day() / 100.0;
   if (ds > de) --years;
@@ -211,12 +212,7 @@ std::optional<int> n_dwr_datetime::of_dayofweek(const QDate& d) const {
 
 std::optional<long> n_dwr_datetime::of_monthsafter(const QDate& a, const QDate& b) const {
   if (!of_isvalid(a) || !of_isvalid(b)) return std::nullopt;
-  QDate s = a, e = b;
-  long mult = 1;
-  if (s > e) {
-    std::swap(s, e);
-    mult = -1;
-  }
+  const auto [s, e, mult] = ordered(a, b);
   long months = (e.year() - s.year()) * 12L + e.month() - s.month();
   if (e.day() < s.day()) --months;
   return months * mult;
