@@ -286,16 +286,27 @@ long Transaction::commitNow() {
   return SQLCode;
 }
 
+namespace {
+// The last statement's outcome, put back after transaction control that went through.
+struct Outcome {
+  explicit Outcome(const Transaction& t) : code(t.SQLCode), dbcode(t.SQLDBCode), text(t.SQLErrText), rows(t.SQLNRows) {}
+  void restore(Transaction& t) const {
+    t.SQLCode = code;
+    t.SQLDBCode = dbcode;
+    t.SQLErrText = text;
+    t.SQLNRows = rows;
+  }
+  long code, dbcode;
+  QString text;
+  long long rows;
+};
+}  // namespace
+
 long Transaction::rollbackNow() {
   if (!inTransaction()) return 0;
-  const long code = SQLCode, dbcode = SQLDBCode;
-  const QString text = SQLErrText;
-  const long long rows = SQLNRows;
+  const Outcome last(*this);
   if (!control("ROLLBACK")) return SQLCode;
-  SQLCode = code;
-  SQLDBCode = dbcode;
-  SQLErrText = text;
-  SQLNRows = rows;
+  last.restore(*this);
   return 0;
 }
 
@@ -388,16 +399,11 @@ long Unit::rollback() {
   if (!t.db_) return 0;
   if (savepoint_.isEmpty()) return t.rollbackNow();
   if (!t.inTransaction()) return 0;
-  const long code = t.SQLCode, dbcode = t.SQLDBCode;
-  const QString text = t.SQLErrText;
-  const long long rows = t.SQLNRows;
+  const Outcome last(t);
   if (!t.control(("ROLLBACK TO SAVEPOINT " + savepoint_).toUtf8().constData()) ||
       !t.control(("RELEASE SAVEPOINT " + savepoint_).toUtf8().constData()))
     return t.SQLCode;
-  t.SQLCode = code;
-  t.SQLDBCode = dbcode;
-  t.SQLErrText = text;
-  t.SQLNRows = rows;
+  last.restore(t);
   return 0;
 }
 
@@ -770,14 +776,9 @@ void ReadScope::end() {
   began_ = false;
   // a unit begun inside the reads owns the transaction now
   if (!t_.inTransaction() || t_.units_ > 0) return;
-  const long code = t_.SQLCode, dbcode = t_.SQLDBCode;
-  const QString text = t_.SQLErrText;
-  const long long rows = t_.SQLNRows;
+  const Outcome last(t_);
   if (t_.commitNow() != 0) return;
-  t_.SQLCode = code;
-  t_.SQLDBCode = dbcode;
-  t_.SQLErrText = text;
-  t_.SQLNRows = rows;
+  last.restore(t_);
 }
 
 // ---- Cursor ----
