@@ -265,24 +265,16 @@ long Transaction::commitNow() {
     setOk();
     return 0;
   }
-  bool ok;
   // the seam fails a COMMIT of written work; one that only ends reads cannot fail that way
   if (const int forced = writePending() ? std::exchange(g_failNextCommit, 0) : 0) {
-    ok = false;
     setError(forcedText(forced), forced);
-  } else {
-    ok = control("COMMIT");
-  }
-  if (ok) {
+  } else if (control("COMMIT")) {
     setOk();
     return 0;
   }
   // A COMMIT that did not go through keeps the lock: the work is undone so the other
-  // stations can go on, and the reason stays for the caller.
-  const long code = SQLDBCode;
-  const QString text = SQLErrText;
+  // stations can go on, and the reason stays for the caller (the bare ROLLBACK leaves it).
   if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  setError(text, code);
   return SQLCode;
 }
 
