@@ -576,11 +576,10 @@ long stepAll(Transaction& t, sqlite3_stmt* st) {
   t.setOk(sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(sqlite3_db_handle(st)));
   return 0;
 }
-}  // namespace
 
 // SELECT INTO on a prepared, bound statement: exactly one row; 100 leaves the destinations
 // unchanged; an error on either step or a second row is -1.
-static long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
+long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) {
     t.setOk();
@@ -607,6 +606,7 @@ static long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   t.setOk(1);
   return 0;
 }
+}  // namespace
 
 long Transaction::Exec(const QString& sqlIn, const Args& args) {
   Stmt st(begin(sqlIn, args));
