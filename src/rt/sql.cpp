@@ -265,37 +265,40 @@ long Transaction::commitNow() {
     setOk();
     return 0;
   }
-  bool ok;
   // the seam fails a COMMIT of written work; one that only ends reads cannot fail that way
   if (const int forced = writePending() ? std::exchange(g_failNextCommit, 0) : 0) {
-    ok = false;
     setError(forcedText(forced), forced);
-  } else {
-    ok = control("COMMIT");
-  }
-  if (ok) {
+  } else if (control("COMMIT")) {
     setOk();
     return 0;
   }
   // A COMMIT that did not go through keeps the lock: the work is undone so the other
-  // stations can go on, and the reason stays for the caller.
-  const long code = SQLDBCode;
-  const QString text = SQLErrText;
+  // stations can go on, and the reason stays for the caller (the bare ROLLBACK leaves it).
   if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  setError(text, code);
   return SQLCode;
 }
 
+namespace {
+// The last statement's outcome, put back after transaction control that went through.
+struct Outcome {
+  explicit Outcome(const Transaction& t) : code(t.SQLCode), dbcode(t.SQLDBCode), text(t.SQLErrText), rows(t.SQLNRows) {}
+  void restore(Transaction& t) const {
+    t.SQLCode = code;
+    t.SQLDBCode = dbcode;
+    t.SQLErrText = text;
+    t.SQLNRows = rows;
+  }
+  long code, dbcode;
+  QString text;
+  long long rows;
+};
+}  // namespace
+
 long Transaction::rollbackNow() {
   if (!inTransaction()) return 0;
-  const long code = SQLCode, dbcode = SQLDBCode;
-  const QString text = SQLErrText;
-  const long long rows = SQLNRows;
+  const Outcome last(*this);
   if (!control("ROLLBACK")) return SQLCode;
-  SQLCode = code;
-  SQLDBCode = dbcode;
-  SQLErrText = text;
-  SQLNRows = rows;
+  last.restore(*this);
   return 0;
 }
 
@@ -388,16 +391,11 @@ long Unit::rollback() {
   if (!t.db_) return 0;
   if (savepoint_.isEmpty()) return t.rollbackNow();
   if (!t.inTransaction()) return 0;
-  const long code = t.SQLCode, dbcode = t.SQLDBCode;
-  const QString text = t.SQLErrText;
-  const long long rows = t.SQLNRows;
+  const Outcome last(t);
   if (!t.control(("ROLLBACK TO SAVEPOINT " + savepoint_).toUtf8().constData()) ||
       !t.control(("RELEASE SAVEPOINT " + savepoint_).toUtf8().constData()))
     return t.SQLCode;
-  t.SQLCode = code;
-  t.SQLDBCode = dbcode;
-  t.SQLErrText = text;
-  t.SQLNRows = rows;
+  last.restore(t);
   return 0;
 }
 
@@ -578,11 +576,10 @@ long stepAll(Transaction& t, sqlite3_stmt* st) {
   t.setOk(sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(sqlite3_db_handle(st)));
   return 0;
 }
-}  // namespace
 
 // SELECT INTO on a prepared, bound statement: exactly one row; 100 leaves the destinations
 // unchanged; an error on either step or a second row is -1.
-static long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
+long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) {
     t.setOk();
@@ -609,6 +606,7 @@ static long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   t.setOk(1);
   return 0;
 }
+}  // namespace
 
 long Transaction::Exec(const QString& sqlIn, const Args& args) {
   Stmt st(begin(sqlIn, args));
@@ -770,14 +768,9 @@ void ReadScope::end() {
   began_ = false;
   // a unit begun inside the reads owns the transaction now
   if (!t_.inTransaction() || t_.units_ > 0) return;
-  const long code = t_.SQLCode, dbcode = t_.SQLDBCode;
-  const QString text = t_.SQLErrText;
-  const long long rows = t_.SQLNRows;
+  const Outcome last(t_);
   if (t_.commitNow() != 0) return;
-  t_.SQLCode = code;
-  t_.SQLDBCode = dbcode;
-  t_.SQLErrText = text;
-  t_.SQLNRows = rows;
+  last.restore(t_);
 }
 
 // ---- Cursor ----

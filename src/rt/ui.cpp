@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 #include <QDesktopServices>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,7 +25,6 @@
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QVBoxLayout>
-#include <QTimer>
 #include <QUrl>
 
 #include "rt/values.h"
