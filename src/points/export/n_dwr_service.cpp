@@ -28,9 +28,7 @@ n_dwr_service::~n_dwr_service() {
 
 void n_dwr_service::of_set_message_sink(n_xls_message_sink sink) { is_sink = std::move(sink); }
 
-void n_dwr_service::of_stop(const QString& text) const {
-  if (is_sink) is_sink({QStringLiteral("错误"), text, n_xls_message::Icon::StopSign});
-}
+void n_dwr_service::of_stop(const QString& text) const { n_xls_tell(is_sink, QStringLiteral("错误"), text); }
 
 int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
                              n_dwr_service_parm* anvo_parm, bool ab_replace) {

@@ -12,3 +12,9 @@ struct n_xls_message {
   Icon icon = Icon::StopSign;
 };
 using n_xls_message_sink = std::function<void(const n_xls_message&)>;
+
+// Hands one message to the sink, when there is one.
+inline void n_xls_tell(const n_xls_message_sink& sink, const QString& title, const QString& text,
+                       n_xls_message::Icon icon = n_xls_message::Icon::StopSign) {
+  if (sink) sink({title, text, icon});
+}

@@ -25,9 +25,7 @@ QString n_xls_subroutines_v5::of_str2xls(const QString& as_str) const {
   return out;
 }
 
-void n_xls_subroutines_v5::tell(const QString& text) const {
-  if (is_sink) is_sink({QStringLiteral("错误"), text, n_xls_message::Icon::StopSign});
-}
+void n_xls_subroutines_v5::tell(const QString& text) const { n_xls_tell(is_sink, QStringLiteral("错误"), text); }
 
 QByteArray n_xls_subroutines_v5::of_pack(char ac_conv_type, double ad_val) const {
   QByteArray b;

@@ -235,7 +235,7 @@ void n_xls_workbook::of_set_message_sink(n_xls_message_sink sink) {
 }
 
 void n_xls_workbook::of_tell(const QString& title, const QString& text, n_xls_message::Icon icon) const {
-  if (is_sink) is_sink({title, text, icon});
+  n_xls_tell(is_sink, title, text, icon);
 }
 
 void n_xls_workbook::of_close_worksheets() {
