@@ -88,7 +88,6 @@ class w_sellcard : public rt::Window {
   void fill_cllx();
   void fill_xyyg();
   Settled settle(bool written);
-  void report_failed_write();
 
   // the issue's unit of work, held open while its stripe is written
   rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"), rt::SavepointHold::Outer::Always};

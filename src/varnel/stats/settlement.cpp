@@ -17,10 +17,11 @@ struct Entry {
 
 bool book(rt::Transaction& t, const QString& condition, const Entry& first, const Entry& second) {
   std::optional<long long> count;
-  if (t.SelectInto("SELECT count(*) FROM lsz WHERE bz = 0 AND ( " + condition + " )", {}, {count}) != 0) return false;
-  if (count.value_or(0) <= 0) return true;
   std::optional<rt::Decimal> sum;
-  if (t.SelectInto("SELECT sum( fse ) FROM lsz WHERE ( " + condition + " ) AND bz = 0", {}, {sum}) != 0) return false;
+  if (t.SelectInto("SELECT count(*) , sum( fse ) FROM lsz WHERE bz = 0 AND ( " + condition + " )", {}, {count, sum}) !=
+      0)
+    return false;
+  if (count.value_or(0) <= 0) return true;
   const rt::Decimal s = sum.value_or(rt::Decimal(0));
   for (const Entry& e : {first, second}) {
     const QString kmh = QString::fromUtf8(e.kmh);
