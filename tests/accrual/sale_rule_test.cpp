@@ -4,6 +4,7 @@
 
 #include "accrual_fixture.h"
 #include "rt/sql.h"
+#include "support/refusal.h"
 #include "varnel/accrual/posting.h"
 
 using accrual_test::Accrual;
@@ -98,11 +99,7 @@ TEST_F(SaleRule, ChecksBeforeTheConfirmationRefuseWithTheirBoxes) {
       EXPECT_TRUE(o.posted());
       continue;
     }
-    ASSERT_EQ(o.kind, Outcome::Refused);
-    EXPECT_EQ(o.why, c.reason);
-    EXPECT_EQ(o.title, c.title);
-    EXPECT_EQ(o.text, c.text);
-    EXPECT_EQ(o.icon, rt::Icon::StopSign);
+    ASSERT_NO_FATAL_FAILURE(testsupport::expectRefused(o, c.reason, c.title, c.text, rt::Icon::StopSign));
   }
 }
 

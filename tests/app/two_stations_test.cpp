@@ -36,13 +36,9 @@ void say(const QString& line) {
   out << "station: " << line << Qt::endl;
 }
 
-}  // namespace
-
-// The idle station: the main window open on the folder's database, waiting; a command
-// file makes it refresh (as after a posting) or quit. Skipped unless run by the test below.
-TEST(IdleStation, WaitsOnTheMainWindow) {
-  const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVar));
-  if (folder.isEmpty()) GTEST_SKIP() << "run by TwoStations only";
+// A station started on `folder` as the program starts: globals and paths set there, the clock
+// fixed, a lenient scripted UI, sqlca set up to connect to the folder's database.
+testsupport::ScriptedUi* startStation(const QString& folder) {
   QDir::setCurrent(folder);
   reset_globals();
   current_dir = folder;
@@ -54,6 +50,18 @@ TEST(IdleStation, WaitsOnTheMainWindow) {
   rt::Transaction& t = rt::sqlca();
   t.AutoCommit = false;
   t.DBParm = "ConnectString='DBQ=" + g_dbname + "'";
+  return ui;
+}
+
+}  // namespace
+
+// The idle station: the main window open on the folder's database, waiting; a command
+// file makes it refresh (as after a posting) or quit. Skipped unless run by the test below.
+TEST(IdleStation, WaitsOnTheMainWindow) {
+  const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVar));
+  if (folder.isEmpty()) GTEST_SKIP() << "run by TwoStations only";
+  testsupport::ScriptedUi* ui = startStation(folder);
+  rt::Transaction& t = rt::sqlca();
   ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
   g_oprid = "9999";
   g_name = "管理员";  // the list shows every operator's rows
@@ -93,17 +101,8 @@ TEST(PostingStation, PostsOneCardAgainAndAgain) {
   if (parm.size() != 3) GTEST_SKIP() << "run by TwoStations only";
   const QString folder = parm[0], card = parm[1];
   const int count = parm[2].toInt();
-  QDir::setCurrent(folder);
-  reset_globals();
-  current_dir = folder;
-  ini_file = current_dir + "\\toll.ini";
-  g_dbname = current_dir + "\\data\\points";
-  rt::setClock(kNow);
-  testsupport::ScriptedUi* ui = testsupport::installScriptedUi();
-  ui->setLenient(true);  // the confirmation is answered OK
+  testsupport::ScriptedUi* ui = startStation(folder);  // the confirmation is answered OK
   rt::Transaction& t = rt::sqlca();
-  t.AutoCommit = false;
-  t.DBParm = "ConnectString='DBQ=" + g_dbname + "'";
   ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
   g_oprid = "9999";
   g_name = "系统管理员";

@@ -5,6 +5,7 @@
 
 #include "customer_fixture.h"
 #include "rt/sql.h"
+#include "support/refusal.h"
 #include "varnel/customer/record.h"
 
 using customer_test::Customer;
@@ -98,11 +99,7 @@ TEST_F(RecordRule, FieldFaultsRefuseInOrderAndWriteNothing) {
     r.day = c.day;
     r.validity = c.validity;
     const Outcome o = customer::saveRecord(r);
-    ASSERT_EQ(o.kind, Outcome::Refused);
-    EXPECT_EQ(o.why, c.why);
-    EXPECT_EQ(o.title, "错误!");
-    EXPECT_EQ(o.text, c.text);
-    EXPECT_EQ(o.icon, rt::Icon::StopSign);
+    ASSERT_NO_FATAL_FAILURE(testsupport::expectRefused(o, c.why, "错误!", c.text, rt::Icon::StopSign));
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(stored(), before);
   }

@@ -37,13 +37,15 @@ QString successText(const QString& path) {
   return "\r\n报表已成功导出到< " + path + " >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n";
 }
 
-std::shared_ptr<Definition> simpleList(Style style = Style::Grid) {
+// One text column under its title.
+std::shared_ptr<Definition> simpleList(Style style = Style::Grid, const QString& column = "name", int length = 10,
+                                       const QString& title = "姓名") {
   auto d = newDefinition(style);
-  d->column("name", ColType::Char, 10);
+  d->column(column, ColType::Char, length);
   d->band("header", 72);
   d->band("detail", 72);
-  d->text("name_t", "header", "姓名").at(10, 4, 300, 64);
-  d->field("name").at(10, 4, 300, 64);
+  d->text(column + "_t", "header", title).at(10, 4, 300, 64);
+  d->field(column).at(10, 4, 300, 64);
   return d;
 }
 
@@ -497,12 +499,7 @@ TEST_F(ExportEntry, ProgressWindowShowsTwoDigitsAndCancelsOnEnter) {
 }  // namespace
 
 TEST_F(ExportEntry, Biff5TextsTooLongOrOutsideTheCodePageAreCutAndToldOnce) {
-  auto d = newDefinition(Style::Grid);
-  d->column("name", ColType::Char, 400);
-  d->band("header", 72);
-  d->band("detail", 72);
-  d->text("name_t", "header", "备注").at(10, 4, 300, 64);
-  d->field("name").at(10, 4, 300, 64);
+  auto d = simpleList(Style::Grid, "name", 400, "备注");
   DataWindowControl dw;
   dw.setDefinition(d);
   const QString texts[] = {QString(300, QChar(0x79EF)), QStringLiteral("泰文กข"), QStringLiteral("正常"),
@@ -525,12 +522,7 @@ TEST_F(ExportEntry, Biff5TextsTooLongOrOutsideTheCodePageAreCutAndToldOnce) {
 }
 
 TEST_F(ExportEntry, LongTextsGoWholeAndOnlyTheLongestAreCutAndToldOnce) {
-  auto d = newDefinition(Style::Grid);
-  d->column("note", ColType::Char, 100000);
-  d->band("header", 72);
-  d->band("detail", 72);
-  d->text("note_t", "header", "备注").at(10, 4, 300, 64);
-  d->field("note").at(10, 4, 300, 64);
+  auto d = simpleList(Style::Grid, "note", 100000, "备注");
   DataWindowControl dw;
   dw.setDefinition(d);
   const QString forty = QString(40000, QChar(0x79EF));

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "redeem_fixture.h"
+#include "support/refusal.h"
 #include "varnel/redeem/payment.h"
 
 using redeemtest::RedeemFolder;
@@ -56,11 +57,8 @@ TEST_F(PaymentRule, ANegativeTotalIsAReversal) {
 TEST_F(PaymentRule, ABalanceShortOfTheTotalIsRefused) {
   add("100.01", "1");
   const Outcome o = redeem::pay(payment(), lines);
-  ASSERT_EQ(o.kind, Outcome::Refused);
-  EXPECT_EQ(o.why, redeem::ShortBalance);
-  EXPECT_EQ(o.title, "提示信息");
-  EXPECT_EQ(o.text, "余额不足!帐户余额为100元");
-  EXPECT_EQ(o.icon, rt::Icon::Information);
+  ASSERT_NO_FATAL_FAILURE(testsupport::expectRefused(o, redeem::ShortBalance, "提示信息", "余额不足!帐户余额为100元",
+                                                     rt::Icon::Information));
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(card(), "100|500|0");
   EXPECT_EQ(saved(), "9x9");

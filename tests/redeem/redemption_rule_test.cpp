@@ -4,6 +4,7 @@
 
 #include "redeem_fixture.h"
 #include "rt/sql.h"
+#include "support/refusal.h"
 #include "varnel/redeem/redemption.h"
 
 using redeemtest::RedeemFolder;
@@ -76,10 +77,7 @@ TEST_F(RedemptionRule, ChecksBeforeTheConfirmationRefuseWithTheirBoxes) {
       EXPECT_TRUE(o.posted());
       continue;
     }
-    ASSERT_EQ(o.kind, Outcome::Refused);
-    EXPECT_EQ(o.why, c.reason);
-    EXPECT_EQ(o.title, c.title);
-    EXPECT_EQ(o.text, c.text);
+    ASSERT_NO_FATAL_FAILURE(testsupport::expectRefused(o, c.reason, c.title, c.text));
   }
 }
 
