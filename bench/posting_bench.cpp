@@ -134,6 +134,7 @@ const char* const kCard = "000001";
 std::string g_db;
 w_addvalue* g_window = nullptr;
 rt::Decimal g_balance;
+QDate g_day(2024, 12, 31);
 
 // The window's posting, as the OK picture runs it: 300 yuan of 93号汽油 at 6.38.
 void BM_posting_accrual_window(benchmark::State& state) {
@@ -143,6 +144,10 @@ void BM_posting_accrual_window(benchmark::State& state) {
     state.PauseTiming();
     g_window->sle_10->SetText("300");
     g_window->sle_9->SetText(g_balance.toString());
+    // a card fills up once a day: each posting on the next day, so the day's total read
+    // covers what a card's day holds, not every posting of the run
+    g_day = g_day.addDays(1);
+    rt::setClock(QDateTime(g_day, QTime(21, 0)));
     state.ResumeTiming();
     if (g_window->p_2_clicked() != 1) {
       state.SkipWithError("the posting was refused");
@@ -235,7 +240,7 @@ int main(int argc, char** argv) {
   g_name = "管理员";
   g_lev = "9";
   g_hkbz = "0";
-  g_limt_qiyou = std::nullopt;  // no daily limit: the day's postings pile up
+  g_limt_qiyou = rt::Dec("5000");  // a day's limit, so the day's total is read and checked
   vg_cardno = kCard;
   g_window = new w_addvalue;
   g_window->onOpen();

@@ -432,7 +432,7 @@ void Transaction::keep(const QString& sql, sqlite3_stmt* st) {
     sqlite3_finalize(st);
     return;
   }
-  if (kept_.size() >= 16) {
+  if (kept_.size() >= kKeptStatements) {
     sqlite3_finalize(kept_.front().second);
     kept_.erase(kept_.begin());
   }
@@ -552,16 +552,51 @@ sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
     return nullptr;
   }
   Stmt st(prepare(normaliseEscapes(sql)));
-  if (!st) return nullptr;
-  if (!inTransaction()) opener_ = sql;
-  if (!ensureTransaction(!sqlite3_stmt_readonly(st.get()))) return nullptr;
-  QString err;
-  if (!bind(st.get(), args, &err)) {
-    setError(err);
-    return nullptr;
-  }
+  if (!st || !startRun(st.get(), sql, args)) return nullptr;
   return st.release();
 }
+
+bool Transaction::startRun(sqlite3_stmt* st, const QString& sql, const Args& args) {
+  if (!inTransaction()) opener_ = sql;
+  if (!ensureTransaction(!sqlite3_stmt_readonly(st))) return false;
+  QString err;
+  if (!bind(st, args, &err)) {
+    setError(err);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// A statement of Exec or SelectInto, taken from the connection's kept ones and given back
+// (reset) when the run ends: the same texts are not compiled again on every call.
+class KeptRun {
+ public:
+  KeptRun(Transaction& t, const QString& sql, const Args& args) : t_(t) {
+    if (!t.handle()) {
+      t.setError("数据库没有连接");
+      return;
+    }
+    text_ = normaliseEscapes(sql);
+    st_ = t.prepareKept(text_);
+    if (st_ && !t.startRun(st_, sql, args)) {
+      t.keep(text_, st_);
+      st_ = nullptr;
+    }
+  }
+  ~KeptRun() {
+    if (st_) t_.keep(text_, st_);
+  }
+  KeptRun(const KeptRun&) = delete;
+  KeptRun& operator=(const KeptRun&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+
+ private:
+  Transaction& t_;
+  QString text_;
+  sqlite3_stmt* st_ = nullptr;
+};
+}  // namespace
 
 namespace {
 // Steps a prepared statement to its end: the rows it changed, or -1 (SQLCode set).
@@ -609,14 +644,14 @@ long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
 }  // namespace
 
 long Transaction::Exec(const QString& sqlIn, const Args& args) {
-  Stmt st(begin(sqlIn, args));
-  if (!st) return SQLCode;
+  KeptRun st(*this, sqlIn, args);
+  if (!st.get()) return SQLCode;
   return stepAll(*this, st.get());
 }
 
 long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& into) {
-  Stmt st(begin(sql, args));
-  if (!st) return SQLCode;
+  KeptRun st(*this, sql, args);
+  if (!st.get()) return SQLCode;
   return stepInto(*this, st.get(), into);
 }
 

@@ -144,11 +144,13 @@ class Transaction {
   sqlite3_stmt* prepare(const QString& sql);  // sets SQLCode on failure
   // Opens the implicit transaction, prepares and binds; null (SQLCode set) on failure.
   sqlite3_stmt* begin(const QString& sql, const Args& args);
+  // The part of begin after preparing: the implicit transaction and the arguments.
+  bool startRun(sqlite3_stmt* st, const QString& sql, const Args& args);
   static bool bind(sqlite3_stmt* st, const Args& args, QString* error);
   static Value column(sqlite3_stmt* st, int i);
-  // Statements the DataWindow layer runs on every retrieve stay prepared on the connection
-  // between retrieves: reset, so no read stays open. A kept one is taken out while it runs
-  // and given back after; the connection finalizes them on Disconnect.
+  // Statements of Exec, SelectInto and the DataWindow layer's retrieves stay prepared on the
+  // connection between runs (the most recent kKeptStatements): reset, so no read stays open. A kept one is taken out
+  // while it runs and given back after; the connection finalizes them on Disconnect.
   sqlite3_stmt* prepareKept(const QString& sql);
   void keep(const QString& sql, sqlite3_stmt* st);
 
@@ -163,6 +165,7 @@ class Transaction {
   bool control(const char* sql);
   bool writePending() const;
   void finalizeKept();
+  static constexpr size_t kKeptStatements = 64;
   std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
   int units_ = 0;
   unsigned long long unitSeq_ = 0;

@@ -610,3 +610,63 @@ TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
   EXPECT_EQ(t.SQLCode, 0);  // absent, not failed
   t.Rollback();
 }
+
+// Exec and SelectInto keep their statements compiled between calls: a kept statement holds no
+// read, sees what others wrote, follows the schema, reports its own errors and belongs to the
+// connection it was made on.
+TEST_F(Sql, KeptStatementsHoldNothingAndFollowTheFile) {
+  const QString read = "select count(*) from acc where id = ?";
+  long long n = -1;
+  auto readA = [&] {
+    rt::ReadScope scope(t);
+    return t.SelectInto(read, {QString("a")}, {n});
+  };
+  ASSERT_EQ(readA(), 0);
+  EXPECT_EQ(n, 0);
+  sqlite3* other = openOther(dir.path() + "/db");
+  ASSERT_NE(other, nullptr);
+  sqlite3_busy_timeout(other, 0);
+  // no read left open: the other connection writes at once
+  ASSERT_EQ(
+      sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO acc (id) VALUES ('a'); COMMIT", nullptr, nullptr, nullptr),
+      SQLITE_OK)
+      << sqlite3_errmsg(other);
+  ASSERT_EQ(readA(), 0);
+  EXPECT_EQ(n, 1);
+
+  // a failed run reports itself; the same text runs again clean
+  const QString insert = "insert into acc (id, ye) values (?, ?)";
+  EXPECT_EQ(t.Exec(insert, {rt::Value(), rt::Dec("1")}), -1);
+  EXPECT_FALSE(t.SQLErrText.isEmpty());
+  EXPECT_EQ(t.Exec(insert, {QString("b"), rt::Dec("2")}), 0);
+  EXPECT_EQ(t.SQLNRows, 1);
+  ASSERT_EQ(t.Commit(), 0);
+
+  // the table made again with other columns: the same texts work on the new one
+  ASSERT_EQ(sqlite3_exec(other, "DROP TABLE acc; CREATE TABLE acc (ye NUMERIC, id TEXT)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(t.Exec(insert, {QString("c"), rt::Dec("3")}), 0);
+  rt::Decimal ye;
+  ASSERT_EQ(t.SelectInto("select ye from acc where id = ?", {QString("c")}, {ye}), 0);
+  EXPECT_EQ(ye, rt::Dec("3"));
+  ASSERT_EQ(t.Commit(), 0);
+  // ... and fail plainly once it is gone
+  ASSERT_EQ(sqlite3_exec(other, "DROP TABLE acc", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  EXPECT_EQ(readA(), -1);
+  EXPECT_FALSE(t.inTransaction());
+  sqlite3_close(other);
+
+  // another file on the same connection object: its own statements
+  const QString second = dir.path() + "/second";
+  other = openOther(second);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(
+      sqlite3_exec(other, "CREATE TABLE acc (id TEXT); INSERT INTO acc VALUES ('a'), ('a')", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(other);
+  t.Disconnect();
+  t.DBParm = "ConnectString='driver=x;DBQ=" + second + "'";
+  ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+  ASSERT_EQ(readA(), 0);
+  EXPECT_EQ(n, 2);
+}

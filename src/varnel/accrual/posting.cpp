@@ -21,9 +21,14 @@ const std::optional<rt::Decimal>& dayLimit(const Sale& s) {
   return rt::Trim(s.cardType).contains("汽油") ? s.petrolLimit : s.dieselLimit;
 }
 
-std::optional<Outcome> overLimit(const Sale& s, const rt::Decimal& total) {
+// Refused when the sale takes the card's fuel of the day over its limit; failed when the day's
+// total cannot be read. Without a limit nothing is read.
+std::optional<Outcome> overLimit(const Sale& s) {
   const std::optional<rt::Decimal>& limit = dayLimit(s);
-  if (!limit || !(total + rt::Dec(s.amount) > *limit)) return std::nullopt;
+  if (!limit) return std::nullopt;
+  const std::optional<rt::Decimal> total = dayTotal(s);
+  if (!total) return Outcome::fail(rt::sqlca());
+  if (!(*total + rt::Dec(s.amount) > *limit)) return std::nullopt;
   return Outcome::refuse(OverDayLimit, "错误", "当日加油金额超过" + rt::String(*limit) + "元！", rt::Icon::StopSign);
 }
 
@@ -84,16 +89,13 @@ QString journal_product(const QString& listText, const QString& listedName) {
 }
 
 Outcome check_sale(const Sale& s) {
-  std::optional<rt::Decimal> total;
-  {
-    rt::ReadScope read(rt::sqlca());
-    total = dayTotal(s);
-  }
-  if (!total) return Outcome::fail(rt::sqlca());
   const QString type = rt::Trim(s.cardType);
   if (!type.contains("汽油") && !type.contains("柴油"))
     return Outcome::refuse(WrongCardType, "错误", "加油卡类型错误！", rt::Icon::StopSign);
-  if (auto refusal = overLimit(s, *total)) return *refusal;
+  {
+    rt::ReadScope read(rt::sqlca());
+    if (auto stop = overLimit(s)) return *stop;
+  }
   if (!s.discount.isEmpty()) {
     if (!rt::IsAmount(s.discount))
       return Outcome::refuse(DiscountNotNumber, "提示！", "优惠金额必须为数字！", rt::Icon::StopSign);
@@ -109,9 +111,7 @@ Outcome post_sale(const Sale& s) {
   rt::Unit unit(rt::sqlca());
   if (!unit.open()) return Outcome::fail(rt::sqlca());
   // the day's total again, inside the unit: another station may have posted meanwhile
-  const std::optional<rt::Decimal> total = dayTotal(s);
-  if (!total) return Outcome::fail(rt::sqlca());
-  if (auto refusal = overLimit(s, *total)) return *refusal;
+  if (auto stop = overLimit(s)) return *stop;
   if (!cardUsable(s)) return Outcome::fail(rt::sqlca());
   const std::optional<rt::Decimal> balance = credit(s);
   if (!balance || !journal(s, *balance)) return Outcome::fail(rt::sqlca());
