@@ -39,6 +39,7 @@
 namespace {
 
 constexpr long kJournal = 65535;
+constexpr int kRuns = 11;
 rt::dw::DataWindow* g_dw = nullptr;
 QString g_folder;
 
@@ -158,16 +159,22 @@ double libreOfficeSeconds(const QString& folder) {
   return QFile::exists(folder + QStringLiteral("/lo-out/cells.xls")) ? seconds : -1;
 }
 
+// Each figure is the fastest of its runs, and the runs of the three take turns (random
+// interleaving): on a shared machine a run of a third of a second is slowed by whatever else
+// runs, never sped up, so the fastest run is the one that shows the work itself, and a slow
+// spell falls on all three alike.
+std::vector<double> g_runs[3];
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 template <class F>
 void timed(benchmark::State& state, int slot, F f) {
   const QString path = g_folder + QString("/out%1.xls").arg(slot);
-  double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     f(path);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_runs[slot].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  g_seconds[slot] = seconds / double(state.iterations());
+  g_seconds[slot] = fastest(g_runs[slot]);
   const double cells = double(g_dw->RowCount() + 1) * double(g_cells.columns.size());
   state.counters["cells"] = cells;
   state.counters["us_per_cell"] = g_seconds[slot] * 1e6 / cells;
@@ -179,15 +186,19 @@ void BM_BareWriterSameCells(benchmark::State& state) { timed(state, 0, writeBare
 void BM_ExportJournal(benchmark::State& state) {
   resetPeak();
   timed(state, 1, [](const QString& p) { exportList(p, false); });
-  g_peak_mb = peakMb();
+  g_peak_mb = std::max(g_peak_mb, peakMb());
   state.counters["peak_mb"] = g_peak_mb;
 }
 void BM_ExportJournalWithProgress(benchmark::State& state) {
   timed(state, 2, [](const QString& p) { exportList(p, true); });
 }
-BENCHMARK(BM_BareWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_ExportJournalWithProgress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_BareWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRuns)->UseRealTime();
+BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRuns)->UseRealTime();
+BENCHMARK(BM_ExportJournalWithProgress)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->UseRealTime();
 
 bool prepare(const QString& folder) {
   std::string err;
@@ -226,7 +237,11 @@ int main(int argc, char** argv) {
   collectCells();
   std::fprintf(stderr, "d_lsz: %ld rows x %zu columns\n", dw.RowCount(), g_cells.columns.size());
 
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int nargs = int(args.size());
+  benchmark::Initialize(&nargs, args.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double cells = double(dw.RowCount() + 1) * double(g_cells.columns.size());

@@ -138,6 +138,7 @@ void n_dwr_band::of_find_row_in_detail() {
 }
 
 int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
+  if (ib_fixed_layout && invo_hgrid) return 1;
   // What the layout is made of: the row's height and the edges of each field in it (-1 for
   // a field below the row).
   const long height = idw_dw->rowHeight(al_row);
@@ -182,6 +183,10 @@ int n_dwr_band::of_dynamic_horisontal_layout(long al_row) {
     ib_placed[size_t(i)] = true;
   }
   il_row_cnt = std::max(0L, invo_hgrid->of_get_split_count() - 1);
+  // (a line of several rows may lack its last ones: it is laid out anew)
+  ib_fixed_layout =
+      ii_rows_per_detail <= 1 && idw_dw->rowHeightFixed() &&
+      std::all_of(invo_fields.begin(), invo_fields.end(), [](n_dwr_field* f) { return f->of_static_rows(); });
   return 1;
 }
 
@@ -249,17 +254,12 @@ namespace {
 // How readers draw a cell, with the CJK fonts of a desktop: a full-width character one em
 // wide, a digit 0.55 em, punctuation narrower, any other at most 0.6 em; lines 1.45 em high;
 // a column character 7 pixels at 96 dpi with 5 pixels of padding.
-double text_em(QStringView line) {
-  double em = 0;
-  for (QChar ch : line) {
-    const char16_t u = ch.unicode();
-    if (u >= 0x1100) em += 1.0;
-    else if (u >= '0' && u <= '9') em += 0.55;
-    else if (u == '.' || u == ',' || u == ':' || u == ' ' || u == '\'' || u == '|') em += 0.3;
-    else if (u == '-' || u == '/' || u == '(' || u == ')') em += 0.4;
-    else em += 0.6;
-  }
-  return em;
+double char_em(char16_t u) {
+  if (u >= 0x1100) return 1.0;
+  if (u >= '0' && u <= '9') return 0.55;
+  if (u == '.' || u == ',' || u == ':' || u == ' ' || u == '\'' || u == '|') return 0.3;
+  if (u == '-' || u == '/' || u == '(' || u == ')') return 0.4;
+  return 0.6;
 }
 
 // The text a reader shows for a value in the format: the width of a number follows the
@@ -291,7 +291,7 @@ double width_of_em(double em, double points) {
 }
 
 // The width in em of a decimal's own text (sign, digits, point), summed in the order its
-// characters come, as of text_em would sum them, without making the text.
+// characters come, as of_text_width would sum them, without making the text.
 double decimal_em(const rt::Decimal& d) {
   const long long m = d.mantissa();
   const unsigned long long u = m < 0 ? 0ull - (unsigned long long)m : (unsigned long long)m;
@@ -308,13 +308,21 @@ double decimal_em(const rt::Decimal& d) {
 }
 }  // namespace
 
-double n_dwr_band::of_text_width(const QString& as_text, double ad_points) {
-  double em = 0;
-  qsizetype start = 0;
-  for (qsizetype end; (end = as_text.indexOf(u'\n', start)) >= 0; start = end + 1)
-    em = std::max(em, text_em(QStringView(as_text).mid(start, end - start)));
-  em = std::max(em, text_em(QStringView(as_text).mid(start)));
-  return width_of_em(em, ad_points);
+double n_dwr_band::of_text_width(const QString& as_text, double ad_points, qsizetype* lines) {
+  // one pass: the widest line, and how many lines there are
+  double em = 0, line = 0;
+  qsizetype count = 1;
+  for (QChar ch : as_text) {
+    if (ch == u'\n') {
+      em = std::max(em, line);
+      line = 0;
+      ++count;
+    } else {
+      line += char_em(ch.unicode());
+    }
+  }
+  if (lines) *lines = count;
+  return width_of_em(std::max(em, line), ad_points);
 }
 
 double n_dwr_band::of_decimal_width(const rt::Decimal& ad_value, double ad_points) {
@@ -431,22 +439,25 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
         need = std::max(need, of_decimal_width(*dec, points_of(w.fmt)));
       } else if (const QString shown = shown_text(val, look); !shown.isEmpty()) {
         double& need = (*ip_col_need)[size_t(first_col)];
-        need = std::max(need, of_text_width(shown, points_of(w.fmt)));
-        if ((!merged || merge_row == 0) && shown.contains(u'\n') && band_row <= long(id_row_need.size())) {
+        qsizetype lines = 1;
+        need = std::max(need, of_text_width(shown, points_of(w.fmt), &lines));
+        if ((!merged || merge_row == 0) && lines > 1 && band_row <= long(id_row_need.size())) {
           double& h = id_row_need[size_t(band_row - 1)];
           h = std::max(h, of_text_height(shown, points_of(w.fmt)));
         }
       }
     }
-    // The progress window and its cancel button get the events now and then, not per cell.
-    if (ib_yield_enable && (!it_yield.isValid() || it_yield.elapsed() >= kYieldEveryMs)) {
-      QCoreApplication::processEvents();
-      it_yield.start();
-    }
     if (ib_cancel) {
       li_ret = -1;
       break;
     }
+  }
+  // The progress window and its cancel button get the events now and then, not per cell.
+  if (li_ret == 1 && ib_yield_enable && (il_yield_rows++ % kYieldCheckRows) == 0 &&
+      (!it_yield.isValid() || it_yield.elapsed() >= kYieldEveryMs)) {
+    QCoreApplication::processEvents();
+    it_yield.start();
+    if (ib_cancel) li_ret = -1;
   }
   if (li_ret == 1) of_set_row_height(al_writer_row);
   return int(il_row_cnt);

@@ -64,10 +64,12 @@ class n_dwr_band {
   long il_dw_row_count = 0;
   long ii_band_height = 0;
   bool ib_yield_enable = false;
-  // When the band last let the event loop run; it runs at the first cell, then every
-  // kYieldEveryMs milliseconds.
+  // When the band last let the event loop run; it runs after the first row, then every
+  // kYieldEveryMs milliseconds, the clock being read every kYieldCheckRows rows.
   QElapsedTimer it_yield;
   static constexpr qint64 kYieldEveryMs = 40;
+  static constexpr long kYieldCheckRows = 32;
+  long il_yield_rows = 0;
   bool ib_cancel = false;
   double id_x_coef = 0;
   double id_y_coef = 0;
@@ -108,7 +110,7 @@ class n_dwr_band {
   int of_set_row_height(long al_writer_row);
   // The column width in characters and the row height in points that show a text whole in
   // a font of that size (lines split at line feeds).
-  static double of_text_width(const QString& as_text, double ad_points);
+  static double of_text_width(const QString& as_text, double ad_points, qsizetype* lines = nullptr);
   static double of_text_height(const QString& as_text, double ad_points);
   // The width of_text_width gives for the decimal's text, without making the text.
   static double of_decimal_width(const rt::Decimal& ad_value, double ad_points);
@@ -127,6 +129,9 @@ class n_dwr_band {
   };
   std::vector<Placement> it_placements;
   long il_layout_gen = 0;  // counts the horizontal grids the band has laid its rows out in
+  // The row height and every field's place are the same for every row: the first row's
+  // layout stands for all.
+  bool ib_fixed_layout = false;
   const Placement& placement(size_t i);
   std::unordered_map<const n_xls_format*, n_dwr_shown_look> im_shown_looks;
   // The look each field's cell had last, by the field's place: a field mostly keeps its format.

@@ -45,16 +45,18 @@ rt::Value n_dwr_expr::value(long al_row) const {
     else key.v[i] = col.num(phys);
   }
   ++il_memo_tries;
-  if (auto known = im_memo.find(key); known != im_memo.end()) {
+  if (im_memo.empty()) im_memo.resize(kMemoSlots);
+  MemoSlot& slot = im_memo[MemoHash{}(key) % kMemoSlots];
+  if (slot.used && slot.key == key) {
     ++il_memo_hits;
-    return known->second;
+    return slot.value;
   }
   rt::Value v = evaluated(*idw_dw, al_row, phys);
   if (il_memo_tries == kMemoTrial && il_memo_hits < kMemoTrial / 2) {
     ib_memo = false;  // looking up costs more than it saves
     im_memo = {};
-  } else if (im_memo.size() < kMemoAnswers) {
-    im_memo.emplace(key, v);
+  } else {
+    slot = {key, true, v};
   }
   return v;
 }
@@ -71,10 +73,19 @@ void n_dwr_expr::of_append_value(long al_row, QString& as_key) const {
     return;
   }
   const rt::Value v = value(al_row);
-  // a whole number, the usual colour, by its bits; anything else by its text
+  // a whole number, the usual colour, by its bits; a decimal by its digits and places;
+  // anything else by its text
+  auto bits = [&as_key](char16_t tag, quint64 n) {
+    as_key += QChar(tag);
+    for (int i = 0; i < 4; ++i) as_key += QChar(char16_t(n >> (16 * i)));
+  };
   if (const auto* n = std::get_if<long long>(&v.raw())) {
-    as_key += u'n';
-    for (int i = 0; i < 4; ++i) as_key += QChar(char16_t(quint64(*n) >> (16 * i)));
+    bits(u'n', quint64(*n));
+    return;
+  }
+  if (const auto* d = std::get_if<rt::Decimal>(&v.raw()); d && !d->overflowed()) {
+    bits(u'd', quint64(d->mantissa()));
+    as_key += QChar(char16_t(d->scale()));
     return;
   }
   as_key += v.isNull() ? u'0' : u't';

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "rt/values.h"
@@ -37,7 +36,7 @@ class n_dwr_expr {
   // alike in those columns: its answers are kept by the columns' values, unless the first
   // rows show that rows are seldom alike.
   static constexpr size_t kMemoInputs = 4;
-  static constexpr size_t kMemoAnswers = 4096;
+  static constexpr size_t kMemoSlots = 1024;  // direct-mapped: a clash only evaluates again
   static constexpr long kMemoTrial = 512;
   struct MemoKey {
     std::array<int64_t, kMemoInputs> v{};
@@ -50,5 +49,10 @@ class n_dwr_expr {
   std::vector<int> ii_memo_cols;  // empty: no memo
   mutable bool ib_memo = false;
   mutable long il_memo_tries = 0, il_memo_hits = 0;
-  mutable std::unordered_map<MemoKey, rt::Value, MemoHash> im_memo;
+  struct MemoSlot {
+    MemoKey key;
+    bool used = false;
+    rt::Value value;
+  };
+  mutable std::vector<MemoSlot> im_memo;
 };

@@ -275,9 +275,14 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
     answers += first;
     answers += QChar(0);
   }
-  if (n_xls_format* known = im_answer_formats.value(answers)) return known;
-  n_xls_format* made = row_format(al_row);
-  if (made != invo_format) im_answer_formats.insert(answers, made);
+  if (invo_last_answer_format && answers == is_last_answers) return invo_last_answer_format;
+  n_xls_format* made = im_answer_formats.value(answers);
+  if (!made) {
+    made = row_format(al_row);
+    if (made != invo_format) im_answer_formats.insert(answers, made);
+  }
+  is_last_answers = answers;
+  invo_last_answer_format = made;
   return made;
 }
 
@@ -547,6 +552,14 @@ long n_dwr_field::geometry(int which, long r) const {
   // a property that is no expression gives the same for every row
   if (im_static_describe.contains(request)) known = v;
   return v;
+}
+
+bool n_dwr_field::of_static_rows() const {
+  for (int which : {2, 3, 4}) {
+    geometry(which, 1);
+    if (!il_static_geometry[size_t(which)]) return false;
+  }
+  return true;
 }
 
 long n_dwr_field::of_get_x1() const { return geometry(0, 1); }

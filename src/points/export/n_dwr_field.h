@@ -102,6 +102,8 @@ class n_dwr_field {
   long of_get_y2(long al_row) const;
   // 1 when visible in that row; 0 for a row beyond the row count.
   int of_get_visible(long al_row) const;
+  // Its y, height and visibility are known to be the same for every row.
+  bool of_static_rows() const;
 
   // ---- the field's own services ----
   int of_setformat();
@@ -151,6 +153,9 @@ class n_dwr_field {
   // The expressions of the per-row format once compiled, in the order they are applied.
   std::array<const n_dwr_expr*, 9> ie_row_exprs{};
   QString is_answers;  // the answers of the row at hand
+  // The answers of the row before and their format: rows in a run mostly answer alike.
+  QString is_last_answers;
+  n_xls_format* invo_last_answer_format = nullptr;
   // Rows whose expressions answer alike share a format: by the answers.
   QHash<QString, n_xls_format*> im_answer_formats;
   // The number twin asked for last.

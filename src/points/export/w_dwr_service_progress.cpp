@@ -49,7 +49,10 @@ bool w_dwr_service_progress::onKey(int key, Qt::KeyboardModifiers) {
 }
 
 int w_dwr_service_progress::ue_show_progress(int ai_progress) {
+  // drawn when the export next lets the events run, not at once for every percent
+  uo_bar->setUpdatesEnabled(false);
   uo_bar->setValue(ai_progress);
+  uo_bar->setUpdatesEnabled(true);
   st_remain->setText(QStringLiteral("已导出:") + QStringLiteral("%1").arg(ai_progress, 2, 10, QLatin1Char('0')) +
                      QStringLiteral("%"));
   return 0;

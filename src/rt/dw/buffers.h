@@ -155,6 +155,8 @@ class DataWindow {
   QString displayText(int col, long row) const;  // as shown: format applied
   // Height of detail row r in layout units.
   int rowHeight(long row) const;
+  // Every detail row has the band's height (no height expression).
+  bool rowHeightFixed() const;
 
   // ---- Describe / Modify ----
   QString Describe(const QString& request) const;  // several requests separated by blanks

@@ -970,6 +970,11 @@ QString DataWindow::displayText(int col, long row) const {
   return String(v, fmt);
 }
 
+bool DataWindow::rowHeightFixed() const {
+  const BandDef* b = def_ ? def_->findBand("detail") : nullptr;
+  return !b || b->heightExpr.isEmpty();
+}
+
 int DataWindow::rowHeight(long row) const {
   if (!def_) return 0;
   const BandDef* b = def_->findBand("detail");
