@@ -154,7 +154,8 @@ rt::Value n_dwr_field::of_getvalue(long al_row) const {
   if (is_coltype == QLatin1String("s")) {
     if (id > 0) {
       rt::Value v = idw_dw->GetItem(r, id);
-      return v.isNull() ? rt::Value() : rt::Value(rt::String(v));
+      if (v.isNull() || std::holds_alternative<QString>(v.raw())) return v;
+      return rt::Value(rt::String(v));
     }
     return rt::Value(evaluate(is_dwo_name, r));
   }

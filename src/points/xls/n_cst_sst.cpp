@@ -13,22 +13,23 @@ quint32 n_cst_sst::of_add_string(const QString& as_value) {
 quint32 n_cst_sst::of_add_string(QByteArrayView ab_value) {
   ++il_total_in_doc;
   const size_t mask = il_slots.size() - 1;
-  size_t i = qHashBits(ab_value.constData(), size_t(ab_value.size())) & mask;
-  for (; il_slots[i] != 0; i = (i + 1) & mask)
-    if (of_string(il_slots[i]) == ab_value) return il_slots[i] - 1;
+  const quint32 hash = quint32(qHashBits(ab_value.constData(), size_t(ab_value.size())));
+  size_t i = hash & mask;
+  for (; il_slots[i].n != 0; i = (i + 1) & mask)
+    if (il_slots[i].hash == hash && of_string(il_slots[i].n) == ab_value) return il_slots[i].n - 1;
   ++il_total_unique;
   ib_bytes.append(ab_value);
   il_start.push_back(quint32(ib_bytes.size()));
-  il_slots[i] = il_total_unique;
+  il_slots[i] = {il_total_unique, hash};
   if (size_t(il_total_unique) * 2 > il_slots.size()) {
-    // Half full: twice the slots, every string placed again.
-    std::vector<quint32> grown(il_slots.size() * 2, 0);
+    // Half full: twice the slots, every string placed again by its kept hash.
+    std::vector<Slot> grown(il_slots.size() * 2);
     const size_t m = grown.size() - 1;
-    for (quint32 n = 1; n <= il_total_unique; ++n) {
-      const QByteArrayView v = of_string(n);
-      size_t k = qHashBits(v.data(), size_t(v.size())) & m;
-      while (grown[k] != 0) k = (k + 1) & m;
-      grown[k] = n;
+    for (const Slot& slot : il_slots) {
+      if (slot.n == 0) continue;
+      size_t k = slot.hash & m;
+      while (grown[k].n != 0) k = (k + 1) & m;
+      grown[k] = slot;
     }
     il_slots.swap(grown);
   }

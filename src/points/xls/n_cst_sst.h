@@ -41,10 +41,15 @@ class n_cst_sst {
  private:
   // The distinct strings, their bytes one after the other: string n (from 1) runs from
   // il_start[n - 1] to il_start[n]. Looked up through an open-addressed table of string
-  // numbers (0: free slot), so a big table costs little beyond its bytes.
+  // numbers (0: free slot) with their hashes, so a probe reads a string's bytes only when
+  // the hash matches, and growing reads none: a big table costs about the same per string.
   QByteArray ib_bytes;
   std::vector<quint32> il_start{0};
-  std::vector<quint32> il_slots = std::vector<quint32>(1024, 0);
+  struct Slot {
+    quint32 n = 0;
+    quint32 hash = 0;
+  };
+  std::vector<Slot> il_slots = std::vector<Slot>(1024);
   QByteArrayView of_string(quint32 n) const {
     return QByteArrayView(ib_bytes.constData() + il_start[n - 1], il_start[n] - il_start[n - 1]);
   }
