@@ -572,13 +572,8 @@ namespace {
 // (reset) when the run ends: the same texts are not compiled again on every call.
 class KeptRun {
  public:
-  KeptRun(Transaction& t, const QString& sql, const Args& args) : t_(t) {
-    if (!t.handle()) {
-      t.setError("数据库没有连接");
-      return;
-    }
-    text_ = normaliseEscapes(sql);
-    st_ = t.prepareKept(text_);
+  KeptRun(Transaction& t, const QString& sql, const Args& args)
+      : t_(t), text_(normaliseEscapes(sql)), st_(t.prepareKept(text_)) {
     if (st_ && !t.startRun(st_, sql, args)) {
       t.keep(text_, st_);
       st_ = nullptr;
@@ -596,9 +591,7 @@ class KeptRun {
   QString text_;
   sqlite3_stmt* st_ = nullptr;
 };
-}  // namespace
 
-namespace {
 // Steps a prepared statement to its end: the rows it changed, or -1 (SQLCode set).
 long stepAll(Transaction& t, sqlite3_stmt* st) {
   int rc;

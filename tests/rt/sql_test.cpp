@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <thread>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -457,10 +455,21 @@ TEST_F(Sql, AUnitWaitsForAnotherStationThenReadsAndWrites) {
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO acc (id, ye) VALUES ('a', 1)", nullptr, nullptr, nullptr),
             SQLITE_OK);
-  std::thread release([other] {
-    QThread::msleep(200);
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  });
+  // the other station commits while this one waits for it: from inside the wait itself
+  sqlite3_busy_timeout(other, 0);
+  struct Release {
+    sqlite3* other;
+    int waits = 0;
+    int commit = -1;
+  } release{other};
+  sqlite3_busy_handler(
+      t.handle(),
+      [](void* p, int) {
+        auto* r = static_cast<Release*>(p);
+        if (r->waits++ == 0) r->commit = sqlite3_exec(r->other, "COMMIT", nullptr, nullptr, nullptr);
+        return r->waits < 50 ? 1 : 0;
+      },
+      &release);
   {
     rt::Unit unit(t);
     EXPECT_TRUE(unit.open()) << t.SQLErrText.toStdString();
@@ -471,7 +480,8 @@ TEST_F(Sql, AUnitWaitsForAnotherStationThenReadsAndWrites) {
     EXPECT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('b', ?)", {n}), 0) << t.SQLErrText.toStdString();
     EXPECT_EQ(unit.commit(), 0);
   }
-  release.join();
+  EXPECT_GE(release.waits, 1);  // the unit waited
+  EXPECT_EQ(release.commit, SQLITE_OK);
   sqlite3_close(other);
   EXPECT_FALSE(t.inTransaction());
   EXPECT_EQ(count(t), 2);

@@ -358,6 +358,17 @@ TEST(SharedStrings, IndexesRecordsAndBuckets) {
   }
 }
 
+// The table grows many times over; every string keeps its number, found again after growing.
+TEST(SharedStrings, StringsKeepTheirNumbersAsTheTableGrows) {
+  n_cst_sst t;
+  const quint32 n = 20000;
+  for (quint32 i = 0; i < n; ++i) ASSERT_EQ(t.of_add_string("s" + QString::number(i * 7919u % n)), i);
+  for (quint32 i = n; i-- > 0;) ASSERT_EQ(t.of_add_string("s" + QString::number(i * 7919u % n)), i);
+  EXPECT_EQ(t.total_unique(), n);
+  EXPECT_EQ(t.total_in_doc(), 2 * n);
+  EXPECT_EQ(t.of_add_string(QStringLiteral("new")), n);
+}
+
 namespace {
 // Fills the first record up to relative position `rel` with distinct strings, then adds
 // `last`; answers the records of the table.
