@@ -104,7 +104,7 @@ void writeBare(const QString& path) {
 void exportList(const QString& path, bool progress) {
   auto parm = std::make_shared<n_dwr_service_parm>();
   parm->ib_show_progress = progress;
-  if (uf_dw_as_excel_parm(g_dw, path, parm, true) != 1) std::abort();
+  if (uf_dw_as_excel_parm(g_dw, path, parm) != 1) std::abort();
 }
 
 double g_seconds[3] = {0, 0, 0};

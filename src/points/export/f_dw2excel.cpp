@@ -35,15 +35,12 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
   if (fd.rc != 1) return;
   const QString ls_path = fd.path;
   const QString ls_file = fd.name.isEmpty() ? QFileInfo(fd.path).fileName() : fd.name;
-  bool replace = false;
-  if (QFileInfo::exists(ls_path)) {
-    if (rt::MessageBox(QStringLiteral("提示"),
-                       QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"), rt::Icon::Question,
-                       rt::Buttons::YesNo) != 1)
-      return;
-    replace = true;  // replaced once the new file is complete
-  }
-  if (uf_dw_as_excel(adw_data, ls_path, replace) != 1) return;
+  // an existing file is replaced only once the new one is complete (the writer's part)
+  if (QFileInfo::exists(ls_path) &&
+      rt::MessageBox(QStringLiteral("提示"), QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"),
+                     rt::Icon::Question, rt::Buttons::YesNo) != 1)
+    return;
+  if (uf_dw_as_excel(adw_data, ls_path) != 1) return;
   if (rt::MessageBox(QStringLiteral("提示"),
                      QStringLiteral("\r\n报表已成功导出到< ") + ls_path +
                          QStringLiteral(" >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n"),
@@ -61,9 +58,9 @@ void uf_show_export_message(const n_xls_message& am_message) {
                  rt::Buttons::OK);
 }
 
-int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename, bool ab_replace) {
+int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename) {
   auto lnvo_parm = std::make_shared<n_dwr_service_parm>();
-  return uf_dw_as_excel_parm(adw_dw, as_filename, lnvo_parm, ab_replace);
+  return uf_dw_as_excel_parm(adw_dw, as_filename, lnvo_parm);
 }
 
 namespace {
@@ -74,14 +71,14 @@ std::unique_ptr<n_xls_workbook> create_writer(const n_dwr_service_parm& parm) {
 }  // namespace
 
 int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
-                        std::shared_ptr<n_dwr_service_parm>& anvo_parm, bool ab_replace) {
+                        std::shared_ptr<n_dwr_service_parm>& anvo_parm) {
   int li_ret = 1;
   if (!anvo_parm) anvo_parm = std::make_shared<n_dwr_service_parm>();
   auto lnvo_dwr = std::make_unique<n_dwr_service>();
   std::unique_ptr<n_xls_workbook> lnvo_writer = create_writer(*anvo_parm);
   lnvo_dwr->of_set_message_sink(uf_show_export_message);
   lnvo_writer->of_set_message_sink(uf_show_export_message);
-  li_ret = lnvo_dwr->of_create(adw_dw, lnvo_writer.get(), as_filename, anvo_parm.get(), ab_replace);
+  li_ret = lnvo_dwr->of_create(adw_dw, lnvo_writer.get(), as_filename, anvo_parm.get());
   const bool opened = li_ret == 1;
   if (li_ret == 1) li_ret = lnvo_dwr->of_process();
   if ((li_ret == 1 && lnvo_dwr->of_close() != 1) || lnvo_dwr->ii_close_result == -1) {
@@ -97,13 +94,8 @@ int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
   if (li_ret == 1) {
     // Texts the file version could not hold whole, told once for the whole export.
     if (const long shortened = lnvo_writer->of_cells_shortened(); shortened > 0)
-      rt::MessageBox(QStringLiteral("提示"),
-                     dynamic_cast<n_xls_workbook_v97*>(lnvo_writer.get())
-                         ? QStringLiteral("有 %1 个单元格的文本已截短:超过65535个字符的部分被截去。").arg(shortened)
-                         : QStringLiteral("有 %1 个单元格的文本已截短:超过255个字符的部分被截去,"
-                                          "文件代码页不能表示的字符以 ? 代替。")
-                               .arg(shortened),
-                     rt::Icon::Information, rt::Buttons::OK);
+      rt::MessageBox(QStringLiteral("提示"), lnvo_writer->of_shortened_text(shortened), rt::Icon::Information,
+                     rt::Buttons::OK);
   }
   lnvo_writer.reset();
   lnvo_dwr.reset();

@@ -16,10 +16,10 @@ void f_dw2excel(rt::dw::DataWindow* adw_data);
 // Shows one message of the writer or of the export in a box; the export hands each one here
 // the moment it arises.
 void uf_show_export_message(const n_xls_message& am_message);
-// Writes the DataWindow with the default options: 1 written, anything else failed.
-// ab_replace: an existing file of that name may be replaced (after the DataWindow's checks).
-int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename, bool ab_replace = false);
+// Writes the DataWindow with the default options: 1 written, anything else failed. An existing
+// file of that name is replaced only by the complete new file.
+int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename);
 // The same with the caller's options; a null record is created with the defaults and handed
 // back. A run that fails (other than by the operator's cancel) leaves no file behind.
 int uf_dw_as_excel_parm(rt::dw::DataWindow* adw_dw, const QString& as_filename,
-                        std::shared_ptr<n_dwr_service_parm>& anvo_parm, bool ab_replace = false);
+                        std::shared_ptr<n_dwr_service_parm>& anvo_parm);

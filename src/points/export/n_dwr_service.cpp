@@ -31,7 +31,7 @@ void n_dwr_service::of_set_message_sink(n_xls_message_sink sink) { is_sink = std
 void n_dwr_service::of_stop(const QString& text) const { n_xls_tell(is_sink, QStringLiteral("错误"), text); }
 
 int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
-                             n_dwr_service_parm* anvo_parm, bool ab_replace) {
+                             n_dwr_service_parm* anvo_parm) {
   int li_ret = 1;
   if (!adw_dw || adw_dw->Describe(QStringLiteral("Datawindow.Syntax")).isEmpty()) {
     of_stop(QStringLiteral("报表为空"));
@@ -82,7 +82,6 @@ int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
 
   // A file the operator agreed to replace stays until the new one is complete: the writer
   // puts the finished file in its place.
-  (void)ab_replace;
   li_ret = invo_writer->of_create(as_filename);
   if (li_ret != 1) return li_ret;
 

@@ -59,10 +59,9 @@ class n_dwr_service : public QObject {
   // writer's own messages go to the writer's sink).
   void of_set_message_sink(n_xls_message_sink sink);
   // 1 bound and the file open; -1 the DataWindow was refused; else the writer's result.
-  // An existing file at as_filename is replaced only by the complete new file (ab_replace:
-  // the operator agreed to replace it).
+  // An existing file at as_filename is replaced only by the complete new file.
   int of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
-                n_dwr_service_parm* anvo_parm, bool ab_replace = false);
+                n_dwr_service_parm* anvo_parm);
   int of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename);
   int of_process();
   // Writes and closes the workbook: 1 when the file is complete, -1 when it could not be

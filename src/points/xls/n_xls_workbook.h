@@ -104,6 +104,11 @@ class n_xls_workbook {
   QString of_fit_codepage(const QString& as_text) const;
   // Cells of all sheets whose text was cut or had characters replaced.
   long of_cells_shortened() const;
+  // What the export tells of so many shortened cells, in the file version's terms.
+  virtual QString of_shortened_text(long al_cells) const {
+    return QStringLiteral("有 %1 个单元格的文本已截短:超过255个字符的部分被截去,文件代码页不能表示的字符以 ? 代替。")
+        .arg(al_cells);
+  }
 
  protected:
   // The default format and the FONT and XF records of a format, in the file version's layout.

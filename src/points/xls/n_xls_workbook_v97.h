@@ -15,6 +15,9 @@ class n_xls_workbook_v97 : public n_xls_workbook {
   ~n_xls_workbook_v97() override;
 
   int of_create(const QString& as_filename) override;
+  QString of_shortened_text(long al_cells) const override {
+    return QStringLiteral("有 %1 个单元格的文本已截短:超过65535个字符的部分被截去。").arg(al_cells);
+  }
   n_xls_worksheet* of_add_worksheet() override;
   n_xls_worksheet* of_add_worksheet(const QString& as_worksheetname) override;
   n_xls_worksheet* of_add_worksheet(const QByteArray& ab_worksheetname) override;
