@@ -39,7 +39,7 @@
 namespace {
 
 constexpr long kJournal = 65535;
-constexpr int kRuns = 11;
+constexpr int kRuns = 18;  // rounds: every order three times
 rt::dw::DataWindow* g_dw = nullptr;
 QString g_folder;
 
@@ -159,46 +159,59 @@ double libreOfficeSeconds(const QString& folder) {
   return QFile::exists(folder + QStringLiteral("/lo-out/cells.xls")) ? seconds : -1;
 }
 
-// Each figure is the fastest of its runs, and the runs of the three take turns (random
-// interleaving): on a shared machine a run of a third of a second is slowed by whatever else
-// runs, never sped up, so the fastest run is the one that shows the work itself, and a slow
-// spell falls on all three alike.
+// The three run side by side in rounds, each round in another order. On a shared machine a
+// run of a quarter of a second is slowed by whatever else runs, never sped up, and slow spells
+// last longer than a round: a time is the fastest of its runs, and a ratio is the median of
+// the rounds' own ratios, so that both sides of each ratio ran under the same conditions.
 std::vector<double> g_runs[3];
 double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+// The rounds' ratios of slot a to slot b.
+double pairedRatio(int a, int b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < g_runs[a].size() && i < g_runs[b].size(); ++i)
+    if (g_runs[b][i] > 0) r.push_back(g_runs[a][i] / g_runs[b][i]);
+  return median(r);
+}
+double g_export_ratio = 0, g_progress_ratio = 0;
 
-template <class F>
-void timed(benchmark::State& state, int slot, F f) {
+double timedRun(int slot) {
   const QString path = g_folder + QString("/out%1.xls").arg(slot);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    f(path);
-    g_runs[slot].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  g_seconds[slot] = fastest(g_runs[slot]);
-  const double cells = double(g_dw->RowCount() + 1) * double(g_cells.columns.size());
-  state.counters["cells"] = cells;
-  state.counters["us_per_cell"] = g_seconds[slot] * 1e6 / cells;
-  if (slot > 0 && g_seconds[0] > 0) state.counters["x_bare_writer"] = g_seconds[slot] / g_seconds[0];
-  if (slot == 2 && g_seconds[1] > 0) state.counters["progress_cost_pct"] = (g_seconds[2] / g_seconds[1] - 1.0) * 100.0;
+  if (slot == 1) resetPeak();
+  const auto start = std::chrono::steady_clock::now();
+  if (slot == 0) writeBare(path);
+  else exportList(path, slot == 2);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (slot == 1) g_peak_mb = std::max(g_peak_mb, peakMb());
+  return seconds;
 }
 
-void BM_BareWriterSameCells(benchmark::State& state) { timed(state, 0, writeBare); }
-void BM_ExportJournal(benchmark::State& state) {
-  resetPeak();
-  timed(state, 1, [](const QString& p) { exportList(p, false); });
-  g_peak_mb = std::max(g_peak_mb, peakMb());
+// Bare writer, export, export with its progress window: one round each iteration.
+void BM_SideBySide(benchmark::State& state) {
+  long round = 0;
+  for (auto _ : state) {
+    // every order of the three in turn: no one runs after the same other more often
+    static constexpr int kOrders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+    double took[3];
+    for (int slot : kOrders[round % 6]) took[slot] = timedRun(slot);
+    for (int slot = 0; slot < 3; ++slot) g_runs[slot].push_back(took[slot]);
+    ++round;
+  }
+  for (int slot = 0; slot < 3; ++slot) g_seconds[slot] = fastest(g_runs[slot]);
+  g_export_ratio = pairedRatio(1, 0);
+  g_progress_ratio = pairedRatio(2, 1);
+  const double cells = double(g_dw->RowCount() + 1) * double(g_cells.columns.size());
+  state.counters["bare_us_per_cell"] = g_seconds[0] * 1e6 / cells;
+  state.counters["x_bare_writer"] = g_export_ratio;
+  state.counters["progress_cost_pct"] = (g_progress_ratio - 1.0) * 100.0;
   state.counters["peak_mb"] = g_peak_mb;
 }
-void BM_ExportJournalWithProgress(benchmark::State& state) {
-  timed(state, 2, [](const QString& p) { exportList(p, true); });
-}
-BENCHMARK(BM_BareWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRuns)->UseRealTime();
-BENCHMARK(BM_ExportJournal)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRuns)->UseRealTime();
-BENCHMARK(BM_ExportJournalWithProgress)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(kRuns)
-    ->UseRealTime();
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
 
 bool prepare(const QString& folder) {
   std::string err;
@@ -237,16 +250,12 @@ int main(int argc, char** argv) {
   collectCells();
   std::fprintf(stderr, "d_lsz: %ld rows x %zu columns\n", dw.RowCount(), g_cells.columns.size());
 
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int nargs = int(args.size());
-  benchmark::Initialize(&nargs, args.data());
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const double cells = double(dw.RowCount() + 1) * double(g_cells.columns.size());
   const double perCell = g_seconds[0] * 1e6 / cells;
-  const double ratio = g_seconds[0] > 0 ? g_seconds[1] / g_seconds[0] : 0.0;
+  const double ratio = g_export_ratio;
   // a figure whose benchmark was filtered out meets nothing
   const bool ran = g_seconds[0] > 0 && g_seconds[1] > 0;
   auto verdict = [ran](bool met) { return !ran ? "not measured" : met ? "met" : "NOT MET"; };
@@ -256,8 +265,7 @@ int main(int argc, char** argv) {
   std::printf("  export           %6.2f s  %.2fx the writer  target <= 1.5x: %s\n", g_seconds[1], ratio,
               verdict(ratio <= 1.5));
   std::printf("  with progress    %6.2f s  %+.1f%%           target < 5%%: %s\n", g_seconds[2],
-              g_seconds[1] > 0 ? (g_seconds[2] / g_seconds[1] - 1.0) * 100.0 : 0.0,
-              verdict(g_seconds[2] < g_seconds[1] * 1.05));
+              (g_progress_ratio - 1.0) * 100.0, verdict(g_progress_ratio < 1.05));
   std::printf("  peak memory      %6.1f MB (list retrieved, file written)  target < 80 MB: %s\n", g_peak_mb,
               verdict(g_peak_mb < 80));
   // no comparison without the export's own figure

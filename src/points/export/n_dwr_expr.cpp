@@ -9,20 +9,29 @@ n_dwr_expr::n_dwr_expr(const rt::dw::DataWindow* adw_dw, const QString& as_text)
   ie_expr = idw_dw->compile(as_text);
   ib_compiles = ie_expr != nullptr;
   std::vector<int> cols;
-  if (!ib_compiles || !ie_expr->rowInputs(&cols) || cols.size() > kMemoInputs) return;
+  if (!ib_compiles || !ie_expr->rowInputs(&cols) || cols.size() > n_dwr_row_key::kInputs) return;
   const rt::dw::Store& store = idw_dw->store();
   for (int c : cols) {
     const rt::dw::Kind k = c < store.cols() ? store.kind(c) : rt::dw::Kind::Text;
     if (k == rt::dw::Kind::Text || k == rt::dw::Kind::Real) return;
   }
-  ii_memo_cols = std::move(cols);
-  ib_memo = true;
+  im_memo.of_set_inputs(std::move(cols));
 }
 
-size_t n_dwr_expr::MemoHash::operator()(const MemoKey& k) const {
-  uint64_t h = k.nulls;
-  for (int64_t v : k.v) h = (h ^ uint64_t(v)) * 0x9E3779B97F4A7C15ull;
+size_t n_dwr_row_key::hash() const {
+  uint64_t h = nulls;
+  for (int64_t x : v) h = (h ^ uint64_t(x)) * 0x9E3779B97F4A7C15ull;
   return size_t(h ^ (h >> 29));
+}
+
+n_dwr_row_key n_dwr_row_key::of(const rt::dw::Store& store, const std::vector<int>& cols, unsigned phys) {
+  n_dwr_row_key key;
+  for (size_t i = 0; i < cols.size() && i < kInputs; ++i) {
+    const rt::dw::Store::Col& col = store.col(cols[i]);
+    if (col.null(phys)) key.nulls |= 1u << i;
+    else key.v[i] = col.num(phys);
+  }
+  return key;
 }
 
 rt::Value n_dwr_expr::evaluated(const rt::dw::DataWindow& adw_dw, long al_row, unsigned phys) const {
@@ -36,29 +45,8 @@ rt::Value n_dwr_expr::evaluated(const rt::dw::DataWindow& adw_dw, long al_row, u
 rt::Value n_dwr_expr::value(long al_row) const {
   const long p = idw_dw->physicalRow(al_row);
   const unsigned phys = p < 0 ? ~0u : unsigned(p);
-  if (!ib_memo || phys == ~0u) return evaluated(*idw_dw, al_row, phys);
-  const rt::dw::Store& store = idw_dw->store();
-  MemoKey key;
-  for (size_t i = 0; i < ii_memo_cols.size(); ++i) {
-    const rt::dw::Store::Col& col = store.col(ii_memo_cols[i]);
-    if (col.null(phys)) key.nulls |= 1u << i;
-    else key.v[i] = col.num(phys);
-  }
-  ++il_memo_tries;
-  if (im_memo.empty()) im_memo.resize(kMemoSlots);
-  MemoSlot& slot = im_memo[MemoHash{}(key) % kMemoSlots];
-  if (slot.used && slot.key == key) {
-    ++il_memo_hits;
-    return slot.value;
-  }
-  rt::Value v = evaluated(*idw_dw, al_row, phys);
-  if (il_memo_tries == kMemoTrial && il_memo_hits < kMemoTrial / 2) {
-    ib_memo = false;  // looking up costs more than it saves
-    im_memo = {};
-  } else {
-    slot = {key, true, v};
-  }
-  return v;
+  if (!im_memo.of_on() || phys == ~0u) return evaluated(*idw_dw, al_row, phys);
+  return im_memo.of_get(idw_dw->store(), phys, [&] { return evaluated(*idw_dw, al_row, phys); });
 }
 
 QString n_dwr_expr::of_answer(long al_row) const {

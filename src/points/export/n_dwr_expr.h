@@ -12,7 +12,66 @@
 namespace rt::dw {
 class DataWindow;
 class Expr;
+class Store;
 }  // namespace rt::dw
+
+// The values of a few number columns in one stored row.
+struct n_dwr_row_key {
+  static constexpr size_t kInputs = 4;
+  std::array<int64_t, kInputs> v{};
+  uint32_t nulls = 0;
+  bool operator==(const n_dwr_row_key&) const = default;
+  size_t hash() const;
+  static n_dwr_row_key of(const rt::dw::Store& store, const std::vector<int>& cols, unsigned phys);
+};
+
+// Answers kept by the values of the few number columns they read: rows alike in those columns
+// answer alike. A direct-mapped table (a clash only works the answer out again); the first
+// rows decide whether rows are alike often enough for the keeping to pay.
+template <class T>
+class n_dwr_row_memo {
+ public:
+  // The columns the answers read (number columns); none, or more than a key holds: none kept.
+  void of_set_inputs(std::vector<int> cols) {
+    ii_cols = std::move(cols);
+    ib_on = !ii_cols.empty() && ii_cols.size() <= n_dwr_row_key::kInputs;
+  }
+  const std::vector<int>& of_inputs() const { return ii_cols; }
+  bool of_on() const { return ib_on; }
+  // The answer for the stored row phys: the kept one, or make()'s.
+  template <class Make>
+  T of_get(const rt::dw::Store& store, unsigned phys, Make make) {
+    const n_dwr_row_key key = n_dwr_row_key::of(store, ii_cols, phys);
+    ++il_tries;
+    if (it_slots.empty()) it_slots.resize(kSlots);
+    Slot& slot = it_slots[key.hash() % kSlots];
+    if (slot.used && slot.key == key) {
+      ++il_hits;
+      return slot.value;
+    }
+    T v = make();
+    if (il_tries == kTrial && il_hits < kTrial / 2) {
+      ib_on = false;  // looking up costs more than it saves
+      it_slots = {};
+    } else {
+      slot = {key, true, v};
+    }
+    return v;
+  }
+
+ private:
+  static constexpr size_t kSlots = 1024;
+  static constexpr long kTrial = 512;
+  struct Slot {
+    n_dwr_row_key key;
+    bool used = false;
+    T value{};
+  };
+  std::vector<int> ii_cols;
+  bool ib_on = false;
+  long il_tries = 0, il_hits = 0;
+  std::vector<Slot> it_slots;
+};
 
 class n_dwr_expr {
  public:
@@ -24,6 +83,8 @@ class n_dwr_expr {
   // Appends the value in that row to a key, telling apart what the answers tell apart.
   void of_append_value(long al_row, QString& as_key) const;
   bool of_compiles() const { return ib_compiles; }
+  // The number columns its answers depend on alone; none when it reads anything else.
+  const std::vector<int>& of_row_inputs() const { return im_memo.of_inputs(); }
 
  private:
   rt::Value value(long al_row) const;
@@ -33,26 +94,6 @@ class n_dwr_expr {
   bool ib_compiles = false;
 
   // An expression that reads only a few number columns of its row answers alike for rows
-  // alike in those columns: its answers are kept by the columns' values, unless the first
-  // rows show that rows are seldom alike.
-  static constexpr size_t kMemoInputs = 4;
-  static constexpr size_t kMemoSlots = 1024;  // direct-mapped: a clash only evaluates again
-  static constexpr long kMemoTrial = 512;
-  struct MemoKey {
-    std::array<int64_t, kMemoInputs> v{};
-    uint32_t nulls = 0;
-    bool operator==(const MemoKey&) const = default;
-  };
-  struct MemoHash {
-    size_t operator()(const MemoKey& k) const;
-  };
-  std::vector<int> ii_memo_cols;  // empty: no memo
-  mutable bool ib_memo = false;
-  mutable long il_memo_tries = 0, il_memo_hits = 0;
-  struct MemoSlot {
-    MemoKey key;
-    bool used = false;
-    rt::Value value;
-  };
-  mutable std::vector<MemoSlot> im_memo;
+  // alike in those columns: its answers are kept by the columns' values.
+  mutable n_dwr_row_memo<rt::Value> im_memo;
 };

@@ -251,6 +251,28 @@ n_xls_format* n_dwr_field::of_get_format(long al_row) {
   if (!ib_custom_format) return invo_format;
   long r = 0;
   if (!dataRow(al_row, r)) return invo_format;
+  if (im_format_memo.of_on()) {
+    if (const long p = idw_dw->physicalRow(r); p >= 0)
+      return im_format_memo.of_get(idw_dw->store(), unsigned(p), [&] { return answered_format(al_row, r); });
+  }
+  n_xls_format* made = answered_format(al_row, r);
+  if (!ib_format_memo_set) {
+    // once every expression is compiled: those reading only a few number columns of the
+    // row let the format be kept by those columns' values
+    ib_format_memo_set = true;
+    std::vector<int> cols;
+    for (const n_dwr_expr* e : ie_row_exprs) {
+      if (!e) continue;
+      if (e->of_row_inputs().empty()) return made;
+      for (int c : e->of_row_inputs())
+        if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+    }
+    im_format_memo.of_set_inputs(std::move(cols));
+  }
+  return made;
+}
+
+n_xls_format* n_dwr_field::answered_format(long al_row, long r) {
   // The expressions' answers decide the row's format: rows answering alike share it.
   QString& answers = is_answers;
   answers.resize(0);  // keeps its room for the next row

@@ -153,6 +153,12 @@ class n_dwr_field {
   // The expressions of the per-row format once compiled, in the order they are applied.
   std::array<const n_dwr_expr*, 9> ie_row_exprs{};
   QString is_answers;  // the answers of the row at hand
+  // The format by the expressions' answers in data row r (band row al_row).
+  n_xls_format* answered_format(long al_row, long r);
+  // The format kept by the values of the columns its expressions read, when they read only
+  // a few number columns; set up once the expressions are compiled.
+  n_dwr_row_memo<n_xls_format*> im_format_memo;
+  bool ib_format_memo_set = false;
   // The answers of the row before and their format: rows in a run mostly answer alike.
   QString is_last_answers;
   n_xls_format* invo_last_answer_format = nullptr;
