@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "rt/decimal.h"
 #include "rt/profile.h"
 #include "rt/savepoint_hold.h"
 #include "rt/sql.h"
@@ -357,10 +358,13 @@ class PostingStations : public testsupport::StartFolder {
   // reported done, and nothing else.
   void expectBalancesAreJournalSums(const QString& card, int done) {
     EXPECT_EQ(scalar("select count(*) from lsz where user_id = '" + card + "'"), QString::number(done));
-    EXPECT_EQ(scalar("select count(*) from sell_user u where u.id = '" + card +
-                     "' and u.ye = 1000 + (select coalesce(sum(fse), 0) from lsz where user_id = u.id) and u.jfcs = " +
-                     QString::number(done)),
-              "1");
+    // compared as decimals: as floating numbers a sum and a balance of the same cents can differ
+    const auto ye = rt::Decimal::parse(scalar("select ye from sell_user where id = '" + card + "'"));
+    const auto sum = rt::Decimal::parse(scalar("select coalesce(sum(fse), 0) from lsz where user_id = '" + card + "'"));
+    ASSERT_TRUE(ye && sum);
+    EXPECT_EQ(*ye, rt::Decimal(1000) + *sum)
+        << ye->toString().toStdString() << " against " << sum->toString().toStdString();
+    EXPECT_EQ(scalar("select jfcs from sell_user where id = '" + card + "'"), QString::number(done));
   }
 
   std::vector<std::unique_ptr<QProcess>> stations;

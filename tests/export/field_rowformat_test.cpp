@@ -211,3 +211,36 @@ TEST(FieldRowFormat, NoNewFormatFromTheWriterKeepsTheBaseFormat) {
   book.exhausted = true;
   EXPECT_EQ(f.of_get_format(1), f.invo_format);  // never a null format for the cell write
 }
+
+// Rows alike in the number columns a field's expressions read share its format, found again
+// by those values: a shown row is not its stored one (sorted, filtered), and there are more
+// distinct values than the format's keeping has room for.
+TEST(FieldRowFormat, RowsAlikeInTheColumnsReadShareTheirFormat) {
+  FieldEnv env([](Definition& d) {
+    d.column("k", ColType::Long);
+    d.column("amount", ColType::Decimal, 2);
+    d.band("detail", 80);
+    d.field("amount").at(10, 4, 100, 60).color(0, "if(mod(k, 3) = 0 or amount < 0, rgb(255,0,0), rgb(0,0,255))");
+  });
+  for (long i = 0; i < 6000; ++i) {
+    const long long k = i % 1500;
+    env.row({{"k", rt::Value(k)}, {"amount", rt::Value(rt::Dec(k % 11 == 0 ? "-1.5" : "2.25"))}});
+  }
+  env.dw.SetSort("k D");
+  env.dw.Sort();
+  env.dw.SetFilter("mod(k, 7) <> 5");
+  env.dw.Filter();
+  ASSERT_LT(env.dw.RowCount(), 6000);
+  n_dwr_field& f = env.field("amount", n_dwr_field::kColumn);
+  std::optional<quint16> red, blue;
+  for (long r = 1; r <= env.dw.RowCount(); ++r) {
+    const long long k = env.dw.GetItem(r, 1).toLong();
+    const bool isRed = k % 3 == 0 || env.dw.GetItemDecimal(r, 2) < rt::Decimal(0);
+    const quint16 colour = FieldEnv::v97(f.of_get_format(r)).ii_color;
+    std::optional<quint16>& seen = isRed ? red : blue;
+    if (!seen) seen = colour;
+    ASSERT_EQ(colour, *seen) << "row " << r << " k " << k;
+  }
+  ASSERT_TRUE(red && blue);
+  EXPECT_NE(*red, *blue);
+}
