@@ -39,7 +39,7 @@
 namespace {
 
 constexpr long kJournal = 65535;
-constexpr int kRuns = 18;  // rounds: every order three times
+constexpr int kRuns = 30;  // rounds: every order five times
 rt::dw::DataWindow* g_dw = nullptr;
 QString g_folder;
 

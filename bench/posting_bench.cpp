@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "rt/sql.h"
@@ -129,8 +131,10 @@ struct DiskWork {
 DiskWork g_windowWork, g_bareWork;
 
 constexpr long kCustomers = 100000;
+constexpr int kRepetitions = 12;
 constexpr long kJournal = 1000000;
 const char* const kCard = "000001";
+const char* const kBareCard = "000002";  // its own card: the window's shown balance stays right
 std::string g_db;
 w_addvalue* g_window = nullptr;
 rt::Decimal g_balance;
@@ -138,8 +142,7 @@ QDate g_day(2024, 12, 31);
 
 // The window's posting, as the OK picture runs it: 300 yuan of 93号汽油 at 6.38.
 void BM_posting_accrual_window(benchmark::State& state) {
-  g_windowWork = {};
-  g_windowWork.watch(rt::sqlca().handle());
+  g_windowWork.watch(rt::sqlca().handle());  // counted over every run
   for (auto _ : state) {
     state.PauseTiming();
     g_window->sle_10->SetText("300");
@@ -158,9 +161,10 @@ void BM_posting_accrual_window(benchmark::State& state) {
   }
   g_windowWork.unwatch(rt::sqlca().handle());
 }
-BENCHMARK(BM_posting_accrual_window)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_posting_accrual_window)->Unit(benchmark::kMillisecond)->MinTime(0.25)->Repetitions(kRepetitions);
 
-// The same rows written by hand: one journal insert, one balance update, one commit.
+// The same rows written by hand (on another card): one journal insert, one balance update,
+// one commit.
 void BM_posting_bare_sqlite(benchmark::State& state) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(g_db.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -177,16 +181,15 @@ void BM_posting_bare_sqlite(benchmark::State& state) {
                      "WHERE id = ?",
                      -1, &upd, nullptr);
   const std::string stamp = "2024-12-31 21:00:00";
-  g_bareWork = {};
   g_bareWork.watch(db);
   for (auto _ : state) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     gendata::bindText(ins, 1, stamp);
-    gendata::bindText(ins, 2, kCard);
+    gendata::bindText(ins, 2, kBareCard);
     bool ok = sqlite3_step(ins) == SQLITE_DONE;
     sqlite3_reset(ins);
     gendata::bindText(upd, 1, stamp);
-    gendata::bindText(upd, 2, kCard);
+    gendata::bindText(upd, 2, kBareCard);
     ok = ok && sqlite3_step(upd) == SQLITE_DONE;
     sqlite3_reset(upd);
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -201,17 +204,26 @@ void BM_posting_bare_sqlite(benchmark::State& state) {
   sqlite3_finalize(upd);
   sqlite3_close(db);
 }
-BENCHMARK(BM_posting_bare_sqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_posting_bare_sqlite)->Unit(benchmark::kMillisecond)->MinTime(0.25)->Repetitions(kRepetitions);
 
-// Keeps the time per posting of each run for the ratio.
+// Keeps the time per posting of every run; a figure is the median of its runs. The runs of
+// the two take turns (random interleaving), so that a slow spell of the disk or the machine
+// falls on both alike.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+        ms[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
   }
-  std::map<std::string, double> ms;
+  double median(const std::string& name) {
+    std::vector<double> v = ms[name];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  std::map<std::string, std::vector<double>> ms;
 };
 
 bool prepare(const QString& folder) {
@@ -251,12 +263,16 @@ int main(int argc, char** argv) {
   }
   g_balance = rt::Dec(g_window->sle_9->text());
 
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int nargs = int(args.size());
+  benchmark::Initialize(&nargs, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double window = reporter.ms["BM_posting_accrual_window"];
-  const double bare = reporter.ms["BM_posting_bare_sqlite"];
+  const double window = reporter.median("BM_posting_accrual_window");
+  const double bare = reporter.median("BM_posting_bare_sqlite");
   if (window > 0 && bare > 0)
     std::printf("complete posting %.3f ms, bare insert+update+commit %.3f ms, ratio %.2f (target within 1.5)\n", window,
                 bare, window / bare);
