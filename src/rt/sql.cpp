@@ -137,7 +137,7 @@ unsigned long long nextConnectionId() {
   return ++n;
 }
 
-int g_failNextCommit = 0;
+CommitHook g_commitHook = nullptr;
 
 QString parmPath(const QString& dbparm) {
   static const QRegularExpression re(R"(DBQ\s*=\s*([^;']*))", QRegularExpression::CaseInsensitiveOption);
@@ -234,21 +234,13 @@ long Transaction::Disconnect() {
     db_ = nullptr;
   }
   units_ = 0;
+  writeUnits_ = 0;
   connectionId_ = 0;
   setOk();
   return 0;
 }
 
 bool Transaction::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
-
-bool Transaction::ensureTransaction(bool writes) {
-  if (!db_) {
-    setError("数据库没有连接");
-    return false;
-  }
-  if (AutoCommit || inTransaction()) return true;
-  return control(writes ? "BEGIN IMMEDIATE" : "BEGIN");
-}
 
 bool Transaction::control(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
@@ -258,15 +250,15 @@ bool Transaction::control(const char* sql) {
 
 bool Transaction::writePending() const { return db_ && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE; }
 
-void failNextCommit(int dbcode) { g_failNextCommit = dbcode; }
+CommitHook setCommitHook(CommitHook hook) { return std::exchange(g_commitHook, hook); }
 
 long Transaction::commitNow() {
   if (!inTransaction()) {
     setOk();
     return 0;
   }
-  // the seam fails a COMMIT of written work; one that only ends reads cannot fail that way
-  if (const int forced = writePending() ? std::exchange(g_failNextCommit, 0) : 0) {
+  // the hook fails a COMMIT of written work; one that only ends reads cannot fail that way
+  if (const int forced = writePending() && g_commitHook ? g_commitHook() : 0) {
     setError(forcedText(forced), forced);
   } else if (control("COMMIT")) {
     setOk();
@@ -302,36 +294,6 @@ long Transaction::rollbackNow() {
   return 0;
 }
 
-long Transaction::Commit() {
-  if (!db_) {
-    setError("数据库没有连接");
-    return SQLCode;
-  }
-  if (units_ > 0) {
-    setError("工作单元未结束，不能提交");
-    return SQLCode;
-  }
-  return commitNow();
-}
-
-long Transaction::Rollback() {
-  if (!db_) {
-    setError("数据库没有连接");
-    return SQLCode;
-  }
-  if (units_ > 0) {
-    setError("工作单元未结束，不能回滚");
-    return SQLCode;
-  }
-  if (!inTransaction()) {
-    setOk();
-    return 0;
-  }
-  if (!control("ROLLBACK")) return SQLCode;
-  setOk();
-  return 0;
-}
-
 // ---- Unit ----
 bool Unit::begin() {
   if (open_) return true;
@@ -340,22 +302,22 @@ bool Unit::begin() {
     t.setError("数据库没有连接");
     return false;
   }
-  if (t.units_ > 0 || t.writePending()) {
+  nested_ = t.units_ > 0;
+  if (nested_ && writes_) {
+    if (t.writeUnits_ == 0) {
+      t.setError("读取单元中不能开始写入", SQLITE_MISUSE);
+      return false;
+    }
     // inside work that is another's to end
     const QString name = QString("unit_%1").arg(++t.unitSeq_);
     if (!t.control(("SAVEPOINT " + name).toUtf8().constData())) return false;
     savepoint_ = name;
-  } else {
-    // a read nobody ended: its snapshot closes, the unit reads again as a writer
-    if (t.inTransaction() && !t.control("COMMIT")) {
-      sqlite3_exec(t.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
-    if (!t.control("BEGIN IMMEDIATE")) return false;
-    t.opener_ = "BEGIN IMMEDIATE";
+  } else if (!nested_) {
+    if (!t.control(writes_ ? "BEGIN IMMEDIATE" : "BEGIN")) return false;
     savepoint_.clear();
   }
   ++t.units_;
+  if (writes_) ++t.writeUnits_;
   open_ = true;
   t.setOk();
   return true;
@@ -367,9 +329,12 @@ long Unit::commit() {
     t.setError("工作单元没有开始");
     return t.SQLCode;
   }
+  // a reading unit ends its snapshot; the reads' outcome stays
+  if (!writes_) return rollback();
   open_ = false;
   --t.units_;
-  if (savepoint_.isEmpty()) return t.commitNow();
+  --t.writeUnits_;
+  if (!nested_) return t.commitNow();
   if (t.control(("RELEASE SAVEPOINT " + savepoint_).toUtf8().constData())) {
     t.setOk();
     return 0;
@@ -378,6 +343,7 @@ long Unit::commit() {
   const QString text = t.SQLErrText;
   open_ = true;
   ++t.units_;
+  ++t.writeUnits_;
   rollback();
   t.setError(text, code);
   return t.SQLCode;
@@ -388,9 +354,10 @@ long Unit::rollback() {
   Transaction& t = t_;
   open_ = false;
   --t.units_;
+  if (writes_) --t.writeUnits_;
   if (!t.db_) return 0;
-  if (savepoint_.isEmpty()) return t.rollbackNow();
-  if (!t.inTransaction()) return 0;
+  if (!nested_) return t.rollbackNow();
+  if (!writes_ || !t.inTransaction()) return 0;
   const Outcome last(t);
   if (!t.control(("ROLLBACK TO SAVEPOINT " + savepoint_).toUtf8().constData()) ||
       !t.control(("RELEASE SAVEPOINT " + savepoint_).toUtf8().constData()))
@@ -556,9 +523,16 @@ sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
   return st.release();
 }
 
-bool Transaction::startRun(sqlite3_stmt* st, const QString& sql, const Args& args) {
-  if (!inTransaction()) opener_ = sql;
-  if (!ensureTransaction(!sqlite3_stmt_readonly(st))) return false;
+bool Transaction::startRun(sqlite3_stmt* st, const QString&, const Args& args) {
+  if (!db_) {
+    setError("数据库没有连接");
+    return false;
+  }
+  // what a writing unit does not own is never written
+  if (writeUnits_ == 0 && !sqlite3_stmt_readonly(st)) {
+    setError("写入数据库必须在工作单元中进行", SQLITE_MISUSE);
+    return false;
+  }
   QString err;
   if (!bind(st, args, &err)) {
     setError(err);
@@ -703,14 +677,6 @@ bool Transaction::amountScaleAfter(const QString& stmt) {
   return true;
 }
 
-long Transaction::Savepoint(const QString& name) { return Exec("SAVEPOINT " + name); }
-long Transaction::ReleaseSavepoint(const QString& name) { return Exec("RELEASE SAVEPOINT " + name); }
-long Transaction::RollbackToSavepoint(const QString& name) {
-  long rc = Exec("ROLLBACK TO SAVEPOINT " + name);
-  if (rc == 0) rc = Exec("RELEASE SAVEPOINT " + name);
-  return rc;
-}
-
 // Copies the main database of `src` into a new file at `path`; the error text on failure.
 bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code) {
   sqlite3* dst = nullptr;
@@ -790,17 +756,6 @@ long Transaction::ConnectReadOnly(const QString& path) {
   return 0;
 }
 
-// ---- ReadScope ----
-void ReadScope::end() {
-  if (!began_) return;
-  began_ = false;
-  // a unit begun inside the reads owns the transaction now
-  if (!t_.inTransaction() || t_.units_ > 0) return;
-  const Outcome last(t_);
-  if (t_.commitNow() != 0) return;
-  last.restore(t_);
-}
-
 // ---- Cursor ----
 long Cursor::Open(const Args& args) {
   Close();
@@ -876,22 +831,16 @@ QStringList tableColumns(Transaction& t, const QString& table) {
 
 // ---- statements run again and again, and the connection's state ----
 
-// Prepared and bound for a run. A run that opens a transaction prepares again, so that the
-// transaction knows the statement that began it; within one it is only reset and bound.
+// Prepared and bound for a run; prepared again only on a new connection.
 bool Statement::ready(const Args& args) {
-  if (st_ && (connection_ != t_.connectionId() || (!t_.AutoCommit && !t_.inTransaction()))) st_.reset();
+  if (st_ && connection_ != t_.connectionId()) st_.reset();
   if (!st_) {
     st_.reset(t_.begin(sql_, args));
     connection_ = t_.connectionId();
     return st_ != nullptr;
   }
   sqlite3_reset(st_.get());
-  QString err;
-  if (!Transaction::bind(st_.get(), args, &err)) {
-    t_.setError(err);
-    return false;
-  }
-  return true;
+  return t_.startRun(st_.get(), sql_, args);
 }
 
 long Statement::Exec(const Args& args) {

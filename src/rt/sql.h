@@ -1,9 +1,9 @@
 #pragma once
 // The transaction object (sqlca) and embedded SQL over SQLite.
-// AutoCommit is off: a transaction starts with the first statement after
-// connect, COMMIT or ROLLBACK. After each statement SQLCode is 0 (ok),
-// 100 (no row for SELECT INTO / FETCH) or -1 (error), SQLErrText says why
-// and SQLNRows counts the rows changed.
+// Nothing holds the database that no unit of work owns: a read outside a unit runs on its
+// own and holds nothing when it returns; a write outside a writing unit is refused. After
+// each statement SQLCode is 0 (ok), 100 (no row for SELECT INTO / FETCH) or -1 (error),
+// SQLErrText says why and SQLNRows counts the rows changed.
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -73,7 +73,6 @@ class Transaction {
 
   // The properties the application sets before CONNECT.
   QString DBMS;
-  bool AutoCommit = false;
   QString DBParm;  // "ConnectString='...;DBQ=<path>'"
 
   // Outcome of the last statement.
@@ -84,11 +83,6 @@ class Transaction {
 
   long Connect();
   long Disconnect();
-  // Ends the open transaction. Windows and rules never call these: their writes go through
-  // a Unit, their reads through a ReadScope. A failed COMMIT rolls the transaction back and
-  // reports why; while a unit is open neither ends anything (-1).
-  long Commit();
-  long Rollback();
   bool isConnected() const { return db_ != nullptr; }
   QString databasePath() const { return path_; }
   // The connection, for the runtime's own layers (and tests that look beneath them).
@@ -103,14 +97,9 @@ class Transaction {
   // SELECT ... INTO: exactly one row expected; 100 leaves the destinations unchanged,
   // more than one row is an error.
   long SelectInto(const QString& sql, const Args& args, const Intos& into);
-  // EXECUTE IMMEDIATE of a DDL text written for the original database:
-  // translated by the dialect, then run.
+  // EXECUTE IMMEDIATE of a DDL text in the schema's own column types (counter, currency,
+  // text(n) ...): translated by the dialect, then run.
   long ExecuteImmediate(const QString& ddl);
-
-  // Nested units of work that a later COMMIT/ROLLBACK of others must not decide.
-  long Savepoint(const QString& name);
-  long ReleaseSavepoint(const QString& name);
-  long RollbackToSavepoint(const QString& name);
 
   // A consistent copy of the open database into a new file (online backup).
   long BackupTo(const QString& path);
@@ -119,12 +108,10 @@ class Transaction {
   // nothing is ever written through it; a statement waits up to the busy timeout.
   long ConnectReadOnly(const QString& path);
 
-  // Starts the implicit transaction when none is open (AutoCommit off); one that begins
-  // with a write begins as a writer (BEGIN IMMEDIATE), so it waits for another station.
-  bool ensureTransaction(bool writes = false);
+  // A transaction is open on the connection (only ever a unit's).
   bool inTransaction() const;
-  // The statement that began the open transaction (empty when none is open).
-  QString transactionOpener() const { return inTransaction() ? opener_ : QString(); }
+  // A unit that writes is open.
+  bool writing() const { return writeUnits_ > 0; }
 
   // How long a statement waits for another station that holds the database (from the next
   // Connect on); after that it fails with busyText() in SQLErrText.
@@ -142,9 +129,9 @@ class Transaction {
 
   // Helpers for the DataWindow layer and cursors.
   sqlite3_stmt* prepare(const QString& sql);  // sets SQLCode on failure
-  // Opens the implicit transaction, prepares and binds; null (SQLCode set) on failure.
+  // Prepares and binds; null (SQLCode set) on failure or for a write outside a writing unit.
   sqlite3_stmt* begin(const QString& sql, const Args& args);
-  // The part of begin after preparing: the implicit transaction and the arguments.
+  // The part of begin after preparing: refuses a write outside a writing unit, binds.
   bool startRun(sqlite3_stmt* st, const QString& sql, const Args& args);
   static bool bind(sqlite3_stmt* st, const Args& args, QString* error);
   static Value column(sqlite3_stmt* st, int i);
@@ -156,7 +143,6 @@ class Transaction {
 
  private:
   friend class Unit;
-  friend class ReadScope;
   // COMMIT; on failure the transaction is rolled back and the failure reported.
   long commitNow();
   // ROLLBACK; the last statement's outcome stays unless the ROLLBACK fails.
@@ -168,12 +154,12 @@ class Transaction {
   static constexpr size_t kKeptStatements = 64;
   std::vector<std::pair<QString, sqlite3_stmt*>> kept_;
   int units_ = 0;
+  int writeUnits_ = 0;
   unsigned long long unitSeq_ = 0;
   unsigned long long connectionId_ = 0;
   bool amountScaleAfter(const QString& stmt);
   sqlite3* db_ = nullptr;
   QString path_;
-  QString opener_;
   int busyTimeoutMs_ = 5000;
   // index statements of tables dropped by ExecuteImmediate, put back when they are made again
   std::map<QString, QStringList> droppedIndexes_;
@@ -182,25 +168,33 @@ class Transaction {
 // The one transaction object of the run.
 Transaction& sqlca();
 
-// Makes the next COMMIT of written work on any connection fail as the engine would with
-// `dbcode` (an SQLite result code, e.g. SQLITE_FULL): the seam that lets a test see what a window does when its
-// work cannot be stored. 0 disarms it.
-void failNextCommit(int dbcode);
+// Asked before each COMMIT of written work: a result code other than 0 makes that COMMIT fail
+// as the engine would with it (SQLITE_FULL, SQLITE_IOERR ...). Installing returns the hook
+// installed before; the program installs none.
+using CommitHook = int (*)();
+CommitHook setCommitHook(CommitHook hook);
 
-// A unit of work that writes. The outermost unit begins with BEGIN IMMEDIATE, so it waits the
-// busy timeout for another station instead of failing on its first write; a unit begun while
-// another is open (or while writes of another owner are pending) is a SAVEPOINT inside it and
-// its commit only releases it: the outer owner decides. A read transaction that nobody ended
-// is ended first. commit() reports a failed COMMIT after rolling the unit back; a unit neither
-// committed nor rolled back is rolled back when it goes out of scope. Rollbacks keep the last
-// statement's outcome (SQLCode, SQLErrText) unless the rollback itself fails.
+// A unit of work. A writing unit begins with BEGIN IMMEDIATE, so it waits the busy timeout
+// for another station instead of failing on its first write; one begun inside an open writing
+// unit is a SAVEPOINT there and its commit only releases it: the outer owner decides.
+// commit() reports a failed COMMIT after rolling the unit back; a unit neither committed nor
+// rolled back is rolled back when it goes out of scope. Rollbacks keep the last statement's
+// outcome (SQLCode, SQLErrText) unless the rollback itself fails.
+// A reading unit (read()) holds one snapshot for reads that must agree with each other; it
+// writes nothing, ends like any unit, and inside another unit it is part of that one. A
+// writing unit cannot begin inside a reading one.
 class Unit {
  public:
-  explicit Unit(Transaction& t = sqlca()) : Unit(t, true) {}
+  explicit Unit(Transaction& t = sqlca()) : Unit(t, true, true) {}
   // A unit begun later (held by a window across events).
-  static Unit deferred(Transaction& t = sqlca()) { return Unit(t, false); }
+  static Unit deferred(Transaction& t = sqlca()) { return Unit(t, true, false); }
+  // Reads that must agree, begun now.
+  static Unit read(Transaction& t = sqlca()) { return Unit(t, false, true); }
   ~Unit() { rollback(); }
-  Unit(Unit&& o) noexcept : t_(o.t_), savepoint_(std::move(o.savepoint_)), open_(o.open_) { o.open_ = false; }
+  Unit(Unit&& o) noexcept
+      : t_(o.t_), writes_(o.writes_), savepoint_(std::move(o.savepoint_)), nested_(o.nested_), open_(o.open_) {
+    o.open_ = false;
+  }
   Unit(const Unit&) = delete;
   Unit& operator=(const Unit&) = delete;
   Unit& operator=(Unit&&) = delete;
@@ -208,8 +202,8 @@ class Unit {
   // Begins the unit unless it is open; false (SQLCode, SQLErrText set) when it cannot begin.
   bool begin();
   bool open() const { return open_; }
-  // Began the transaction (not a savepoint inside another's work).
-  bool outermost() const { return open_ && savepoint_.isEmpty(); }
+  // Began the transaction (not a part of another's work).
+  bool outermost() const { return open_ && !nested_; }
   // 0 when the work is stored (or released into the outer unit); -1 with SQLCode set and the
   // unit rolled back otherwise. Committing a unit that is not open is -1.
   long commit();
@@ -217,31 +211,14 @@ class Unit {
   long rollback();
 
  private:
-  Unit(Transaction& t, bool now) : t_(t) {
+  Unit(Transaction& t, bool writes, bool now) : t_(t), writes_(writes) {
     if (now) begin();
   }
   Transaction& t_;
+  bool writes_;
   QString savepoint_;
+  bool nested_ = false;
   bool open_ = false;
-};
-
-// Reads that end what they begin: when no transaction was open at construction, the one the
-// reads opened is committed at end() (or scope exit), so no read lock is held while the
-// station waits for the operator. A transaction open before is its owner's to end. The
-// outcome of the last statement (SQLCode, SQLErrText, ...) is kept unless the COMMIT fails.
-class ReadScope {
- public:
-  explicit ReadScope(Transaction& t) : t_(t), began_(!t.inTransaction()) {}
-  ~ReadScope() { end(); }
-  ReadScope(const ReadScope&) = delete;
-  ReadScope& operator=(const ReadScope&) = delete;
-  void end();
-  // The transaction goes on as a unit of work of the caller's, who ends it.
-  void keep() { began_ = false; }
-
- private:
-  Transaction& t_;
-  bool began_;
 };
 
 // A declared cursor: DECLARE c CURSOR FOR <select>; OPEN; FETCH INTO; CLOSE.
@@ -262,10 +239,11 @@ class Cursor {
   long fetch(const Into* into, size_t count);
 };
 
-// The dialect: translates a DDL text of the original database into SQLite statements.
+// The dialect: translates a DDL text in the schema's column types into SQLite statements.
 // Returns false with a message when the text cannot be translated.
 bool translateDDL(const QString& ddl, QStringList& out, QString* error);
-// Column type of the original database to its SQLite declaration (with the length check).
+// A column type of the schema (counter, currency, text(n) ...) to its SQLite declaration
+// (with the length check).
 QString translateColumnType(const QString& column, const QString& type, QString* error);
 
 // Copies the main database of an open connection into a new file (SQLite's online backup);
@@ -279,8 +257,8 @@ QStringList tableColumns(Transaction& t, const QString& table);
 // ---- statements run again and again, and the connection's state ----
 
 // A statement prepared once and run with new values each time (a row per customer of a
-// refill). Each run ends as Exec (or SelectInto) does: it opens the implicit transaction and
-// sets SQLCode, SQLErrText and SQLNRows.
+// refill). Each run ends as Exec (or SelectInto) does: it sets SQLCode, SQLErrText and
+// SQLNRows.
 class Statement {
  public:
   Statement(Transaction& t, const QString& sql) : t_(t), sql_(sql) {}

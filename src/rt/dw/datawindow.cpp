@@ -309,12 +309,13 @@ long DataWindow::Update(bool accept, bool resetFlags) {
     }
     return parts.join(" AND ");
   };
-  const QString sp = "dw_update";
-  if (trans_->Savepoint(sp) != 0) return -1;
+  // a unit of its own: nested in the caller's, or the whole of the work when none is open
+  rt::Unit unit(*trans_);
+  if (!unit.open()) return -1;
   auto fail = [&]() {
     long code = trans_->SQLDBCode;
     QString text = trans_->SQLErrText;
-    trans_->RollbackToSavepoint(sp);
+    unit.rollback();
     trans_->setError(text, code);
     return -1L;
   };
@@ -368,7 +369,7 @@ long DataWindow::Update(bool accept, bool resetFlags) {
       }
     }
   }
-  if (trans_->ReleaseSavepoint(sp) != 0) return fail();
+  if (unit.commit() != 0) return -1;
   for (auto& [r, k] : newKeys) store_->set(r, keys[0], Value(k));  // generated keys
   if (resetFlags) ResetUpdate();
   trans_->setOk(0);

@@ -90,7 +90,7 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
 
   // what the receipt reads is read and ended before the print boxes
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   long long lsh_tmp = 0;
   if (lsh) {
     lsh_tmp = *lsh;
@@ -114,7 +114,7 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
   dw_1.SetTransObject(t);
   dw_1.SetSQLSelect(userselect);
   const long rows = dw_1.Retrieve();
-  read.end();
+  read.commit();
   // no row (no such journal number, or no merchant row to join): no blank receipt
   if (rows < 1) {
     rt::MessageBox("打   印   出   错", "错误：   没有找到要打印的交易记录，小票没有打印！", rt::Icon::StopSign);

@@ -93,7 +93,7 @@ Outcome check_sale(const Sale& s) {
   if (!type.contains("汽油") && !type.contains("柴油"))
     return Outcome::refuse(WrongCardType, "错误", "加油卡类型错误！", rt::Icon::StopSign);
   {
-    rt::ReadScope read(rt::sqlca());
+    rt::Unit read = rt::Unit::read(rt::sqlca());
     if (auto stop = overLimit(s)) return *stop;
   }
   if (!s.discount.isEmpty()) {

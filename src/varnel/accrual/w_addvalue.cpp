@@ -310,7 +310,7 @@ void w_addvalue::wf_show(const customer::Row& r, bool typed) {
 
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
   rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
   sql_error();
   jfsp_cur.Open();
@@ -331,7 +331,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
                         rt::Trim(jfsp));
   }
   jfsp_cur.Close();
-  read.end();
+  read.commit();
   if (ddlb_2->count() > 0) {
     ddlb_2->SelectItem(1);
     const QString text = ddlb_2->text();
@@ -344,7 +344,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
 
 void w_addvalue::wf_fill_dgy() {
   rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
   sql_error();
   dgy_cur.Open();
@@ -359,7 +359,7 @@ void w_addvalue::wf_fill_dgy() {
     ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
   }
   dgy_cur.Close();
-  read.end();
+  read.commit();
   ddlb_xyyg->SelectItem(0);
 }
 
@@ -387,12 +387,9 @@ bool w_addvalue::wf_price(rt::Decimal& price) {
   return true;
 }
 
-bool w_addvalue::wf_litres(bool commit) {
+bool w_addvalue::wf_litres() {
   rt::Decimal price;
-  std::optional<rt::ReadScope> read;
-  if (commit) read.emplace(rt::sqlca());
   bool ok = wf_price(price);
-  read.reset();
   if (!ok) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return false;
@@ -411,20 +408,20 @@ void w_addvalue::sle_10_losefocus() {
     rt::MessageBox("错误", "数入加油金额必须为数字！", rt::Icon::StopSign);
     return;
   }
-  wf_litres(true);
+  wf_litres();
 }
 
 void w_addvalue::ddlb_2_selectionchanged(int) {
   const QString text = ddlb_2->text();
   iv_jfspid = rt::Integer(rt::Left(text, rt::Pos(text, ". ") - 1));
-  wf_litres(true);
+  wf_litres();
 }
 
 void w_addvalue::wf_rule_points() {
   rt::Decimal price;
-  rt::ReadScope read(rt::sqlca());
+  rt::Unit read = rt::Unit::read(rt::sqlca());
   const bool priced = wf_price(price);
-  read.end();
+  read.commit();
   if (!priced) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return;
@@ -437,18 +434,18 @@ void w_addvalue::wf_rule_points() {
 std::optional<QString> w_addvalue::wf_rule_value() {
   rt::Transaction& t = rt::sqlca();
   long long v_classid = 0;
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   long rc = t.SelectInto("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
-  read.end();
+  read.commit();
   if (rc != 0) {
     rt::MessageBox("错误 ", "加油卡类型不存在！", rt::Icon::StopSign);
     return std::nullopt;
   }
   rt::Value cls, org, chang, weishu;
-  rt::ReadScope rule(t);
+  rt::Unit rule = rt::Unit::read(t);
   t.SelectInto("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
                {cls, org, chang, weishu});
-  rule.end();
+  rule.commit();
   auto whole = [](const rt::Value& v) { return rt::Dec(v.toString()).toLongLong(); };
   std::optional<QString> points =
       rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu));
@@ -460,7 +457,7 @@ bool w_addvalue::wf_recompute() {
   const QString text = ddlb_2->text();
   iv_jfspid = rt::Integer(rt::Left(text, rt::Pos(text, ". ") - 1));
   const bool ruled = ruled_;
-  if (!wf_litres(true)) return false;
+  if (!wf_litres()) return false;
   if (!ruled) return true;
   ruled_ = true;
   std::optional<QString> points = wf_rule_value();

@@ -79,7 +79,7 @@ class w_addvalue : public rt::Window {
   void wf_discount_gate();
   // price look-up and litres into sle_jf and st_26 (commit after the look-up when asked);
   // false after the message of a price that cannot be read
-  bool wf_litres(bool commit);
+  bool wf_litres();
   void wf_rule_points();
   // the points of the card type's conversion rule for the amount shown; nullopt after a message
   std::optional<QString> wf_rule_value();

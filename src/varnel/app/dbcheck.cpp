@@ -11,7 +11,7 @@ const char* const kCore[] = {"xtcs", "oper", "sell_user", "lsz"};
 
 DbFault databaseFault(rt::Transaction& t, bool quick, QString* why) {
   // the check's read ends here: the station does not wait holding it
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   DbFault fault = DbFault::None;
   QString reason;
   {

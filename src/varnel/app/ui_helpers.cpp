@@ -33,7 +33,7 @@ int column_length(const QString& table, const QString& column) {
   QString sql;
   {
     // the table's own definition; a read this opens ends here
-    rt::ReadScope read(t);
+    rt::Unit read = rt::Unit::read(t);
     t.SelectInto("select sql from sqlite_master where type = 'table' and lower(name) = lower(?)", {table}, {sql});
   }
   const QRegularExpression check(

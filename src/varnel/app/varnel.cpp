@@ -47,7 +47,6 @@ bool varnel::open(const QString&) {
   g_dbname = current_dir + "\\data\\points";
   rt::Transaction& t = rt::sqlca();
   t.DBMS = "ODBC";
-  t.AutoCommit = false;
   t.DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
   t.Connect();
   if (t.SQLCode == 0) check_database(t);
@@ -115,7 +114,7 @@ std::vector<void (*)()>& upgradeSteps() {
 // numbers that are stored twice already are named to the operator; the index waits for them.
 bool check_unique_cards(rt::Transaction& t) {
   {
-    rt::ReadScope read(t);
+    rt::Unit read = rt::Unit::read(t);
     if (rt::tableColumns(t, "sell_user").isEmpty()) return t.SQLCode == 0;
     long long present = 0;
     t.SelectInto("select count ( * ) from sqlite_master where type = 'index' and name = 'ux_sell_user_id'", {},

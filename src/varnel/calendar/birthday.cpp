@@ -95,13 +95,13 @@ bool ins_shengritmp(int bt_day) {
 QString birthdaycount(int bt_day) {
   rt::Transaction& t = rt::sqlca();
   // the counts are read and the read ended: the main window waits with no lock held
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   long long total = 0, today = 0;
   t.SelectInto("select count(*) from shengri_tmp", {}, {total});
   sql_error();
   t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
   sql_error();
-  read.end();
+  read.commit();
   if (total < 1) return QString::number(bt_day) + "日内无人过生日";
   if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
   return QString::number(total) + "人 今日无";

@@ -82,7 +82,7 @@ bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
 bool onlyValuesChanged(rt::Transaction& t, int bt_day, const rt::Date& today, std::vector<long long>& changed) {
   if (!g_fill.valid || g_fill.connection != t.connectionId() || g_fill.day != today || g_fill.btDay != bt_day)
     return false;
-  rt::ReadScope reads(t);
+  rt::Unit reads = rt::Unit::read(t);
   const long long version = rt::dataVersion(t);
   if (version < 0 || version != g_fill.dataVersion || !watching(t)) return false;
   long long rows = 0, listing = 0;

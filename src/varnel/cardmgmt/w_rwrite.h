@@ -50,5 +50,5 @@ class w_rwrite : public rt::Window {
   // it was stored.
   bool end_write(bool written);
   QString loaded_;
-  rt::SavepointHold hold_{QStringLiteral("w_rwrite_stripe")};  // the stripe write waiting for its result
+  rt::SavepointHold hold_;  // the stripe write waiting for its result
 };

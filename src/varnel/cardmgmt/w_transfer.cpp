@@ -53,9 +53,9 @@ long w_transfer::read_lost(const QString& id) {
 void w_transfer::sle_1_modified() {
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString id = sle_1->text();
-  rt::ReadScope read(rt::sqlca());
+  rt::Unit read = rt::Unit::read(rt::sqlca());
   const long rc = read_lost(id);
-  read.end();
+  read.commit();
   sql_error();
   if (rc == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -76,10 +76,10 @@ void w_transfer::sle_1_modified() {
 
 void w_transfer::sle_2_modified() {
   sle_2->SetText(chg_cardno(sle_2->text()));
-  rt::ReadScope read(rt::sqlca());
+  rt::Unit read = rt::Unit::read(rt::sqlca());
   const long rc = rt::sqlca().SelectInto("SELECT sell_user.name , sell_user.cphm FROM sell_user WHERE sell_user.id =?",
                                          {sle_2->text()}, {v_user_name1, v_user_cphm1});
-  read.end();
+  read.commit();
   sql_error();
   if (rc == 100) {
     cb_1->setFocus();

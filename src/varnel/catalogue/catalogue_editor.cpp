@@ -69,8 +69,6 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
 void catalogue_editor::readRows() {
   rt::Transaction& t = rt::sqlca();
   dw_1->SetTransObject(t);
-  std::optional<rt::ReadScope> read;
-  if (m_.commitAfterRead) read.emplace(t);
   readOk_ = dw_1->Retrieve() >= 0;
   if (!readOk_) {
     rt::MessageBox("数据库出错", "数据读取失败，不能保存。\r\n原因为：" + t.SQLErrText, rt::Icon::StopSign);

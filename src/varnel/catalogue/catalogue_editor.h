@@ -24,7 +24,6 @@ class catalogue_editor : public rt::Window {
     bool closeOnSave = true;                              // a successful save closes the window
     std::optional<QString> saveWord = QString("SET_OK");  // nullopt: no word
     std::optional<QString> exitWord = QString("SET_OK");
-    bool commitAfterRead = false;
     QString addText = "新增", deleteText = "删除", saveText = "保存", exitText = "退出";
     QString groupTitle;  // a titled frame names the list in yellow
     // places in layout units; the buttons' x in the order add, delete, save, exit

@@ -25,7 +25,7 @@ QStringList check_catalogue_keys() {
   rt::Transaction& t = rt::sqlca();
   QStringList problems;
   for (const Key& k : kKeys) {
-    rt::ReadScope read(t);                                 // the reads leave nothing open
+    rt::Unit read = rt::Unit::read(t);                     // the reads leave nothing open
     if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
     long long present = 0;
     if (t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = ?", {QString(k.index)},
@@ -50,7 +50,7 @@ QStringList check_catalogue_keys() {
       continue;
     }
     // each index is committed on its own: one that fails takes no other with it
-    read.end();
+    read.commit();
     rt::Unit unit(t);
     if (!unit.open() || t.Exec(QString("create unique index %1 on %2 (id)").arg(k.index, k.table)) != 0 ||
         unit.commit() != 0) {

@@ -10,7 +10,6 @@ static catalogue_editor::Member makeMember() {
   m.title = "积分兑换商品设置";
   m.dataObject = "d_jfdusp";
   m.deleteDialog = "w_deljfdhsp";
-  m.commitAfterRead = true;
   m.at = {.size = {3200, 1972},
           .gb = {23, 16, 3136, 1668},
           .dw = {59, 92, 3058, 1564},

@@ -189,7 +189,7 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
 bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
   rt::Transaction& t = rt::sqlca();
   {
-    rt::ReadScope read(t);
+    rt::Unit read = rt::Unit::read(t);
     customer::selectRow(v_userid, row);
   }
   sql_error();
@@ -247,7 +247,7 @@ void w_updusermsg::fillSalespeople(const QString& own) {
   ddlb_xyyg->clear();
   QString v_dgy_tmp;
   {
-    rt::ReadScope fill(t);
+    rt::Unit fill = rt::Unit::read(t);
     rt::Cursor dgy_cur(t, "SELECT id, name FROM yuangong ORDER BY id DESC");
     dgy_cur.Open();
     sql_error();
@@ -272,7 +272,7 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
   rt::Transaction& t = rt::sqlca();
   ddlb_klx->clear();
   {
-    rt::ReadScope fill(t);
+    rt::Unit fill = rt::Unit::read(t);
     rt::Cursor card_cur(t, "SELECT card_class FROM card_class");
     card_cur.Open();
     sql_error();
@@ -295,7 +295,7 @@ void w_updusermsg::fillCarClasses(const QString& cardClass) {
   rt::Transaction& t = rt::sqlca();
   ddlb_cllx->clear();
   {
-    rt::ReadScope fill(t);
+    rt::Unit fill = rt::Unit::read(t);
     rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
     car_cur.Open({cardClass});
     sql_error();

@@ -57,5 +57,5 @@ class w_updusermsg : public rt::Window {
   void moveFocus(QWidget* w);
   bool end_write(bool written);  // true when the held work was stored
   QString loaded_;
-  rt::SavepointHold hold_{QStringLiteral("w_updusermsg_stripe")};  // the stripe write waiting for its result
+  rt::SavepointHold hold_;  // the stripe write waiting for its result
 };

@@ -161,7 +161,7 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 
 void w_sellcard::fill_klx(const QString& contains) {
   // a fill ends its own read; an issue held for its stripe write is not its to decide
-  rt::ReadScope read(rt::sqlca());
+  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
   c.Open();
   sql_error();
@@ -174,12 +174,12 @@ void w_sellcard::fill_klx(const QString& contains) {
     c.Fetch({vs_card});
   }
   c.Close();
-  read.end();
+  read.commit();
 }
 
 void w_sellcard::fill_cllx() {
   // a fill ends its own read; an issue held for its stripe write is not its to decide
-  rt::ReadScope read(rt::sqlca());
+  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
   c.Open({rt::Trim(ddlb_klx->text())});
   sql_error();
@@ -192,12 +192,12 @@ void w_sellcard::fill_cllx() {
     c.Fetch({vs_car});
   }
   c.Close();
-  read.end();
+  read.commit();
 }
 
 void w_sellcard::fill_xyyg() {
   // a fill ends its own read; an issue held for its stripe write is not its to decide
-  rt::ReadScope read(rt::sqlca());
+  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
   c.Open();
   sql_error();
@@ -211,7 +211,7 @@ void w_sellcard::fill_xyyg() {
     c.Fetch({id, name});
   }
   c.Close();
-  read.end();
+  read.commit();
 }
 
 rt::Date w_sellcard::default_valid() const {

@@ -90,7 +90,7 @@ class w_sellcard : public rt::Window {
   Settled settle(bool written);
 
   // the issue's unit of work, held open while its stripe is written
-  rt::SavepointHold hold_{QStringLiteral("w_sellcard_issue"), rt::SavepointHold::Outer::Always};
+  rt::SavepointHold hold_;  // the issue waiting for its stripe write
   Settled settled_ = Settled::None;
   bool writeAsked_ = false;  // a stripe write this window asked for is still to report
   bool inTick_ = false;

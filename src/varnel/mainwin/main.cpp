@@ -217,7 +217,7 @@ bool main::stamp_business_date() {
 
 void main::read_station() {
   rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
 
   QString name, jdbz, hkbz;
   rt::DateTime xtrq;
@@ -260,7 +260,7 @@ void main::read_station() {
     }
     czy_cur.Close();
   }
-  read.end();
+  read.commit();
 }
 
 void main::select_operator() {
@@ -462,10 +462,10 @@ void main::timer_refresh() {
   QString name, jdbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  rt::ReadScope read(t);                      // ended before the pause
+  rt::Unit read = rt::Unit::read(t);          // ended before the pause
   const long rc = t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
                                {name, xtrq, jdbz, qiyou, chaiyou});
-  read.end();
+  read.commit();
   if (rc == 0) {
     xt_name = name;
     g_xtrq = xtrq;

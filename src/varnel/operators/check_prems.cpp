@@ -13,7 +13,7 @@ int check_prems(int in_point) {
   std::optional<QString> prems = QString("");
   // read afresh at every call: a change by the editor applies at once
   {
-    rt::ReadScope read(rt::sqlca());
+    rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::sqlca().SelectInto("SELECT lev, prems FROM oper WHERE id = ?", {g_oprid}, {lev, prems});
   }
   if (!prems) {

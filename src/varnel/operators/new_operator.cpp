@@ -17,7 +17,7 @@ bool check_new_operator_code(const QString& code) {
   long rc = 0;
   {
     // the read ends before the box waits for the operator
-    rt::ReadScope read(rt::sqlca());
+    rt::Unit read = rt::Unit::read(rt::sqlca());
     rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
   }
   if (rc == 0 && n > 0) {

@@ -116,7 +116,7 @@ int w_login::function_login() {
   QString flag = "";
   {
     // the read ends before any box waits for the operator
-    rt::ReadScope read(t);
+    rt::Unit read = rt::Unit::read(t);
     t.SelectInto("SELECT name, passwd, lev, flag FROM oper WHERE id = ?", {sle_1->text()},
                  {g_name, g_passwd, g_lev, flag});
   }

@@ -114,7 +114,7 @@ void w_prems::sle_1_modified() {
     std::optional<QString> prems;
     long rc = 0;
     {
-      rt::ReadScope read(t);
+      rt::Unit read = rt::Unit::read(t);
       rc = t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
                         {id, name, passwd, lev, prems});
     }

@@ -62,10 +62,10 @@ void w_reprint::p_2_clicked() {
   long long scratch = 0;
   long code = 100;
   if (valid) {
-    rt::ReadScope read(t);
+    rt::Unit read = rt::Unit::read(t);
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
-    read.end();
+    read.commit();
     code = t.SQLCode;
     if (kind_.reportSqlError) sql_error();
   }

@@ -176,7 +176,7 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
 
 void w_usepoint::loadGoods(bool reload) {
   rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfdhsp_cur(t, kGoodsCursor);
   QString name;
   rt::Decimal points;
@@ -196,7 +196,7 @@ void w_usepoint::loadGoods(bool reload) {
     jfdhsp_cur.Fetch({name, points});
   }
   jfdhsp_cur.Close();
-  read.end();
+  read.commit();
   ddlb_1->SelectItem(1);
   // the opening shows the price with two places, the reload as it stands
   sle_10->SetText(reload ? rt::String(vs_points) : rt::String(vs_points, "0.00"));
@@ -322,11 +322,11 @@ void w_usepoint::sle_1_modified() {
 void w_usepoint::ddlb_1_modified() {
   rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
-  rt::ReadScope read(t);
+  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
   sql_error();
   const long code = t.SQLCode;
-  read.end();
+  read.commit();
   vs_points = price;
   if (code == 0) {
     sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));

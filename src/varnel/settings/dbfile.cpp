@@ -16,8 +16,6 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 bool openReadOnly(rt::Transaction& t, const QString& path, QString* why) {
-  // reads and VACUUM INTO run outside a transaction
-  t.AutoCommit = true;
   t.setBusyTimeout(2000);
   if (t.ConnectReadOnly(path) == 0) return true;
   if (why) *why = t.SQLErrText;

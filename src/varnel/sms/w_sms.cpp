@@ -273,7 +273,7 @@ void w_sms::load_customers() {
   // customers with a mobile number whose card is not closed, highest card number first
   QString shouji, name, xb;
   {
-    rt::ReadScope read(rt::sqlca());
+    rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor org_cur(rt::sqlca(),
                        "SELECT shouji , name , xb FROM sell_user where shouji <> '' and bz <> 3 "
                        "order by id DESC");
@@ -296,7 +296,7 @@ void w_sms::load_birthdays() {
   // birthdays today and tomorrow; "no date" values are no birthday
   QString shouji, name, xb;
   {
-    rt::ReadScope read(rt::sqlca());
+    rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor find_cur(rt::sqlca(),
                         "SELECT shouji , name , xb , shengri , syts FROM shengri_tmp "
                         "where shouji <> '' and shengri is not null order by syts");

@@ -116,12 +116,9 @@ Cleared clear_points(const Clearing& c) {
   rt::Transaction& t = rt::sqlca();
   Cleared done;
   // a number range: the cards are read first, then each is cleared in its own unit
-  std::optional<rt::ReadScope> read;
   std::optional<rt::Unit> whole;
-  if (c.mode == ByNumber) read.emplace(t);
-  else if (!whole.emplace(t).open()) return {Outcome::fail(t), 0, {}};
+  if (c.mode != ByNumber && !whole.emplace(t).open()) return {Outcome::fail(t), 0, {}};
   const std::vector<Card> cards = cards_to_clear(t, c, done.errors);
-  if (read) read->end();
   for (const Card& card : cards)
     if (clear_card(t, c, card, done.errors)) ++done.cards;
   if (whole && whole->commit() != 0) {

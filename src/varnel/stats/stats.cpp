@@ -8,17 +8,17 @@
 namespace {
 std::optional<rt::Decimal> journal_total(const QString& condition) {
   rt::Transaction& t = rt::sqlca();
-  rt::ReadScope read(t);  // each read is ended before its box
+  rt::Unit read = rt::Unit::read(t);  // each read is ended before its box
   std::optional<long long> lsz_ljrc;
   long rc = t.SelectInto("SELECT count(*) FROM lsz WHERE " + condition, {}, {lsz_ljrc});
-  read.end();
+  read.commit();
   sql_error();
   if (rc != 0) return rt::Decimal(-1);
   if (!lsz_ljrc || *lsz_ljrc <= 0) return rt::Decimal(-1);
   std::optional<rt::Decimal> lsz_ljje;
-  rt::ReadScope sum(t);
+  rt::Unit sum = rt::Unit::read(t);
   rc = t.SelectInto("SELECT SUM( fse ) FROM lsz WHERE " + condition, {}, {lsz_ljje});
-  sum.end();
+  sum.commit();
   sql_error();
   if (rc != 0) return rt::Decimal(-1);
   return lsz_ljje;
