@@ -560,7 +560,7 @@ TEST_F(Dw, RefusedEditsGoToTheOwnersSinkNotToBoxes) {
     seen << QString("itemerror %1 %2 %3").arg(row).arg(col, data);
     return itemErrorAnswer;
   });
-  dw.setErrorSink([&](const EditError& e) { seen << "sink " + e.title + " " + e.text; });
+  dw.setErrorSink([&](const rt::Notice& e) { seen << "sink " + e.title + " " + e.text; });
   struct Case {
     int col;
     const char* typed;

@@ -22,6 +22,7 @@
 
 #include "rt/dw/definition.h"
 #include "rt/sql.h"
+#include "rt/notice.h"
 #include "rt/values.h"
 
 namespace rt::dw {
@@ -32,14 +33,9 @@ enum class ItemStatus { NotModified = 0, DataModified = 1, New = 2, NewModified 
 class Store;  // row storage (column vectors)
 class Expr;   // parsed expression
 
-// A typed value the list refused: the list's name and the text the operator is to read.
-struct EditError {
-  QString title;
-  QString text;
-};
-// Where refused edits go. The DataWindow shows nothing itself: its owner decides (the
-// control shows each in a box).
-using ErrorSink = std::function<void(const EditError&)>;
+// Where refused edits go (titled with the list's name). The DataWindow shows nothing itself:
+// its owner decides (the control shows each in a box).
+using ErrorSink = NoticeSink;
 
 // Outcome of an itemchanged handler.
 enum ItemChangedResult { AcceptValue = 0, RejectKeepFocus = 1, RejectMoveOn = 2 };

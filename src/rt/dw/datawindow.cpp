@@ -812,7 +812,7 @@ long DataWindow::refuseEdit(long row, const QString& column, const QString& text
   int shown = itemError_ ? itemError_(row, column, text) : 0;
   editText_ = text;
   editPending_ = true;
-  if (shown == 0 && errorSink_) errorSink_(EditError{def_->name, msg});
+  if (shown == 0 && errorSink_) errorSink_(Notice{def_->name, msg, Icon::Exclamation});
   return -1;
 }
 

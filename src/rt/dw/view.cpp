@@ -844,7 +844,7 @@ DataWindowControl::DataWindowControl(QWidget* parent, const QString& name) : QWi
   view_ = new DataWindowView(this);
   lay->addWidget(view_);
   // the control is the edge: a refused edit is shown to the operator
-  setErrorSink([](const EditError& e) { MessageBox(e.title, e.text, Icon::Exclamation); });
+  setErrorSink([](const Notice& e) { Show(e); });
 }
 
 DataWindowControl::~DataWindowControl() {

@@ -512,8 +512,8 @@ accrual::Sale w_addvalue::wf_sale() const {
 int w_addvalue::p_2_clicked() {
   accrual::Sale sale = wf_sale();
   const Outcome checked = accrual::check_sale(sale);
-  if (checked.kind == Outcome::Failed) {
-    rt::MessageBox("数据库错误", checked.error);
+  if (checked.failed()) {
+    show_failure(checked);
     return -1;
   }
   if (!checked.posted()) {
@@ -535,7 +535,7 @@ int w_addvalue::p_2_clicked() {
     return -1;
   }
   if (posted.kind == Outcome::Failed) {
-    show_failure(posted, "错误", "积分充值失败!");
+    show_failure(posted, rt::Notice{"错误", "积分充值失败!", rt::Icon::StopSign});
     return 0;
   }
 

@@ -1,7 +1,6 @@
 #include "varnel/app/outcome.h"
 
 #include "rt/sql.h"
-#include "varnel/app/varnel.h"
 
 Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
   Outcome o;
@@ -11,25 +10,13 @@ Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
   return o;
 }
 
+void show_failure(const Outcome& o, const std::optional<rt::Notice>& box) {
+  if (o.busy) rt::Show({"错误", rt::Transaction::busyText(), rt::Icon::StopSign});
+  else if (box) rt::Show(*box);
+  else if (!o.error.isEmpty()) rt::Show({"数据库错误", o.error, rt::Icon::Information});
+}
+
 void show_outcome(const Outcome& o) {
-  if (o.kind == Outcome::Refused) {
-    rt::MessageBox(o.title, o.text, o.icon);
-  } else if (o.kind == Outcome::Failed && o.busy) {
-    rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
-  } else if (o.kind == Outcome::Failed) {
-    show_database_error(o.error);
-  }
-}
-
-void show_database_error(const QString& error) {
-  if (error.isEmpty()) return;
-  rt::Transaction& t = rt::sqlca();
-  t.SQLCode = -1;
-  t.SQLErrText = error;
-  sql_error();
-}
-
-void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon) {
-  if (o.busy) rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
-  else rt::MessageBox(title, text, icon);
+  if (o.kind == Outcome::Refused) rt::Show(o.notice);
+  else if (o.kind == Outcome::Failed) show_failure(o);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// What a rule that moves money, points or cards came to: posted; refused, with the box the
-// operator is shown; or failed, its work rolled back, with the database's text.
+// What a rule that writes came to: posted; refused, with the box the operator is shown; or
+// failed, its work rolled back, with the database's text.
 #include <QString>
+#include <optional>
 
-#include "rt/ui.h"
+#include "rt/notice.h"
 
 namespace rt {
 class Transaction;
@@ -12,31 +13,41 @@ class Transaction;
 struct Outcome {
   enum Kind { Posted, Refused, Failed };
   Kind kind = Posted;
-  int why = 0;  // which refusal, in the rule's own terms
-  QString title, text;
-  rt::Icon icon = rt::Icon::Information;
+  int why = 0;        // which refusal, in the rule's own terms
+  rt::Notice notice;  // a refusal's box
   QString error;      // a failure's text; empty: failed without a box (the work was undone)
   bool busy = false;  // failed because another station held the database
   long long row = 0;  // the journal number a posted write produced, where the rule says so
 
   bool posted() const { return kind == Posted; }
   bool refused(int w) const { return kind == Refused && why == w; }
+  bool failed() const { return kind == Failed; }
 
   static Outcome post() { return {}; }
   static Outcome refuse(int why, const QString& title, const QString& text, rt::Icon icon = rt::Icon::Information) {
-    return {Refused, why, title, text, icon, {}, false};
+    Outcome o;
+    o.kind = Refused;
+    o.why = why;
+    o.notice = {title, text, icon};
+    return o;
   }
   // The failure of the last statement of `t` (a negative SQLCode); `fallback` when the
   // statement did not fail but did not do its work (no row changed). Read before the work is
   // rolled back: the rollback keeps the statement's outcome unless it fails itself.
   static Outcome fail(const rt::Transaction& t, const char* fallback = "");
+  // A failure told by its text alone.
+  static Outcome fail(const QString& error, bool busy = false) {
+    Outcome o;
+    o.kind = Failed;
+    o.error = error;
+    o.busy = busy;
+    return o;
+  }
 };
 
-// Shows a refusal's box, the busy text of a failure because another station held the
-// database, or a failure's text as a database error; nothing for a posted outcome or a failure
-// without text. Leaves sqlca telling the failure, as the statement did.
+// The one way a failure is shown: the busy text under "错误" whenever another station held
+// the database; otherwise the window's own failure box when it has one, else the database's
+// text under "数据库错误". Nothing for a failure without text and no box of its own.
+void show_failure(const Outcome& o, const std::optional<rt::Notice>& box = std::nullopt);
+// A refusal's box, or the failure as show_failure tells it; nothing for a posted outcome.
 void show_outcome(const Outcome& o);
-// Shows a failure's text as a database error, the busy text too; nothing when it has none.
-void show_database_error(const QString& error);
-// Shows a failure in the given box, or the busy text when another station held the database.
-void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon = rt::Icon::StopSign);

@@ -9,6 +9,7 @@
 #include "rt/paths.h"
 #include "rt/savepoint_hold.h"
 #include "rt/sql.h"
+#include "varnel/app/outcome.h"
 #include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/dbcheck.h"
@@ -73,21 +74,21 @@ void connect_error() {
 }
 
 int sql_error() {
-  if (rt::sqlca().SQLCode < 0) rt::MessageBox("数据库错误", rt::sqlca().SQLErrText);
+  if (rt::sqlca().SQLCode < 0) show_failure(Outcome::fail(rt::sqlca()));
   return 0;
 }
 
 bool busy_rollback(rt::Unit& unit) {
   if (!rt::sqlca().busy()) return false;
   unit.rollback();
-  rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  show_failure(Outcome::fail(rt::sqlca()));
   return true;
 }
 
 bool busy_rollback(rt::SavepointHold& hold) {
   if (!rt::sqlca().busy()) return false;
   hold.forget();
-  rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  show_failure(Outcome::fail(rt::sqlca()));
   return true;
 }
 

@@ -359,9 +359,13 @@ void w_updusermsg::p_2_clicked() {
     if (o.refused(customer::BadBirthday)) moveFocus(sle_15);
     return;
   }
-  if (!o.error.isEmpty()) rt::MessageBox("数据库错误", o.error);
-  if (o.posted()) rt::MessageBox("提示!", "客户信息修改成功!");
-  else rt::MessageBox("错误!", "客户信息修改失败!", rt::Icon::StopSign);
+  if (o.posted()) {
+    rt::MessageBox("提示!", "客户信息修改成功!");
+  } else {
+    // the database's reason first, then the window's own failure box
+    if (!o.busy) show_failure(o);
+    show_failure(o, rt::Notice{"错误!", "客户信息修改失败!", rt::Icon::StopSign});
+  }
   moveFocus(p_1);
   g_message = "updusermsg_ok";
   Close();

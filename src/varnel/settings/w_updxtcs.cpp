@@ -5,6 +5,7 @@
 #include "rt/paths.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
+#include "varnel/app/outcome.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 
@@ -94,7 +95,7 @@ void w_updxtcs::cb_1_clicked() {
   if (!step(kLsz, "重新建立流水表错误!")) return;
   if (!step("delete from sell_user;", "删除卡信息表错误!")) return;
   if (unit.commit() != 0) {
-    rt::MessageBox("数据库错误", t.SQLErrText);
+    show_failure(Outcome::fail(t));
     return;
   }
   rt::MessageBox("提示", "系统初始化完成！");

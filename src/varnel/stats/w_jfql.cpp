@@ -155,7 +155,7 @@ void w_jfql::clear(bool current) {
   if (answer != 1) return;
 
   const stats::Cleared done = stats::clear_points(c);
-  for (const QString& e : done.errors) show_database_error(e);
+  for (const QString& e : done.errors) show_failure(Outcome::fail(e));
   if (!done.outcome.posted()) return show_outcome(done.outcome);
   if (current && done.cards > 0) g_message = "sell_ok";
 

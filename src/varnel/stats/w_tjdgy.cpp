@@ -125,7 +125,7 @@ void w_tjdgy::cb_1_clicked() {
     show_outcome(o);
     return focusSelect(o.why == stats::BadStart ? sle_7 : sle_8);
   }
-  if (!o.posted()) return show_database_error(o.error);
+  if (!o.posted()) return show_failure(o);
   dw_1->SetTransObject(rt::sqlca());
   dw_1->Retrieve();
 }
