@@ -1,6 +1,7 @@
 // The entries of the main window: rights and level tests, keys of the picture column,
 // help, export, the way out, the header sort and the period statistics.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "rt/dw/render.h"
 #include "rt/profile.h"
 #include "support/driver.h"
+#include "varnel/accrual/posting.h"
 #include "varnel/mainwin/functions.h"
 
 using namespace mainwin_test;
@@ -327,7 +329,7 @@ TEST_F(Statistics, NetsReversalsAndCountsTheWholeJournal) {
   const QString op = "系统管理员";
   addLsz("2026-12-12 08:00:00", 2, op, "10", 0, "200", "3");
   addLsz("2026-12-12 09:00:00", 2, op, "20", 0, "300", "4");
-  addLsz("2026-12-12 10:00:00", 4, op, "-10", 0, "200", "3");
+  addLsz("2026-12-12 10:00:00", 4, op, "-10", 0, "-200", "3");  // a reversal, signed as posted
   addLsz("2026-12-12 11:00:00", 1, op, "-5");
   addLsz("2026-12-12 11:30:00", 3, op, "5");
   addLsz("2026-12-12 12:00:00", 1, op, "-7");
@@ -343,7 +345,7 @@ TEST_F(Statistics, NetsReversalsAndCountsTheWholeJournal) {
   EXPECT_EQ(s["jffse_all"], "300.00");
   EXPECT_EQ(s["jfye_all"], "100.00");
   EXPECT_EQ(s["jffse"], "50.00");       // 10 + 20 + 30 + (-10)
-  EXPECT_EQ(s["petrolfse"], "400.00");  // 200 + 300 + 100 - 200
+  EXPECT_EQ(s["petrolfse"], "400.00");  // 200 + 300 + 100 + (-200)
   EXPECT_EQ(s["jfsye"], "-7.00");       // -5 - 7 + 5
   EXPECT_EQ(s["jffsbs"], "2.00");       // 3 - 1
   EXPECT_EQ(s["jfsybs"], "1.00");       // 2 - 1
@@ -402,4 +404,83 @@ TEST_F(Statistics, PeriodBoundsOfEachItem) {
   EXPECT_EQ(s["start_date"], "2026-03-01");
   EXPECT_EQ(s["end_date"], "2026-03-04");
   EXPECT_EQ(s["jffsbs"], "1.00");
+}
+
+namespace {
+// A sale (or, with a negative amount, its reversal) posted on the card as the accrual window
+// posts it, with the points and the discount typed; the balance shown is the card's own.
+void postSale(const QString& card, const QString& amount, const QString& points, const QString& discount,
+              const QString& oper, const QString& when) {
+  accrual::Sale s;
+  s.cardno = card;
+  s.cardType = "92号汽油";
+  s.amount = amount;
+  s.points = points;
+  s.discount = discount;
+  s.salesperson = discount.isEmpty() ? QString() : QString("00002 李四");
+  s.price = rt::Dec("8");
+  std::optional<rt::Decimal> ye;
+  ASSERT_EQ(rt::sqlca().SelectInto("select ye from sell_user where id = ?", {card}, {ye}), 0);
+  s.shownBalance = rt::String(ye.value_or(rt::Decimal()), "0.00");
+  s.operatorName = oper;
+  s.now = rt::parseDateTime(when);
+  const Outcome o = accrual::post_sale(s);
+  ASSERT_TRUE(o.posted()) << o.error.toStdString();
+}
+}  // namespace
+
+// The fuel amount nets each reversal once: the posting stores it negative, and the sheet
+// equals the sums over the journal the postings wrote.
+TEST_F(Statistics, FiguresAreTheJournalsSumsOfWhatThePostingWrote) {
+  const QString op = "系统管理员";
+  addCustomer("000001", 0, "0");
+  addCustomer("000002", 0, "0");
+  postSale("000001", "333", "33.3", "", op, "2026-12-12 08:00:00");
+  postSale("000002", "500", "50", "5", op, "2026-12-12 09:00:00");
+  postSale("000001", "256.5", "25.65", "", op, "2026-12-12 10:00:00");
+  postSale("000002", "-111", "-11.1", "2", op, "2026-12-12 11:00:00");
+  postSale("000001", "90", "9", "", op, "2026-12-11 11:00:00");  // yesterday: not in the day
+  ASSERT_EQ(scalar("select petrolfse from lsz where tsncode = 4"), "-111");
+  rt::SetProfileString(ini_file, "SHOW", "LsCycle", "1");
+  Stats s = run(openMain());
+  const QString day = " from lsz where rq >= '2026-12-12' and rq < '2026-12-13'";
+  auto sum = [&](const QString& what) { return rt::String(rt::Dec(scalar("select " + what + day)), "0.00"); };
+  EXPECT_EQ(s["petrolfse"], "978.50");
+  EXPECT_EQ(s["petrolfse"], sum("sum(petrolfse)"));
+  EXPECT_EQ(s["jffse"], "97.85");
+  EXPECT_EQ(s["jffse"], sum("sum(fse)"));
+  EXPECT_EQ(s["jffsbs"], "2.00");  // three sales, one reversal
+  EXPECT_EQ(s["jffsbs"], sum("sum(tsncode = 2) - sum(tsncode = 4)"));
+  // the discount is stored as typed: the reversal's is taken off
+  EXPECT_EQ(s["yhje"], "3.00");
+  EXPECT_EQ(s["yhje"], sum("sum(case when tsncode = 2 then yhje else -yhje end)"));
+  EXPECT_EQ(s["jfye_all"], rt::String(rt::Dec(scalar("select sum(ye) from sell_user")), "0.00"));
+}
+
+// Another station holds the database past the busy timeout: the statistics say so once,
+// read nothing, open no window and hold nothing.
+TEST_F(Statistics, AStatisticsRunThatCannotBeginSaysSoAndShowsNothing) {
+  rt::sqlca().setBusyTimeout(200);
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  class main* w = openMain();
+  ASSERT_NE(w, nullptr);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  bool shown = false;
+  rt::registerWindow("w_jytongji", [&] {
+    shown = true;
+    return nullptr;
+  });
+  ui->expect("错误", rt::Transaction::busyText());
+  testsupport::Driver(w).click("phl_3");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_FALSE(shown);
+  testsupport::expectNoOpenTransaction("after the statistics could not begin");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  expectNothingHeld();
+  registerStandIns();
 }

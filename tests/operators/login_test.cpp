@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QPointer>
 
@@ -7,6 +8,7 @@
 #include "rt/controls.h"
 #include "rt/environment.h"
 #include "varnel/operators/w_login.h"
+#include "support/driver.h"
 #include "support/key_strokes.h"
 
 using opertest::Operators;
@@ -324,4 +326,44 @@ TEST_F(Login, EnterOnExitDoesNothingAndItsClickCloses) {
   w->cb_2->click();
   EXPECT_FALSE(isOpen());
   EXPECT_TRUE(opened.names.isEmpty());
+}
+
+// Another station holds the database past the busy timeout when the session would begin: the
+// operator is told once, nothing is read or opened after, nothing is held, and the next try,
+// once the station is done, logs in.
+TEST_F(Login, ASessionThatCannotBeginSaysSoAndOpensNothing) {
+  rt::sqlca().setBusyTimeout(200);
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  sql("DELETE FROM oper WHERE id = '0001'");
+  addOper("0001", "张三", "pw", "8");  // first login: its rights are still to be written
+  w_login* w = open();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE xtcs SET current_data = '2026-12-05 00:00:00'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  g_xtrq = rt::DateTime();
+  ui->expect("错误", rt::Transaction::busyText());
+  testsupport::Driver d(w);
+  auto logIn = [&] {
+    d.type("sle_1", "0001");
+    d.type("sle_2", "pw");
+    d.click("cb_1");
+  };
+  logIn();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_TRUE(opened.names.isEmpty());
+  EXPECT_TRUE(isOpen());
+  EXPECT_FALSE(g_xtrq.isValid());  // the business date was not read
+  testsupport::expectNoOpenTransaction("after the session could not begin");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  expectNothingHeld();
+  EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), "<null>");
+
+  logIn();
+  EXPECT_EQ(opened.names, QStringList{"main"});
+  EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), "1010000");
+  EXPECT_EQ(rt::dbText(g_xtrq), "2026-12-01 00:00:00");
 }

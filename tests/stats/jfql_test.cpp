@@ -391,3 +391,102 @@ TEST_F(Jfql, ExitHandsBackInsertOk) {
   EXPECT_FALSE(run([&](w_jfql* w) { w->cb_3->click(); }));
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
 }
+
+namespace {
+// Another station that takes the database just before the run's `stopAt`-th unit begins (it
+// holds it until the test lets it go).
+struct Preempt {
+  sqlite3* other = nullptr;
+  int stopAt = 0;
+  int begins = 0;
+};
+int beforeStatement(unsigned, void* ctx, void*, void* text) {
+  auto* p = static_cast<Preempt*>(ctx);
+  if (QByteArray(static_cast<const char*>(text)).startsWith("BEGIN IMMEDIATE") && ++p->begins == p->stopAt)
+    EXPECT_EQ(sqlite3_exec(p->other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  return 0;
+}
+}  // namespace
+
+// A number range that meets another station's lock stops there: the operator is told once,
+// the cards stored before it stay cleared and are reported, no further card waits for the
+// lock, and "no card" is said only of a selection that found none.
+TEST_F(Jfql, ARangeStoppedByAnotherStationReportsWhatItStored) {
+  rt::sqlca().setBusyTimeout(200);
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  struct Case {
+    bool current;
+    int stopAt;  // the card whose unit the other station keeps from beginning
+    QString report;
+  } cases[] = {
+      {true, 2, "积分清理完成，共清理【1】户"},
+      {false, 2, "累计积分清理完成，共清理【1】户"},
+      {true, 1, ""},
+      {false, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.current ? "current, card " : "cumulative, card ") + std::to_string(c.stopAt));
+    sql("delete from sell_user");
+    sql("delete from lsz");
+    for (const char* id : {"000001", "000002", "000003"}) addCard(id, "5", "9", "2011-05-03 08:00:00");
+    Preempt p;
+    p.stopAt = c.stopAt;
+    ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &p.other), SQLITE_OK);
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, beforeStatement, &p);
+    ui->expect("提示！", c.current ? kAsk : kAskTotal, 1);
+    ui->expect("错误", rt::Transaction::busyText());
+    if (!c.report.isEmpty()) ui->expect("提示！", c.report);
+    const bool open = run([&](w_jfql* w) {
+      testsupport::Driver d(w);
+      d.click("rb_2");
+      d.type("sle_3", "000001");
+      d.type("sle_4", "000003");
+      d.click(c.current ? "cb_1" : "cb_2");
+    });
+    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(boxes().size(), c.report.isEmpty() ? 2 : 3);
+    EXPECT_EQ(p.begins, c.stopAt);        // no card after the stop tried again
+    EXPECT_EQ(open, c.report.isEmpty());  // a run that stored nothing stays for another try
+    testsupport::expectNoOpenTransaction("after the stop");
+    sqlite3_exec(p.other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(p.other);
+    expectNothingHeld();
+    const QString cleared = c.current ? "0|9" : "5|0", kept = "5|9";
+    EXPECT_EQ(committed("select group_concat(id || '|' || ye || '|' || scye, ' ') from sell_user"),
+              c.stopAt == 2 ? "000001|" + cleared + " 000002|" + kept + " 000003|" + kept
+                            : "000001|" + kept + " 000002|" + kept + " 000003|" + kept);
+    EXPECT_EQ(committed("select count(*) from lsz"), c.current && c.stopAt == 2 ? "1" : "0");
+    ui->shown.clear();
+  }
+}
+
+// A range where no card holds anything to clear says so; one whose cards all failed for
+// another reason tells each failure and does not say that nothing matched.
+TEST_F(Jfql, NothingMatchedOnlyWhenTheSelectionFoundNoCard) {
+  addCard("000001", "0", "0", "2011-05-03 08:00:00");
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("提示！", kNone);
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    testsupport::Driver d(w);
+    d.click("rb_2");
+    d.type("sle_3", "000001");
+    d.type("sle_4", "000009");
+    d.click("cb_1");
+  }));
+  EXPECT_TRUE(ui->allShown());
+
+  addCard("000002", "6", "0", "2011-05-03 08:00:00");
+  sql("CREATE TRIGGER refuse BEFORE UPDATE OF ye ON sell_user BEGIN SELECT RAISE(ABORT, 'card locked'); END");
+  ui->expect("提示！", kAsk, 1);
+  ui->expect("数据库错误");
+  EXPECT_FALSE(run([&](w_jfql* w) {
+    testsupport::Driver d(w);
+    d.click("rb_2");
+    d.type("sle_3", "000001");
+    d.type("sle_4", "000009");
+    d.click("cb_1");
+  }));
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(committed("select count(*) from lsz"), "0");
+}

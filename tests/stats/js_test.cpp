@@ -4,6 +4,9 @@
 #include <QTest>
 #include <sqlite3.h>
 
+#include <memory>
+#include <vector>
+
 #include "stats_fixture.h"
 #include "varnel/stats/stats.h"
 #include "varnel/stats/w_js.h"
@@ -303,4 +306,50 @@ TEST_F(Js, AFailedCommitSettlesAndPostsNothing) {
     EXPECT_EQ(rows("select jdbz from xtcs"), QStringList{"o"});
     EXPECT_EQ(rows("select count(*) from his_lsz"), QStringList{"0"});
   });
+}
+
+namespace {
+// The scripted form, and at each pause of a window: whether the run's connection held a
+// transaction and whether another station could begin to write at once.
+class PauseWatch : public testsupport::ScriptedUi {
+ public:
+  struct Pause {
+    bool held;
+    int otherBegins;
+  };
+  std::vector<Pause> pauses;
+  void wait(int ms) override {
+    sqlite3* other = nullptr;
+    int rc = SQLITE_CANTOPEN;
+    if (sqlite3_open((current_dir + "/data/points").toUtf8().constData(), &other) == SQLITE_OK)
+      rc = sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    pauses.push_back({rt::sqlca().inTransaction(), rc});
+    ScriptedUi::wait(ms);
+  }
+};
+}  // namespace
+
+// The settlement's and the posting's pauses between their steps hold nothing: the database is
+// held only while the work is written, and the progress still moves a second at a time.
+TEST_F(Js, PausesBetweenTheStepsHoldNothing) {
+  day();
+  auto watch = std::make_unique<PauseWatch>();
+  PauseWatch* pw = watch.get();
+  rt::setUi(std::move(watch));
+  ui = pw;
+  run([&](w_js* w) {
+    ui->expect("成功", "结算成功!请注意检查平衡!");
+    testsupport::Driver(w).click("cb_1");
+    ui->expect("提示", "入账成功!");
+    testsupport::Driver(w).click("cb_2");
+    EXPECT_TRUE(ui->allShown());
+  });
+  ASSERT_EQ(pw->pauses.size(), 7u);  // four in the settlement, three in the posting
+  EXPECT_EQ(pw->waited, 7000);
+  for (const PauseWatch::Pause& p : pw->pauses) {
+    EXPECT_FALSE(p.held);
+    EXPECT_EQ(p.otherBegins, SQLITE_OK);
+  }
+  EXPECT_EQ(rows("select jdbz, jbbz from xtcs"), QStringList{"f|j"});
 }

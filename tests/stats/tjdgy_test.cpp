@@ -122,7 +122,7 @@ TEST_F(Tjdgy, FailedReadIsShownInTheSystemsWordsAndUndone) {
   sqlite3_create_function(
       rt::sqlca().handle(), "abs", 1, SQLITE_UTF8, nullptr,
       [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_error_code(c, SQLITE_BUSY); }, nullptr, nullptr);
-  ui->expect("数据库错误", rt::Transaction::busyText());
+  ui->expect("错误", rt::Transaction::busyText());
   w->cb_1->click();
   EXPECT_TRUE(ui->allShown());
   EXPECT_FALSE(rt::sqlca().inTransaction());

@@ -78,13 +78,6 @@ int sql_error() {
   return 0;
 }
 
-bool busy_rollback(rt::Unit& unit) {
-  if (!rt::sqlca().busy()) return false;
-  unit.rollback();
-  show_failure(Outcome::fail(rt::sqlca()));
-  return true;
-}
-
 bool busy_rollback(rt::SavepointHold& hold) {
   if (!rt::sqlca().busy()) return false;
   hold.forget();
@@ -122,20 +115,21 @@ bool check_unique_cards(rt::Transaction& t) {
                  {present});
     if (present > 0) return true;
   }
-  rt::Unit unit(t);
-  if (!unit.open()) return false;
   QStringList twice;
+  bool made = false;
   {
+    rt::Unit unit(t);
+    if (!unit.open()) return false;
     rt::Cursor c(t, "select id from sell_user where id is not null group by id having count ( * ) > 1 order by id");
     c.Open();
     QString id;
     while (c.Fetch({id}) == 0) twice << id;
     c.Close();
+    made = twice.isEmpty() && t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0 &&
+           unit.commit() == 0;
   }
-  if (twice.isEmpty() && t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0 &&
-      unit.commit() == 0)
-    return true;
-  unit.rollback();
+  // the unit has ended before the operator is told
+  if (made) return true;
   if (t.busy()) return false;
   if (!twice.isEmpty())
     rt::MessageBox("提示", "客户资料中以下卡号有重复记录，请处理后重新登录：" + twice.join("，"), rt::Icon::StopSign);
@@ -158,32 +152,28 @@ int check_table() {
       {"jfdhsp", "dhspsl", "long"},      {"jfsp", "jfspsl", "long"},
       {"oper", "prems", "TEXT(25)"},
   };
-  // The upgrade is one unit, silent as ever: all columns added, or none and -1.
+  // The upgrade is one unit, silent as ever: all columns added, or none (the unit rolls back as
+  // it ends) and -1.
   rt::Unit unit(t);
-  auto failed = [&] {
-    unit.rollback();
-    return -1;
-  };
-  if (!unit.open()) return failed();
+  if (!unit.open()) return -1;
   for (const Add& a : adds) {
     QStringList cols = rt::tableColumns(t, a.table);
-    if (t.SQLCode != 0) return failed();
+    if (t.SQLCode != 0) return -1;
     if (cols.isEmpty()) continue;  // no such table: nothing to upgrade
     bool present = false;
     for (const QString& c : cols)
       if (c.compare(a.column, Qt::CaseInsensitive) == 0) present = true;
     if (present) continue;
-    if (t.ExecuteImmediate(QString("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(a.table, a.column, a.type)) != 0)
-      return failed();
+    if (t.ExecuteImmediate(QString("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(a.table, a.column, a.type)) != 0) return -1;
     // Only a column added now gets its value; stored values are never reset.
     if (QString(a.column) == "zjlx") {
-      if (t.Exec("update sell_user set zjlx = ?", {QString("身份证")}) != 0) return failed();
+      if (t.Exec("update sell_user set zjlx = ?", {QString("身份证")}) != 0) return -1;
     } else if (QString(a.column) == "srlx") {
-      if (t.Exec("update sell_user set srlx = ?", {QString("公历")}) != 0) return failed();
+      if (t.Exec("update sell_user set srlx = ?", {QString("公历")}) != 0) return -1;
     }
   }
-  if (unit.commit() != 0) return failed();
-  if (!check_unique_cards(t)) return failed();
+  if (unit.commit() != 0) return -1;
+  if (!check_unique_cards(t)) return -1;
   for (void (*step)() : upgradeSteps()) step();
   return 0;
 }

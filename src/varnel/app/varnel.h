@@ -4,7 +4,6 @@
 #include <QString>
 
 namespace rt {
-class Unit;
 class SavepointHold;
 }  // namespace rt
 
@@ -21,11 +20,8 @@ class varnel {
 void connect_error();
 // Shows the last database error of sqlca (negative SQLCode only); returns 0.
 int sql_error();
-// When the last statement of sqlca failed because another station holds the database:
-// its work is rolled back, one box says so and the result is true. Otherwise nothing.
-// When the last statement failed because another station holds the database: the work is
-// undone, the busy text shown, true.
-bool busy_rollback(rt::Unit& unit);
+// When the last statement failed because another station holds the database: the held work is
+// undone, the busy text shown, true. Otherwise nothing.
 bool busy_rollback(rt::SavepointHold& hold);
 
 // Focus moves: when the key is down, one synthesised Tab stroke; 1 when sent.

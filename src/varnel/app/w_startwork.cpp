@@ -3,7 +3,9 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/app/business_day.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 
 static rt::RegisterWindow reg("w_startwork", [] { return new w_startwork; });
 
@@ -46,34 +48,15 @@ void w_startwork::sle_1_modified() {
 
 void w_startwork::p_2_clicked() {
   p_2->setPictureName("image\\lt_button1.gif");
-  QString v_curdate = sle_1->text() + " " + rt::String(rt::Now().time(), "hh:mm:ss");
-  QString v_jdbz = "p";
-  const QString keepSrtx = g_srtx, keepOpenFlag = vg_open_flag;
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-
-  auto fail = [&] {
-    unit.rollback();
-    // what this window changed goes back with the rolled-back work
-    g_srtx = keepSrtx;
-    vg_open_flag = keepOpenFlag;
-    rt::MessageBox("错误!", "修改系统参数失败!", rt::Icon::StopSign);
+  const QString v_curdate = sle_1->text() + " " + rt::String(rt::Now().time(), "hh:mm:ss");
+  const Outcome o = start_business_day(rt::parseDateTime(v_curdate));
+  if (!o.posted()) {
+    show_failure(o, rt::Notice{"错误!", "修改系统参数失败!", rt::Icon::StopSign});
     CloseWithReturn("insert_ok");
-  };
-
-  // The business date is stored in the normal date form; a text that is no date cannot
-  // be stored as one, and the one parameter row must take it.
-  rt::DateTime dt = rt::parseDateTime(v_curdate);
-  if (!dt.isValid() || !unit.open()) return fail();
-  if (t.Exec("UPDATE xtcs SET current_data = ?, jdbz = ?", {rt::dbText(dt), v_jdbz}) != 0 || t.SQLNRows == 0)
-    return fail();
-  if (t.Exec("DELETE FROM lsz") != 0) return fail();
+    return;
+  }
   g_srtx = "p";
   vg_open_flag = "w_post";
-  // The journal keeps its current layout and indexes; only its numbering starts again,
-  // as it did when the table was made anew.
-  if (t.Exec("DELETE FROM sqlite_sequence WHERE lower(name) = 'lsz'") != 0) return fail();
-  if (unit.commit() != 0) return fail();
   rt::MessageBox("提示!", "营业日期已设定，请开始刷卡营业!");
   CloseWithReturn("insert_ok");
 }

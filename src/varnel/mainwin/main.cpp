@@ -9,6 +9,7 @@
 #include <QMovie>
 #include <QPointer>
 #include <QTimer>
+#include <vector>
 
 #include "rt/dw/view.h"
 #include "rt/paths.h"
@@ -16,10 +17,12 @@
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/calendar/birthday_watch.h"
 #include "varnel/mainwin/functions.h"
+#include "varnel/mainwin/main_rules.h"
 
 static rt::RegisterWindow reg("main", [] { return new class main; });
 
@@ -202,28 +205,47 @@ void main::onOpen() {
 }
 
 bool main::stamp_business_date() {
-  rt::Transaction& t = rt::sqlca();
   // the business date is today, whatever was stored; while another station holds the
   // database the start waits once, says so and writes nothing more
-  rt::Unit unit(t);
-  if (unit.open() && t.Exec("UPDATE xtcs SET current_data = ?", {rt::dbText(rt::Today())}) == 0 && unit.commit() == 0)
-    return true;
-  if (!busy_rollback(unit)) {
-    unit.rollback();
-    sql_error();
-  }
-  return false;
+  const Outcome o = mainwin::stamp_business_date(rt::Today());
+  if (!o.posted()) show_failure(o);
+  return o.posted();
 }
 
 void main::read_station() {
   rt::Transaction& t = rt::sqlca();
-  rt::Unit read = rt::Unit::read(t);
-
   QString name, jdbz, hkbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  if (t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
-                   {name, xtrq, jdbz, qiyou, chaiyou, hkbz}) == 0) {
+  QStringList operators;
+  // the failures of the reads, shown in their order once the reading unit has ended
+  std::vector<Outcome> failures;
+  auto noted = [&](long rc) {
+    if (rc < 0) failures.push_back(Outcome::fail(t));
+    return rc;
+  };
+  long rc = 0;
+  {
+    rt::Unit read = rt::Unit::read(t);
+    rc = noted(t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
+                            {name, xtrq, jdbz, qiyou, chaiyou, hkbz}));
+    // the operator filter; a failure of the settings row is told a second time before it
+    if (rc < 0) {
+      const Outcome again = failures.back();
+      failures.push_back(again);
+    }
+    rt::Cursor czy_cur(t, "SELECT name FROM oper WHERE flag ='0' order by id DESC");
+    if (noted(czy_cur.Open()) == 0) {
+      QString oper_name;
+      long fetched = noted(czy_cur.Fetch({oper_name}));
+      while (fetched == 0) {
+        operators << oper_name;
+        fetched = czy_cur.Fetch({oper_name});
+      }
+      czy_cur.Close();
+    }
+  }
+  if (rc == 0) {
     xt_name = name;
     g_xtrq = xtrq;
     g_srtx = jdbz;
@@ -231,7 +253,7 @@ void main::read_station() {
     g_limt_chaiyou = chaiyou;
     g_hkbz = hkbz;
   }
-  sql_error();
+  for (const Outcome& o : failures) show_failure(o);
   st_1->setText(xt_name + "客户积分管理系统");
 
   // the remembered list period
@@ -244,23 +266,7 @@ void main::read_station() {
   } else {
     ddlb_1->SelectItem(0);
   }
-
-  // the operator filter
-  sql_error();
-  {
-    rt::Cursor czy_cur(t, "SELECT name FROM oper WHERE flag ='0' order by id DESC");
-    czy_cur.Open();
-    sql_error();
-    QString oper_name;
-    long rc = czy_cur.Fetch({oper_name});
-    sql_error();
-    while (rc == 0) {
-      ddlb_2->AddItem(oper_name);
-      rc = czy_cur.Fetch({oper_name});
-    }
-    czy_cur.Close();
-  }
-  read.commit();
+  for (const QString& o : operators) ddlb_2->AddItem(o);
 }
 
 void main::select_operator() {
@@ -293,27 +299,13 @@ void main::show_first_list() {
 }
 
 bool main::rebuild_shengri_tmp() {
-  rt::Transaction& t = rt::sqlca();
-  // one unit, stopped at its first failure with one box
-  rt::Unit unit(t);
-  // a table that is missing is only made
-  auto dropped = [&] {
-    const bool present = !rt::tableColumns(t, "shengri_tmp").isEmpty();
-    return t.SQLCode == 0 && (!present || t.ExecuteImmediate("drop table shengri_tmp;") == 0);
-  };
-  if (unit.open() && dropped() &&
-      t.ExecuteImmediate(
-          " create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh char(20),shouji char(50), "
-          "shengri datetime, scye currency,ye currency, srlx char(4), syts int );") == 0 &&
-      t.ExecuteImmediate(" create UNIQUE index idx_shengri on shengri_tmp ( id );") == 0 && unit.commit() == 0) {
-    forget_shengritmp();
-    return true;
+  const Outcome o = mainwin::rebuild_birthday_table();
+  if (!o.posted()) {
+    show_failure(o);
+    return false;
   }
-  if (!busy_rollback(unit)) {
-    unit.rollback();
-    sql_error();
-  }
-  return false;
+  forget_shengritmp();
+  return true;
 }
 
 void main::birthday_refill(bool refresh) {

@@ -64,9 +64,6 @@ class main : public rt::Window {
   // Refill of the birthday work table and the indicator.
   // The birthday count and cake; the list is brought up to date first when `refresh`.
   void birthday_refill(bool refresh = true);
-  // Drops and makes the birthday list table again; false (one box shown) when it failed.
-  // the statistics period's first day and the day after its last
-  void statistics_period(const QString& period, rt::Date& dt_start, rt::Date& dt_end);
   // stamps today as the business date; false when it could not be written (said in a box)
   bool stamp_business_date();
   // the settings row into the globals, the remembered list period and the operator filter
@@ -75,6 +72,7 @@ class main : public rt::Window {
   void select_operator();
   // the journal of the chosen period and operator, its caption and totals
   void show_first_list();
+  // Drops and makes the birthday list table again; false (one box shown) when it failed.
   bool rebuild_shengri_tmp();
   void show_clock();
   bool refreshing() const { return busy_; }

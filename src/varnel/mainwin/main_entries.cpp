@@ -18,6 +18,7 @@
 #include "varnel/app/varnel.h"
 #include "varnel/mainwin/functions.h"
 #include "varnel/mainwin/main.h"
+#include "varnel/mainwin/main_rules.h"
 #include "varnel/operators/check_prems.h"
 
 namespace {
@@ -126,116 +127,12 @@ void main::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt::d
 // ---------------------------------------------------------------------------------------
 // Period statistics into tongji_tmp
 
-namespace {
-rt::Decimal zero(const std::optional<rt::Decimal>& d) { return d ? *d : rt::Decimal(); }
-
-// The whole journal's points postings and uses (reversals taken off) and the points cleared.
-struct AllTime {
-  long long postings = 0, uses = 0;
-  rt::Decimal cleared;
-};
-AllTime all_time_figures() {
-  rt::Transaction& t = rt::sqlca();
-  long long a2 = 0, a4 = 0, a1 = 0, a3 = 0;
-  std::optional<rt::Decimal> all57;
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 2", {}, {a2});
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 4", {}, {a4});
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 1", {}, {a1});
-  t.SelectInto("SELECT COUNT(*) FROM lsz WHERE tsncode = 3", {}, {a3});
-  t.SelectInto("SELECT SUM(fse) FROM lsz WHERE tsncode = 5 OR tsncode = 7", {}, {all57});
-  return {a2 - a4, a1 - a3, zero(all57)};
-}
-
-// The period's figures from one pass over its rows (by the date index): `args` are the bounds
-// and, for `one` operator, the operator.
-struct PeriodFigures {
-  rt::Decimal jffse, petrolfse, yhje, jfsye, closingPoints;
-  long long jffsbs = 0, jfsybs = 0, opened = 0, closed = 0;  // postings, uses, cards opened and closed
-};
-PeriodFigures period_figures(const rt::Args& args, bool one) {
-  std::optional<rt::Decimal> fse2, pet2, yh2, fse4, pet4, yh4, fse1, fse3, fse57;
-  std::optional<long long> c2, c4, c1, c3, c6, c5;
-  rt::sqlca().SelectInto(
-      "SELECT SUM(CASE WHEN tsncode = 2 THEN fse END), SUM(CASE WHEN tsncode = 2 THEN petrolfse END), "
-      "SUM(tsncode = 2), SUM(CASE WHEN tsncode = 2 THEN yhje END), "
-      "SUM(CASE WHEN tsncode = 4 THEN fse END), SUM(CASE WHEN tsncode = 4 THEN petrolfse END), "
-      "SUM(tsncode = 4), SUM(CASE WHEN tsncode = 4 THEN yhje END), "
-      "SUM(CASE WHEN tsncode = 1 THEN fse END), SUM(tsncode = 1), "
-      "SUM(CASE WHEN tsncode = 3 THEN fse END), SUM(tsncode = 3), SUM(tsncode = 6), "
-      "SUM(CASE WHEN tsncode = 5 OR tsncode = 7 THEN fse END), SUM(tsncode = 5) FROM lsz WHERE rq >= ? AND rq < ?" +
-          QString(one ? " AND beiyong1 = ?" : ""),
-      args, {fse2, pet2, c2, yh2, fse4, pet4, c4, yh4, fse1, c1, fse3, c3, c6, fse57, c5});
-  PeriodFigures f;
-  f.jffse = zero(fse2) + zero(fse4);
-  f.petrolfse = zero(pet2) - zero(pet4);
-  f.yhje = zero(yh2) - zero(yh4);
-  f.jfsye = zero(fse1) + zero(fse3);
-  f.closingPoints = zero(fse57);
-  f.jffsbs = c2.value_or(0) - c4.value_or(0);
-  f.jfsybs = c1.value_or(0) - c3.value_or(0);
-  f.opened = c6.value_or(0);
-  f.closed = c5.value_or(0);
-  return f;
-}
-}  // namespace
-
-// The first day of the period and the day after its last (invalid: no date).
-void main::statistics_period(const QString& period, rt::Date& dt_start, rt::Date& dt_end) {
-  const rt::Date today = rt::Today();
-  dt_end = rt::RelativeDate(today, 1);
-  if (period == lsz_period::year || period == lsz_period::week || period == lsz_period::month ||
-      period == lsz_period::today) {
-    dt_start = rt::DateOf(period_start(period, today));
-  } else if (period == lsz_period::custom) {
-    // a range never confirmed reads as no date: the period then takes no row
-    dt_start = rt::DateOf(g_start_date);
-    rt::Date last = rt::DateOf(g_end_date);
-    dt_end = last.isValid() ? rt::RelativeDate(last, 1) : rt::Date();
-  } else {
-    rt::Value first;
-    rt::sqlca().SelectInto("SELECT MIN(rq) FROM lsz", {}, {first});
-    sql_error();
-    if (!first.isNull()) dt_start = rt::DateOf(rt::Left(first.toString(), 10));
-  }
-}
-
 void main::phl_3_clicked() {
   std::optional<rt::Hourglass> wait(std::in_place);
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  if (unit.open()) t.ExecuteImmediate("delete from tongji_tmp;");
-
-  const QString oper = ddlb_2->text();
-  rt::Date dt_start, dt_end;
-  statistics_period(ddlb_1->text(), dt_start, dt_end);
-
-  // Rows from 00:00:00 of the first day up to, not including, 00:00:00 of dt_end.
-  auto bound = [](const rt::Date& d) { return d.isValid() ? rt::Value(rt::String(d, "yyyy-mm-dd")) : rt::Value(); };
-  const bool one = oper != lsz_period::all_operators;
-  rt::Args args{bound(dt_start), bound(dt_end)};
-  if (one) args.push_back(oper);
-  const PeriodFigures p = period_figures(args, one);
-
-  long long cards = 0, closed = 0;
-  std::optional<rt::Decimal> scye, ye;
-  t.SelectInto("SELECT COUNT(*), SUM(scye), SUM(ye) FROM sell_user WHERE bz <> 3", {}, {cards, scye, ye});
-  t.SelectInto("SELECT COUNT(*) FROM sell_user WHERE bz = 3", {}, {closed});
-
-  const AllTime all = all_time_figures();
-
-  rt::Date dt_end_db = dt_end.isValid() ? rt::RelativeDate(dt_end, -1) : rt::Date();
-  t.Exec(
-      "INSERT INTO tongji_tmp (jffse_all, jfye_all, jffse, petrolfse, jfsye, jffsbs_all, jfsybs_all, jffsbs, "
-      "jfsybs, jfkhs_all, jfxhe_all, jfkhs, jfxhs, xhqcjf_all, xhqcjf, start_date, end_date, yhje, czy) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {zero(scye), zero(ye), p.jffse, p.petrolfse, p.jfsye, all.postings, all.uses, p.jffsbs, p.jfsybs, cards, closed,
-       p.opened, p.closed, all.cleared, p.closingPoints, bound(dt_start), bound(dt_end_db), p.yhje, oper});
-  // the statistics row is committed before the window that shows it waits for the operator
-  if (!unit.open() || t.SQLCode != 0 || unit.commit() != 0) {
-    unit.rollback();
-    sql_error();
-  }
+  const Outcome o = mainwin::write_period_statistics(ddlb_1->text(), ddlb_2->text());
   wait.reset();
+  // figures that could not be read and stored are not shown
+  if (!o.posted()) return show_failure(o);
   rt::Open("w_jytongji");
 }
 

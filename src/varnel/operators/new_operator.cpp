@@ -4,6 +4,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/operators/operator_level.h"
+#include "varnel/operators/operator_rules.h"
 
 bool check_operator_code(const QString& code) {
   if (rt::Len(code) == 4) return true;
@@ -29,22 +30,15 @@ bool check_new_operator_code(const QString& code) {
 
 operator_added add_operator(const QString& code, const QString& name, const QString& passwd, const QString& lev,
                             const std::optional<QString>& prems) {
-  rt::Transaction& t = rt::sqlca();
-  long long n = 0;
-  rt::Unit unit(t);  // the check and the insert are one unit of work
-  if (unit.open() && t.SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n}) == 0 && n > 0) {
-    unit.rollback();
-    rt::MessageBox("提示：", "操作员" + code + "已存在，重新增加!");
-    return operator_added::exists;
-  }
-  if (unit.open() &&
-      t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
-             {code, name, passwd, rt::Today(), lev, operator_state::active, rt::Value(prems)}) == 0 &&
-      unit.commit() == 0) {
+  const Outcome o = operators::add_operator(code, name, passwd, lev, prems);
+  if (o.posted()) {
     rt::MessageBox("提示：", "已成功添加操作员" + name);
     return operator_added::added;
   }
-  unit.rollback();
-  rt::MessageBox("提示：", "增加操作员不成功，重新增加", rt::Icon::Question);
+  if (o.refused(operators::Exists)) {
+    show_outcome(o);
+    return operator_added::exists;
+  }
+  show_failure(o, rt::Notice{"提示：", "增加操作员不成功，重新增加", rt::Icon::Question});
   return operator_added::failed;
 }

@@ -11,6 +11,7 @@ bool check_new_operator_code(const QString& code);
 
 enum class operator_added { added, exists, failed };
 // Writes a new active operator row dated today, after checking again, in the same unit of
-// work, that no row has its code; a null prems is written as NULL.
+// work, that no row has its code; a null prems is written as NULL. The outcome is told after
+// the unit has ended.
 operator_added add_operator(const QString& code, const QString& name, const QString& passwd, const QString& lev,
                             const std::optional<QString>& prems);

@@ -4,6 +4,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/operators/operator_rules.h"
 
 static rt::RegisterWindow reg("w_chgpwd", [] { return new w_chgpwd; });
 
@@ -70,15 +71,12 @@ void w_chgpwd::p_2_clicked() {
   // the field checks again: nothing is written past a refused entry
   if (!checkOld() || !checkRepeat()) return;
   const QString newPasswd = rt::Trim(sle_1->text());
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  if (unit.open() && t.Exec("UPDATE oper SET passwd = ? WHERE id = ?", {newPasswd, g_oprid}) == 0 && t.SQLNRows > 0 &&
-      unit.commit() == 0) {
+  const Outcome o = operators::change_password(g_oprid, newPasswd);
+  if (o.posted()) {
     g_passwd = newPasswd;
     rt::MessageBox("提示：", "修改操作员密码 成功!");
   } else {
-    unit.rollback();
-    rt::MessageBox("提示：", "修改操作员密码失败!");
+    show_failure(o, rt::Notice{"提示：", "修改操作员密码失败!", rt::Icon::Information});
   }
   Close();
 }

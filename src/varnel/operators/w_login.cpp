@@ -1,7 +1,6 @@
 #include "varnel/operators/w_login.h"
 
 #include <QIcon>
-#include <optional>
 
 #include "rt/paths.h"
 #include "rt/sql.h"
@@ -9,7 +8,9 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
+#include "varnel/app/outcome.h"
 #include "varnel/operators/operator_level.h"
+#include "varnel/operators/operator_rules.h"
 #include "rt/environment.h"
 
 static rt::RegisterWindow reg("w_login", [] { return new w_login; });
@@ -86,23 +87,6 @@ void w_login::countFailure() {
   }
 }
 
-namespace {
-// First login: the level's default rights, committed with the business day's read before the
-// next window opens.
-void start_session(rt::Transaction& t) {
-  std::optional<QString> prems;
-  rt::Unit unit(t);
-  if (unit.open() && t.SelectInto("SELECT prems FROM oper WHERE id = ?", {g_oprid}, {prems}) == 0 && !prems) {
-    for (const QString& lev : {operator_level::administrator, operator_level::query_clerk, operator_level::supervisor,
-                               operator_level::operator_}) {
-      t.Exec("UPDATE oper SET prems = ? WHERE id = ? AND lev = ?", {operator_level::default_prems(lev), g_oprid, lev});
-    }
-  }
-  t.SelectInto("SELECT current_data FROM xtcs", {}, {g_xtrq});
-  if (unit.commit() != 0) unit.rollback();
-}
-}  // namespace
-
 int w_login::function_login() {
   if (sle_1->text().isEmpty()) {
     sle_1->setFocus();
@@ -114,13 +98,14 @@ int w_login::function_login() {
   }
   rt::Transaction& t = rt::sqlca();
   QString flag = "";
-  {
-    // the read ends before any box waits for the operator
-    rt::Unit read = rt::Unit::read(t);
-    t.SelectInto("SELECT name, passwd, lev, flag FROM oper WHERE id = ?", {sle_1->text()},
-                 {g_name, g_passwd, g_lev, flag});
+  // a read on its own holds nothing when it returns
+  const long found = t.SelectInto("SELECT name, passwd, lev, flag FROM oper WHERE id = ?", {sle_1->text()},
+                                  {g_name, g_passwd, g_lev, flag});
+  if (found < 0) {
+    show_failure(Outcome::fail(t));
+    return 0;
   }
-  if (t.SQLCode == 100) {
+  if (found == 100) {
     rt::MessageBox("提示", "用户号不存在!");
     sle_1->setFocus();
     sle_1->SetText("");
@@ -145,7 +130,13 @@ int w_login::function_login() {
   }
   g_oprid = sle_1->text();
 
-  start_session(t);
+  // the first session's rights and the business date: a session that cannot begin (another
+  // station holds the database) says so, and the login stays for another try
+  const Outcome o = operators::start_session(g_oprid, g_xtrq);
+  if (!o.posted()) {
+    show_failure(o);
+    return 0;
+  }
   if (!g_xtrq.isValid() || g_xtrq.date().year() == rt::Today().year()) {
     rt::Open("main");
     Close();

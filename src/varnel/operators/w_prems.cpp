@@ -9,6 +9,7 @@
 #include "varnel/operators/get_levname.h"
 #include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
+#include "varnel/operators/operator_rules.h"
 
 static rt::RegisterWindow reg("w_prems", [] { return new w_prems; });
 
@@ -138,7 +139,6 @@ void w_prems::sle_1_modified() {
 }
 
 void w_prems::cb_1_clicked() {
-  rt::Transaction& t = rt::sqlca();
   const QString code = rt::Trim(sle_1->text());
   const QString name = rt::Trim(sle_2->text());
   const QString passwd = rt::Trim(sle_3->text());
@@ -174,16 +174,9 @@ void w_prems::cb_1_clicked() {
     }
   } else if (mode_ == kUpd) {
     // an update that finds no operator (no load, or a failed one) is a failure
-    rt::Unit unit(t);
-    if (unit.open() &&
-        t.Exec("UPDATE oper SET name = ?, passwd = ?, lev = ?, prems = ? WHERE id = ?",
-               {name, passwd, lev, prems, code}) == 0 &&
-        t.SQLNRows > 0 && unit.commit() == 0) {
-      rt::MessageBox("提示：", "已成功修改操作员信息【" + name + "】");
-    } else {
-      unit.rollback();
-      rt::MessageBox("提示：", "修改操作员信息不成功！", rt::Icon::Question);
-    }
+    const Outcome o = operators::update_operator(code, name, passwd, lev, prems);
+    if (o.posted()) rt::MessageBox("提示：", "已成功修改操作员信息【" + name + "】");
+    else show_failure(o, rt::Notice{"提示：", "修改操作员信息不成功！", rt::Icon::Question});
     Close();
   }
 }

@@ -5,6 +5,7 @@
 #include "rt/values.h"
 #include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
+#include "varnel/operators/operator_rules.h"
 
 static rt::RegisterWindow reg("w_retireczy", [] { return new w_retireczy; });
 
@@ -50,16 +51,10 @@ void w_retireczy::p_2_clicked() {
   const QString code = rt::Trim(sle_1->text());
   // the code that is written must pass the code check
   if (!checkCode(code)) return;
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  if (unit.open() && t.Exec("UPDATE oper SET flag = ? WHERE id = ?", {operator_state::retired, code}) == 0 &&
-      t.SQLNRows > 0 && unit.commit() == 0) {
-    rt::MessageBox("提示：", "停用操作员 " + code + "成功!");
-    Close();
-    return;
-  }
-  unit.rollback();
-  rt::MessageBox("提示：", "停用操作员 " + code + "失败!");
+  const Outcome o = operators::retire_operator(code);
+  if (!o.posted()) return show_failure(o, rt::Notice{"提示：", "停用操作员 " + code + "失败!", rt::Icon::Information});
+  rt::MessageBox("提示：", "停用操作员 " + code + "成功!");
+  Close();
 }
 
 void w_retireczy::p_1_clicked() { Close(); }

@@ -51,20 +51,23 @@ bool write_card(rt::Transaction& t, const Clearing& c, const Card& card) {
   return true;
 }
 
-// One card in its own unit: cleared, skipped (nothing left to clear) or failed (noted).
-bool clear_card(rt::Transaction& t, const Clearing& c, Card card, QStringList& errors) {
+enum class CardEnd { Cleared, Skipped, Failed, Busy };
+
+// One card in its own unit: cleared, skipped (nothing left to clear), failed (noted) or kept
+// from its unit by another station. An unfinished unit rolls back as it ends.
+CardEnd clear_card(rt::Transaction& t, const Clearing& c, Card card, QStringList& errors) {
   rt::Unit unit(t);
   long rc = unit.open() ? reread(t, c, card) : -1;
-  if (rc == 100) return false;
-  if (rc == 0 && write_card(t, c, card) && unit.commit() == 0) return true;
+  if (rc == 100) return CardEnd::Skipped;
+  if (rc == 0 && write_card(t, c, card) && unit.commit() == 0) return CardEnd::Cleared;
+  if (t.busy()) return CardEnd::Busy;
   noteError(t, errors);
-  unit.rollback();
-  return false;
+  return CardEnd::Failed;
 }
 
 }  // namespace
 
-std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringList& errors) {
+bool cards_to_clear(rt::Transaction& t, const Clearing& c, std::vector<Card>& cards) {
   QString select = "SELECT " + columns(c.current) + " FROM sell_user WHERE ";
   rt::Args args;
   if (c.mode == ByOpenDate) {
@@ -77,18 +80,16 @@ std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringL
     select += "scfsrq < ? AND scfsrq <> ''" + positive(c.current);
     args = {rt::RelativeDate(rt::DateOf(c.from), 1)};
   }
-  std::vector<Card> cards;
+  cards.clear();
   rt::Cursor cur(t, select);
-  if (cur.Open(args) != 0) {
-    noteError(t, errors);
-    return cards;
-  }
+  if (cur.Open(args) != 0) return false;
   Card card;
-  while (cur.Fetch({card.id, card.balance, card.name, card.other}) == 0)
+  long rc = 0;
+  while ((rc = cur.Fetch({card.id, card.balance, card.name, card.other})) == 0)
     if (c.mode != ByNumber || sixDigits(card.id)) cards.push_back(card);
-  noteError(t, errors);
+  if (rc < 0) return false;
   cur.Close();
-  return cards;
+  return true;
 }
 
 Outcome check_clearing(const Clearing& c) {
@@ -117,12 +118,21 @@ Cleared clear_points(const Clearing& c) {
   Cleared done;
   // a number range: the cards are read first, then each is cleared in its own unit
   std::optional<rt::Unit> whole;
-  if (c.mode != ByNumber && !whole.emplace(t).open()) return {Outcome::fail(t), 0, {}};
-  const std::vector<Card> cards = cards_to_clear(t, c, done.errors);
-  for (const Card& card : cards)
-    if (clear_card(t, c, card, done.errors)) ++done.cards;
-  if (whole && whole->commit() != 0) {
-    done.outcome = Outcome::fail(t);
+  if (c.mode != ByNumber && !whole.emplace(t).open()) return {Outcome::fail(t), 0, 0, {}};
+  std::vector<Card> cards;
+  if (!cards_to_clear(t, c, cards)) return {Outcome::fail(t), 0, 0, {}};
+  done.selected = (long long)cards.size();
+  for (const Card& card : cards) {
+    const CardEnd end = clear_card(t, c, card, done.errors);
+    if (end == CardEnd::Cleared) ++done.cards;
+    if (end == CardEnd::Busy) {
+      // another station holds the database: the run ends here, what is stored stays
+      done.outcome = Outcome::fail(t);
+      break;
+    }
+  }
+  if (whole && (!done.outcome.posted() || whole->commit() != 0)) {
+    if (done.outcome.posted()) done.outcome = Outcome::fail(t);
     done.cards = 0;
   }
   return done;

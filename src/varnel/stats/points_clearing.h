@@ -38,18 +38,22 @@ struct Card {
   rt::Value balance, name, other;
 };
 
-// The cards the run would clear, read through `t`; a database error is added to `errors`.
-std::vector<Card> cards_to_clear(rt::Transaction& t, const Clearing& c, QStringList& errors);
+// The cards the run would clear, read through `t`; false (SQLCode set) when the read failed.
+bool cards_to_clear(rt::Transaction& t, const Clearing& c, std::vector<Card>& cards);
 
 struct Cleared {
-  Outcome outcome;  // failed: the run's unit could not begin or be kept
-  long long cards = 0;
-  QStringList errors;  // database errors met on the way (a failed read, a card that failed), in order
+  // failed: the selection could not be read, the run's unit could not begin or be kept, or
+  // another station held the database (the run stopped there; the cards counted stay cleared)
+  Outcome outcome;
+  long long selected = 0;  // cards the selection found
+  long long cards = 0;     // cards whose clearing is stored
+  QStringList errors;      // cards that failed for another reason, their database texts in order
 };
 
 // Clears the chosen cards. The open-date and last-transaction modes are one unit of work; each
-// card of a number range is its own. Each card is read again inside its unit and skipped when it
-// no longer holds points to clear; its journal row and its update stand or fall together.
+// card of a number range is its own, and the range stops at the first card another station
+// keeps from its unit. Each card is read again inside its unit and skipped when it no longer
+// holds points to clear; its journal row and its update stand or fall together.
 Cleared clear_points(const Clearing& c);
 
 }  // namespace stats

@@ -86,4 +86,28 @@ Outcome settle(const rt::DateTime& day, const std::function<void(int)>& progress
   return failed;
 }
 
+Outcome post_day(const std::function<void(int)>& progress) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  if (!unit.open() || t.Exec("UPDATE xtcs SET jbbz = 'j'") != 0) return Outcome::fail(t);
+  progress(30);
+  const long emptied = t.Exec("DELETE FROM sell_kmye");
+  progress(60);
+  if (emptied != 0) return Outcome::fail(t);
+  const long carried = t.Exec("INSERT INTO sell_kmye SELECT * FROM sell_js");
+  progress(80);
+  if (carried != 0 || t.Exec("INSERT INTO sell_kmmxz SELECT * FROM sell_kmye") != 0 ||
+      t.Exec("UPDATE xtcs SET jdbz = 'f'") != 0)
+    return Outcome::fail(t);
+  // the state read back is the check of the history and the state
+  QString state;
+  if (t.SelectInto("SELECT jdbz FROM xtcs", {}, {state}) != 0 || state != "f") return Outcome::fail(t);
+  if (t.Exec("INSERT INTO his_lsz SELECT lsh , rq , tsncode , user_id , user_name , fse , ye , bz , jfsp , "
+             "dgy , jfdhsp , beiyong1 , beiyong2 , beiyong3 FROM lsz") != 0 ||
+      unit.commit() != 0)
+    return Outcome::fail(t);
+  g_srtx = state;
+  return Outcome::post();
+}
+
 }  // namespace stats

@@ -8,19 +8,18 @@
 namespace {
 std::optional<rt::Decimal> journal_total(const QString& condition) {
   rt::Transaction& t = rt::sqlca();
-  rt::Unit read = rt::Unit::read(t);  // each read is ended before its box
   std::optional<long long> lsz_ljrc;
-  long rc = t.SelectInto("SELECT count(*) FROM lsz WHERE " + condition, {}, {lsz_ljrc});
-  read.commit();
-  sql_error();
-  if (rc != 0) return rt::Decimal(-1);
-  if (!lsz_ljrc || *lsz_ljrc <= 0) return rt::Decimal(-1);
   std::optional<rt::Decimal> lsz_ljje;
-  rt::Unit sum = rt::Unit::read(t);
-  rc = t.SelectInto("SELECT SUM( fse ) FROM lsz WHERE " + condition, {}, {lsz_ljje});
-  sum.commit();
+  long rc = 0;
+  {
+    // the count and the sum agree with each other; the unit ends before any box
+    rt::Unit read = rt::Unit::read(t);
+    rc = t.SelectInto("SELECT count(*) FROM lsz WHERE " + condition, {}, {lsz_ljrc});
+    if (rc == 0 && lsz_ljrc && *lsz_ljrc > 0)
+      rc = t.SelectInto("SELECT SUM( fse ) FROM lsz WHERE " + condition, {}, {lsz_ljje});
+  }
   sql_error();
-  if (rc != 0) return rt::Decimal(-1);
+  if (rc != 0 || !lsz_ljrc || *lsz_ljrc <= 0) return rt::Decimal(-1);
   return lsz_ljje;
 }
 }  // namespace

@@ -155,13 +155,15 @@ void w_jfql::clear(bool current) {
   if (answer != 1) return;
 
   const stats::Cleared done = stats::clear_points(c);
+  // each card that failed says so; a stop for another station's lock says so once
   for (const QString& e : done.errors) show_failure(Outcome::fail(e));
-  if (!done.outcome.posted()) return show_outcome(done.outcome);
+  if (done.outcome.failed()) show_failure(done.outcome);
   if (current && done.cards > 0) g_message = "sell_ok";
 
   if (done.cards > 0) rt::MessageBox("提示！", word + "清理完成，共清理【" + QString::number(done.cards) + "】户");
-  else rt::MessageBox("提示！", "没有满足条件的记录！");
-  Close();
+  else if (done.outcome.posted() && done.selected == 0) rt::MessageBox("提示！", "没有满足条件的记录！");
+  // a run stopped before it stored anything leaves the window open to try again
+  if (done.cards > 0 || done.outcome.posted()) Close();
 }
 
 void w_jfql::cb_3_clicked() { CloseWithReturn("insert_ok"); }

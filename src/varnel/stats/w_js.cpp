@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
+#include <vector>
 
 #include "platform/winapi/winapi.h"
 #include "rt/paths.h"
@@ -67,16 +68,23 @@ void w_js::onOpen() {
 
 void w_js::p_1_clicked() { CloseWithReturn("insert_ok"); }
 
+void w_js::show_progress(const std::vector<int>& reached) {
+  for (int done : reached) {
+    hpb_1->setValue(done);
+    if (done < 100) wait_one_second();
+  }
+}
+
 int w_js::cb_1_clicked() {
   rt::Transaction& t = rt::sqlca();
   if (g_srtx != "o" && g_srtx != "p") {
     rt::MessageBox("注意!", "入账后不能在此结算!", rt::Icon::StopSign);
     return 0;
   }
-  const Outcome o = stats::settle(g_xtrq, [this](int done) {
-    hpb_1->setValue(done);
-    if (done < 100) wait_one_second();
-  });
+  // the steps are shown, a second each, once the unit has ended: the pauses hold nothing
+  std::vector<int> reached;
+  const Outcome o = stats::settle(g_xtrq, [&](int done) { reached.push_back(done); });
+  show_progress(reached);
   if (!o.posted()) {
     if (!o.busy) rt::MessageBox("注意!", "数据库操作错不正确!", rt::Icon::StopSign);
     show_outcome(o);
@@ -90,46 +98,19 @@ int w_js::cb_1_clicked() {
 }
 
 int w_js::cb_2_clicked() {
-  rt::Transaction& t = rt::sqlca();
   if (g_srtx != "o") {
     rt::MessageBox("错误", "状态不正确!不允许结帐", rt::Icon::StopSign);
     return 0;
   }
-  const QString before = g_srtx;
-  rt::Unit unit(t);
-  auto fail = [&]() -> int {
-    const bool busy = busy_rollback(unit);
-    unit.rollback();
-    g_srtx = before;  // the state in memory follows the rolled-back table
-    if (!busy) rt::MessageBox("错误", "入账时发生错误", rt::Icon::StopSign);
+  std::vector<int> reached;
+  const Outcome o = stats::post_day([&](int done) { reached.push_back(done); });
+  show_progress(reached);
+  if (!o.posted()) {
+    // the database's text first, then the posting's own word; a busy station only says so
+    show_failure(o);
+    if (!o.busy) rt::MessageBox("错误", "入账时发生错误", rt::Icon::StopSign);
     return -1;
-  };
-  auto tested = [&](long rc) {
-    if (rc != 0) sql_error();
-    return rc == 0;
-  };
-
-  if (!unit.open()) return fail();
-  if (!tested(t.Exec("UPDATE xtcs SET jbbz = 'j'"))) return fail();
-  hpb_1->setValue(30);
-  wait_one_second();
-  const long del = t.Exec("DELETE FROM sell_kmye");
-  hpb_1->setValue(60);
-  wait_one_second();
-  if (!tested(del)) return fail();
-  const long copy = t.Exec("INSERT INTO sell_kmye SELECT * FROM sell_js");
-  hpb_1->setValue(80);
-  wait_one_second();
-  if (!tested(copy)) return fail();
-  if (!tested(t.Exec("INSERT INTO sell_kmmxz SELECT * FROM sell_kmye"))) return fail();
-  if (!tested(t.Exec("UPDATE xtcs SET jdbz = 'f'"))) return fail();
-  QString read;
-  if (!tested(t.SelectInto("SELECT jdbz FROM xtcs", {}, {read})) || read != "f") return fail();
-  g_srtx = read;
-  if (!tested(t.Exec("INSERT INTO his_lsz SELECT lsh , rq , tsncode , user_id , user_name , fse , ye , bz , jfsp , "
-                     "dgy , jfdhsp , beiyong1 , beiyong2 , beiyong3 FROM lsz")))
-    return fail();
-  if (!tested(unit.commit())) return fail();
+  }
   hpb_1->setValue(100);
   rt::MessageBox("提示", "入账成功!");
   hpb_1->setValue(0);

@@ -3,6 +3,7 @@
 // settled day (snapshot, history, journal archive) and backs the database up, moving the
 // business-day state in xtcs.jdbz along.
 #include <QProgressBar>
+#include <vector>
 
 #include "rt/controls.h"
 #include "rt/dw/view.h"
@@ -35,4 +36,8 @@ class w_js : public rt::Window {
   int cb_3_clicked();   // local backup
   void cb_5_clicked();  // network backup
   void p_1_clicked();
+
+ private:
+  // The steps a run reached on the progress bar, a second each (none after 100).
+  void show_progress(const std::vector<int>& reached);
 };
