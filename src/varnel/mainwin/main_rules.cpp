@@ -30,6 +30,10 @@ Outcome rebuild_birthday_table() {
   return Outcome::post();
 }
 
+namespace {
+// The statistics period of the period list's item: its first day and the day after its last
+// (invalid: no date); "全部时间段" starts on the journal's first day. False (SQLCode set) when
+// that read failed.
 bool statistics_period(const QString& period, rt::Date& dt_start, rt::Date& dt_end) {
   const rt::Date today = rt::Today();
   dt_start = rt::Date();
@@ -50,7 +54,6 @@ bool statistics_period(const QString& period, rt::Date& dt_start, rt::Date& dt_e
   return true;
 }
 
-namespace {
 rt::Decimal zero(const std::optional<rt::Decimal>& d) { return d ? *d : rt::Decimal(); }
 
 // The whole journal's points postings and uses (reversals taken off) and the points cleared.

@@ -15,11 +15,6 @@ Outcome stamp_business_date(const rt::Date& today);
 // is only made).
 Outcome rebuild_birthday_table();
 
-// The statistics period of the period list's item: its first day and the day after its last
-// (invalid: no date), read through sqlca for "全部时间段" (the journal's first day); false
-// (SQLCode set) when that read failed.
-bool statistics_period(const QString& period, rt::Date& dt_start, rt::Date& dt_end);
-
 // The period statistics of the period list's item and the operator list's text (or "所有操作员")
 // as the one row of tongji_tmp: the period's journal sums and counts, the open and closed cards
 // and the whole journal's counts, read together with the row's write. Fails at the first
