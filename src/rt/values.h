@@ -98,7 +98,7 @@ QString dbText(const Date& d);
 // Dates that mean "no date": null, 1899-12-31 and 1900-01-01.
 bool isNoDate(const Date& d);
 
-// ---- the original's conversion and string functions ----
+// ---- conversion and string functions ----
 bool IsNumber(const QString& s);
 // A number a currency column holds exactly (see fitsAmount); typed amounts are checked with it.
 bool IsAmount(const QString& s);
@@ -111,7 +111,7 @@ long long Long(const QString& s);  // 0 when no number
 Decimal Dec(const QString& s);     // 0 when no number
 double Real(const QString& s);
 Date DateOf(const QString& s);   // invalid when no date
-QString Trim(const QString& s);  // blanks at both ends (only spaces, as the original)
+QString Trim(const QString& s);  // blanks at both ends (only spaces)
 QString LeftTrim(const QString& s);
 QString RightTrim(const QString& s);
 QString Left(const QString& s, long long n);
