@@ -20,7 +20,8 @@ using DateTime = QDateTime;
 // Now() and Today() come from here; tests fix it.
 DateTime Now();
 Date Today();
-void setClock(std::optional<DateTime> fixed);  // nullopt: the system clock
+// nullopt: the system clock; returns the clock set before
+std::optional<DateTime> setClock(std::optional<DateTime> fixed);
 // A pause that keeps the event loop running (timers, repaints). With a fixed clock no real
 // time passes: the clock moves on by the pause and the events waiting are handled.
 void Pause(int milliseconds);

@@ -140,7 +140,7 @@ int openWindowCount();
 
 // Tests install a handler that drives a response window instead of a modal loop;
 // when the handler returns and the window is still open, it is closed.
-void setModalHandler(std::function<void(Window*)> handler);
+std::function<void(Window*)> setModalHandler(std::function<void(Window*)> handler);
 
 // Runs the event loop until no window is left; returns at once when none is open.
 int runUntilNoWindow();
