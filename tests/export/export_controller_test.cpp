@@ -148,11 +148,7 @@ TEST_F(ExportController, DuplicateSheetNameStopsWithoutAFile) {
 // A row the sheet refuses stops the run as the limit does, also where the limit the controller
 // checks would let one row too many through; whichever file version.
 TEST_F(ExportController, RowTheSheetRefusesStopsTheRun) {
-  auto d = newDefinition(Style::Freeform);
-  d->column("name", ColType::Char, 10);
-  d->band("header", 0);
-  d->band("detail", 40);
-  d->field("name").at(0, 0, 300, 40);
+  auto d = oneRowRecords();
   n_xls_workbook_v97 v97;
   n_xls_workbook_v5 v5;
   struct Case {

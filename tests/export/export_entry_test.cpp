@@ -24,6 +24,7 @@
 #include "points/xls/n_xls_data.h"
 #include "rt/dw/view.h"
 #include "rt/window.h"
+#include "support/driver.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
@@ -396,11 +397,7 @@ TEST_F(ExportEntry, RowsBeyondTheSheetStopTheExportWithoutAFile) {
 // Records of one sheet row each: the sheet's last row is written, and one record more stops the
 // export as the limit does, with the file it was to replace kept, in both file versions.
 TEST_F(ExportEntry, OneRowRecordsFillTheSheetToItsLastRowAndNoFurther) {
-  auto d = newDefinition(Style::Freeform);
-  d->column("name", ColType::Char, 10);
-  d->band("header", 0);
-  d->band("detail", 40);
-  d->field("name").at(0, 0, 300, 40);
+  auto d = oneRowRecords();
   DataWindowControl dw;
   dw.setDefinition(d);
   const QString file = path("full.xls");
@@ -492,10 +489,11 @@ TEST_F(ExportEntry, CancelKeepsTheFileItWasToReplace) {
 
   dw.Reset();
   fill(dw, 3000);
+  // the operator clicks 取消 as soon as the window handles events
   onModal = [](rt::Window* w) {
     QPointer<rt::Window> p(w);
     QTimer::singleShot(0, [p] {
-      if (p) p->findChild<QPushButton*>("cb_cancel")->click();
+      if (p) testsupport::Driver(p).click("cb_cancel");
     });
   };
   ui->saveFiles.push_back(file);
@@ -530,11 +528,7 @@ TEST_F(ExportEntry, ReadOnlyFileIsToldOfAndKept) {
     QDir().mkpath(path("docs"));
     const QString file = path("docs/out.xls");
     const QByteArray old = "the operator's old file";
-    {
-      QFile f(file);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write(old);
-    }
+    existing("docs/out.xls");
     if (c.others) {
       ASSERT_EQ(chown(QFile::encodeName(file).constData(), nobody, nobody), 0);
     }
