@@ -418,6 +418,12 @@ TEST_F(ExportEntry, OneRowRecordsFillTheSheetToItsLastRowAndNoFurther) {
     const QJsonArray rows = readXlsAnyVersion(file).value("rows").toArray();
     ASSERT_EQ(rows.size(), c.limit);
     EXPECT_EQ(rows.last().toArray().at(0).toString(), QString("n%1").arg(c.limit));
+    // Gnumeric reads the sheet's last row too
+    const QJsonArray cells = readGnumeric(file).value("cells").toArray();
+    ASSERT_FALSE(cells.isEmpty());
+    const QJsonObject last = cells.last().toObject();
+    EXPECT_EQ(last.value("r").toInt(), c.limit - 1);
+    EXPECT_EQ(last.value("value").toString(), QString("n%1").arg(c.limit));
     const QByteArray earlier = content(file);
 
     dw.SetItem(dw.InsertRow(0), "name", rt::Value(QString("n%1").arg(c.limit + 1)));
