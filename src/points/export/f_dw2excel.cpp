@@ -35,6 +35,12 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
   if (fd.rc != 1) return;
   const QString ls_path = fd.path;
   const QString ls_file = fd.name.isEmpty() ? QFileInfo(fd.path).fileName() : fd.name;
+  // a read-only file stays as it is, whoever runs the program
+  if (n_xls_workbook::of_read_only(ls_path)) {
+    rt::MessageBox(QStringLiteral("提示"), QStringLiteral("文件 ") + ls_file + QStringLiteral(" 是只读文件,不能覆盖!"),
+                   rt::Icon::Exclamation, rt::Buttons::OK);
+    return;
+  }
   // an existing file is replaced only once the new one is complete (the writer's part)
   if (QFileInfo::exists(ls_path) &&
       rt::MessageBox(QStringLiteral("提示"), QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"),
