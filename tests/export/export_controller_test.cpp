@@ -134,7 +134,7 @@ TEST_F(ExportController, DuplicateSheetNameStopsWithoutAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<QString> told;
-    c.writer->of_set_message_sink([&told](const n_xls_message& m) { told.push_back(m.text); });
+    c.writer->of_set_message_sink([&told](const rt::Notice& m) { told.push_back(m.text); });
     ASSERT_NE(c.writer->of_addworksheet(QStringLiteral("Sheet1")), nullptr);
     n_dwr_service s;
     EXPECT_EQ(s.of_create(&dw, c.writer, path("dup.xls"), &parm), -1);
@@ -162,7 +162,7 @@ TEST_F(ExportController, RowTheSheetRefusesStopsTheRun) {
     for (long i = 1; i <= c.limit + 1; ++i) dw.SetItem(dw.InsertRow(0), "name", rt::Value(QString("n%1").arg(i)));
     n_dwr_service s;
     std::vector<QString> told;
-    s.of_set_message_sink([&told](const n_xls_message& m) { told.push_back(m.text); });
+    s.of_set_message_sink([&told](const rt::Notice& m) { told.push_back(m.text); });
     parm.ib_show_progress = false;
     ASSERT_EQ(s.of_create(&dw, c.writer, path("rows.xls"), &parm), 1);
     ASSERT_EQ(s.il_max_rows, c.limit);

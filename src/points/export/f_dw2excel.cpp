@@ -58,11 +58,7 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
                    rt::Icon::Information, rt::Buttons::OK);
 }
 
-void uf_show_export_message(const n_xls_message& am_message) {
-  rt::MessageBox(am_message.title, am_message.text,
-                 am_message.icon == n_xls_message::Icon::Information ? rt::Icon::Information : rt::Icon::StopSign,
-                 rt::Buttons::OK);
-}
+void uf_show_export_message(const rt::Notice& am_message) { rt::Show(am_message); }
 
 int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename) {
   auto lnvo_parm = std::make_shared<n_dwr_service_parm>();

@@ -253,7 +253,7 @@ void n_xls_workbook::of_set_message_sink(n_xls_message_sink sink) {
   is_sink = std::move(sink);
 }
 
-void n_xls_workbook::of_tell(const QString& title, const QString& text, n_xls_message::Icon icon) const {
+void n_xls_workbook::of_tell(const QString& title, const QString& text, rt::Icon icon) const {
   n_xls_tell(is_sink, title, text, icon);
 }
 

@@ -71,8 +71,7 @@ class n_xls_workbook {
   // Where the workbook and its sheets tell what they refused; the caller owns it.
   void of_set_message_sink(n_xls_message_sink sink);
   // Hands one message to the sink, when there is one.
-  void of_tell(const QString& title, const QString& text,
-               n_xls_message::Icon icon = n_xls_message::Icon::StopSign) const;
+  void of_tell(const QString& title, const QString& text, rt::Icon icon = rt::Icon::StopSign) const;
   qint32 of_get_xf(n_xls_format* anvo_format);
   qint32 of_reg_format(n_xls_format* anvo_format);
   // The default cell format and the link format (blue, underlined), made and registered first.
