@@ -450,7 +450,7 @@ TEST_F(Dw, UpdateNewChangedAndDeletedRowsByKey) {
   EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::DataModified);
   EXPECT_EQ(dw.GetItemString(1, "name", Buffer::Primary, true), "li");
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
-  ASSERT_EQ(rt::sqlca().Commit(), 0);
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name from t_jr where lsh = 2"), "李四");
   EXPECT_EQ(scalar("select name from t_jr where lsh = 4"), "new");
   EXPECT_EQ(scalar("select count(*) from t_jr where lsh = 1"), "0");
@@ -464,7 +464,7 @@ TEST_F(Dw, UpdateNewChangedAndDeletedRowsByKey) {
   sql("update t_jr set name = 'outside' where lsh = 3");
   ASSERT_EQ(dw.SetItem(5, "name", QString("second")), 1);
   ASSERT_EQ(dw.Update(), 1);
-  rt::sqlca().Commit();
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name from t_jr where lsh = 10"), "second");
   EXPECT_EQ(scalar("select name from t_jr where lsh = 3"), "outside");
   EXPECT_EQ(scalar("select name from t_jr where lsh = 2"), "李四");
@@ -483,7 +483,7 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   EXPECT_EQ(dw.Update(), -1);
   EXPECT_EQ(rt::sqlca().SQLCode, -1);
   EXPECT_FALSE(rt::sqlca().SQLErrText.isEmpty());
-  rt::sqlca().Commit();  // even a commit after the failure keeps none of it
+  expectNothingHeld();  // a failed update alone ends its own work: none of it kept
   EXPECT_EQ(scalar("select name from t_jr where lsh = 1"), "张三");
   EXPECT_EQ(dw.ModifiedCount(), 2);
   // a key that no longer exists: zero rows touched is a failure, not success
@@ -496,7 +496,42 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   EXPECT_TRUE(rt::sqlca().SQLErrText.startsWith("数据在读出后已被其他操作修改或删除"))
       << "a text the operator can read";
   EXPECT_EQ(dw2.GetItemStatus(3, 0), ItemStatus::DataModified);
-  rt::sqlca().Rollback();  // a failed update leaves its work to the caller
+  expectNothingHeld();
+}
+
+// Inside the caller's unit an update is a part of it: a failed one undoes only its own
+// statements and leaves the caller's work open; a good one is stored when the caller commits,
+// and not when the caller rolls back.
+TEST_F(Dw, AnUpdateInsideTheCallersUnitIsAPartOfIt) {
+  for (bool callerKeeps : {true, false}) {
+    SCOPED_TRACE(callerKeeps ? "caller commits" : "caller rolls back");
+    DataWindow dw("d_t_jr");
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(1), 5);
+    rt::Unit caller;
+    ASSERT_EQ(rt::sqlca().Exec("UPDATE t_jr SET code = 7 WHERE lsh = 5"), 0);
+    dw.SetItem(1, "name", QString("first"));
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, "lsh", 2);  // duplicate key
+    EXPECT_EQ(dw.Update(), -1);
+    EXPECT_TRUE(caller.open());
+    EXPECT_TRUE(rt::sqlca().inTransaction());
+    EXPECT_EQ(scalar("select name || '|' || (select code from t_jr where lsh = 5) from t_jr where lsh = 1"),
+              "张三|7");  // its own statements undone, the caller's kept
+    dw.SetItem(r, "lsh", 20);
+    EXPECT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_TRUE(caller.open());
+    EXPECT_EQ(committed("select name from t_jr where lsh = 1"), "张三");  // the caller decides
+    EXPECT_EQ(callerKeeps ? caller.commit() : caller.rollback(), 0);
+    expectNothingHeld();
+    EXPECT_EQ(committed("select name || '|' || code || '|' || (select count(*) from t_jr where lsh = 20) from t_jr "
+                        "where lsh = 1"),
+              callerKeeps ? "first|1|1" : "张三|1|0");
+    if (callerKeeps) {
+      ASSERT_TRUE(testsupport::commitWrites(
+          {{"UPDATE t_jr SET name = '张三' WHERE lsh = 1"}, {"DELETE FROM t_jr WHERE lsh = 20"}}));
+    }
+  }
 }
 
 TEST_F(Dw, ItemChangedOutcomesAndValidation) {

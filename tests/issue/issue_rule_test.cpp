@@ -27,7 +27,7 @@ class IssueRule : public testsupport::StartFolder {
     c.operatorName = "老王";
     return c;
   }
-  rt::SavepointHold hold{QStringLiteral("issue_rule"), rt::SavepointHold::Outer::Always};
+  rt::SavepointHold hold;
 };
 }  // namespace
 
@@ -49,9 +49,9 @@ TEST_F(IssueRule, ChecksBeforeAnyWork) {
     k.change(c);
     const Outcome o = issue::checkNewCard(c);
     EXPECT_TRUE(o.refused(k.why));
-    EXPECT_EQ(o.title, "错误!");
-    EXPECT_TRUE(o.text.startsWith(k.text)) << o.text.toStdString();
-    EXPECT_EQ(o.icon, rt::Icon::StopSign);
+    EXPECT_EQ(o.notice.title, "错误!");
+    EXPECT_TRUE(o.notice.text.startsWith(k.text)) << o.notice.text.toStdString();
+    EXPECT_EQ(o.notice.icon, rt::Icon::StopSign);
   }
   EXPECT_TRUE(issue::checkNewCard(card()).posted());
   issue::NewCard none = card();
@@ -93,7 +93,7 @@ TEST_F(IssueRule, AUsedNumberIsRefusedAndAFailedCommitKeepsNothing) {
   issue::NewCard c = card();
   c.id = "234567";
   ASSERT_TRUE(issue::addNewCard(c, hold).posted());
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(hold.end(true), rt::SavepointHold::End::Failed);
   EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");
