@@ -18,9 +18,7 @@ class Busy : public Operators {
  protected:
   void SetUp() override {
     Operators::SetUp();
-    addOper("0001", "张三", "Old", "8", QString("0"), QString("1010000"));
-    g_oprid = "0001";
-    g_passwd = "Old";
+    loggedIn();
   }
   // Another station that writes until it is let go.
   void holdDatabase() {

@@ -12,10 +12,7 @@ class ChangePassword : public Operators {
  protected:
   void SetUp() override {
     Operators::SetUp();
-    addOper("0001", "张三", "Old", "8", QString("0"), QString("1010000"));
-    // as the login leaves them
-    g_oprid = "0001";
-    g_passwd = "Old";
+    loggedIn();
   }
   bool stillOpen = false;
   void change(std::function<void(w_chgpwd*)> f) {

@@ -22,6 +22,13 @@ class Operators : public testsupport::StartFolder {
         "INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
         {id, name, passwd, QString("2020-01-01 00:00:00"), lev, rt::Value(flag), rt::Value(prems)}));
   }
+  // Operator 0001 (张三, password "Old", level 8 with its rights) logged in, as the login leaves
+  // the globals.
+  void loggedIn() {
+    addOper("0001", "张三", "Old", "8", QString("0"), QString("1010000"));
+    g_oprid = "0001";
+    g_passwd = "Old";
+  }
   QString row(
       const QString& id,
       const QString& cols = "name || '|' || passwd || '|' || lev || '|' || flag || '|' || ifnull(prems, '<null>')") {

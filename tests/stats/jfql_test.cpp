@@ -24,6 +24,17 @@ class Jfql : public Stats {
     });
     return open;
   }
+  // A number-range clearing as the operator runs it, with the button `clear`; reports whether
+  // the window was still open afterwards.
+  bool clearRange(const QString& from, const QString& to, const QString& clear) {
+    return run([&](w_jfql* w) {
+      testsupport::Driver d(w);
+      d.click("rb_2");
+      d.type("sle_3", from);
+      d.type("sle_4", to);
+      d.click(clear);
+    });
+  }
   QStringList cards() { return rows("select id, ye, scye, scfsrq from sell_user order by id"); }
   QStringList clearRows() {
     return rows(
@@ -437,13 +448,7 @@ TEST_F(Jfql, ARangeStoppedByAnotherStationReportsWhatItStored) {
     ui->expect("提示！", c.current ? kAsk : kAskTotal, 1);
     ui->expect("错误", rt::Transaction::busyText());
     if (!c.report.isEmpty()) ui->expect("提示！", c.report);
-    const bool open = run([&](w_jfql* w) {
-      testsupport::Driver d(w);
-      d.click("rb_2");
-      d.type("sle_3", "000001");
-      d.type("sle_4", "000003");
-      d.click(c.current ? "cb_1" : "cb_2");
-    });
+    const bool open = clearRange("000001", "000003", c.current ? "cb_1" : "cb_2");
     sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(boxes().size(), c.report.isEmpty() ? 2 : 3);
@@ -468,26 +473,14 @@ TEST_F(Jfql, NothingMatchedOnlyWhenTheSelectionFoundNoCard) {
   addCard("000001", "0", "0", "2011-05-03 08:00:00");
   ui->expect("提示！", kAsk, 1);
   ui->expect("提示！", kNone);
-  EXPECT_FALSE(run([&](w_jfql* w) {
-    testsupport::Driver d(w);
-    d.click("rb_2");
-    d.type("sle_3", "000001");
-    d.type("sle_4", "000009");
-    d.click("cb_1");
-  }));
+  EXPECT_FALSE(clearRange("000001", "000009", "cb_1"));
   EXPECT_TRUE(ui->allShown());
 
   addCard("000002", "6", "0", "2011-05-03 08:00:00");
   sql("CREATE TRIGGER refuse BEFORE UPDATE OF ye ON sell_user BEGIN SELECT RAISE(ABORT, 'card locked'); END");
   ui->expect("提示！", kAsk, 1);
   ui->expect("数据库错误");
-  EXPECT_FALSE(run([&](w_jfql* w) {
-    testsupport::Driver d(w);
-    d.click("rb_2");
-    d.type("sle_3", "000001");
-    d.type("sle_4", "000009");
-    d.click("cb_1");
-  }));
+  EXPECT_FALSE(clearRange("000001", "000009", "cb_1"));
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }
