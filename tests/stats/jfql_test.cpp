@@ -414,8 +414,9 @@ struct Preempt {
 };
 int beforeStatement(unsigned, void* ctx, void*, void* text) {
   auto* p = static_cast<Preempt*>(ctx);
-  if (QByteArray(static_cast<const char*>(text)).startsWith("BEGIN IMMEDIATE") && ++p->begins == p->stopAt)
+  if (QByteArray(static_cast<const char*>(text)).startsWith("BEGIN IMMEDIATE") && ++p->begins == p->stopAt) {
     EXPECT_EQ(sqlite3_exec(p->other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
   return 0;
 }
 }  // namespace
