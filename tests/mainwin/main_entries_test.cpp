@@ -316,7 +316,7 @@ class Statistics : public MainWin {
       }
       return nullptr;
     });
-    w->phl_3->click();
+    testsupport::Driver(w).click("phl_3");
     EXPECT_TRUE(seen);
     registerStandIns();
     return s;
