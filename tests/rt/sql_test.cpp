@@ -561,7 +561,6 @@ TEST_F(Sql, UnitsNestAndEndOnlyTheirOwnWork) {
 // The commit hook: the next COMMIT of written work fails as the engine would, and the unit is
 // rolled back; reads, and a reading unit's end, do not use it up.
 TEST_F(Sql, AFailedCommitOfTheHookUndoesTheUnit) {
-  testsupport::CommitFailures hook;
   testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(count(t), 0);
   {
@@ -946,7 +945,6 @@ TEST_F(Sql, TheOuterUnitDecidesTheInnersWork) {
   }
 
   // the outer COMMIT fails: the inner's released work goes with the outer's
-  testsupport::CommitFailures hook;
   ASSERT_TRUE(commitWrites("DELETE FROM acc", {}, t));
   {
     rt::Unit outer(t);
