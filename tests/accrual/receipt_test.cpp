@@ -94,7 +94,7 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
   rt::dw::setPrintToPdf(pdf);
   ui->expect("打印提示");
   ui->expect("打   印   完   成");
-  print_receipt(dw, ReceiptKind::Redemption, std::nullopt, false);
+  print_receipt(dw, ReceiptKind::Redemption, 2, false);
   EXPECT_EQ(dw.RowCount(), 1);
   expectInOrder(pdfText(pdf), {"积分交易清单", "2026-12-11 15:04:05", "使用积分", "000123", "王五", "兑换商品", "雨伞",
                                "兑换积分:", "150.00", "积分余额:", "650.00", "小李", "石油一站期待您再次光临"});
@@ -159,7 +159,7 @@ TEST_F(Accrual, ReceiptPrinterFromTheSettings) {
     rt::dw::DataWindow dw("d_printlsz");
     ui->expect("打印提示");
     ui->expect(c.title, c.text);
-    print_receipt(dw, ReceiptKind::Accrual, std::nullopt, true);
+    print_receipt(dw, ReceiptKind::Accrual, 1, true);
     EXPECT_TRUE(ui->allShown());
     if (c.printedOn.isEmpty()) {
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);

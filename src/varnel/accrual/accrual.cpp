@@ -76,7 +76,7 @@ std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, lo
   return x.round(0).toString();
 }
 
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh, bool applyPrinter) {
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter) {
   rt::Transaction& t = rt::sqlca();
   if (applyPrinter) {
     QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
@@ -91,16 +91,7 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
 
   // what the receipt reads is read and ended before the print boxes
   rt::Unit read = rt::Unit::read(t);
-  long long lsh_tmp = 0;
-  if (lsh) {
-    lsh_tmp = *lsh;
-  } else {
-    std::optional<long long> found;
-    t.SelectInto(kind == ReceiptKind::Accrual ? "select MAX ( lsh ) from lsz where tsncode =2 or tsncode =4"
-                                              : "select MAX ( lsh ) from lsz where tsncode =1 or tsncode =3",
-                 {}, {found});
-    if (found) lsh_tmp = *found;
-  }
+  const long long lsh_tmp = lsh;
   // The number is a number here, never typed text.
   QString userselect =
       kind == ReceiptKind::Accrual

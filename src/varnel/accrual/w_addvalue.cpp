@@ -539,7 +539,8 @@ int w_addvalue::p_2_clicked() {
     return 0;
   }
 
-  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, std::nullopt, true);
+  // the receipt of the row this posting wrote
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, posted.row, true);
   winapi::SetCurrentDirectoryA(current_dir);
   g_message = "sell_ok";
   return 1;
@@ -556,27 +557,28 @@ void w_addvalue::p_5_clicked() { rt::Open("w_setyuangong", this); }
 void w_addvalue::cb_1_clicked() { rt::Open("w_reprint", this); }
 
 void w_addvalue::cbx_1_clicked() {
-  if (cbx_1->isChecked()) {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
-    cb_1->setVisible(true);
-    rt::Open("w_setupprt", this);
-  } else {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
-    cb_1->setVisible(false);
-  }
+  const bool on = cbx_1->isChecked();
+  // a switch the settings file did not take shows what the file holds
+  if (!store_setting("PRINT", "PRINT_FLAG", on ? "1" : "0", [this](const QString& held) {
+        cbx_1->setChecked(held == "1");
+        cb_1->setVisible(held == "1");
+      }))
+    return;
+  cb_1->setVisible(on);
+  if (on) rt::Open("w_setupprt", this);
 }
 
 void w_addvalue::cbx_2_clicked() {
-  if (cbx_2->isChecked()) {
-    rt::SetProfileString(ini_file, "SHOW", "AutoPoints", "1");
-    st_9->setText("交易金额");
-    st_unit->setText("元");
-    rt::Open("w_setautopoints", this);
-  } else {
-    rt::SetProfileString(ini_file, "SHOW", "AutoPoints", "0");
-    st_9->setText("本次积分");
-    st_unit->setText("分");
-  }
+  const bool on = cbx_2->isChecked();
+  if (!store_setting("SHOW", "AutoPoints", on ? "1" : "0", [this](const QString& held) {
+        cbx_2->setChecked(held == "1");
+        st_9->setText(held == "1" ? "交易金额" : "本次积分");
+        st_unit->setText(held == "1" ? "元" : "分");
+      }))
+    return;
+  st_9->setText(on ? "交易金额" : "本次积分");
+  st_unit->setText(on ? "元" : "分");
+  if (on) rt::Open("w_setautopoints", this);
 }
 
 void w_addvalue::st_19_clicked() { rt::Open("w_setautopoints", this); }

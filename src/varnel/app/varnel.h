@@ -5,7 +5,6 @@
 
 namespace rt {
 class Unit;
-class SavepointHold;
 }  // namespace rt
 
 class varnel {
@@ -26,7 +25,6 @@ int sql_error();
 // When the last statement failed because another station holds the database: the work is
 // undone, the busy text shown, true.
 bool busy_rollback(rt::Unit& unit);
-bool busy_rollback(rt::SavepointHold& hold);
 
 // Focus moves: when the key is down, one synthesised Tab stroke; 1 when sent.
 int on_udownarrow();

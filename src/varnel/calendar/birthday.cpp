@@ -45,27 +45,17 @@ rt::Date stored_date(const rt::Value& v) {
   return v.toDate();
 }
 
-namespace {
-// The refill stops at its first failure: the work is undone and one box says why. When
-// another station holds the database the list keeps what it held, without a box.
-bool give_up(rt::Transaction& t, rt::Unit& unit) {
-  unit.rollback();
-  if (!t.busy()) sql_error();
-  return false;
-}
-}  // namespace
-
-bool ins_shengritmp(int bt_day) {
+Outcome fill_shengritmp(int bt_day) {
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
-  if (!unit.open() || t.Exec("delete from shengri_tmp") != 0) return give_up(t, unit);
+  if (!unit.open() || t.Exec("delete from shengri_tmp") != 0) return Outcome::fail(t);
 
   const rt::Date today = rt::Today();
   // One pass over the dates decides who is listed; the listed rows are copied by rowid.
   rt::Cursor c(t,
                "select rowid, shengri, changshengri, srlx from sell_user "
                "where shengri is not null and (bz is null or bz <> 3)");
-  if (c.Open() != 0) return give_up(t, unit);
+  if (c.Open() != 0) return Outcome::fail(t);
   rt::Statement ins(t,
                     "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
                     "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
@@ -73,7 +63,7 @@ bool ins_shengritmp(int bt_day) {
   while (true) {
     srlx = rt::Value();
     if (c.Fetch({rowid, shengri, changshengri, srlx}) != 0) {
-      if (t.SQLCode < 0) return give_up(t, unit);
+      if (t.SQLCode < 0) return Outcome::fail(t);
       break;
     }
     const rt::Date birth = stored_date(shengri);
@@ -85,11 +75,18 @@ bool ins_shengritmp(int bt_day) {
     // Ahead within the period, or passed this year and back within the period 365 days on.
     if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
     if (ins.Exec({listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid}) != 0)
-      return give_up(t, unit);
+      return Outcome::fail(t);
   }
   c.Close();
-  if (unit.commit() != 0) return give_up(t, unit);
-  return true;
+  if (unit.commit() != 0) return Outcome::fail(t);
+  return Outcome::post();
+}
+
+bool ins_shengritmp(int bt_day) {
+  const Outcome o = fill_shengritmp(bt_day);
+  // when another station holds the database the list keeps what it held, without a box
+  if (o.failed() && !o.busy) show_failure(o);
+  return o.posted();
 }
 
 QString birthdaycount(int bt_day) {

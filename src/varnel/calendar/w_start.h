@@ -3,9 +3,14 @@
 // of the year is worked out again, then the main window opens.
 #include <QLabel>
 #include <QProgressBar>
+#include <functional>
 
 #include "rt/controls.h"
 #include "rt/window.h"
+
+namespace rt {
+class Transaction;
+}
 
 class w_start : public rt::Window {
   Q_OBJECT
@@ -20,4 +25,8 @@ class w_start : public rt::Window {
   rt::StaticText* st_1;
   QProgressBar* hpb_1;
   QLabel* p_1;
+
+ private:
+  // The year's dates written in one unit; `note` keeps each failure for after it.
+  void renew(rt::Transaction& t, int year, const std::function<void()>& note);
 };

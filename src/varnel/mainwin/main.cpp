@@ -16,6 +16,7 @@
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/calendar/birthday_watch.h"
@@ -401,9 +402,14 @@ void main::ddlb_1_selectionchanged(int index) {
     QTimer::singleShot(50, this, [this, index] { ddlb_1_selectionchanged(index); });
     return;
   }
-  const QString period = ddlb_1->text();
-  QString code = periodCode(period);
-  if (!code.isEmpty()) rt::SetProfileString(ini_file, "SHOW", "LsCycle", code);
+  QString period = ddlb_1->text();
+  const QString code = periodCode(period);
+  // a choice the settings file did not take: the list shows the period the file holds
+  if (!code.isEmpty() && !store_setting("SHOW", "LsCycle", code, [this](const QString& held) {
+        const int n = rt::Trim(held).toInt();
+        ddlb_1->SelectItem(n >= 1 && n <= 5 ? n : 5);
+      }))
+    period = ddlb_1->text();
   if (period == lsz_period::custom) {
     openIfKnown("w_qlsz_by_rq");
     return;

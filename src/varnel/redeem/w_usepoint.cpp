@@ -14,6 +14,8 @@
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/app/customer_row.h"
+#include "varnel/app/outcome.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/operators/check_prems.h"
 #include "varnel/redeem/redemption.h"
 
@@ -340,35 +342,20 @@ void w_usepoint::sle_num_input_num() { sle_10->SetText(rt::String(vs_points * qu
 void w_usepoint::sle_num_getfocus() { sle_num->setSelection(0, sle_num->text().size()); }
 
 void w_usepoint::cbx_1_clicked() {
-  if (cbx_1->isChecked()) {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
-    cb_1->setVisible(true);
-    rt::Open("w_setupprt");
-  } else {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
-    cb_1->setVisible(false);
-  }
+  const bool on = cbx_1->isChecked();
+  // a switch the settings file did not take shows what the file holds
+  if (!store_setting("PRINT", "PRINT_FLAG", on ? "1" : "0", [this](const QString& held) {
+        cbx_1->setChecked(held == "1");
+        cb_1->setVisible(held == "1");
+      }))
+    return;
+  cb_1->setVisible(on);
+  if (on) rt::Open("w_setupprt");
 }
 
 void w_usepoint::p_3_clicked() { rt::Open("w_setjfdhsp"); }
 
-void w_usepoint::ddlb_2_modified() {
-  rt::Transaction& t = rt::sqlca();
-  const QString who = ddlb_2->currentText();
-  rt::Unit unit(t);
-  if (!unit.open()) return (void)sql_error();
-  t.Exec("update dgy set frist =0 where 1 =1");
-  if (sql_error() != 0) return;
-  QString found;
-  t.SelectInto("select dgy from dgy where dgy = ?", {who}, {found});
-  if (sql_error() != 0) return;
-  if (t.SQLCode == 100) t.Exec("INSERT INTO dgy ( dgy , frist ) VALUES ( ? , '1' )", {who});
-  else t.Exec("update dgy set frist =1 where dgy = ?", {who});
-  if (t.SQLCode != 0 || unit.commit() != 0) {
-    unit.rollback();
-    sql_error();
-  }
-}
+void w_usepoint::ddlb_2_modified() { show_outcome(redeem::choose_guide(ddlb_2->currentText())); }
 
 void w_usepoint::p_5_clicked() {
   rt::callFunction("clear_dgy");
@@ -430,7 +417,7 @@ void w_usepoint::redeem(bool byEnter) {
 
   const Outcome done = redeem::redeem_points(r);
   if (done.kind == Outcome::Failed) {
-    rt::MessageBox("错误", "使用积分失败!", rt::Icon::StopSign);
+    show_failure(done, rt::Notice{"错误", "使用积分失败!", rt::Icon::StopSign});
     return;
   }
   if (done.kind == Outcome::Refused) {

@@ -11,6 +11,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/sms/sms_code.h"
@@ -338,8 +339,8 @@ void w_sms::setting_changed(const QString& key, const QString& value) {
     rt::MessageBox("错误", field + "中不能有换行!", rt::Icon::StopSign);
     return;
   }
-  // a settings file that cannot be written leaves the stored value as it was
-  rt::SetProfileString(ini_file, kSection, key, value);
+  // a settings file that cannot be written keeps the stored value, and the window shows it again
+  store_setting(kSection, key, value, [this](const QString&) { load_settings(); });
 }
 
 void w_sms::cbx_1_clicked() {
