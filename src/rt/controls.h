@@ -1,5 +1,5 @@
 #pragma once
-// Controls with the original's behaviour.
+// Controls with the behaviour the windows rely on: edits, lists, picture buttons.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -76,7 +76,7 @@ class PictureButton : public QLabel {
   Q_OBJECT
  public:
   explicit PictureButton(QWidget* parent = nullptr, const QString& name = QString());
-  // image names the original way ("image\\lt_button.gif"), resolved below the start folder
+  // image names as the windows write them ("image\\lt_button.gif"), resolved below the start folder
   void setPictureName(const QString& name);
   QString pictureName() const { return picture_; }
   void setFocusPicture(const QString& name) { focusPicture_ = name; }
@@ -194,7 +194,7 @@ int virtualKey(int qtKey);
 // once the running event has returned.
 void postTab();
 
-// Loads an image named the original way; a missing file gives an empty pixmap.
+// Loads an image named with backslashes below the start folder; a missing file gives an empty pixmap.
 QPixmap loadPicture(const QString& name);
 
 }  // namespace rt

@@ -1,11 +1,11 @@
 #pragma once
-// Paths written the original way ("image\\lt_button.gif", "data\\points", "TOLL.INI").
+// Paths written with backslashes, as the settings file holds them ("image\\lt_button.gif", "data\\points", "TOLL.INI").
 #include <QByteArray>
 #include <QString>
 
 namespace rt {
 
-// The process's working folder (the original's GetCurrentDirectory).
+// The process's working folder (the start folder).
 QString currentDirectory();
 bool setCurrentDirectory(const QString& dir);
 
@@ -13,7 +13,7 @@ bool setCurrentDirectory(const QString& dir);
 // working folder; each part that does not exist as written is matched without case.
 QString nativePath(const QString& path);
 
-// Joins the original's way: dir + "\\" + name, then native.
+// Joins with a backslash: dir + "\\" + name, then native.
 QString joinPath(const QString& dir, const QString& name);
 
 // Replaces the file with `bytes` in one step: the old content stays whole unless every byte of

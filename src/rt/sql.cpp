@@ -145,7 +145,7 @@ QString parmPath(const QString& dbparm) {
   return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-// year(), month(), day() and now() as the original SQL had them.
+// year(), month(), day() and now(), which the statements use.
 void fnPart(sqlite3_context* ctx, int, sqlite3_value** argv, int part) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
@@ -496,7 +496,7 @@ Value Transaction::column(sqlite3_stmt* st, int i) {
 }
 
 namespace {
-// {ts 'yyyy-mm-dd hh:mm:ss'} escapes of the original become plain date texts.
+// {ts 'yyyy-mm-dd hh:mm:ss'} escapes in statements become plain date texts.
 QString normaliseEscapes(const QString& sql) {
   static const QRegularExpression ts(R"(\{\s*(?:ts|d)\s*'([^']*)'\s*\})", QRegularExpression::CaseInsensitiveOption);
   if (!sql.contains('{')) return sql;
@@ -968,7 +968,7 @@ bool translateDDL(const QString& ddlIn, QStringList& out, QString* error) {
     return true;
   }
   if (auto m = alter.match(ddl); m.hasMatch()) {
-    // One ADD per column: the original allowed several in one statement.
+    // One ADD per column: the schema's texts add several in one statement.
     QString list = m.captured(2).trimmed();
     if (list.startsWith('(') && list.endsWith(')')) list = list.mid(1, list.size() - 2);
     for (const QString& c : splitTop(list)) {

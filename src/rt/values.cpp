@@ -1,5 +1,6 @@
 #include "rt/values.h"
 
+#include <utility>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ DateTime Now() {
   return n;
 }
 Date Today() { return Now().date(); }
-void setClock(std::optional<DateTime> fixed) { g_fixed = fixed; }
+std::optional<DateTime> setClock(std::optional<DateTime> fixed) { return std::exchange(g_fixed, fixed); }
 
 namespace {
 void realPause(qint64 ms) {

@@ -20,7 +20,8 @@ using DateTime = QDateTime;
 // Now() and Today() come from here; tests fix it.
 DateTime Now();
 Date Today();
-void setClock(std::optional<DateTime> fixed);  // nullopt: the system clock
+// nullopt: the system clock; returns the clock set before
+std::optional<DateTime> setClock(std::optional<DateTime> fixed);
 // A pause that keeps the event loop running (timers, repaints). With a fixed clock no real
 // time passes: the clock moves on by the pause and the events waiting are handled.
 void Pause(int milliseconds);
@@ -98,7 +99,7 @@ QString dbText(const Date& d);
 // Dates that mean "no date": null, 1899-12-31 and 1900-01-01.
 bool isNoDate(const Date& d);
 
-// ---- the original's conversion and string functions ----
+// ---- conversion and string functions ----
 bool IsNumber(const QString& s);
 // A number a currency column holds exactly (see fitsAmount); typed amounts are checked with it.
 bool IsAmount(const QString& s);
@@ -111,7 +112,7 @@ long long Long(const QString& s);  // 0 when no number
 Decimal Dec(const QString& s);     // 0 when no number
 double Real(const QString& s);
 Date DateOf(const QString& s);   // invalid when no date
-QString Trim(const QString& s);  // blanks at both ends (only spaces, as the original)
+QString Trim(const QString& s);  // blanks at both ends (only spaces)
 QString LeftTrim(const QString& s);
 QString RightTrim(const QString& s);
 QString Left(const QString& s, long long n);

@@ -299,7 +299,9 @@ bool ownedBy(const QWidget* w, const QWidget* owner) {
 }
 }  // namespace
 
-void setModalHandler(std::function<void(Window*)> handler) { g_modalHandler = std::move(handler); }
+std::function<void(Window*)> setModalHandler(std::function<void(Window*)> handler) {
+  return std::exchange(g_modalHandler, std::move(handler));
+}
 
 int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
   QString name = nameIn.toLower();

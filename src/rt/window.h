@@ -1,5 +1,5 @@
 #pragma once
-// Windows with the original's life: open/close/closequery/timer/key events,
+// Windows with their life of events: open/close/closequery/timer/key events,
 // Open/OpenWithParm/CloseWithReturn through the one message object, one instance
 // per window class, opening by name through a registry, and a run that ends when
 // no window is left.
@@ -40,7 +40,7 @@ class Window : public QDialog {
 
   // ---- events a window overrides ----
   virtual void onOpen() {}
-  // Return true to refuse the close (the original's closequery returning 1).
+  // Return true to refuse the close (closequery answering 1).
   virtual bool onCloseQuery() { return false; }
   virtual void onClose() {}
   virtual void onTimer() {}
@@ -54,7 +54,7 @@ class Window : public QDialog {
   int Close();
   int CloseWithReturn(const QString& word);
 
-  // Geometry in the original's layout units. A drop-down list's height there includes its
+  // Geometry in layout units (about 4.57 per pixel across, 4 down). A drop-down list's height there includes its
   // dropped list: the closed control is one line high and the rest sets how many items drop.
   void setUnitsSize(int width, int height);
   static int unitsToPixelsX(int u);
@@ -140,7 +140,7 @@ int openWindowCount();
 
 // Tests install a handler that drives a response window instead of a modal loop;
 // when the handler returns and the window is still open, it is closed.
-void setModalHandler(std::function<void(Window*)> handler);
+std::function<void(Window*)> setModalHandler(std::function<void(Window*)> handler);
 
 // Runs the event loop until no window is left; returns at once when none is open.
 int runUntilNoWindow();

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/cardreader/fake_reader.h"
+#include "support/fakes/fake_reader.h"
 #include "rt/profile.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"

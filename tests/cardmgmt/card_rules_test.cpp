@@ -51,8 +51,8 @@ TEST_F(CardRules, StateChanges) {
   // a closed card changes no more
   const Outcome o = cardmgmt::changeState(change(0));
   EXPECT_TRUE(o.refused(cardmgmt::StateNotChanged));
-  EXPECT_EQ(o.title, "错误!");
-  EXPECT_EQ(o.text, "修改卡状态错误!");
+  EXPECT_EQ(o.notice.title, "错误!");
+  EXPECT_EQ(o.notice.text, "修改卡状态错误!");
   EXPECT_EQ(cardmgmt::changeState(change(3)).text, "销户处理错误!");
   EXPECT_EQ(cardmgmt::changeState({"999999", 1, "", "", "", rt::Now()}).text, "修改卡状态错误!");
   testsupport::expectNoOpenTransaction("after the state changes");
@@ -63,8 +63,8 @@ TEST_F(CardRules, ClosingUndoesTheStateWhenTheBalanceCannotBeEmptied) {
   for (const QString amount : {"350", "abc"}) {
     const Outcome o = cardmgmt::changeState(change(3, amount));
     EXPECT_TRUE(o.refused(cardmgmt::CloseFailed));
-    EXPECT_EQ(o.title, "错误");
-    EXPECT_EQ(o.text, "销户失败!");
+    EXPECT_EQ(o.notice.title, "错误");
+    EXPECT_EQ(o.notice.text, "销户失败!");
   }
   rt::failNextCommit(SQLITE_FULL);
   EXPECT_TRUE(cardmgmt::changeState(change(3)).refused(cardmgmt::CloseFailed));
@@ -78,7 +78,7 @@ TEST_F(CardRules, ClosingUndoesTheStateWhenTheBalanceCannotBeEmptied) {
 TEST_F(CardRules, RecyclingClosedNumbers) {
   Outcome o = cardmgmt::recycleClosedCards();
   EXPECT_TRUE(o.refused(cardmgmt::NoneClosed));
-  EXPECT_EQ(o.text, "系统中没有销户的积分卡！无需回收！");
+  EXPECT_EQ(o.notice.text, "系统中没有销户的积分卡！无需回收！");
   addCard("234567", 3);
   addCard("345678", 3);
   rt::failNextCommit(SQLITE_FULL);
@@ -112,13 +112,13 @@ TEST_F(CardRules, CardDataRefusalsAndFailures) {
   d.validText = "2030-13-01";
   Outcome o = cardmgmt::saveCardData(d);
   EXPECT_TRUE(o.refused(cardmgmt::BadValidity));
-  EXPECT_EQ(o.text, "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd");
+  EXPECT_EQ(o.notice.text, "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd");
   for (auto bad : {std::pair<QString, QString>{"age", "3x"}, {"day", "32"}}) {
     d = data();
     (bad.first == "age" ? d.age : d.day) = bad.second;
     o = cardmgmt::saveCardData(d);
     EXPECT_TRUE(o.refused(cardmgmt::NotSaved)) << bad.first.toStdString();
-    EXPECT_EQ(o.text, "改写卡信息资料失败!");
+    EXPECT_EQ(o.notice.text, "改写卡信息资料失败!");
   }
   // failed: the commit, and a card closed meanwhile (no box of its own)
   rt::failNextCommit(SQLITE_FULL);

@@ -47,9 +47,9 @@ TEST_F(ReplaceRule, ChecksRefuseBeforeTheQuestion) {
     SCOPED_TRACE(c.text);
     const Outcome o = cardmgmt::checkReplacement({c.lost, c.loaded, c.fresh, rt::Now(), "老王"});
     EXPECT_TRUE(o.refused(c.why));
-    EXPECT_EQ(o.title, c.title);
-    EXPECT_EQ(o.text, c.text);
-    EXPECT_EQ(o.icon, c.icon);
+    EXPECT_EQ(o.notice.title, c.title);
+    EXPECT_EQ(o.notice.text, c.text);
+    EXPECT_EQ(o.notice.icon, c.icon);
     testsupport::expectNoOpenTransaction("after a check");
   }
   EXPECT_TRUE(cardmgmt::checkReplacement(input()).posted());
@@ -79,14 +79,14 @@ TEST_F(ReplaceRule, TheWriteChecksAgainInsideItsUnit) {
   addCard("234567", 0);
   Outcome o = cardmgmt::replaceCard(input(), row, read);
   EXPECT_TRUE(o.refused(cardmgmt::NumberTaken));
-  EXPECT_EQ(o.text, "卡号已经存在!");
+  EXPECT_EQ(o.notice.text, "卡号已经存在!");
   EXPECT_FALSE(read);
   // the lost card went away after the check
   sql("delete from sell_user where id = '123456'");
   o = cardmgmt::replaceCard(input("456789"), row, read);
   EXPECT_TRUE(o.refused(cardmgmt::LostGone));
-  EXPECT_EQ(o.title, "提示");
-  EXPECT_EQ(o.text, "卡号不存在!");
+  EXPECT_EQ(o.notice.title, "提示");
+  EXPECT_EQ(o.notice.text, "卡号不存在!");
   EXPECT_EQ(scalar("select count(*) from sell_user where id = '456789'"), "0");
   EXPECT_EQ(journal(), "0:");
   testsupport::expectNoOpenTransaction("after a refusal");

@@ -49,9 +49,9 @@ TEST_F(IssueRule, ChecksBeforeAnyWork) {
     k.change(c);
     const Outcome o = issue::checkNewCard(c);
     EXPECT_TRUE(o.refused(k.why));
-    EXPECT_EQ(o.title, "错误!");
-    EXPECT_TRUE(o.text.startsWith(k.text)) << o.text.toStdString();
-    EXPECT_EQ(o.icon, rt::Icon::StopSign);
+    EXPECT_EQ(o.notice.title, "错误!");
+    EXPECT_TRUE(o.notice.text.startsWith(k.text)) << o.notice.text.toStdString();
+    EXPECT_EQ(o.notice.icon, rt::Icon::StopSign);
   }
   EXPECT_TRUE(issue::checkNewCard(card()).posted());
   issue::NewCard none = card();

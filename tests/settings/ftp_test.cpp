@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/ftp/fake_session.h"
+#include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
 #include "varnel/settings/check_return_code.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTest>
 
-#include "platform/sms/fake_sms.h"
+#include "support/fakes/fake_sms.h"
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/start_folder.h"

@@ -74,9 +74,9 @@ TEST_F(ClearRule, InputChecksNameTheFieldToCorrect) {
     SCOPED_TRACE(c.from.toStdString() + " " + c.to.toStdString());
     const Outcome o = stats::check_clearing(clearing(c.mode, true, c.from, c.to));
     EXPECT_TRUE(o.refused(c.why));
-    EXPECT_EQ(o.title, "错误!");
-    EXPECT_EQ(o.text, c.text);
-    EXPECT_EQ(o.icon, rt::Icon::StopSign);
+    EXPECT_EQ(o.notice.title, "错误!");
+    EXPECT_EQ(o.notice.text, c.text);
+    EXPECT_EQ(o.notice.icon, rt::Icon::StopSign);
   }
   EXPECT_TRUE(stats::check_clearing(clearing(stats::ByNumber, true, "000001", "000001")).posted());
   EXPECT_TRUE(stats::check_clearing(clearing(stats::ByLastTransaction, true, "2011-05-03")).posted());

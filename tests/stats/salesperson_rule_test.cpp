@@ -50,9 +50,9 @@ TEST_F(SalesRule, RefusedPeriodsLeaveTheLastResult) {
     SCOPED_TRACE(c.start.toStdString() + " " + c.end.toStdString());
     const Outcome o = stats::tally_salespeople({false, c.start, c.end});
     EXPECT_TRUE(o.refused(c.why));
-    EXPECT_EQ(o.title, "错误!");
-    EXPECT_EQ(o.text, c.text);
-    EXPECT_EQ(o.icon, rt::Icon::StopSign);
+    EXPECT_EQ(o.notice.title, "错误!");
+    EXPECT_EQ(o.notice.text, c.text);
+    EXPECT_EQ(o.notice.icon, rt::Icon::StopSign);
     EXPECT_EQ(table(), before);
     EXPECT_FALSE(rt::sqlca().inTransaction());
   }

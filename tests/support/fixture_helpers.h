@@ -6,7 +6,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/cardreader/fake_reader.h"
+#include "support/fakes/fake_reader.h"
 #include "rt/controls.h"
 #include "rt/values.h"
 #include "rt/window.h"

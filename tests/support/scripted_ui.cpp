@@ -2,13 +2,16 @@
 
 #include "rt/values.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 
 #include "rt/sql.h"
+#include "support/mid_work_boxes.h"
 
 namespace testsupport {
 
@@ -21,20 +24,33 @@ void ScriptedUi::expect(const QString& title, const QString& text, int answer, s
 }
 
 namespace {
-// Written work on the run's connection that no COMMIT has stored yet.
-bool uncommittedWork() {
+// A transaction (reads or written work) open on the run's connection.
+bool transactionOpen() {
   rt::Transaction& t = rt::sqlca();
   if (!t.isConnected()) return false;
-  return t.openUnits() > 0 || sqlite3_txn_state(t.handle(), nullptr) == SQLITE_TXN_WRITE;
+  return t.openUnits() > 0 || sqlite3_txn_state(t.handle(), nullptr) != SQLITE_TXN_NONE;
+}
+
+// The window of that class is open.
+bool windowOpen(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qstrcmp(w->metaObject()->className(), name) == 0 || w->objectName() == QLatin1String(name)) return true;
+  return false;
+}
+
+bool midWork(const QString& text) {
+  for (const MidWorkBox& b : midWorkBoxes())
+    if (text == QString::fromUtf8(b.text) && windowOpen(b.window)) return true;
+  return false;
 }
 }  // namespace
 
 int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons,
                            int defaultButton) {
   shown.push_back({title, text, icon, buttons, defaultButton});
-  if (icon == rt::Icon::Information && buttons == rt::Buttons::OK && text.contains(QStringLiteral("成功")) &&
-      uncommittedWork() && std::find(heldTexts_.begin(), heldTexts_.end(), text) == heldTexts_.end()) {
-    ADD_FAILURE() << "box shown while written work is uncommitted: [" << title.toStdString() << "] "
+  if (transactionOpen() && !midWork(text) &&
+      std::find(heldTexts_.begin(), heldTexts_.end(), text) == heldTexts_.end()) {
+    ADD_FAILURE() << "box shown while a transaction is open: [" << title.toStdString() << "] "
                   << text.toStdString();
   }
   if (expected_.empty()) {

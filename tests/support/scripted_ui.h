@@ -22,9 +22,9 @@ class ScriptedUi : public rt::Ui {
   void expect(const QString& title, const QString& text = QString(), int answer = 1);
   // The same, and `meanwhile` runs while the box is up (another station acts).
   void expect(const QString& title, const QString& text, int answer, std::function<void()> meanwhile);
-  // A success box (an OK-only information box that says "成功") shown while written work is
-  // still uncommitted fails the test: success is said after the COMMIT. A test whose window holds work open on
-  // purpose while it reports names the text of that box here.
+  // A box shown while a transaction is open fails the test, unless the box is one a window
+  // shows in the middle of its work (midWorkBoxes()). A test that keeps another window's work
+  // open on purpose while a second window reports names the text of that box here.
   void allowHeld(const QString& text) { heldTexts_.push_back(text); }
   // Answers every box not expected with button 1 instead of failing.
   void setLenient(bool on) { lenient_ = on; }

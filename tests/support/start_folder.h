@@ -7,7 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "platform/cardreader/fake_reader.h"
+#include "support/fakes/fake_reader.h"
 #include "support/fake_printers.h"
 #include "support/scripted_ui.h"
 

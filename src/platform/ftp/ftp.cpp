@@ -14,7 +14,7 @@ std::unique_ptr<Session> newSession() {
   return curlSession();
 }
 
-void setSessionFactory(SessionFactory f) { factory() = std::move(f); }
+SessionFactory setSessionFactory(SessionFactory f) { return std::exchange(factory(), std::move(f)); }
 
 // ---- the upload control ----
 TransferControl::TransferControl() = default;

@@ -27,8 +27,8 @@ class Session {
 // A new session from the installed factory (libcurl when none is installed).
 std::unique_ptr<Session> newSession();
 using SessionFactory = std::function<std::unique_ptr<Session>()>;
-// Installs a factory (tests); an empty one puts libcurl back.
-void setSessionFactory(SessionFactory f);
+// Installs a factory (tests); an empty one puts libcurl back. Returns the one installed before.
+SessionFactory setSessionFactory(SessionFactory f);
 std::unique_ptr<Session> curlSession();
 
 // The upload control of the network backup: text properties, blocking methods without

@@ -1,5 +1,6 @@
 #include "platform/winapi/winapi.h"
 
+#include <utility>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,7 +28,7 @@ KeyStrokeObserver& observer() {
 }
 }  // namespace
 
-void setKeyStrokeObserver(KeyStrokeObserver o) { observer() = std::move(o); }
+KeyStrokeObserver setKeyStrokeObserver(KeyStrokeObserver o) { return std::exchange(observer(), std::move(o)); }
 
 void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo) {
   if (observer()) observer()(bvk, bscan, dwflags, dwextrainfo);

@@ -15,7 +15,7 @@ unsigned long GetTempPathA(unsigned long bufferLength, QString& buffer);
 void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo);
 // Something that watches the strokes sent (tests record them); none by default.
 using KeyStrokeObserver = std::function<void(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo)>;
-void setKeyStrokeObserver(KeyStrokeObserver observer);
+KeyStrokeObserver setKeyStrokeObserver(KeyStrokeObserver observer);
 
 // Classic default colours of the system elements (0x00BBGGRR).
 unsigned long GetSysColor(int index);

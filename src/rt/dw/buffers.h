@@ -9,7 +9,7 @@
 //   dw.SetFilter("lev = '9' and name = " + rt::dw::Quote(typed)); dw.Filter();
 //   dw.SetSort("name A"); dw.Sort();
 //
-// Rows and columns count from 1, as in the original. Every call is safe on any row:
+// Rows and columns count from 1. Every call is safe on any row:
 // out-of-range rows give null / -1, never a crash.
 #include <QString>
 #include <cstdint>

@@ -57,7 +57,7 @@ enum class ObjType {
 };
 enum class EditStyle { Edit, DropDownList, DropDownDW, CheckBox, RadioButtons };
 
-// Colours as the original's long: 0x00BBGGRR.
+// Colours as 0x00BBGGRR.
 constexpr long rgb(int r, int g, int b) { return long(r) | (long(g) << 8) | (long(b) << 16); }
 constexpr long kTransparent = 536870912;
 QColor toQColor(long c);

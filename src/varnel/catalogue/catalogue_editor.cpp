@@ -28,7 +28,7 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
   setUnitsSize(at.size.width(), at.size.height());
   rt::setColours(this, QColor(), QColor(73, 155, 228));
 
-  // created in the original's order: picture, delete, exit, add, save, grid, frame
+  // created in this order: picture, delete, exit, add, save, grid, frame
   const auto [addX, deleteX, saveX, exitX] = at.buttonX;
   const int y = at.buttonY, w = at.button.width(), h = at.button.height();
   if (m_.exportPicture)

@@ -9,7 +9,7 @@
 // Today's weekday: "星期一" .. "星期六", and "星期天" for Sunday.
 QString now_week();
 
-// A short pause that keeps the window messages flowing; `in_tield` is the original's pass
+// A short pause that keeps the window messages flowing; `in_tield` is the pass
 // count and sets the length (5 microseconds a pass). Nothing happens below 1.
 void myyield(long long in_tield);
 // Length of that pause in milliseconds.

@@ -1,4 +1,4 @@
-#include "platform/cardreader/fake_reader.h"
+#include "support/fakes/fake_reader.h"
 
 namespace cardreader {
 

@@ -1,4 +1,4 @@
-#include "platform/sms/fake_sms.h"
+#include "support/fakes/fake_sms.h"
 
 namespace sms {
 

@@ -1,4 +1,4 @@
-#include "platform/ftp/fake_session.h"
+#include "support/fakes/fake_session.h"
 
 #include <QFile>
 
