@@ -406,8 +406,9 @@ void main::ddlb_1_selectionchanged(int index) {
   const QString code = periodCode(period);
   // a choice the settings file did not take: the list shows the period the file holds
   if (!code.isEmpty() && !store_setting("SHOW", "LsCycle", code, [this](const QString& held) {
-        const int n = rt::Trim(held).toInt();
-        ddlb_1->SelectItem(n >= 1 && n <= 5 ? n : 5);
+        // as the opening reads it
+        const QString h = rt::Trim(held);
+        ddlb_1->SelectItem(h.isEmpty() ? 5 : QStringList({"1", "2", "3", "4", "5"}).contains(h) ? h.toInt() : 0);
       }))
     period = ddlb_1->text();
   if (period == lsz_period::custom) {
