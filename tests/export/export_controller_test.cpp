@@ -2,6 +2,8 @@
 // mapping of objects to bands, progress reporting and cancelling.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -9,6 +11,7 @@
 #include "points/export/n_dwr_band.h"
 #include "points/export/n_dwr_service.h"
 #include "points/export/w_dwr_service_progress.h"
+#include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "support/start_folder.h"
 
@@ -114,6 +117,61 @@ TEST_F(ExportController, NewPageWhereAPagingGroupChanges) {
   g1->il_groupchangerow = 7;
   EXPECT_TRUE(svc.of_is_newpage(7));
   EXPECT_FALSE(svc.of_is_newpage(6));
+}
+
+// A caller's writer that already holds a sheet of the name: the writer says so, the controller
+// stops and the file it had opened is given up, whichever file version.
+TEST_F(ExportController, DuplicateSheetNameStopsWithoutAFile) {
+  DataWindow dw;
+  dw.setDefinition(twoGroups());
+  fillGroups(dw);
+  n_xls_workbook_v97 v97;
+  n_xls_workbook_v5 v5;
+  struct Case {
+    n_xls_workbook* writer;
+    const char* text;
+  } cases[] = {{&v97, "WorkSheet名称重复"}, {&v5, "重复的WorkSheet名称"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<QString> told;
+    c.writer->of_set_message_sink([&told](const rt::Notice& m) { told.push_back(m.text); });
+    ASSERT_NE(c.writer->of_addworksheet(QStringLiteral("Sheet1")), nullptr);
+    n_dwr_service s;
+    EXPECT_EQ(s.of_create(&dw, c.writer, path("dup.xls"), &parm), -1);
+    EXPECT_EQ(told, std::vector<QString>{QString::fromUtf8(c.text)});
+    EXPECT_EQ(c.writer->of_close(), -1);  // closing afterwards writes nothing either
+    EXPECT_FALSE(QFile::exists(path("dup.xls")));
+    EXPECT_TRUE(QDir(path("")).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+}
+
+// A row the sheet refuses stops the run as the limit does, also where the limit the controller
+// checks would let one row too many through; whichever file version.
+TEST_F(ExportController, RowTheSheetRefusesStopsTheRun) {
+  auto d = oneRowRecords();
+  n_xls_workbook_v97 v97;
+  n_xls_workbook_v5 v5;
+  struct Case {
+    n_xls_workbook* writer;
+    long limit;
+  } cases[] = {{&v97, 65536}, {&v5, 16384}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    DataWindow dw;
+    dw.setDefinition(d);
+    for (long i = 1; i <= c.limit + 1; ++i) dw.SetItem(dw.InsertRow(0), "name", rt::Value(QString("n%1").arg(i)));
+    n_dwr_service s;
+    std::vector<QString> told;
+    s.of_set_message_sink([&told](const rt::Notice& m) { told.push_back(m.text); });
+    parm.ib_show_progress = false;
+    ASSERT_EQ(s.of_create(&dw, c.writer, path("rows.xls"), &parm), 1);
+    ASSERT_EQ(s.il_max_rows, c.limit);
+    s.il_max_rows = c.limit + 1;  // a check one row too loose
+    EXPECT_EQ(s.of_process(), -1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].startsWith("导出的数据超过了工作表的最大行数")) << told[0].toStdString();
+    c.writer->of_abandon();
+  }
 }
 
 TEST_F(ExportController, CancelAndYieldWithoutBandsTouchOnlyTheController) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "points/xls/n_xls_data.h"
 #include "rt/dw/view.h"
 #include "rt/window.h"
+#include "support/driver.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
@@ -304,6 +306,9 @@ TEST_F(ExportEntry, ReadOnlyFolderKeepsTheOldFile) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(old);
   }
+  // the file itself may be written by anyone: only the folder refuses
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                  QFile::ReadOther | QFile::WriteOther);
   const auto readOnly =
       QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
   const auto start = QFile::permissions(path(""));
@@ -389,6 +394,53 @@ TEST_F(ExportEntry, RowsBeyondTheSheetStopTheExportWithoutAFile) {
   EXPECT_EQ(cell(sh, (65536 / 40 - 1) * 40, 0).value("value").toString(), QString("n%1").arg(65536 / 40));
 }
 
+// Records of one sheet row each: the sheet's last row is written, and one record more stops the
+// export as the limit does, with the file it was to replace kept, in both file versions.
+TEST_F(ExportEntry, OneRowRecordsFillTheSheetToItsLastRowAndNoFurther) {
+  auto d = oneRowRecords();
+  DataWindowControl dw;
+  dw.setDefinition(d);
+  const QString file = path("full.xls");
+  struct Case {
+    const char* version;
+    int limit;
+  } cases[] = {{"97", 65536}, {"95", 16384}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    QFile::remove(file);
+    dw.Reset();
+    fill(dw, c.limit);
+    auto parm = std::make_shared<n_dwr_service_parm>();
+    parm->is_version = QString(c.version);
+    parm->ib_show_progress = false;
+    ASSERT_EQ(uf_dw_as_excel_parm(&dw, file, parm), 1);
+    EXPECT_TRUE(ui->shown.empty());
+    const QJsonArray rows = readXlsAnyVersion(file).value("rows").toArray();
+    ASSERT_EQ(rows.size(), c.limit);
+    EXPECT_EQ(rows.last().toArray().at(0).toString(), QString("n%1").arg(c.limit));
+    // Gnumeric reads the sheet's last row too
+    const QJsonArray cells = readGnumeric(file).value("cells").toArray();
+    ASSERT_FALSE(cells.isEmpty());
+    const QJsonObject last = cells.last().toObject();
+    EXPECT_EQ(last.value("r").toInt(), c.limit - 1);
+    EXPECT_EQ(last.value("value").toString(), QString("n%1").arg(c.limit));
+    const QByteArray earlier = content(file);
+
+    dw.SetItem(dw.InsertRow(0), "name", rt::Value(QString("n%1").arg(c.limit + 1)));
+    for (bool progress : {false, true}) {
+      SCOPED_TRACE(progress);
+      parm->ib_show_progress = progress;
+      ui->expect("错误", QString("导出的数据超过了工作表的最大行数(%1行),导出已停止!").arg(c.limit));
+      EXPECT_EQ(uf_dw_as_excel_parm(&dw, file, parm), -1);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 1u);
+      ui->shown.clear();
+      EXPECT_EQ(content(file), earlier);
+      EXPECT_TRUE(QDir(path("")).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+  }
+}
+
 TEST_F(ExportEntry, ColumnsBeyondTheSheetStopTheExportWithoutAFile) {
   auto d = simpleList();
   for (int i = 0; i < 300; ++i)
@@ -421,6 +473,131 @@ TEST_F(ExportEntry, CancelKeepsTheRowsWrittenAndAsksNothing) {
   EXPECT_GE(sh.value("nrows").toInt(), 1);
   EXPECT_LT(sh.value("nrows").toInt(), 201);
   EXPECT_EQ(cell(sh, 0, 0).value("value").toString(), "姓名");
+  EXPECT_TRUE(QDir(path("")).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Cancelled over a file the operator agreed to replace: that file stays byte for byte, nothing
+// is left beside it and nothing is shown.
+TEST_F(ExportEntry, CancelKeepsTheFileItWasToReplace) {
+  QDir().mkpath(path("docs"));
+  const QString file = path("docs/out.xls");
+  // the earlier file: an export of a shorter list
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 5);
+  ui->saveFiles.push_back(file);
+  ui->expect("提示", successText(file), 2);
+  runByName(dw);
+  ASSERT_TRUE(ui->allShown());
+  const QByteArray earlier = content(file);
+  ASSERT_FALSE(earlier.isEmpty());
+  ui->shown.clear();
+
+  dw.Reset();
+  fill(dw, 3000);
+  // the operator clicks 取消 as soon as the window handles events
+  onModal = [](rt::Window* w) {
+    QPointer<rt::Window> p(w);
+    QTimer::singleShot(0, [p] {
+      if (p) testsupport::Driver(p).click("cb_cancel");
+    });
+  };
+  ui->saveFiles.push_back(file);
+  ui->expect("提示", kExists, 1);
+  runByName(dw);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);  // the question alone
+  EXPECT_EQ(content(file), earlier);
+  EXPECT_EQ(filesIn(path("docs")), QStringList{"out.xls"});
+  EXPECT_EQ(sheet(readXls(file)).value("nrows").toInt(), 6);
+}
+
+// A file whose mode keeps the user from writing it is told of right after the dialog and left
+// as it is; the mode decides, also for the superuser. Straight through the writer function the
+// writer refuses to open it.
+TEST_F(ExportEntry, ReadOnlyFileIsToldOfAndKept) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 3);
+  constexpr uid_t nobody = 65534;
+  const bool root = geteuid() == 0;
+  struct Case {
+    mode_t mode;
+    bool others;  // the file belongs to another user (the test runs as the superuser)
+    bool readOnly;
+  } cases[] = {{0444, false, true},  {0555, false, true}, {0464, false, true}, {0644, false, false},
+               {0600, false, false}, {0644, true, true},  {0666, true, false}};
+  for (const Case& c : cases) {
+    if (c.others && !root) continue;
+    SCOPED_TRACE(QString("mode %1 %2").arg(c.mode, 0, 8).arg(c.others ? "another user's" : "own").toStdString());
+    QDir(path("docs")).removeRecursively();
+    QDir().mkpath(path("docs"));
+    const QString file = path("docs/out.xls");
+    const QByteArray old = "the operator's old file";
+    existing("docs/out.xls");
+    if (c.others) {
+      ASSERT_EQ(chown(QFile::encodeName(file).constData(), nobody, nobody), 0);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), c.mode), 0);
+    ui->shown.clear();
+    ui->saveFiles.push_back(file);
+    if (c.readOnly) {
+      ui->expect("提示", "文件 out.xls 是只读文件,不能覆盖!");
+    } else {
+      ui->expect("提示", kExists, 1);
+      ui->expect("提示", successText(file), 2);
+    }
+    runByName(dw);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(filesIn(path("docs")), QStringList{"out.xls"});
+    if (c.readOnly) {
+      ASSERT_EQ(ui->shown.size(), 1u);
+      EXPECT_EQ(ui->shown[0].icon, rt::Icon::Exclamation);
+      EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::OK);
+      EXPECT_EQ(content(file), old);
+      // the writer function alone does not write over it either
+      ui->expect("错误97", "文件不能共享\r\n不能打开文件");
+      EXPECT_EQ(uf_dw_as_excel(&dw, file), -1);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(content(file), old);
+      EXPECT_EQ(filesIn(path("docs")), QStringList{"out.xls"});
+    } else {
+      EXPECT_EQ(sheet(readXls(file)).value("nrows").toInt(), 4);
+    }
+  }
+}
+
+// A sheet name the writer refuses: its message, the export stops and no file is written, for
+// both file versions.
+TEST_F(ExportEntry, RefusedSheetNameStopsWithTheWritersMessage) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 2);
+  QDir().mkpath(path("docs"));
+  struct Case {
+    const char* version;
+    QString name;
+    const char* text;
+  } cases[] = {
+      {"97", "a/b", "非法的WorkSheet名称!"},
+      {"97", QString(32, QChar(u'表')), "Worksheet名称长度必须少于31个字符!"},
+      {"95", "a/b", "非法的Worksheet名称"},
+      {"95", QString(32, QChar('s')), "Worksheet名称必须少于31个字符!"},
+  };
+  for (const Case& c : cases) {
+    for (bool progress : {false, true}) {
+      SCOPED_TRACE(QString("%1 %2 %3").arg(c.version, c.name).arg(progress).toStdString());
+      auto parm = std::make_shared<n_dwr_service_parm>();
+      parm->is_version = QString(c.version);
+      parm->is_sheet_name = c.name;
+      parm->ib_show_progress = progress;
+      ui->expect("错误", c.text);
+      EXPECT_EQ(uf_dw_as_excel_parm(&dw, path("docs/sheet.xls"), parm), -1);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(filesIn(path("docs")), QStringList{});
+      EXPECT_EQ(rt::openWindowCount(), 0);
+    }
+  }
 }
 
 TEST_F(ExportEntry, CancelledFileThatCannotBeWrittenIsReported) {

@@ -16,6 +16,15 @@ std::shared_ptr<rt::dw::Definition> newDefinition(rt::dw::Style style) {
   return d;
 }
 
+std::shared_ptr<rt::dw::Definition> oneRowRecords() {
+  auto d = newDefinition(rt::dw::Style::Freeform);
+  d->column("name", rt::dw::ColType::Char, 10);
+  d->band("header", 0);
+  d->band("detail", 40);
+  d->field("name").at(0, 0, 300, 40);
+  return d;
+}
+
 QJsonObject readXls(const QString& path) {
   QProcess p;
   p.start("/usr/bin/python3", {testsupport::sourceDir() + "/tests/xls/check_xls.py", path, "100000"});

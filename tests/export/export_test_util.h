@@ -16,6 +16,9 @@ namespace exporttest {
 // A definition made in place (not registered).
 std::shared_ptr<rt::dw::Definition> newDefinition(rt::dw::Style style = rt::dw::Style::Grid);
 
+// A list whose records take one sheet row each: the text column "name" (10), no header.
+std::shared_ptr<rt::dw::Definition> oneRowRecords();
+
 // Reads the file with /usr/bin/python3 (olefile, xlrd); an empty object when it cannot be read.
 QJsonObject readXls(const QString& path);
 // Any file version: {"streams": [...], "biff": 50 or 80, "rows": [[values of row 0], ...]}.

@@ -47,7 +47,7 @@ class NoUi : public rt::Ui {
   void wait(int) override { ADD_FAILURE() << "wait"; }
 };
 
-using Icon = n_xls_message::Icon;
+using Icon = rt::Icon;
 struct Told {
   QString title, text;
   Icon icon;
@@ -58,7 +58,7 @@ class MessageSink : public ::testing::Test {
   void SetUp() override { previous = rt::setUi(std::make_unique<NoUi>()); }
   void TearDown() override { rt::setUi(std::move(previous)); }
   n_xls_message_sink sink() {
-    return [this](const n_xls_message& m) { told.push_back({m.title, m.text, m.icon}); };
+    return [this](const rt::Notice& m) { told.push_back({m.title, m.text, m.icon}); };
   }
   void expectTold(const std::vector<Told>& expected) {
     ASSERT_EQ(told.size(), expected.size());

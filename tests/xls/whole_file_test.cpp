@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "points/xls/n_xls_format_v97.h"
+#include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_workbook_v97.h"
 #include "points/xls/n_xls_worksheet_v97.h"
 #include "points/export/f_dw2excel.h"
@@ -284,5 +285,46 @@ TEST_F(WholeFile, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_FALSE(QFile::exists(path("abandoned.xls")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   EXPECT_TRUE(ui->allShown());
+  testsupport::restoreQtUi();
+}
+
+// A file whose mode keeps the user from writing it is not opened, whichever file version, and
+// stays as it was; a writable one is replaced by the complete new file.
+TEST_F(WholeFile, ReadOnlyFileIsRefusedAndKept) {
+  auto* ui = testsupport::installScriptedUi();
+  n_xls_workbook_v97 v97;
+  n_xls_workbook_v5 v5;
+  struct Case {
+    n_xls_workbook* book;
+    const char* title;
+    const char* text;
+  } cases[] = {{&v97, "错误97", "文件不能共享\r\n不能打开文件"}, {&v5, "错误", "文件不能共享\r\n打开文件失败!"}};
+  const QString file = path("old.xls");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    QFile::remove(file);
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("old");
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    c.book->of_set_message_sink(uf_show_export_message);
+    ui->expect(QString::fromUtf8(c.title), QString::fromUtf8(c.text));
+    EXPECT_EQ(c.book->of_create(file), -1);
+    EXPECT_TRUE(ui->allShown());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.xls"});
+  }
+  // writable by its owner: replaced
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+  n_xls_workbook_v97 book;
+  ASSERT_EQ(book.of_create(file), 1);
+  EXPECT_TRUE(book.of_replaces_file());
+  book.of_addworksheet()->of_write(0, 0, 1.0);
+  EXPECT_EQ(book.of_close(), 1);
+  EXPECT_EQ(readBack(file)[QStringLiteral("sheets")].toArray().size(), 1);
   testsupport::restoreQtUi();
 }

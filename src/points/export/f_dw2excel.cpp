@@ -35,6 +35,12 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
   if (fd.rc != 1) return;
   const QString ls_path = fd.path;
   const QString ls_file = fd.name.isEmpty() ? QFileInfo(fd.path).fileName() : fd.name;
+  // a read-only file stays as it is, whoever runs the program
+  if (n_xls_workbook::of_read_only(ls_path)) {
+    rt::MessageBox(QStringLiteral("提示"), QStringLiteral("文件 ") + ls_file + QStringLiteral(" 是只读文件,不能覆盖!"),
+                   rt::Icon::Exclamation, rt::Buttons::OK);
+    return;
+  }
   // an existing file is replaced only once the new one is complete (the writer's part)
   if (QFileInfo::exists(ls_path) &&
       rt::MessageBox(QStringLiteral("提示"), QStringLiteral("文件 ") + ls_file + QStringLiteral(" 已经存在,是否继续?"),
@@ -52,11 +58,7 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
                    rt::Icon::Information, rt::Buttons::OK);
 }
 
-void uf_show_export_message(const n_xls_message& am_message) {
-  rt::MessageBox(am_message.title, am_message.text,
-                 am_message.icon == n_xls_message::Icon::Information ? rt::Icon::Information : rt::Icon::StopSign,
-                 rt::Buttons::OK);
-}
+void uf_show_export_message(const rt::Notice& am_message) { rt::Show(am_message); }
 
 int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename) {
   auto lnvo_parm = std::make_shared<n_dwr_service_parm>();

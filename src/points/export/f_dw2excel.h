@@ -10,12 +10,12 @@ namespace rt::dw {
 class DataWindow;
 }
 
-struct n_xls_message;
+#include "rt/notice.h"
 
 void f_dw2excel(rt::dw::DataWindow* adw_data);
 // Shows one message of the writer or of the export in a box; the export hands each one here
 // the moment it arises.
-void uf_show_export_message(const n_xls_message& am_message);
+void uf_show_export_message(const rt::Notice& am_message);
 // Writes the DataWindow with the default options: 1 written, anything else failed. An existing
 // file of that name is replaced only by the complete new file.
 int uf_dw_as_excel(rt::dw::DataWindow* adw_dw, const QString& as_filename);

@@ -344,29 +344,26 @@ struct CellWriter {
   n_xls_format* fmt;
   n_dwr_field* field;
 
+  // Each gives the sheet's answer: 1 written, -2 outside the sheet, else refused.
   template <class T>
-  void put(const T& v) const {
-    if (merged) sheet->of_merge_write(r1, c1, r2, c2, v, fmt);
-    else sheet->of_write(r1, c1, v, fmt);
+  int put(const T& v) const {
+    return merged ? sheet->of_merge_write(r1, c1, r2, c2, v, fmt) : sheet->of_write(r1, c1, v, fmt);
   }
-  void blank() const {
-    if (merged) sheet->of_merge_write(r1, c1, r2, c2, fmt);
-    else sheet->of_write(r1, c1, fmt);
-  }
+  int blank() const { return merged ? sheet->of_merge_write(r1, c1, r2, c2, fmt) : sheet->of_write(r1, c1, fmt); }
   // Numbers stay numbers; a text format gives way to one that shows the list's places.
-  void number(double v, int places) const {
+  int number(double v, int places) const {
     CellWriter w = *this;
     if (field) w.fmt = field->of_get_number_format(fmt, places);
-    w.put(v);
+    return w.put(v);
   }
-  void operator()(const rt::Null&) const { blank(); }
-  void operator()(long long v) const { number(double(v), 0); }
-  void operator()(const rt::Decimal& v) const { number(v.toDouble(), v.scale()); }
-  void operator()(double v) const { number(v, 0); }
-  void operator()(const QString& v) const { put(v); }
-  void operator()(const QDate& v) const { put(v); }
-  void operator()(const QTime& v) const { put(v); }
-  void operator()(const QDateTime& v) const { put(v); }
+  int operator()(const rt::Null&) const { return blank(); }
+  int operator()(long long v) const { return number(double(v), 0); }
+  int operator()(const rt::Decimal& v) const { return number(v.toDouble(), v.scale()); }
+  int operator()(double v) const { return number(v, 0); }
+  int operator()(const QString& v) const { return put(v); }
+  int operator()(const QDate& v) const { return put(v); }
+  int operator()(const QTime& v) const { return put(v); }
+  int operator()(const QDateTime& v) const { return put(v); }
 };
 }  // namespace
 
@@ -428,7 +425,13 @@ int n_dwr_band::of_process_row(long al_row, long al_writer_row) {
     const long last_col = merged ? first_col + merge_col : first_col;
     if (last_col >= il_max_cols) continue;  // the controller refuses such grids before writing
     CellWriter w{invo_cur_sheet, first_row, first_col, last_row, last_col, merged, f->of_get_format(al_row), f};
-    std::visit(w, val.raw());
+    if (const int written = std::visit(w, val.raw()); written < 0) {
+      // a cell the sheet does not take stops the export: beyond its last row as at the limit
+      if (written == -2) ib_overflow = true;
+      else ib_refused = true;
+      li_ret = -1;
+      break;
+    }
     if (ip_col_need && (!merged || merge_col == 0) && size_t(first_col) < ip_col_need->size()) {
       // the cells of a column mostly share their format
       const n_dwr_shown_look& look = shown_look(size_t(i), w.fmt);
@@ -468,7 +471,7 @@ int n_dwr_band::of_set_row_height(long al_writer_row) {
     double height = double(invo_hgrid->of_get_col_width(i)) / id_y_coef;
     // a text of several lines gets the height its lines need
     if (size_t(i) <= id_row_need.size()) height = std::max(height, id_row_need[size_t(i - 1)]);
-    invo_cur_sheet->of_set_row_height(al_writer_row + i - 1, height);
+    if (invo_cur_sheet->of_set_row_height(al_writer_row + i - 1, height) == -2) ib_overflow = true;
   }
   return 1;
 }

@@ -89,6 +89,7 @@ class n_dwr_band {
   long il_max_rows = 65536;
   long il_max_cols = 256;
   bool ib_overflow = false;  // the band would have written beyond the sheet's last row
+  bool ib_refused = false;   // the writer refused a cell and has told why
   // What the values need to show whole: column widths in characters by worksheet column
   // (the controller's, shared by the bands; none: not measured) and the heights in points of
   // the band rows being written.

@@ -87,6 +87,11 @@ int n_dwr_service::of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_wr
 
   invo_parm = anvo_parm;
   invo_cur_sheet = invo_writer->of_addworksheet(invo_parm->is_sheet_name);
+  if (!invo_cur_sheet) {
+    // the writer has told why it refused the name; no file is written
+    invo_writer->of_abandon();
+    return -1;
+  }
   io_colors = std::make_unique<n_dwr_colors>();
   invo_colors = io_colors.get();
   invo_colors->invo_writer = invo_writer;
@@ -121,9 +126,14 @@ int n_dwr_service::of_process() {
 void n_dwr_service::ue_process_work() {
   const int rc = of_process_work();
   ii_work_result = rc;
-  // A cancelled run keeps the rows written so far; a failed one writes no file.
-  if (rc == -1 && ib_cancel) of_close();
-  else if (rc == -1 && invo_writer) invo_writer->of_abandon();
+  // A cancelled run keeps the rows written so far in a new file; a file it was to replace stays
+  // as it was. A failed run writes no file.
+  if (ib_cancel && invo_writer) {
+    if (invo_writer->of_replaces_file()) invo_writer->of_abandon();
+    else of_close();
+  } else if (rc == -1 && invo_writer) {
+    invo_writer->of_abandon();
+  }
   // A failed run does not leave the progress window waiting for the operator.
   if (rc != 1) close_progress();
 }
@@ -242,6 +252,10 @@ int n_dwr_service::of_process_work() {
       ll_writer_row += band->of_check_process_row(ll_dw_row, ll_writer_row, lb_newpage);
       if (band->ib_overflow) {
         of_stop(QStringLiteral("导出的数据超过了工作表的最大行数(%1行),导出已停止!").arg(il_max_rows));
+        li_ret = -1;
+        break;
+      }
+      if (band->ib_refused) {
         li_ret = -1;
         break;
       }

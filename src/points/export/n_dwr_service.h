@@ -58,7 +58,8 @@ class n_dwr_service : public QObject {
   // Where the export's stops are told, at the moment they happen; the caller owns it (the
   // writer's own messages go to the writer's sink).
   void of_set_message_sink(n_xls_message_sink sink);
-  // 1 bound and the file open; -1 the DataWindow was refused; else the writer's result.
+  // 1 bound and the file open; -1 the DataWindow or the sheet name was refused (no file); else the
+  // writer's result.
   // An existing file at as_filename is replaced only by the complete new file.
   int of_create(rt::dw::DataWindow* adw_dw, n_xls_workbook* anvo_writer, const QString& as_filename,
                 n_dwr_service_parm* anvo_parm);

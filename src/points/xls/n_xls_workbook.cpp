@@ -1,5 +1,8 @@
 #include "points/xls/n_xls_workbook.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <QDir>
@@ -53,6 +56,20 @@ QString temporary_name(const QString& as_filename) {
   }
 }
 }  // namespace
+
+bool n_xls_workbook::of_read_only(const QString& as_filename) {
+  struct stat st {};
+  if (as_filename.isEmpty() || ::stat(QFile::encodeName(as_filename).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  if (st.st_uid == geteuid()) return (st.st_mode & S_IWUSR) == 0;
+  bool in_group = st.st_gid == getegid();
+  if (!in_group) {
+    std::vector<gid_t> groups(size_t(std::max(0, getgroups(0, nullptr))));
+    const int n = getgroups(int(groups.size()), groups.data());
+    for (int i = 0; i < n && !in_group; ++i) in_group = groups[size_t(i)] == st.st_gid;
+  }
+  return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) == 0;
+}
 
 n_xls_workbook::~n_xls_workbook() {
   // A file opened but never written is not left behind looking complete.
@@ -115,9 +132,10 @@ void n_xls_workbook::of_append_framed(const QByteArray& records) {
 
 int n_xls_workbook::of_open_storage(const QString& as_filename) {
   istg_doc = std::make_unique<rt::OleStorage>();
-  // A folder that does not exist, or a folder in place of the file, is refused as before.
+  // A folder that does not exist, a folder in place of the file and a read-only file are
+  // refused.
   const QFileInfo target(as_filename);
-  if (as_filename.isEmpty() || !target.dir().exists() || target.isDir()) {
+  if (as_filename.isEmpty() || !target.dir().exists() || target.isDir() || of_read_only(as_filename)) {
     istg_doc.reset();
     return -1;
   }
@@ -129,6 +147,7 @@ int n_xls_workbook::of_open_storage(const QString& as_filename) {
   }
   is_filename = as_filename;
   is_tempname = temp;
+  ib_replaces = target.exists();
   return rc;
 }
 
@@ -234,7 +253,7 @@ void n_xls_workbook::of_set_message_sink(n_xls_message_sink sink) {
   is_sink = std::move(sink);
 }
 
-void n_xls_workbook::of_tell(const QString& title, const QString& text, n_xls_message::Icon icon) const {
+void n_xls_workbook::of_tell(const QString& title, const QString& text, rt::Icon icon) const {
   n_xls_tell(is_sink, title, text, icon);
 }
 

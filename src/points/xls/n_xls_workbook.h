@@ -61,12 +61,17 @@ class n_xls_workbook {
   // Gives up a file being written: nothing reaches the file name, an earlier file of that
   // name stays as it was.
   void of_abandon();
+  // Whether a file of the name was there when the workbook was created: closing puts the new
+  // file in its place.
+  bool of_replaces_file() const { return ib_replaces; }
+  // True when the file's mode does not let the user running the program write it: the write
+  // bit of owner, group or others, whichever the user is to the file (the superuser too).
+  static bool of_read_only(const QString& as_filename);
   virtual int of_create(const QString&) { return 0; }
   // Where the workbook and its sheets tell what they refused; the caller owns it.
   void of_set_message_sink(n_xls_message_sink sink);
   // Hands one message to the sink, when there is one.
-  void of_tell(const QString& title, const QString& text,
-               n_xls_message::Icon icon = n_xls_message::Icon::StopSign) const;
+  void of_tell(const QString& title, const QString& text, rt::Icon icon = rt::Icon::StopSign) const;
   qint32 of_get_xf(n_xls_format* anvo_format);
   qint32 of_reg_format(n_xls_format* anvo_format);
   // The default cell format and the link format (blue, underlined), made and registered first.
@@ -149,6 +154,7 @@ class n_xls_workbook {
   int ii_write_result = 1;  // what writing the file gave; a repeated close answers it again
   QString is_filename;
   QString is_tempname;  // where the file is written until it is complete
+  bool ib_replaces = false;
   // What the workbook created and owns; callers hold plain pointers into these.
   std::vector<std::unique_ptr<n_xls_worksheet>> io_sheets;
   std::vector<std::unique_ptr<n_xls_format>> io_formats;

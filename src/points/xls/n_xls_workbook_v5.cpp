@@ -94,12 +94,11 @@ int n_xls_workbook_v5::of_set_custom_color(int ai_index, int ai_red, int ai_gree
   if (ai_index < 8 || ai_index > 63) {
     of_tell(QStringLiteral("错误"),
             QStringLiteral("颜色索引 ") + QString::number(ai_index) + QStringLiteral(" 超出范围 : 8 <= index <= 63"),
-            n_xls_message::Icon::Information);
+            rt::Icon::Information);
     return -1;
   }
   if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 || ai_blue > 255) {
-    of_tell(QStringLiteral("错误"), QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"),
-            n_xls_message::Icon::Information);
+    of_tell(QStringLiteral("错误"), QStringLiteral("颜色成分超出范围 : 0 <= color <= 255"), rt::Icon::Information);
     return -1;
   }
   ii_palette[size_t(ai_index - 8)] = {qint16(ai_red), qint16(ai_green), qint16(ai_blue), 0};

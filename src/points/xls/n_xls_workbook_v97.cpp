@@ -209,12 +209,11 @@ int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_gre
   if (ai_index < 8 || ai_index > 64) {
     of_tell(QStringLiteral("错误"),
             QStringLiteral("颜色 index") + QString::number(ai_index) + QStringLiteral(" 超出范围 : 8 <= index <= 64"),
-            n_xls_message::Icon::Information);
+            rt::Icon::Information);
     return -1;
   }
   if (ai_red < 0 || ai_red > 255 || ai_green < 0 || ai_green > 255 || ai_blue < 0 || ai_blue > 255) {
-    of_tell(QStringLiteral("错误"), QStringLiteral("颜色组成超出范围: 0 <= color <= 255"),
-            n_xls_message::Icon::Information);
+    of_tell(QStringLiteral("错误"), QStringLiteral("颜色组成超出范围: 0 <= color <= 255"), rt::Icon::Information);
     return -1;
   }
   // The palette has no entry 64: nothing to set there.
