@@ -40,16 +40,12 @@ class Accrual : public testsupport::StartFolder {
 
   void addCard(const QString& id, const QString& jyklx, const QString& bz = "0",
                const QString& valid = "2030-01-01 00:00:00", const QString& ye = "1000") {
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.Exec("insert into sell_user (id, name, xb, nl, zz, cphm, gddh, shouji, yxyg, jfcs, scye, ye, khrq, "
-                     "scfsrq, valid, bz, khlx, jyklx, srlx) values (?, '王五', '男', 42, '东街1号', '冀A12345', "
-                     "'0311-1234567', '13800000000', '00002', 17, 1500.5, ?, '2020-03-04 08:00:00', "
-                     "'2026-12-01 09:15:00', ?, ?, '出租车', ?, '公历')",
-                     {id, ye, valid.isNull() ? rt::Value() : rt::Value(valid),
-                      bz.isNull() ? rt::Value() : rt::Value(bz), jyklx}),
-              0)
-        << t.SQLErrText.toStdString();
-    t.Commit();
+    ASSERT_TRUE(testsupport::commitWrites(
+        "insert into sell_user (id, name, xb, nl, zz, cphm, gddh, shouji, yxyg, jfcs, scye, ye, khrq, "
+        "scfsrq, valid, bz, khlx, jyklx, srlx) values (?, '王五', '男', 42, '东街1号', '冀A12345', "
+        "'0311-1234567', '13800000000', '00002', 17, 1500.5, ?, '2020-03-04 08:00:00', "
+        "'2026-12-01 09:15:00', ?, ?, '出租车', ?, '公历')",
+        {id, ye, valid.isNull() ? rt::Value() : rt::Value(valid), bz.isNull() ? rt::Value() : rt::Value(bz), jyklx}));
   }
 
   // Opens the accrual window with the card in vg_cardno (or a parameter) and runs f while it

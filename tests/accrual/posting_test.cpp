@@ -395,7 +395,7 @@ TEST_F(Accrual, AFailedCommitIsAFailedPosting) {
     sale(w, "300", "2.");
     ui->expect("提示", kConfirm, 1);
     ui->expect("错误", "积分充值失败!");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     EXPECT_EQ(w->p_2_clicked(), 0);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_NE(g_message, "sell_ok");

@@ -137,9 +137,9 @@ TEST_F(SaleRule, AWriteThatCannotBeStoredFailsAndLeavesTheCardAlone) {
     const QString arranged = card();
     accrual::Sale s = sale();
     if (c.change) c.change(s);
-    if (c.commitFails) rt::failNextCommit(SQLITE_FULL);
+    if (c.commitFails) testsupport::failNextCommit(SQLITE_FULL);
     const Outcome o = accrual::post_sale(s);
-    rt::failNextCommit(0);
+    testsupport::failNextCommit(0);
     EXPECT_EQ(o.kind, Outcome::Failed);
     EXPECT_FALSE(o.busy);
     EXPECT_FALSE(rt::sqlca().inTransaction());

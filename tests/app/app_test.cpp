@@ -48,7 +48,7 @@ TEST_F(StartUp, ConnectsBelowTheWorkingFolderAndOpensLogin) {
   EXPECT_TRUE(ini_file.endsWith("\\toll.ini"));
   EXPECT_TRUE(g_dbname.endsWith("\\data\\points"));
   EXPECT_TRUE(rt::sqlca().isConnected());
-  EXPECT_FALSE(rt::sqlca().AutoCommit);
+  testsupport::expectNoOpenTransaction("after the start");
   EXPECT_EQ(rt::sqlca().DBParm, "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'");
   EXPECT_EQ(vg_cardno, "999999");
   EXPECT_EQ(vk_tab, 9);
@@ -163,7 +163,6 @@ TEST_F(App, SqlErrorShowsNegativeCodesOnly) {
   ui->expect("数据库错误", text);
   EXPECT_EQ(sql_error(), 0);
   EXPECT_EQ(sql_error(), 0);  // the same box again
-  rt::sqlca().Rollback();
 }
 
 TEST_F(App, FocusMovesOnlyWhenTheirKeyIsDown) {
@@ -187,6 +186,7 @@ namespace {
 // An older file: the tables without the newer columns.
 void makeOldLayout() {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   for (const char* s :
        {"DROP TABLE sell_user",
         "CREATE TABLE sell_user (id TEXT COLLATE NOCASE CHECK(length(id) <= 25), name TEXT, ye NUMERIC)",
@@ -196,7 +196,7 @@ void makeOldLayout() {
         "CREATE TABLE jfdhsp (id INTEGER, name TEXT)"}) {
     ASSERT_EQ(t.Exec(s), 0) << s << t.SQLErrText.toStdString();
   }
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_EQ(unit.commit(), 0);
 }
 }  // namespace
 
@@ -219,7 +219,7 @@ TEST_F(App, UpgradeAddsColumnsOnceAndFillsOnlyNewOnes) {
 // An upgrade that cannot be stored is all or nothing, and says so to its caller.
 TEST_F(App, AFailedUpgradeStoresNothingAndSaysSo) {
   makeOldLayout();
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(check_table(), -1);
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(rt::tableColumns(rt::sqlca(), "sell_user").join(","), "id,name,ye");
@@ -259,8 +259,11 @@ TEST_F(App, UpgradeMakesCardNumbersUnique) {
   EXPECT_EQ(check_table(), 0);
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(hasIndex(), "1");
-  EXPECT_NE(rt::sqlca().Exec("INSERT INTO sell_user (id, name) VALUES ('000001', '又一个')"), 0);
-  rt::sqlca().Rollback();
+  {
+    rt::Unit unit;
+    EXPECT_NE(rt::sqlca().Exec("INSERT INTO sell_user (id, name) VALUES ('000001', '又一个')"), 0);
+    EXPECT_EQ(rt::sqlca().SQLDBCode, SQLITE_CONSTRAINT_UNIQUE);
+  }
   EXPECT_EQ(check_table(), 0);
   EXPECT_EQ(ui->shown.size(), 1u);
 }

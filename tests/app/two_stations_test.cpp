@@ -49,7 +49,6 @@ testsupport::ScriptedUi* startStation(const QString& folder) {
   testsupport::ScriptedUi* ui = testsupport::installScriptedUi();
   ui->setLenient(true);
   rt::Transaction& t = rt::sqlca();
-  t.AutoCommit = false;
   t.DBParm = "ConnectString='DBQ=" + g_dbname + "'";
   return ui;
 }
@@ -407,7 +406,7 @@ TEST_F(PostingStations, OnTheSameCardAPostingGoesThroughOrIsRefusedWritingNothin
 // waits the busy timeout and then says the busy text; once the issue ends, postings go on.
 TEST_F(PostingStations, APostingWaitsForAnIssueHeldOpenThenSaysItIsBusy) {
   rt::Transaction& t = rt::sqlca();
-  rt::SavepointHold issue("issue", rt::SavepointHold::Outer::Always, t);
+  rt::SavepointHold issue(t);
   ASSERT_TRUE(issue.begin());
   ASSERT_EQ(t.Exec("insert into sell_user (id, name, bz) values ('600001', '新卡', 0)"), 0);
   QProcess* a = start("000001", 5);

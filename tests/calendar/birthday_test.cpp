@@ -14,7 +14,6 @@ class BirthdayTable : public StartFolder {
  protected:
   // id -> syts of the rows of shengri_tmp, "id:syts" joined in id order
   QString rows() {
-    rt::ReadScope read(rt::sqlca());
     rt::Cursor c(rt::sqlca(), "select id, syts from shengri_tmp order by id");
     c.Open();
     QStringList out;
@@ -112,12 +111,15 @@ TEST_F(BirthdayTable, PeriodZeroListsOnlyTheYearEndRule) {
 // The work table takes every mobile number the customer table can hold.
 TEST_F(BirthdayTable, LongMobileNumberIsListed) {
   rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(t.ExecuteImmediate("drop table shengri_tmp;"), 0);
-  ASSERT_EQ(t.ExecuteImmediate(" create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh "
-                               "char(20),shouji char(50), shengri datetime, scye currency,ye currency, srlx "
-                               "char(4), syts int );"),
-            0);
-  ASSERT_EQ(t.Commit(), 0);
+  {
+    rt::Unit unit(t);
+    ASSERT_EQ(t.ExecuteImmediate("drop table shengri_tmp;"), 0);
+    ASSERT_EQ(t.ExecuteImmediate(" create table shengri_tmp ( id char(6),name char(10), xb char(2), gddh "
+                                 "char(20),shouji char(50), shengri datetime, scye currency,ye currency, srlx "
+                                 "char(4), syts int );"),
+              0);
+    ASSERT_EQ(unit.commit(), 0);
+  }
   const QString mobile = QString("1390000000;13811112222;1").leftJustified(50, '9');
   addCustomers({{"000001", "1980-12-12 00:00:00", "2026-12-12 00:00:00", "公历", 0, mobile}});
   ins_shengritmp(7);

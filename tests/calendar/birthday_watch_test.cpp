@@ -54,8 +54,9 @@ TEST_F(BirthdayWatch, RefreshEqualsAFullRefillAndRefillsOnlyWhenTheListingCanCha
        false},
       {"a change undone",
        [this] {
+         rt::Unit unit;
          rt::sqlca().Exec("update sell_user set changshengri = '2026-12-14 00:00:00' where id = '000003'");
-         rt::sqlca().Rollback();
+         unit.rollback();
        },
        false},
       {"a birthday changed", exec("update sell_user set changshengri = '2026-12-14 00:00:00' where id = '000003'"),
@@ -70,7 +71,6 @@ TEST_F(BirthdayWatch, RefreshEqualsAFullRefillAndRefillsOnlyWhenTheListingCanCha
       {"a customer removed", exec("delete from sell_user where id = '000002'"), true},
       {"another connection's write",
        [] {
-         rt::sqlca().Commit();
          sqlite3* other = nullptr;
          sqlite3_open(rt::sqlca().databasePath().toUtf8().constData(), &other);
          EXPECT_EQ(sqlite3_exec(other, "update sell_user set ye = 1 where id = '000001'", nullptr, nullptr, nullptr),

@@ -21,6 +21,8 @@ struct Customer {
 
 inline void addCustomers(std::initializer_list<Customer> cs) {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  ASSERT_TRUE(unit.open()) << t.SQLErrText.toStdString();
   for (const Customer& c : cs) {
     ASSERT_EQ(t.Exec("insert into sell_user (id, name, xb, gddh, shouji, shengri, scye, ye, bz, srlx, changshengri, "
                      "valid) values (?, ?, '男', '0571-1234', ?, ?, 120.5, 30, ?, ?, ?, ?)",
@@ -28,7 +30,7 @@ inline void addCustomers(std::initializer_list<Customer> cs) {
               0)
         << c.id.toStdString() << " " << t.SQLErrText.toStdString();
   }
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_EQ(unit.commit(), 0) << t.SQLErrText.toStdString();
 }
 
 }  // namespace caltest

@@ -66,9 +66,9 @@ TEST_F(CardRules, ClosingUndoesTheStateWhenTheBalanceCannotBeEmptied) {
     EXPECT_EQ(o.notice.title, "错误");
     EXPECT_EQ(o.notice.text, "销户失败!");
   }
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_TRUE(cardmgmt::changeState(change(3)).refused(cardmgmt::CloseFailed));
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_TRUE(cardmgmt::changeState(change(2)).refused(cardmgmt::StateNotChanged));
   EXPECT_EQ(card(), "张三|350.5|800|0");
   EXPECT_EQ(journal(), "0:");
@@ -81,7 +81,7 @@ TEST_F(CardRules, RecyclingClosedNumbers) {
   EXPECT_EQ(o.notice.text, "系统中没有销户的积分卡！无需回收！");
   addCard("234567", 3);
   addCard("345678", 3);
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   o = cardmgmt::recycleClosedCards();
   EXPECT_EQ(o.kind, Outcome::Failed);
   EXPECT_FALSE(o.error.isEmpty());
@@ -121,7 +121,7 @@ TEST_F(CardRules, CardDataRefusalsAndFailures) {
     EXPECT_EQ(o.notice.text, "改写卡信息资料失败!");
   }
   // failed: the commit, and a card closed meanwhile (no box of its own)
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   o = cardmgmt::saveCardData(data());
   EXPECT_EQ(o.kind, Outcome::Failed);
   EXPECT_FALSE(o.error.isEmpty());

@@ -38,17 +38,13 @@ void CardMgmt::login(const QString& lev, const QString& prems) {
 
 void CardMgmt::addCard(const QString& id, int bz, const QString& ye, const QString& scye, const QString& name,
                        const QString& cphm) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(
-      t.Exec("INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, "
-             "khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, qtxx) VALUES "
-             "(?, ?, '男', 42, '东街1号', '运输队', ?, '0311-1234567', '13800000000', '1980-03-05 00:00:00', "
-             "'王营销', 17, ?, ?, '2010-01-02 08:00:00', '2011-01-07 09:15:00', '2027-06-30 00:00:00', ?, "
-             "'身份证', '130101198003050011', '公历', '2026-03-05 00:00:00', '贵宾卡', '个人', '常客')",
-             {id, name, cphm, rt::Dec(scye), rt::Dec(ye), bz}),
-      0)
-      << t.SQLErrText.toStdString();
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(testsupport::commitWrites(
+      "INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, "
+      "khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, qtxx) VALUES "
+      "(?, ?, '男', 42, '东街1号', '运输队', ?, '0311-1234567', '13800000000', '1980-03-05 00:00:00', "
+      "'王营销', 17, ?, ?, '2010-01-02 08:00:00', '2011-01-07 09:15:00', '2027-06-30 00:00:00', ?, "
+      "'身份证', '130101198003050011', '公历', '2026-03-05 00:00:00', '贵宾卡', '个人', '常客')",
+      {id, name, cphm, rt::Dec(scye), rt::Dec(ye), bz}));
 }
 
 void CardMgmt::typeInto(QLineEdit* e, const QString& text) {

@@ -106,11 +106,8 @@ TEST_F(Hub, CountsByStateAndRefreshOnReflash) {
 }
 
 TEST_F(Hub, CountsAreWide) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(t.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-                   "INSERT INTO sell_user (id, bz) SELECT printf('%06d', i), 0 FROM n"),
-            0);
-  t.Commit();
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+      "INSERT INTO sell_user (id, bz) SELECT printf('%06d', i), 0 FROM n");
   drive([&](w_manage* h) { EXPECT_EQ(h->sle_1->text(), " 40000"); });
 }
 
@@ -132,7 +129,7 @@ TEST_F(Hub, RecyclingClosedNumbers) {
     expectBox("再次提示！", QString(), 1);
     expectBox("提示", "操作成功！您可以重新使用已销户的积分卡号了！");
     h->pb_4->click();
-    rt::sqlca().Rollback();  // committed by the command: another window's rollback keeps it
+    testsupport::expectNoOpenTransaction("after the command");  // committed by the command
     EXPECT_EQ(scalar("select count(*) from sell_user where bz = 3"), "0");
     EXPECT_EQ(scalar("select count(*) from sell_user"), "3");
     EXPECT_EQ(rt::message().StringParm, "reflash");
@@ -174,7 +171,7 @@ TEST_F(Hub, RecyclingWithAFailedCommitDeletesNothing) {
     expectBox("再次提示！", QString(), 1);
     expectDiskFullBox();
     rt::message().StringParm.clear();
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("pb_4");
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(rt::message().StringParm, "");

@@ -95,7 +95,7 @@ TEST_F(ReplaceRule, TheWriteChecksAgainInsideItsUnit) {
 TEST_F(ReplaceRule, AFailedCommitStoresNothing) {
   customer::Row row;
   bool read = false;
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   const Outcome o = cardmgmt::replaceCard(input(), row, read);
   EXPECT_EQ(o.kind, Outcome::Failed);
   EXPECT_FALSE(o.error.isEmpty());

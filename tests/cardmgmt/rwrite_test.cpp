@@ -133,7 +133,7 @@ TEST_F(Rwrite, NoBirthdayDatesShowNoMonthAndDay) {
       w->sle_2->setText("王五");
       w->p_2->click();
     });
-    rt::sqlca().Rollback();
+    testsupport::expectNoOpenTransaction("after the window");
     EXPECT_EQ(scalar("select name || '|' || shengri || '|' || changshengri from sell_user where id = '123456'"),
               "王五|1899-12-31 00:00:00|1899-12-31 00:00:00");
   }
@@ -243,7 +243,7 @@ TEST_F(Rwrite, SavingCardData) {
       EXPECT_TRUE(w->isClosing());
     });
     EXPECT_EQ(g_message, c.byEnter ? "" : "sell_ok");
-    rt::sqlca().Rollback();  // committed before the success box
+    testsupport::expectNoOpenTransaction("after the window");
     EXPECT_EQ(stored("123456"), "王五|男|43|运输队|0311-1234567|13800000000|" + c.shengri +
                                     "|新信息|东街1号|驾驶证|"
                                     "130101198003050011|" +
@@ -306,7 +306,7 @@ TEST_F(Rwrite, SaveWithAFailedCommitStoresNothing) {
     d.press("sle_1", Qt::Key_Return);
     d.type("sle_2", "王五");
     d.type("sle_6", "43");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("p_2");
     EXPECT_TRUE(w->isClosing());
   });
@@ -318,7 +318,9 @@ TEST_F(Rwrite, SaveWithAFailedCommitStoresNothing) {
 
 TEST_F(Rwrite, StripeRewriteReportedByTheTimer) {
   rt::Transaction& t = rt::sqlca();
-  // another window's work still pending in the shared transaction
+  // another window's work still pending: its unit is open around the rewrite
+  rt::Unit other(t);
+  ASSERT_TRUE(other.open());
   ASSERT_EQ(t.Exec("update sell_user set name = '待定' where id = '000777'"), 0);
   drive("rwrite", [&](w_rwrite* w) {
     type(w, "123456");
@@ -353,7 +355,8 @@ TEST_F(Rwrite, StripeRewriteReportedByTheTimer) {
   EXPECT_EQ(written.size(), 2);
   // the other window's work is still its own to end
   EXPECT_TRUE(t.inTransaction());
-  t.Rollback();
+  EXPECT_TRUE(other.open());
+  EXPECT_EQ(other.rollback(), 0);
   EXPECT_EQ(scalar("select name from sell_user where id = '000777'"), "李雷");
   EXPECT_EQ(scalar("select bz from sell_user where id = '123456'"), "1");
 }

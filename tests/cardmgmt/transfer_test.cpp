@@ -58,7 +58,6 @@ class Transfer : public CardMgmt {
   }
   QStringList journal() {
     QStringList out;
-    rt::ReadScope read(rt::sqlca());
     rt::Cursor c(rt::sqlca(),
                  "select rq||'|'||user_id||'|'||tsncode||'|'||user_name||'|'||user_dw||'|'||fse||'|'||"
                  "ye||'|'||bz||'|'||dgy||'|'||beiyong1 from lsz order by lsh");
@@ -116,7 +115,7 @@ TEST_F(Transfer, ManualEntryReplacesAndCloses) {
   EXPECT_EQ(ui->shown[0].icon, rt::Icon::Question);
   EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::OKCancel);
   EXPECT_EQ(g_message, "sell_ok");
-  rt::sqlca().Rollback();  // committed as one unit before the success box
+  testsupport::expectNoOpenTransaction("after the window");  // committed as one unit
   EXPECT_EQ(scalar("select ye||'|'||bz||'|'||scfsrq from sell_user where id = '123456'"), "0|3|2026-12-12 10:30:00");
   EXPECT_EQ(row("234567"),
             "张三|男|42|东街1号|冀A12345|0311-1234567|13800000000|1980-03-05 00:00:00|王营销|17|800|350.5|"
@@ -294,7 +293,7 @@ TEST_F(Transfer, AFailedCommitReplacesNothing) {
   expectDiskFullBox();
   drive([&](w_transfer* w, Driver& d) {
     prepare(d);
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("cb_1");
     EXPECT_FALSE(w->isClosing());
   });

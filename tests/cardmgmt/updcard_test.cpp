@@ -92,7 +92,7 @@ TEST_F(CardState, StateChangesCommitAndReply) {
       EXPECT_TRUE(w->isClosing());
     });
     EXPECT_EQ(reply, "reflash");
-    rt::sqlca().Rollback();  // committed before the success box
+    testsupport::expectNoOpenTransaction("after the window");
     EXPECT_EQ(scalar("select bz from sell_user where id = '123456'"), QString::number(c.to));
     EXPECT_EQ(scalar("select ye from sell_user where id = '123456'"), "20");
   }
@@ -166,7 +166,7 @@ TEST_F(CardState, ClosingAnAccount) {
                       w->p_2->click();
                     }),
               "reflash");
-    rt::sqlca().Rollback();
+    testsupport::expectNoOpenTransaction("after the window");
     EXPECT_EQ(scalar("select bz || '|' || scye || '|' || ye from sell_user where id = '123456'"),
               QString("3|%1|0").arg(c.ye));
     EXPECT_EQ(scalar("select rq || '|' || user_id || '|' || tsncode || '|' || user_name || '|' || user_dw || '|' || "
@@ -247,7 +247,7 @@ TEST_F(CardState, AFailedCommitChangesNothing) {
       d.type("sle_1", "123456");
       d.press("sle_1", Qt::Key_Return);
       EXPECT_EQ(w->sle_2->text(), "张三");
-      rt::failNextCommit(SQLITE_FULL);
+      testsupport::failNextCommit(SQLITE_FULL);
       d.click("p_2");
     });
     EXPECT_TRUE(ui->allShown());

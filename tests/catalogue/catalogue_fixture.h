@@ -67,7 +67,6 @@ class Catalogue : public testsupport::StartFolder {
     QString v;
     while (c.Fetch({v}) == 0) out += (out.isEmpty() ? "" : ";") + v;
     c.Close();
-    rt::sqlca().Commit();
     return out;
   }
 

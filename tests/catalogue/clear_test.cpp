@@ -53,8 +53,7 @@ TEST_F(Clear, OkLeavesOnePlaceholderRowCommitted) {
     for (int round = 0; round < 2; ++round) {  // a table holding only the placeholder too
       ui->expect("提示", c.question, 1);
       c.fn();
-      EXPECT_FALSE(rt::sqlca().inTransaction());
-      rt::sqlca().Rollback();  // another writer's rollback takes nothing back
+      testsupport::expectNoOpenTransaction("after the clearing");
       EXPECT_EQ(content(c), c.frist ? "无|1" : "无");
     }
   }
@@ -97,7 +96,7 @@ TEST_F(Clear, ClearingCommitsNothingOfWorkHeldOpen) {
     SCOPED_TRACE(kept ? "held work kept" : "held work undone");
     sql("DELETE FROM sell_zz");
     sql("INSERT INTO sell_zz (jtzz) VALUES ('东街1号')");
-    rt::SavepointHold held("held");
+    rt::SavepointHold held;
     ASSERT_TRUE(held.begin());
     ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_dw (dw) VALUES ('三厂')"), 0);
     ui->expect("提示", c.question, 1);

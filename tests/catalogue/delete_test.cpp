@@ -91,10 +91,12 @@ TEST_F(Deletes, NumericKeysThatAreNoNumbersNameNoRow) {
 
 TEST_F(Deletes, WideKeysAndNumbersHeldOnce) {
   sql("INSERT INTO jfsp (id, jfsp) VALUES (70000, 'a'), (4464, 'b'), (5, 'c')");
-  // a second row with a number already held is refused by the table
-  EXPECT_NE(rt::sqlca().Exec("INSERT INTO jfsp (id, jfsp) VALUES (5, 'd')"), 0);
-  EXPECT_EQ(rt::sqlca().SQLDBCode, SQLITE_CONSTRAINT_UNIQUE);
-  rt::sqlca().Rollback();
+  {
+    // a second row with a number already held is refused by the table
+    rt::Unit unit;
+    EXPECT_NE(rt::sqlca().Exec("INSERT INTO jfsp (id, jfsp) VALUES (5, 'd')"), 0);
+    EXPECT_EQ(rt::sqlca().SQLDBCode, SQLITE_CONSTRAINT_UNIQUE);
+  }
   ui->expect("提示：", "删除积分油品 70000成功!");
   ui->expect("提示：", "删除积分油品  5成功!");
   on<catalogue_delete>("w_deljfsp", [&](catalogue_delete* w) {
@@ -179,7 +181,7 @@ TEST_F(Deletes, AFailedCommitDeletesNothing) {
       testsupport::Driver drv(w);
       drv.type("sle_1", d.key);
       drv.press("sle_1", Qt::Key_Return);
-      rt::failNextCommit(SQLITE_FULL);
+      testsupport::failNextCommit(SQLITE_FULL);
       drv.click("p_2");
       EXPECT_NE(rt::findWindow(d.name), nullptr);
       EXPECT_TRUE(ui->allShown());

@@ -175,7 +175,7 @@ TEST_F(Editors, AFailedCommitSavesNothingAndKeepsTheEdit) {
     editor->selectAll();
     QTest::keyClicks(editor, "7.99");
     QTest::keyClick(editor, Qt::Key_Return);
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("cb_1");
     EXPECT_TRUE(ui->allShown());
     EXPECT_TRUE(ui->shown.back().text.contains("磁盘已满")) << ui->shown.back().text.toStdString();

@@ -53,18 +53,14 @@ void Customer::login(const QString& lev, const std::optional<QString>& prems) {
 }
 
 void Customer::addCard(const QString& id, const QString& set) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(
-      t.Exec("INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, "
-             "khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, qtxx) VALUES "
-             "(?, '张三', '男', 42, '东街1号', '运输队', '冀A12345', '石家庄', '13800000000', "
-             "'1985-03-07 00:00:00', '00012 ', 17, 800.5, 350.25, '2010-01-02 08:00:00', "
-             "'2011-01-07 09:15:00', '2030-05-01 00:00:00', 0, '驾驶证', 'B1234', '公历', "
-             "'2026-03-07 00:00:00', '贵宾卡', '个人', '常客')",
-             {id}),
-      0)
-      << t.SQLErrText.toStdString();
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(testsupport::commitWrites(
+      "INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, jfcs, scye, ye, "
+      "khrq, scfsrq, valid, bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, qtxx) VALUES "
+      "(?, '张三', '男', 42, '东街1号', '运输队', '冀A12345', '石家庄', '13800000000', "
+      "'1985-03-07 00:00:00', '00012 ', 17, 800.5, 350.25, '2010-01-02 08:00:00', "
+      "'2011-01-07 09:15:00', '2030-05-01 00:00:00', 0, '驾驶证', 'B1234', '公历', "
+      "'2026-03-07 00:00:00', '贵宾卡', '个人', '常客')",
+      {id}));
   if (!set.isEmpty()) sql("UPDATE sell_user SET " + set + " WHERE id = '" + id + "'");
 }
 

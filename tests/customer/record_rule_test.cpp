@@ -121,9 +121,9 @@ TEST_F(RecordRule, AWriteThatCannotBeStoredFailsAndKeepsTheRow) {
     addCard("000123");
     if (!c.arrange.isEmpty()) sql(c.arrange);
     const QString before = stored();
-    if (c.commitFails) rt::failNextCommit(SQLITE_FULL);
+    if (c.commitFails) testsupport::failNextCommit(SQLITE_FULL);
     const Outcome o = customer::saveRecord(record());
-    rt::failNextCommit(0);
+    testsupport::failNextCommit(0);
     ASSERT_EQ(o.kind, Outcome::Failed);
     EXPECT_EQ(!o.error.isEmpty(), c.text) << o.error.toStdString();
     EXPECT_FALSE(rt::sqlca().inTransaction());
@@ -135,9 +135,9 @@ TEST_F(RecordRule, TheAddressListGetsAMissingAddressOnce) {
   EXPECT_TRUE(customer::rememberAddress("东街1号"));
   EXPECT_TRUE(customer::rememberAddress("东街1号"));
   EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '东街1号'"), "1");
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_FALSE(customer::rememberAddress("西街9号"));
-  rt::failNextCommit(0);
+  testsupport::failNextCommit(0);
   EXPECT_EQ(scalar("select count(*) from sell_zz"), "1");
   EXPECT_FALSE(rt::sqlca().inTransaction());
 }

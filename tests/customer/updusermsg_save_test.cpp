@@ -36,9 +36,9 @@ class EditorSave : public Customer {
   }
   static void pick(rt::DropDownList* l, const QString& text) { l->SelectItem(text); }
   QString col(const QString& c) {
-    // what stands in the database after any open work is thrown away
-    rt::sqlca().Rollback();
-    return scalar("select " + c + " from sell_user where id = '000123'");
+    // what stands in the database: the editor holds nothing when it is done
+    testsupport::expectNoOpenTransaction("after the editor");
+    return committed("select " + c + " from sell_user where id = '000123'");
   }
 };
 }  // namespace
@@ -195,7 +195,7 @@ TEST_F(EditorSave, AFailedCommitIsAFailedSave) {
     testsupport::Driver d(w);
     d.type("sle_2", "李雷");
     d.type("sle_13", "新号码");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("p_2");
     EXPECT_TRUE(w->isClosing());
   });
@@ -211,7 +211,7 @@ TEST_F(EditorSave, AddressNotRememberedWhenItsCommitFails) {
   expectDiskFullBox();
   open("rwrite", [&](w_updusermsg* w) {
     testsupport::Driver d(w);
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.type("sle_1", "123");
     d.press("sle_1", Qt::Key_Return);
     EXPECT_TRUE(ui->allShown());
@@ -282,9 +282,12 @@ TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
     opened.clear();
+    std::optional<rt::Unit> other;
     open("rwrite", [&](w_updusermsg* w) {
       typeInto(w->sle_1, "123");
       ASSERT_EQ(w->loadedCard(), "000123");
+      other.emplace(rt::sqlca());
+      ASSERT_TRUE(other->open());
       ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_zz (jtzz) VALUES ('别人的')"), 0);
       others["w_writecard"] = [&](rt::Window*) { vg_w_flag = c.result; };
       w->p_2_clicked();
@@ -302,16 +305,18 @@ TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
       EXPECT_TRUE(rt::sqlca().inTransaction());
       EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "1");
       if (c.result == 0) {
-        // still waiting for its result: no other window ends the held work
-        EXPECT_EQ(rt::sqlca().Rollback(), -1);
-        EXPECT_EQ(rt::sqlca().Commit(), -1);
+        // still waiting for its result: another window's units are parts of the held work
+        for (bool keep : {true, false}) {
+          testsupport::anotherWindowsUnit(keep);
+          EXPECT_TRUE(w->writePending());
+        }
         w->Close();  // the close undoes it
         EXPECT_FALSE(w->writePending());
         EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "1");
-        rt::sqlca().Rollback();
+        EXPECT_EQ(other->rollback(), 0);
         return;
       }
-      rt::sqlca().Rollback();
+      EXPECT_EQ(other->rollback(), 0);
       EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "0");
       if (c.result == 1) {
         // the form emptied: a click stops at the card check

@@ -85,7 +85,7 @@ TEST_F(Accept, AcceptTakesTheOpenEditorsTextOnce) {
   ASSERT_NE(days, nullptr);
   days->setCurrentIndex(2);
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
-  ASSERT_EQ(rt::sqlca().Commit(), 0);
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name || '|' || jdbz from xtcs"), "城东加油站|9");
 }
 

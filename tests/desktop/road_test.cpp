@@ -44,12 +44,13 @@ class Road : public desktop_test::Desktop {};
 TEST_F(Road, KeyboardLoginThroughTheYearlyRecomputeEndsOnTheMainWindowShownAndActive) {
   // enough customers for the recompute to let events through while it works
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   for (int i = 1; i <= 3000; ++i)
     ASSERT_EQ(t.Exec("insert into sell_user (id, name, shengri, srlx, bz) values (?, '客户', '1980-05-13 00:00:00', "
                      "'公历', 0)",
                      {QString("%1").arg(i, 6, 10, QChar('0'))}),
               0);
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_EQ(unit.commit(), 0);
   ASSERT_TRUE(scalar("select current_data from xtcs").startsWith("2000"));  // the recompute is due
   g_oprid.clear();
   rt::setScreenWidth(1024);

@@ -166,7 +166,7 @@ TEST_F(Forms, DropDownCheckBoxAndDateDisplays) {
   EXPECT_EQ(dw.RowCount(), 1);
   dw.SetItem(1, "valid", QString("2031.2.3"));
   ASSERT_EQ(dw.Update(), 1);
-  rt::sqlca().Commit();
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select valid from t_card where id = '000002'"), "2031-02-03 00:00:00");
 }
 
@@ -257,7 +257,7 @@ TEST_F(Forms, InsertAndDeleteOfNewRowsWriteNothing) {
   dw.DeleteRow(1);
   EXPECT_EQ(dw.DeletedCount(), 0);
   ASSERT_EQ(dw.Update(), 1);
-  rt::sqlca().Commit();
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select count(*) from t_card"), "3");
   EXPECT_EQ(dw.InsertRow(9), -1);
   EXPECT_EQ(dw.DeleteRow(9), -1);
@@ -306,7 +306,7 @@ TEST_F(Forms, UpdateWritesOnlyTheUpdateTablesColumns) {
   dw.SetItem(1, "name", QString("赵六"));
   dw.SetItem(1, "class_name", QString("changed"));
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
-  rt::sqlca().Commit();
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name from t_card where id = '" + dw.GetItemString(1, "id") + "'"), "赵六");
   EXPECT_EQ(scalar("select count(*) from t_class where name = 'changed'"), "0");
 }
@@ -399,7 +399,7 @@ TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
   EXPECT_EQ(dw.GetItemString(1, "limit1"), "500");
   QCoreApplication::processEvents();
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
-  rt::sqlca().Commit();
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name || '|' || days || '|' || mode || '|' || limit1 from t_par"), "新油站|9|1|500");
 }
 

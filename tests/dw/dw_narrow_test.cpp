@@ -154,7 +154,6 @@ TEST_F(Narrow, ChangedInsertedAndDeletedRowsBeforeTheNextFilter) {
   ASSERT_EQ(a.Update(), 1);
   EXPECT_EQ(scalar("SELECT group_concat(lsh || ':' || user_id, ',') FROM (SELECT * FROM t_nj ORDER BY lsh)"),
             "2:000002,3:000002,4:a1,5:000001,6:A1,8:000003,9:000009,20:000001");
-  rt::sqlca().Rollback();
 }
 
 TEST_F(Narrow, TypedTextIsBoundAndRetrieveArgumentsKeepTheirPlace) {

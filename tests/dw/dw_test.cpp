@@ -450,7 +450,7 @@ TEST_F(Dw, UpdateNewChangedAndDeletedRowsByKey) {
   EXPECT_EQ(dw.GetItemStatus(1, 0), ItemStatus::DataModified);
   EXPECT_EQ(dw.GetItemString(1, "name", Buffer::Primary, true), "li");
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
-  ASSERT_EQ(rt::sqlca().Commit(), 0);
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name from t_jr where lsh = 2"), "李四");
   EXPECT_EQ(scalar("select name from t_jr where lsh = 4"), "new");
   EXPECT_EQ(scalar("select count(*) from t_jr where lsh = 1"), "0");
@@ -464,7 +464,7 @@ TEST_F(Dw, UpdateNewChangedAndDeletedRowsByKey) {
   sql("update t_jr set name = 'outside' where lsh = 3");
   ASSERT_EQ(dw.SetItem(5, "name", QString("second")), 1);
   ASSERT_EQ(dw.Update(), 1);
-  rt::sqlca().Commit();
+  testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name from t_jr where lsh = 10"), "second");
   EXPECT_EQ(scalar("select name from t_jr where lsh = 3"), "outside");
   EXPECT_EQ(scalar("select name from t_jr where lsh = 2"), "李四");
@@ -483,7 +483,7 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   EXPECT_EQ(dw.Update(), -1);
   EXPECT_EQ(rt::sqlca().SQLCode, -1);
   EXPECT_FALSE(rt::sqlca().SQLErrText.isEmpty());
-  rt::sqlca().Commit();  // even a commit after the failure keeps none of it
+  expectNothingHeld();  // a failed update alone ends its own work: none of it kept
   EXPECT_EQ(scalar("select name from t_jr where lsh = 1"), "张三");
   EXPECT_EQ(dw.ModifiedCount(), 2);
   // a key that no longer exists: zero rows touched is a failure, not success
@@ -496,7 +496,7 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   EXPECT_TRUE(rt::sqlca().SQLErrText.startsWith("数据在读出后已被其他操作修改或删除"))
       << "a text the operator can read";
   EXPECT_EQ(dw2.GetItemStatus(3, 0), ItemStatus::DataModified);
-  rt::sqlca().Rollback();  // a failed update leaves its work to the caller
+  expectNothingHeld();
 }
 
 TEST_F(Dw, ItemChangedOutcomesAndValidation) {

@@ -24,7 +24,6 @@ TEST(GenData, StampsAreCalendarDates) {
 class GenDataDb : public StartFolder {};
 
 TEST_F(GenDataDb, FillsCustomersAndJournal) {
-  rt::sqlca().Commit();
   std::string err;
   ASSERT_TRUE(gendata::fill(rt::sqlca().handle(), 50, 400, 3, err)) << err;
   EXPECT_EQ(scalar("select count(*) from sell_user"), "50");

@@ -27,7 +27,7 @@ class IssueRule : public testsupport::StartFolder {
     c.operatorName = "老王";
     return c;
   }
-  rt::SavepointHold hold{QStringLiteral("issue_rule"), rt::SavepointHold::Outer::Always};
+  rt::SavepointHold hold;
 };
 }  // namespace
 
@@ -93,7 +93,7 @@ TEST_F(IssueRule, AUsedNumberIsRefusedAndAFailedCommitKeepsNothing) {
   issue::NewCard c = card();
   c.id = "234567";
   ASSERT_TRUE(issue::addNewCard(c, hold).posted());
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(hold.end(true), rt::SavepointHold::End::Failed);
   EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");

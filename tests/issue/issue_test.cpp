@@ -308,7 +308,7 @@ TEST_F(Issue, StripeNotWrittenKeepsNothingOfTheIssueAndTheForm) {
       {"dialog closed before writing", [](rt::Window*) {}, false},
       {"another window commits meanwhile",
        [](rt::Window* d) {
-         rt::sqlca().Commit();
+         testsupport::anotherWindowsUnit(true);
          d->onTimer();
        },
        true},
@@ -362,9 +362,9 @@ TEST_F(Issue, HeldIssueIsNotDecidedByTheWindowsOwnListRefill) {
 TEST_F(Issue, NoOtherWindowEndsAnIssueHeldForItsStripe) {
   g_hkbz = "0";
   writer = [](rt::Window* d) {
-    // another window's COMMIT or ROLLBACK while the stripe is written: refused
-    EXPECT_EQ(rt::sqlca().Rollback(), -1);
-    EXPECT_EQ(rt::sqlca().Commit(), -1);
+    // another window's unit kept or undone while the stripe is written: a part of the issue
+    testsupport::anotherWindowsUnit(false);
+    testsupport::anotherWindowsUnit(true);
     d->onTimer();
   };
   run([&](w_sellcard* w) {
@@ -423,7 +423,7 @@ TEST_F(Issue, AFailedCommitIsNoIssue) {
   run([&](w_sellcard* w) {
     fill(w, "600001");
     ui->expect("错误!", "磁卡发售错误!");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     w->p_2->click();
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(w->sle_1->text(), "600001");

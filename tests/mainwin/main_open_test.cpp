@@ -19,8 +19,6 @@ QString lsCycle() { return rt::ProfileString(ini_file, "SHOW", "LsCycle", "<none
 TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
   sql("UPDATE xtcs SET name = '加油站', current_data = '2030-01-01 00:00:00', jdbz = '7', hkbz = 1, "
       "limt_qiyou = 300, lint_chaiyou = 400");
-  // the login's pending write: the opening commits it
-  ASSERT_EQ(rt::sqlca().Exec("UPDATE oper SET prems = '1000000' WHERE id = '9999'"), 0);
   addOper("0002", "李四", "8", "1111111");
   addOper("0005", "王五", "8", "1111111");
   addOper("0003", "退休", "8", "1111111", "2");
@@ -29,9 +27,8 @@ TEST_F(MainWin, OpeningStampsTheDayLoadsParametersAndCommits) {
   addCustomer("000003", 3, "100");
 
   class main* w = openMain();
-  rt::sqlca().Rollback();
-  EXPECT_EQ(scalar("select prems from oper where id = '9999'"), "1000000");
-  EXPECT_EQ(scalar("select current_data from xtcs"), "2026-12-12 00:00:00");
+  testsupport::expectNoOpenTransaction("after the opening");
+  EXPECT_EQ(committed("select current_data from xtcs"), "2026-12-12 00:00:00");
   EXPECT_EQ(xt_name, "加油站");
   EXPECT_EQ(g_srtx, "7");
   EXPECT_EQ(g_hkbz, "1");
@@ -354,7 +351,7 @@ TEST_F(MainWin, AStartThatCannotWriteSaysSoOnce) {
   class main* first = openMain();
   ASSERT_NE(first, nullptr);
   testsupport::closeAllWindows();
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   ui->expect("数据库错误", "磁盘已满，数据不能写入！");
   class main* w = openMain();
   ASSERT_NE(w, nullptr);

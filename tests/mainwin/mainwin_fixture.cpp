@@ -24,7 +24,6 @@ void MainWin::SetUp() {
   // the delivered administrator, as the login reads it
   rt::Transaction& t = rt::sqlca();
   ASSERT_EQ(t.SelectInto("SELECT name, lev FROM oper WHERE id = '9999'", {}, {g_name, g_lev}), 0);
-  t.Commit();
   g_oprid = "9999";
 }
 
@@ -35,15 +34,13 @@ void MainWin::TearDown() {
 
 void MainWin::addOper(const QString& id, const QString& name, const QString& lev, const QString& prems,
                       const QString& flag) {
-  ASSERT_EQ(rt::sqlca().Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES (?, ?, '1', ?, ?, ?)",
-                             {id, name, lev, flag, prems.isNull() ? rt::Value() : rt::Value(prems)}),
-            0)
-      << rt::sqlca().SQLErrText.toStdString();
-  rt::sqlca().Commit();
+  ASSERT_TRUE(
+      testsupport::commitWrites("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES (?, ?, '1', ?, ?, ?)",
+                                {id, name, lev, flag, prems.isNull() ? rt::Value() : rt::Value(prems)}));
 }
 
 void MainWin::login(const QString& id, const QString& name, const QString& lev, const QString& prems) {
-  rt::sqlca().Exec("DELETE FROM oper WHERE id = ?", {id});
+  ASSERT_TRUE(testsupport::commitWrites("DELETE FROM oper WHERE id = ?", {id}));
   addOper(id, name, lev, prems);
   g_oprid = id;
   g_name = name;
@@ -53,6 +50,7 @@ void MainWin::login(const QString& id, const QString& name, const QString& lev, 
 long long MainWin::addLsz(const QString& rq, int tsncode, const QString& oper, const QString& fse, int bz,
                           const QString& petrolfse, const QString& yhje) {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   EXPECT_EQ(t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1, petrolfse, yhje) "
                    "VALUES (?, ?, '000001', '张三', ?, 100, ?, ?, ?, ?)",
                    {rq, tsncode, rt::Dec(fse), bz, oper, rt::Dec(petrolfse), rt::Dec(yhje)}),
@@ -60,20 +58,17 @@ long long MainWin::addLsz(const QString& rq, int tsncode, const QString& oper, c
       << t.SQLErrText.toStdString();
   long long lsh = 0;
   t.SelectInto("SELECT max(lsh) FROM lsz", {}, {lsh});
-  t.Commit();
+  EXPECT_EQ(unit.commit(), 0) << t.SQLErrText.toStdString();
   return lsh;
 }
 
 void MainWin::addCustomer(const QString& id, int bz, const QString& ye, const QString& scye, const QString& shengri,
                           const QString& changshengri) {
-  rt::Transaction& t = rt::sqlca();
-  EXPECT_EQ(t.Exec("INSERT INTO sell_user (id, name, bz, ye, scye, shengri, changshengri, srlx) "
-                   "VALUES (?, '客户', ?, ?, ?, ?, ?, '公历')",
-                   {id, bz, rt::Dec(ye), rt::Dec(scye), shengri.isEmpty() ? rt::Value() : rt::Value(shengri),
-                    changshengri.isEmpty() ? rt::Value() : rt::Value(changshengri)}),
-            0)
-      << t.SQLErrText.toStdString();
-  t.Commit();
+  EXPECT_TRUE(testsupport::commitWrites(
+      "INSERT INTO sell_user (id, name, bz, ye, scye, shengri, changshengri, srlx) "
+      "VALUES (?, '客户', ?, ?, ?, ?, ?, '公历')",
+      {id, bz, rt::Dec(ye), rt::Dec(scye), shengri.isEmpty() ? rt::Value() : rt::Value(shengri),
+       changshengri.isEmpty() ? rt::Value() : rt::Value(changshengri)}));
 }
 
 class main* MainWin::openMain() {

@@ -173,7 +173,9 @@ TEST_F(ExitPrompt, CopyIsAConsistentDatabaseAndReplacesAFile) {
     addLsz("2026-12-12 08:00:00", 2, "系统管理员");
     // work in progress on the connection (the statistics row, say) is not in the copy
     ui->allowHeld("备份数据库文件成功!");  // that work stays its owner's
+    std::optional<rt::Unit> work;
     if (pending) {
+      work.emplace(rt::sqlca());
       ASSERT_EQ(rt::sqlca().Exec("DELETE FROM lsz"), 0);
     }
     QDir(dir.path()).mkpath("backup");
@@ -191,7 +193,7 @@ TEST_F(ExitPrompt, CopyIsAConsistentDatabaseAndReplacesAFile) {
     EXPECT_TRUE(m->isClosing());
     EXPECT_FALSE(QFile::exists(path("backup/points.part")));
     EXPECT_EQ(journalRows(path("backup/points")), 1);  // the committed journal
-    rt::sqlca().Rollback();
+    work.reset();
     testsupport::closeAllWindows();
     sql("DELETE FROM lsz");
   }

@@ -131,7 +131,7 @@ TEST_F(ChangePassword, AFailedCommitKeepsTheOldPassword) {
   ui->expect("提示：", "修改操作员密码失败!");
   change([](w_chgpwd* w) {
     fill(w, "Old", "new", "new");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     w->p_2->click();
   });
   EXPECT_FALSE(rt::sqlca().inTransaction());

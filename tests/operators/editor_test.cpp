@@ -289,7 +289,7 @@ TEST_F(Editor, AFailedCommitIsAFailure) {
       d.choose("ddlb_1", "主管");
       d.type("sle_3", "pw2");
       d.type("sle_4", "pw2");
-      rt::failNextCommit(SQLITE_FULL);
+      testsupport::failNextCommit(SQLITE_FULL);
       d.click("cb_1");
       if (rt::findWindow("w_prems")) d.click("cb_2");
     });

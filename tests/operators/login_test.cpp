@@ -212,8 +212,7 @@ TEST_F(Login, DefaultRightsAtFirstLoginAreCommittedBeforeTheNextWindow) {
     addOper("0001", "张三", "pw", lev);
     attempt(open(), "0001", "pw");
     // the login ends its own work: nothing is left open for another window to decide
-    EXPECT_FALSE(rt::sqlca().inTransaction());
-    rt::sqlca().Rollback();
+    testsupport::expectNoOpenTransaction("after the login");
     EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), expected);
     testsupport::closeAllWindows();
   }

@@ -18,12 +18,9 @@ class Operators : public testsupport::StartFolder {
   // An operator row; a null prems or flag is written as NULL.
   void addOper(const QString& id, const QString& name, const QString& passwd, const QString& lev,
                std::optional<QString> flag = QString("0"), std::optional<QString> prems = std::nullopt) {
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                     {id, name, passwd, QString("2020-01-01 00:00:00"), lev, rt::Value(flag), rt::Value(prems)}),
-              0)
-        << t.SQLErrText.toStdString();
-    ASSERT_EQ(t.Commit(), 0);
+    ASSERT_TRUE(testsupport::commitWrites(
+        "INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {id, name, passwd, QString("2020-01-01 00:00:00"), lev, rt::Value(flag), rt::Value(prems)}));
   }
   QString row(
       const QString& id,

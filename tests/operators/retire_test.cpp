@@ -116,7 +116,7 @@ TEST_F(Retire, AFailedCommitIsAFailure) {
   ui->expect("提示：", "停用操作员 9999失败!");
   retire([](w_retireczy* w) {
     w->sle_1->SetText("9999");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     w->p_2->click();
   });
   EXPECT_FALSE(rt::sqlca().inTransaction());

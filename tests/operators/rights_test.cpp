@@ -56,11 +56,12 @@ TEST_F(Rights, ReadsTheRowAgainAtEveryCall) {
   addOper("0001", "张三", "1", "8", QString("0"), QString("1010000"));
   g_oprid = "0001";
   EXPECT_EQ(check_prems(2), 0);
+  rt::Unit unit;
   rt::sqlca().Exec("UPDATE oper SET prems = '1100000' WHERE id = '0001'");  // not committed yet
   EXPECT_EQ(check_prems(2), 1);
   rt::sqlca().Exec("UPDATE oper SET lev = '1' WHERE id = '0001'");
   EXPECT_EQ(check_prems(2), 0);
-  rt::sqlca().Rollback();
+  unit.rollback();
 }
 
 TEST(LevelName, CodesAndOthers) {

@@ -32,25 +32,17 @@ void Query::login(const QString& lev, const QString& prems) {
 }
 
 void Query::addCard(const QString& id, const QString& name, const QString& shouji, int bz) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(
-      t.Exec(
-          "INSERT INTO sell_user (id, name, xb, nl, gddh, shouji, shengri, jfcs, scye, ye, khrq, valid, bz, srlx) "
-          "VALUES (?, ?, '男', 40, '0311-1234567', ?, '1980-03-05 00:00:00', 3, 10.5, 7.25, "
-          "'2010-01-02 08:00:00', '1900-01-01 00:00:00', ?, '公历')",
-          {id, name.isNull() ? rt::Value() : rt::Value(name), shouji.isNull() ? rt::Value() : rt::Value(shouji), bz}),
-      0)
-      << t.SQLErrText.toStdString();
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(testsupport::commitWrites(
+      "INSERT INTO sell_user (id, name, xb, nl, gddh, shouji, shengri, jfcs, scye, ye, khrq, valid, bz, srlx) "
+      "VALUES (?, ?, '男', 40, '0311-1234567', ?, '1980-03-05 00:00:00', 3, 10.5, 7.25, "
+      "'2010-01-02 08:00:00', '1900-01-01 00:00:00', ?, '公历')",
+      {id, name.isNull() ? rt::Value() : rt::Value(name), shouji.isNull() ? rt::Value() : rt::Value(shouji), bz}));
 }
 
 void Query::addRow(const QString& card, const QString& rq, int tsncode, const QString& fse, const QString& ye) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES (?, ?, ?, '张三', ?, ?, 0)",
-                   {rq, tsncode, card, rt::Dec(fse), rt::Dec(ye)}),
-            0)
-      << t.SQLErrText.toStdString();
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(testsupport::commitWrites(
+      "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES (?, ?, ?, '张三', ?, ?, 0)",
+      {rq, tsncode, card, rt::Dec(fse), rt::Dec(ye)}));
 }
 
 void Query::drive(const std::function<void(w_query*)>& body) {

@@ -511,7 +511,7 @@ TEST_F(Query, StatisticTotalsEachCardsPeriodExactlyAndSortsByPoints) {
     sql("DELETE FROM sell_user WHERE id <> '000002'");
     q->p_2->click();
     EXPECT_EQ(column(dw, "user_id"), QStringList({"000002"}));
-    rt::sqlca().Rollback();  // the run committed its own work
+    testsupport::expectNoOpenTransaction("after the run");  // the run committed its own work
     EXPECT_EQ(scalar("SELECT count(*) FROM tjcardmsg_tmp"), "1");
   });
 }
@@ -641,7 +641,6 @@ TEST_F(Query, NoDatesShowNoBirthdayAndNoExpiry) {
     if (QString(object) == "d_cardmsg") {
       EXPECT_EQ(births, QStringList({"1980-03-05", "", "", ""}));
     }
-    rt::sqlca().Commit();
   }
 }
 

@@ -84,9 +84,9 @@ TEST_F(PaymentRule, AFailureKeepsEverythingAsItWas) {
     if (c.price) add(c.price, "1");
     if (!c.arrange.isEmpty()) sql(c.arrange);
     const QString before = card();
-    if (c.commitFails) rt::failNextCommit(SQLITE_FULL);
+    if (c.commitFails) testsupport::failNextCommit(SQLITE_FULL);
     const Outcome o = redeem::pay(payment(), lines);
-    rt::failNextCommit(0);
+    testsupport::failNextCommit(0);
     EXPECT_EQ(o.kind, Outcome::Failed);
     EXPECT_EQ(!o.error.isEmpty(), c.commitFails) << o.error.toStdString();
     EXPECT_FALSE(rt::sqlca().inTransaction());

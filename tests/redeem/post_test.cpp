@@ -96,8 +96,8 @@ TEST_F(Post, GoodCardIsShownWithOneNumberedLine) {
     EXPECT_FALSE(w->timerActive());
     EXPECT_FALSE(rt::sqlca().inTransaction()) << "nothing is held while the operator types";
   }));
-  rt::sqlca().Rollback();
-  EXPECT_EQ(scalar("SELECT count(*) FROM sell_temp"), "0") << "the emptying at opening is committed";
+  testsupport::expectNoOpenTransaction("after the window");
+  EXPECT_EQ(committed("SELECT count(*) FROM sell_temp"), "0") << "the emptying at opening is committed";
 }
 
 // Another station's lines left in the work table after this window opened are not charged.
@@ -195,7 +195,11 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
     SCOPED_TRACE(c.name);
     rt::message().StringParm = "";
     EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
-      if (c.before) rt::sqlca().Exec(c.before);
+      std::optional<rt::Unit> own;
+      if (c.before) {
+        own.emplace(rt::sqlca());
+        ASSERT_EQ(rt::sqlca().Exec(c.before), 0) << rt::sqlca().SQLErrText.toStdString();
+      }
       if (QString(c.name).startsWith("journal")) d.type("sle_2", "一二三四五六七八九十十一");
       lines(d, c.lines);
       ui->expect(c.title, c.text);
@@ -204,7 +208,7 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
       // the change made before is this test's own work, still open: the failed posting
       // undid only its own
       EXPECT_EQ(rt::sqlca().inTransaction(), c.before != nullptr);
-      rt::sqlca().Rollback();
+      own.reset();
     }));
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(rt::message().StringParm, "");
@@ -320,6 +324,7 @@ TEST_F(Post, EnterOnTheOkPicturePosts) {
 TEST_F(Post, ListTotalsItsLinesAndSavesOnlyPriceAndQuantity) {
   sql("INSERT INTO sell_temp (id, unitprice, sell_num) VALUES (50, 1, 1)");
   onCard([&](w_post* w, Driver& d) {
+    rt::Unit unit;  // the lines saved here are undone at the end
     lines(d, {{"10", "2"}, {"5.5", "1"}, {"0.25", "0.5"}});
     ASSERT_EQ(w->dw_1->AcceptText(), 1);  // the quantity still in its editor
     EXPECT_EQ(w->dw_1->Describe("Evaluate('compute_1', 3)"), "25.625");
@@ -329,7 +334,7 @@ TEST_F(Post, ListTotalsItsLinesAndSavesOnlyPriceAndQuantity) {
     // the database numbers the saved lines itself
     EXPECT_EQ(scalar("SELECT group_concat(id, ',') FROM sell_temp"), "51,52,53");
     EXPECT_EQ(scalar("SELECT group_concat(unitprice || 'x' || sell_num, ',') FROM sell_temp"), "10x2,5.5x1,0.25x0.5");
-    rt::sqlca().Rollback();
+    unit.rollback();
   });
 }
 

@@ -52,25 +52,20 @@ class RedeemFolder : public testsupport::StartFolder {
   // A card in state bz with balance ye; valid is a date text or "" for null.
   void addCard(const QString& id, const QString& ye, const QString& bz = "0", const QString& valid = "",
                const QString& srlx = "公历") {
-    ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, "
-                               "jfcs, scye, ye, scfsrq, valid, bz, jyklx, khlx, khrq, srlx) VALUES (?, '张三', '男', "
-                               "40, '某路1号', '某单位', '京A12345', '010-1234', '13900000000', '1986-05-03 00:00:00', "
-                               "'李四', 3, 500, ?, '2026-01-02 08:00:00', ?, ?, '汽油卡', '普通', "
-                               "'2020-03-04 00:00:00', ?)",
-                               {id, rt::Value(rt::Dec(ye)), valid.isEmpty() ? rt::Value() : rt::Value(valid),
-                                bz.isEmpty() ? rt::Value() : rt::Value(bz.toLongLong()), srlx}),
-              0)
-        << rt::sqlca().SQLErrText.toStdString();
-    rt::sqlca().Commit();
+    ASSERT_TRUE(testsupport::commitWrites(
+        "INSERT INTO sell_user (id, name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, yxyg, "
+        "jfcs, scye, ye, scfsrq, valid, bz, jyklx, khlx, khrq, srlx) VALUES (?, '张三', '男', "
+        "40, '某路1号', '某单位', '京A12345', '010-1234', '13900000000', '1986-05-03 00:00:00', "
+        "'李四', 3, 500, ?, '2026-01-02 08:00:00', ?, ?, '汽油卡', '普通', "
+        "'2020-03-04 00:00:00', ?)",
+        {id, rt::Value(rt::Dec(ye)), valid.isEmpty() ? rt::Value() : rt::Value(valid),
+         bz.isEmpty() ? rt::Value() : rt::Value(bz.toLongLong()), srlx}));
   }
   // A redemption good; limter "" is null.
   void addGoods(const QString& name, const QString& points, const QString& limter = "", long long userd = 0) {
-    ASSERT_EQ(rt::sqlca().Exec("INSERT INTO jfdhsp (jfdhsp, points, limter, userd) VALUES (?, ?, ?, ?)",
-                               {name, rt::Value(rt::Dec(points)),
-                                limter.isEmpty() ? rt::Value() : rt::Value(limter.toLongLong()), userd}),
-              0)
-        << rt::sqlca().SQLErrText.toStdString();
-    rt::sqlca().Commit();
+    ASSERT_TRUE(testsupport::commitWrites(
+        "INSERT INTO jfdhsp (jfdhsp, points, limter, userd) VALUES (?, ?, ?, ?)",
+        {name, rt::Value(rt::Dec(points)), limter.isEmpty() ? rt::Value() : rt::Value(limter.toLongLong()), userd}));
   }
   // Opens a response window and runs f while it is open (f is not run when the window
   // closed itself while opening). Returns whether f ran.

@@ -123,9 +123,9 @@ TEST_F(RedemptionRule, AWriteThatCannotBeStoredFailsAndChangesNothing) {
     const QString arranged = card();
     redeem::Redemption r = redemption();
     r.shownBalance = c.shown;
-    if (c.commitFails) rt::failNextCommit(SQLITE_FULL);
+    if (c.commitFails) testsupport::failNextCommit(SQLITE_FULL);
     const Outcome o = redeem::redeem_points(r);
-    rt::failNextCommit(0);
+    testsupport::failNextCommit(0);
     EXPECT_EQ(o.kind, Outcome::Failed);
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(card(), arranged);

@@ -214,11 +214,13 @@ TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) 
     // a salesperson remembered (its own unit) and other work still open
     w->ddlb_2->setCurrentText("小王");
     w->ddlb_2_modified();
-    rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0");
+    rt::Unit other;
+    ASSERT_EQ(rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0"), 0);
     ui->expect(" 错误", "积分商品已经兑换完 ");
     w->p_2->setFocus();
     QTest::keyClick(w->p_2, Qt::Key_Return);
-    rt::sqlca().Rollback();
+    EXPECT_TRUE(other.open());
+    EXPECT_EQ(other.rollback(), 0);
   });
   EXPECT_EQ(scalar("SELECT count(*) FROM dgy WHERE dgy = '小王'"), "1");
   EXPECT_EQ(scalar("SELECT limter FROM jfdhsp"), "<null>") << "the stock query ends no other work";
@@ -383,7 +385,7 @@ TEST_F(Redemption, AFailedCommitIsAFailedRedemption) {
   onCard([&](w_usepoint* w) {
     ui->expect("提示", "", 1);
     ui->expect("错误", "使用积分失败!");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     w->p_2_clicked();
     EXPECT_FALSE(w->isClosing());
     EXPECT_FALSE(rt::sqlca().inTransaction());

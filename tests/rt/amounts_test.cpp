@@ -17,9 +17,15 @@ Decimal D(const char* s) { return *Decimal::parse(s); }
 class Amounts : public testsupport::StartFolder {
  protected:
   rt::Transaction& t = rt::sqlca();
-  // these tests write straight through sqlca, no window: their work is undone at the end
+  // these tests write straight through sqlca, no window, in one unit undone at the end
+  std::optional<rt::Unit> work;
+  void SetUp() override {
+    StartFolder::SetUp();
+    work.emplace(t);
+    ASSERT_TRUE(work->open()) << t.SQLErrText.toStdString();
+  }
   void TearDown() override {
-    t.Rollback();
+    work.reset();
     StartFolder::TearDown();
   }
   void card(const QString& id) {
@@ -186,7 +192,7 @@ TEST_F(Amounts, RandomTrafficKeepsBalancesExact) {
     ASSERT_EQ(positive == 1, bal > Decimal(0)) << "step " << step;
     ASSERT_EQ(nonzero == 1, !bal.isZero()) << "step " << step;
   }
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_EQ(work->commit(), 0);
   const QString signedSum =
       "SELECT sum(CASE WHEN tsncode IN (1, 3, 7) THEN -fse ELSE fse END) FROM lsz WHERE user_id = ?";
   for (const QString& id : ids) {

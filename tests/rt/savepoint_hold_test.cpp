@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <optional>
 #include <sqlite3.h>
 
 #include "rt/savepoint_hold.h"
 #include "rt/sql.h"
+#include "support/commit_failure.h"
+#include "support/writes.h"
 
 namespace {
 
@@ -20,16 +23,21 @@ class SavepointHoldTest : public ::testing::Test {
     sqlite3_close(db);
     t.DBParm = "ConnectString='driver=x;DBQ=" + path + "'";
     ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
-    ASSERT_EQ(t.Exec("CREATE TABLE w (what TEXT)"), 0);
-    ASSERT_EQ(t.Commit(), 0);
+    ASSERT_TRUE(testsupport::commitWrites("CREATE TABLE w (what TEXT)", {}, t));
   }
   void insert(const QString& what) { ASSERT_EQ(t.Exec("INSERT INTO w (what) VALUES (?)", {what}), 0); }
-  // The rows stored for good (read after the open work is put aside).
+  // The rows stored for good, read by another connection.
   QString committed() {
-    t.Rollback();
-    QString rows;
-    t.SelectInto("SELECT coalesce(group_concat(what, ','), '') FROM (SELECT what FROM w ORDER BY what)", {}, {rows});
-    t.Commit();
+    sqlite3* db = nullptr;
+    QString rows = "<error>";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(t.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT coalesce(group_concat(what, ','), '') FROM (SELECT what FROM w ORDER BY what)",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      rows = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
     return rows;
   }
   QTemporaryDir dir;
@@ -38,31 +46,32 @@ class SavepointHoldTest : public ::testing::Test {
 
 }  // namespace
 
-// The outcome keeps or undoes the held work; the transaction around it is ended by the hold
-// when it began it (IfBegun) or always (Always); other work open before stays its owner's.
-TEST_F(SavepointHoldTest, TheOutcomeDecidesTheHeldWorkAndTheTransactionAsAsked) {
+// The outcome keeps or undoes the held work. Held on its own it is the whole transaction;
+// held inside another unit's work it is a part of it: kept, it goes with that work; undone,
+// the other work stays its owner's.
+TEST_F(SavepointHoldTest, TheOutcomeDecidesTheHeldWork) {
   struct Case {
     const char* name;
-    Hold::Outer outer;
     bool workBefore;
     bool keep;
     Hold::End end;
     bool openAfter;
-    const char* stored;  // after the open work left is rolled back
+    const char* stored;  // after the work before (if any) is committed by its owner
   } cases[] = {
-      {"own transaction kept", Hold::Outer::IfBegun, false, true, Hold::End::Kept, false, "held"},
-      {"own transaction undone", Hold::Outer::IfBegun, false, false, Hold::End::Undone, false, ""},
-      {"other work kept: still open", Hold::Outer::IfBegun, true, true, Hold::End::Kept, true, ""},
-      {"other work undone: it stays", Hold::Outer::IfBegun, true, false, Hold::End::Undone, true, ""},
-      {"one unit kept: all committed", Hold::Outer::Always, true, true, Hold::End::Kept, false, "before,held"},
-      {"one unit undone: all rolled back", Hold::Outer::Always, true, false, Hold::End::Undone, false, ""},
+      {"own transaction kept", false, true, Hold::End::Kept, false, "held"},
+      {"own transaction undone", false, false, Hold::End::Undone, false, ""},
+      {"inside other work, kept", true, true, Hold::End::Kept, true, "before,held"},
+      {"inside other work, undone", true, false, Hold::End::Undone, true, "before"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(t.Exec("DELETE FROM w"), 0);
-    ASSERT_EQ(t.Commit(), 0);
-    if (c.workBefore) insert("before");
-    Hold hold("test_hold", c.outer, t);
+    ASSERT_TRUE(testsupport::commitWrites("DELETE FROM w", {}, t));
+    std::optional<rt::Unit> before;
+    if (c.workBefore) {
+      before.emplace(t);
+      insert("before");
+    }
+    Hold hold(t);
     ASSERT_TRUE(hold.begin());
     EXPECT_TRUE(hold.held());
     EXPECT_TRUE(hold.begin());  // open already: the same hold
@@ -71,36 +80,33 @@ TEST_F(SavepointHoldTest, TheOutcomeDecidesTheHeldWorkAndTheTransactionAsAsked) 
     EXPECT_FALSE(hold.held());
     EXPECT_EQ(hold.end(c.keep), Hold::End::NotHeld);
     EXPECT_EQ(t.inTransaction(), c.openAfter);
-    if (c.workBefore && !c.keep && c.outer == Hold::Outer::IfBegun) {
-      long long n = 0;
-      t.SelectInto("SELECT count(*) FROM w WHERE what = 'before'", {}, {n});
-      EXPECT_EQ(n, 1);  // the other work is untouched by the undo
+    if (before) {
+      EXPECT_EQ(committed(), "");  // nothing stored before the owner decides
+      EXPECT_EQ(before->commit(), 0);
     }
     EXPECT_EQ(committed(), c.stored);
   }
 }
 
-// While the hold is open no other window's COMMIT or ROLLBACK ends it: the held work waits
-// for its own outcome, and the work done meanwhile goes with it.
-TEST_F(SavepointHoldTest, NoOtherCommitOrRollbackEndsAHeldUnit) {
+// While the hold is open no other window's unit ends it: another unit begun meanwhile is a
+// part of the held work, kept or undone with it.
+TEST_F(SavepointHoldTest, NoOtherUnitEndsAHeldUnit) {
   for (bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "undone");
-    ASSERT_EQ(t.Exec("DELETE FROM w"), 0);
-    ASSERT_EQ(t.Commit(), 0);
-    Hold hold("test_hold", Hold::Outer::Always, t);
+    ASSERT_TRUE(testsupport::commitWrites("DELETE FROM w", {}, t));
+    Hold hold(t);
     ASSERT_TRUE(hold.begin());
     insert("held");
-    EXPECT_EQ(t.Commit(), -1);  // another window's commit
-    EXPECT_EQ(t.Rollback(), -1);
-    EXPECT_TRUE(hold.held());
-    {
+    for (bool otherKeeps : {true, false}) {
       rt::Unit other(t);  // another window's unit: a savepoint inside the hold
       ASSERT_TRUE(other.open());
       EXPECT_FALSE(other.outermost());
-      insert("other");
-      EXPECT_EQ(other.commit(), 0);
+      insert(otherKeeps ? "other" : "dropped");
+      EXPECT_EQ(otherKeeps ? other.commit() : other.rollback(), 0);
+      EXPECT_TRUE(hold.held());
+      EXPECT_TRUE(t.inTransaction());
+      EXPECT_EQ(committed(), "");
     }
-    EXPECT_TRUE(t.inTransaction());
     EXPECT_EQ(hold.end(keep), keep ? Hold::End::Kept : Hold::End::Undone);
     EXPECT_FALSE(t.inTransaction());
     EXPECT_EQ(committed(), keep ? "held,other" : "");
@@ -109,7 +115,7 @@ TEST_F(SavepointHoldTest, NoOtherCommitOrRollbackEndsAHeldUnit) {
 
 // A forgotten hold undoes its work and can begin again.
 TEST_F(SavepointHoldTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
-  Hold hold("test_hold", Hold::Outer::Always, t);
+  Hold hold(t);
   ASSERT_TRUE(hold.begin());
   insert("x");
   hold.forget();
@@ -124,10 +130,11 @@ TEST_F(SavepointHoldTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
 
 // A COMMIT that fails ends the hold with its work undone.
 TEST_F(SavepointHoldTest, AFailedCommitUndoesTheHeldWork) {
-  Hold hold("test_hold", Hold::Outer::IfBegun, t);
+  testsupport::CommitFailures failures;
+  Hold hold(t);
   ASSERT_TRUE(hold.begin());
   insert("x");
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(hold.end(true), Hold::End::Failed);
   EXPECT_EQ(t.SQLErrText, "磁盘已满，数据不能写入！");
   EXPECT_FALSE(hold.held());

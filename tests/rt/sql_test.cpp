@@ -5,11 +5,17 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
 #include "rt/sql.h"
+#include "support/commit_failure.h"
+#include "support/writes.h"
+
+using testsupport::commitWrites;
 
 namespace {
 
@@ -26,9 +32,10 @@ class Sql : public ::testing::Test {
     }
     t.DBParm = "ConnectString='driver=x;DBQ=" + path + "'";
     ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+    rt::Unit unit(t);
     ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE acc (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime)"), 0)
         << t.SQLErrText.toStdString();
-    ASSERT_EQ(t.Commit(), 0);
+    ASSERT_EQ(unit.commit(), 0);
   }
   QTemporaryDir dir;
   rt::Transaction t;
@@ -36,6 +43,7 @@ class Sql : public ::testing::Test {
 }  // namespace
 
 TEST_F(Sql, CodesAndRowCounts) {
+  rt::Unit unit(t);
   ASSERT_EQ(t.Exec("insert into acc (id, ye) values (?, ?)", {QString("000001"), *rt::Decimal::parse("100")}), 0);
   EXPECT_EQ(t.SQLNRows, 1);
   EXPECT_EQ(t.Exec("update acc set ye = ye - ? where id = ?", {*rt::Decimal::parse("100.01"), QString("000001")}), 0);
@@ -51,6 +59,7 @@ TEST_F(Sql, CodesAndRowCounts) {
 }
 
 TEST_F(Sql, SelectIntoNoRowAndTwoRows) {
+  rt::Unit unit(t);
   QString keep = "unchanged";
   EXPECT_EQ(t.SelectInto("select id from acc where id = ?", {QString("x")}, {keep}), 100);
   EXPECT_EQ(keep, "unchanged");
@@ -60,22 +69,36 @@ TEST_F(Sql, SelectIntoNoRowAndTwoRows) {
   EXPECT_EQ(keep, "unchanged");
 }
 
-TEST_F(Sql, CommitAndRollback) {
-  EXPECT_EQ(t.Commit(), 0);  // nothing pending
-  EXPECT_EQ(t.Rollback(), 0);
-  t.Exec("insert into acc (id) values ('a')");
-  EXPECT_EQ(t.Rollback(), 0);
+TEST_F(Sql, UnitsCommitAndRollBack) {
+  {
+    rt::Unit unit(t);
+    EXPECT_EQ(unit.commit(), 0);  // nothing pending
+  }
+  {
+    rt::Unit unit(t);
+    EXPECT_EQ(unit.rollback(), 0);
+  }
+  {
+    rt::Unit unit(t);
+    ASSERT_EQ(t.Exec("insert into acc (id) values ('a')"), 0);
+    EXPECT_EQ(unit.rollback(), 0);
+  }
   long long n = -1;
   t.SelectInto("select count(*) from acc", {}, {n});
   EXPECT_EQ(n, 0);
-  t.Exec("insert into acc (id) values ('a')");
-  EXPECT_EQ(t.Commit(), 0);
-  t.Rollback();
+  {
+    rt::Unit unit(t);
+    ASSERT_EQ(t.Exec("insert into acc (id) values ('a')"), 0);
+    EXPECT_EQ(unit.commit(), 0);
+    EXPECT_EQ(unit.rollback(), 0);  // ended: nothing left to undo
+  }
   t.SelectInto("select count(*) from acc", {}, {n});
   EXPECT_EQ(n, 1);
+  EXPECT_FALSE(t.inTransaction());
 }
 
 TEST_F(Sql, DialectLengthCaseAndCounter) {
+  rt::Unit unit(t);
   EXPECT_EQ(t.Exec("insert into acc (id) values ('1234567')"), -1);  // longer than 6
   ASSERT_EQ(t.Exec("insert into acc (id) values ('AbC')"), 0);
   long long n = 0;
@@ -92,6 +115,7 @@ TEST_F(Sql, DialectLengthCaseAndCounter) {
 }
 
 TEST_F(Sql, UntranslatableDdlFailsCleanly) {
+  rt::Unit unit(t);
   EXPECT_EQ(t.ExecuteImmediate("CREATE TABLE x (a hyperlink)"), -1);
   EXPECT_FALSE(t.SQLErrText.isEmpty());
   EXPECT_EQ(t.ExecuteImmediate("GRANT ALL"), -1);
@@ -99,6 +123,7 @@ TEST_F(Sql, UntranslatableDdlFailsCleanly) {
 }
 
 TEST_F(Sql, DatesAreStoredNormalised) {
+  rt::Unit unit(t);
   ASSERT_EQ(t.Exec("insert into acc (id, rq) values ('a', ?)", {rt::parseDateTime("2011.5.3")}), 0);
   QString rq;
   t.SelectInto("select rq from acc", {}, {rq});
@@ -110,6 +135,7 @@ TEST_F(Sql, DatesAreStoredNormalised) {
 }
 
 TEST_F(Sql, CursorFetchesInOrder) {
+  rt::Unit unit(t);
   for (const char* id : {"a", "b", "c"}) t.Exec("insert into acc (id) values (?)", {QString(id)});
   rt::Cursor c(t, "select id from acc where id <> ? order by id");
   ASSERT_EQ(c.Open({QString("b")}), 0);
@@ -123,6 +149,7 @@ TEST_F(Sql, CursorFetchesInOrder) {
 // A cursor reads each column as a single-row select does, whatever is stored and whatever
 // it is read into: amounts to their places, text as it is, nulls as nulls.
 TEST_F(Sql, CursorReadsColumnsAsSelectIntoDoes) {
+  rt::Unit unit(t);
   ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE mix (k long, amount currency, note varchar(20), r double)"), 0);
   const char* rows[] = {"1, 12.5, 'a', 0.1",
                         "2, '3.25', '12.345', 2",
@@ -158,18 +185,23 @@ TEST_F(Sql, CursorReadsColumnsAsSelectIntoDoes) {
 }
 
 // A statement prepared once runs for many rows with the transaction's bookkeeping: rows
-// changed, errors in the system's words, and a new transaction after a commit.
+// changed, errors in the system's words; after its unit it writes only in the next one.
 TEST_F(Sql, AStatementRunsForEachRowInTheSystemsWords) {
   rt::Statement insert(t, "INSERT INTO acc (id, ye) VALUES (?, ?)");
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(insert.Exec({QString("00000%1").arg(i), rt::Decimal(i)}), 0) << t.SQLErrText.toStdString();
-    EXPECT_EQ(t.SQLNRows, 1);
+  {
+    rt::Unit unit(t);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(insert.Exec({QString("00000%1").arg(i), rt::Decimal(i)}), 0) << t.SQLErrText.toStdString();
+      EXPECT_EQ(t.SQLNRows, 1);
+    }
+    EXPECT_TRUE(t.inTransaction());
+    ASSERT_EQ(unit.commit(), 0);
   }
-  EXPECT_TRUE(t.inTransaction());
-  ASSERT_EQ(t.Commit(), 0);
+  EXPECT_EQ(insert.Exec({QString("000009"), *rt::Decimal::parse("1.5")}), -1);
+  EXPECT_FALSE(t.inTransaction());
+  rt::Unit unit(t);
   ASSERT_EQ(insert.Exec({QString("000009"), *rt::Decimal::parse("1.5")}), 0);
   EXPECT_TRUE(t.inTransaction());
-  EXPECT_EQ(t.transactionOpener(), "INSERT INTO acc (id, ye) VALUES (?, ?)");
   EXPECT_EQ(insert.Exec({QString("1234567"), rt::Decimal(1)}), -1);
   EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
   EXPECT_EQ(insert.Exec({QString("000010")}), -1);  // an argument short
@@ -180,7 +212,9 @@ TEST_F(Sql, AStatementRunsForEachRowInTheSystemsWords) {
   long long n = 0;
   ASSERT_EQ(t.SelectInto("SELECT count(*) FROM acc WHERE ye IS NOT NULL", {}, {n}), 0);
   EXPECT_EQ(n, 4);
-  t.Rollback();
+  EXPECT_EQ(unit.rollback(), 0);
+  ASSERT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
+  EXPECT_EQ(n, 3);
 }
 
 TEST(SqlConnect, MissingOrBadFileFails) {
@@ -199,9 +233,8 @@ TEST(SqlConnect, MissingOrBadFileFails) {
 }
 
 TEST_F(Sql, IndexesSurviveDropAndCreate) {
-  ASSERT_EQ(t.Exec("CREATE INDEX ix_acc_id ON acc(id)"), 0);
-  ASSERT_EQ(t.Exec("CREATE INDEX own_acc ON acc(rq)"), 0);
-  t.Commit();
+  ASSERT_TRUE(commitWrites({{"CREATE INDEX ix_acc_id ON acc(id)"}, {"CREATE INDEX own_acc ON acc(rq)"}}, t));
+  rt::Unit unit(t);
   ASSERT_EQ(t.ExecuteImmediate("DROP TABLE ACC;"), 0);
   ASSERT_EQ(t.ExecuteImmediate("CREATE TABLE ACC (lsh counter, id varchar(6) NOT NULL, ye currency, rq datetime) ; "),
             0)
@@ -216,9 +249,9 @@ TEST_F(Sql, IndexesSurviveDropAndCreate) {
 }
 
 TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
-  t.Exec("insert into acc (id) values ('kept')");
-  ASSERT_EQ(t.Commit(), 0);
-  t.Exec("insert into acc (id) values ('pending')");
+  ASSERT_TRUE(commitWrites("insert into acc (id) values ('kept')", {}, t));
+  std::optional<rt::Unit> pending(std::in_place, t);
+  ASSERT_EQ(t.Exec("insert into acc (id) values ('later')"), 0) << t.SQLErrText.toStdString();
   ASSERT_TRUE(t.inTransaction());
   QString copy = dir.path() + "/copy";
   ASSERT_EQ(t.BackupTo(copy), 0) << t.SQLErrText.toStdString();
@@ -233,7 +266,7 @@ TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
   while (cur.Fetch({id}) == 0) ids += id + ";";
   EXPECT_EQ(ids, "kept;");
   // without pending work the copy is made through the connection itself
-  t.Rollback();
+  pending.reset();
   ASSERT_EQ(t.BackupTo(dir.path() + "/copy2"), 0);
   EXPECT_NE(t.BackupTo(dir.path() + "/no/such/folder/copy"), 0);
 }
@@ -248,66 +281,33 @@ TEST_F(Sql, ABusyDatabaseWaitsThenSaysAnotherStationHoldsIt) {
             SQLITE_OK);
   QElapsedTimer waited;
   waited.start();
-  EXPECT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('000001', 1)"), -1);
-  EXPECT_GE(waited.elapsed(), 250);  // it waited before giving up
-  EXPECT_TRUE(t.busy());
-  EXPECT_EQ(t.SQLErrText, rt::Transaction::busyText());
-  EXPECT_FALSE(t.SQLErrText.contains("locked"));
-  t.Rollback();
-  // reads go on meanwhile and end what they began
   {
-    rt::ReadScope read(t);
-    long long n = -1;
-    EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
-    EXPECT_EQ(n, 0);
+    rt::Unit unit(t);
+    EXPECT_FALSE(unit.open());
+    EXPECT_GE(waited.elapsed(), 250);  // it waited before giving up
+    EXPECT_TRUE(t.busy());
+    EXPECT_EQ(t.SQLErrText, rt::Transaction::busyText());
+    EXPECT_FALSE(t.SQLErrText.contains("locked"));
   }
+  // reads go on meanwhile and hold nothing
+  long long n = -1;
+  EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
+  EXPECT_EQ(n, 0);
   EXPECT_FALSE(t.inTransaction());
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
+  rt::Unit unit(t);
+  ASSERT_TRUE(unit.open());
   EXPECT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('000001', 1)"), 0);
   EXPECT_FALSE(t.busy());
-  EXPECT_EQ(t.Commit(), 0);
-}
-
-TEST_F(Sql, AReadScopeEndsOnlyTheTransactionItBegan) {
-  // a read of its own: committed at the end, its outcome kept
-  {
-    rt::ReadScope read(t);
-    QString id;
-    EXPECT_EQ(t.SelectInto("SELECT id FROM acc WHERE id = 'none'", {}, {id}), 100);
-    EXPECT_TRUE(t.inTransaction());
-    EXPECT_EQ(t.transactionOpener(), "SELECT id FROM acc WHERE id = 'none'");
-    read.end();
-    EXPECT_FALSE(t.inTransaction());
-    EXPECT_EQ(t.SQLCode, 100);
-    EXPECT_EQ(t.transactionOpener(), "");
-  }
-  // a read inside work begun before: the work stays open and undecided
-  ASSERT_EQ(t.Exec("INSERT INTO acc (id, ye) VALUES ('000001', 1)"), 0);
-  {
-    rt::ReadScope read(t);
-    long long n = 0;
-    EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0);
-    EXPECT_EQ(n, 1);
-  }
-  EXPECT_TRUE(t.inTransaction());
-  t.Rollback();
-  // kept: the caller's unit of work goes on
-  {
-    rt::ReadScope read(t);
-    long long n = 0;
-    t.SelectInto("SELECT count(*) FROM acc", {}, {n});
-    read.keep();
-  }
-  EXPECT_TRUE(t.inTransaction());
-  t.Rollback();
+  EXPECT_EQ(unit.commit(), 0);
 }
 
 TEST_F(Sql, OperatorsNeverReadTheEnginesTextForWhatTheyCanActOn) {
+  rt::Unit unit(t);
   EXPECT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('1234567')"), -1);
   EXPECT_EQ(t.SQLDBCode, SQLITE_CONSTRAINT_CHECK);
   EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
-  t.Rollback();
 }
 
 TEST(SqlConnect, AReadOnlyFileIsNoConnection) {
@@ -339,32 +339,38 @@ TEST(SqlConnect, AReadOnlyFileIsNoConnection) {
 
 TEST_F(Sql, AStatementRunsAgainWithNewValuesAndKeepsTheBookkeeping) {
   rt::Statement ins(t, "insert into acc (id, ye) values (?, ?)");
-  for (int i = 1; i <= 3; ++i) {
-    ASSERT_EQ(ins.Exec({QString("00000%1").arg(i), i * 10}), 0) << t.SQLErrText.toStdString();
-    EXPECT_EQ(t.SQLNRows, 1);
+  {
+    rt::Unit unit(t);
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_EQ(ins.Exec({QString("00000%1").arg(i), i * 10}), 0) << t.SQLErrText.toStdString();
+      EXPECT_EQ(t.SQLNRows, 1);
+    }
+    // a failing run says why in the system's words; the next run goes on
+    EXPECT_EQ(ins.Exec({QString("1234567"), 1}), -1);
+    EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
+    EXPECT_EQ(t.SQLNRows, 0);
+    EXPECT_EQ(ins.Exec({QString("000004")}), -1);  // a value short
+    EXPECT_FALSE(t.SQLErrText.isEmpty());
+    ASSERT_EQ(ins.Exec({QString("000004"), 40}), 0);
+    ASSERT_EQ(unit.commit(), 0);
   }
-  EXPECT_EQ(t.transactionOpener(), "insert into acc (id, ye) values (?, ?)");
-  // a failing run says why in the system's words; the next run goes on
-  EXPECT_EQ(ins.Exec({QString("1234567"), 1}), -1);
-  EXPECT_EQ(t.SQLErrText, "输入的内容超过了允许的长度！");
-  EXPECT_EQ(t.SQLNRows, 0);
-  EXPECT_EQ(ins.Exec({QString("000004")}), -1);  // a value short
-  EXPECT_FALSE(t.SQLErrText.isEmpty());
-  ASSERT_EQ(ins.Exec({QString("000004"), 40}), 0);
-  ASSERT_EQ(t.Commit(), 0);
-  // after the commit a run opens the next transaction, as the statement that began it
+  // after the unit a statement writes in the next one only
   rt::Statement upd(t, "update acc set ye = ye + ? where id = ?");
-  ASSERT_EQ(upd.Exec({1, QString("000001")}), 0);
-  EXPECT_TRUE(t.inTransaction());
-  EXPECT_EQ(t.transactionOpener(), "update acc set ye = ye + ? where id = ?");
-  EXPECT_EQ(upd.Exec({1, QString("none")}), 0);
-  EXPECT_EQ(t.SQLNRows, 0);
-  t.Rollback();
-  ASSERT_EQ(ins.Exec({QString("000005"), 50}), 0);
-  t.Commit();
+  {
+    rt::Unit unit(t);
+    ASSERT_EQ(upd.Exec({1, QString("000001")}), 0);
+    EXPECT_TRUE(t.inTransaction());
+    EXPECT_EQ(upd.Exec({1, QString("none")}), 0);
+    EXPECT_EQ(t.SQLNRows, 0);
+  }
+  EXPECT_EQ(upd.Exec({1, QString("000001")}), -1);
+  EXPECT_FALSE(t.inTransaction());
+  ASSERT_TRUE(commitWrites("insert into acc (id, ye) values ('000005', 50)", {}, t));
 
   rt::Statement one(t, "select ye from acc where id = ?");
   rt::Decimal ye;
+  EXPECT_EQ(one.SelectInto({QString("000001")}, {ye}), 0);
+  EXPECT_EQ(ye, *rt::Decimal::parse("10"));  // the update was undone with its unit
   EXPECT_EQ(one.SelectInto({QString("000002")}, {ye}), 0);
   EXPECT_EQ(ye, *rt::Decimal::parse("20"));
   EXPECT_EQ(t.SQLNRows, 1);
@@ -377,7 +383,7 @@ TEST_F(Sql, AStatementRunsAgainWithNewValuesAndKeepsTheBookkeeping) {
   EXPECT_EQ(id, "unchanged");
   EXPECT_EQ(many.SelectInto({45}, {id}), 0);
   EXPECT_EQ(id, "000005");
-  t.Commit();
+  EXPECT_FALSE(t.inTransaction());
 
   // a statement outlives its connection: the next connection prepares it again
   ASSERT_EQ(t.Disconnect(), 0);
@@ -385,15 +391,14 @@ TEST_F(Sql, AStatementRunsAgainWithNewValuesAndKeepsTheBookkeeping) {
   ASSERT_EQ(t.Connect(), 0);
   EXPECT_EQ(one.SelectInto({QString("000003")}, {ye}), 0);
   EXPECT_EQ(ye, *rt::Decimal::parse("30"));
-  t.Commit();
+  EXPECT_FALSE(t.inTransaction());
 }
 
 TEST_F(Sql, TheDataVersionMovesWithAnotherConnectionsCommitOnly) {
   const long long first = rt::dataVersion(t);
   ASSERT_GE(first, 0);
   EXPECT_FALSE(t.inTransaction());  // no transaction opened by the read
-  t.Exec("insert into acc (id) values ('own')");
-  t.Commit();
+  ASSERT_TRUE(commitWrites("insert into acc (id) values ('own')", {}, t));
   EXPECT_EQ(rt::dataVersion(t), first);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(t.databasePath().toUtf8().constData(), &other), SQLITE_OK);
@@ -407,17 +412,20 @@ TEST_F(Sql, TheDataVersionMovesWithAnotherConnectionsCommitOnly) {
 }
 
 TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
-  t.Exec("insert into acc (id, ye) values ('000001', 12.5)");
-  t.Commit();
+  ASSERT_TRUE(commitWrites("insert into acc (id, ye) values ('000001', 12.5)", {}, t));
   rt::Transaction ro;
-  ro.AutoCommit = true;
   ASSERT_EQ(ro.ConnectReadOnly(t.databasePath()), 0) << ro.SQLErrText.toStdString();
   rt::Decimal ye;
   EXPECT_EQ(ro.SelectInto("select sum(ye) from acc where year(now()) > 2000", {}, {ye}), 0);
   EXPECT_EQ(ye, *rt::Decimal::parse("12.5"));
   EXPECT_FALSE(ro.inTransaction());
   EXPECT_EQ(ro.Exec("insert into acc (id) values ('x')"), -1);
-  EXPECT_EQ(ro.SQLErrText, "数据库文件只读，不能写入！请与管理员联系。");
+  {
+    rt::Unit unit(ro);
+    EXPECT_EQ(ro.Exec("insert into acc (id) values ('x')"), -1);
+    EXPECT_EQ(ro.SQLErrText, "数据库文件只读，不能写入！请与管理员联系。");
+  }
+  EXPECT_FALSE(ro.inTransaction());
   // a compacted copy and a consistent copy of it
   const QString compact = dir.path() + "/compact", copy = dir.path() + "/copy";
   EXPECT_EQ(ro.Exec("VACUUM INTO ?", {compact}), 0) << ro.SQLErrText.toStdString();
@@ -441,7 +449,6 @@ sqlite3* openOther(const QString& path) {
   return db;
 }
 long long count(rt::Transaction& t, const QString& where = "1") {
-  rt::ReadScope read(t);
   long long n = -1;
   t.SelectInto("SELECT count(*) FROM acc WHERE " + where, {}, {n});
   return n;
@@ -514,8 +521,8 @@ TEST_F(Sql, AFailedCommitLeavesNothingOpenAndTheOtherConnectionWrites) {
   EXPECT_EQ(count(t, "id = 'y'"), 1);
 }
 
-// Units nest as savepoints; what a unit does not commit is undone when it ends, and while a
-// unit is open nobody ends the transaction around it.
+// Units nest as savepoints; what a unit does not commit is undone when it ends, and an inner
+// unit never ends the transaction around it.
 TEST_F(Sql, UnitsNestAndEndOnlyTheirOwnWork) {
   {
     rt::Unit outer(t);
@@ -540,25 +547,28 @@ TEST_F(Sql, UnitsNestAndEndOnlyTheirOwnWork) {
       EXPECT_EQ(t.SQLErrText, why);  // the reason stays for the box after the rollback
       EXPECT_EQ(t.SQLCode, -1);
     }
-    EXPECT_EQ(t.Commit(), -1);
-    EXPECT_EQ(t.Rollback(), -1);
-    EXPECT_TRUE(t.inTransaction());
+    EXPECT_TRUE(t.inTransaction());  // the inner units ended only their own work
+    EXPECT_EQ(t.openUnits(), 1);
     EXPECT_EQ(outer.commit(), 0);
   }
   EXPECT_FALSE(t.inTransaction());
-  rt::ReadScope read(t);
   QString ids;
   t.SelectInto("SELECT group_concat(id, ',') FROM (SELECT id FROM acc ORDER BY lsh)", {}, {ids});
   EXPECT_EQ(ids, "outer,kept");
-  read.end();
   EXPECT_EQ(rt::Unit::deferred(t).commit(), -1);  // a unit never begun commits nothing
 }
 
-// The test seam: the next COMMIT of written work fails as the engine would, and the unit is
-// rolled back; a COMMIT that only ends reads does not use it up.
-TEST_F(Sql, AFailedCommitOfTheSeamUndoesTheUnit) {
-  rt::failNextCommit(SQLITE_FULL);
-  EXPECT_EQ(count(t), 0);  // reads ended: the seam is still armed
+// The commit hook: the next COMMIT of written work fails as the engine would, and the unit is
+// rolled back; reads, and a reading unit's end, do not use it up.
+TEST_F(Sql, AFailedCommitOfTheHookUndoesTheUnit) {
+  testsupport::CommitFailures hook;
+  testsupport::failNextCommit(SQLITE_FULL);
+  EXPECT_EQ(count(t), 0);
+  {
+    rt::Unit read = rt::Unit::read(t);
+    EXPECT_EQ(count(t), 0);
+    EXPECT_EQ(read.commit(), 0);
+  }
   rt::Unit unit(t);
   ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('x')"), 0);
   EXPECT_EQ(unit.commit(), -1);
@@ -579,7 +589,6 @@ TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
   // the second row's value overflows: the step after the first row fails
   const QString twoSteps = "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) WHERE x <> ?";
   {
-    rt::ReadScope read(t);
     long long v = 42;
     EXPECT_EQ(t.SelectInto(twoSteps, {5}, {v}), -1);
     EXPECT_EQ(v, 42);
@@ -589,6 +598,7 @@ TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
     EXPECT_EQ(v, 42);
   }
   {
+    rt::Unit unit(t);
     ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('a'), ('b')"), 0);
     EXPECT_EQ(t.SQLNRows, 2);
     rt::Cursor c(t, "SELECT id FROM acc WHERE id = 'zz'");
@@ -600,7 +610,6 @@ TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
     EXPECT_EQ(t.SQLNRows, 0);
     EXPECT_EQ(t.SQLDBCode, 0);
     c.Close();
-    t.Rollback();
   }
   // another connection about to write its file keeps everyone else from reading the schema
   t.setBusyTimeout(100);
@@ -611,14 +620,13 @@ TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
   EXPECT_TRUE(rt::tableColumns(t, "acc").isEmpty());
   EXPECT_EQ(t.SQLCode, -1);
   EXPECT_TRUE(t.busy());
+  EXPECT_FALSE(t.inTransaction());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  t.Rollback();
   EXPECT_EQ(rt::tableColumns(t, "acc"), QStringList({"lsh", "id", "ye", "rq"}));
   EXPECT_EQ(t.SQLCode, 0);
   EXPECT_TRUE(rt::tableColumns(t, "nosuch").isEmpty());
   EXPECT_EQ(t.SQLCode, 0);  // absent, not failed
-  t.Rollback();
 }
 
 // Exec and SelectInto keep their statements compiled between calls: a kept statement holds no
@@ -627,10 +635,7 @@ TEST_F(Sql, FailuresAreNeverReportedAsSuccess) {
 TEST_F(Sql, KeptStatementsHoldNothingAndFollowTheFile) {
   const QString read = "select count(*) from acc where id = ?";
   long long n = -1;
-  auto readA = [&] {
-    rt::ReadScope scope(t);
-    return t.SelectInto(read, {QString("a")}, {n});
-  };
+  auto readA = [&] { return t.SelectInto(read, {QString("a")}, {n}); };
   ASSERT_EQ(readA(), 0);
   EXPECT_EQ(n, 0);
   sqlite3* other = openOther(dir.path() + "/db");
@@ -646,20 +651,26 @@ TEST_F(Sql, KeptStatementsHoldNothingAndFollowTheFile) {
 
   // a failed run reports itself; the same text runs again clean
   const QString insert = "insert into acc (id, ye) values (?, ?)";
-  EXPECT_EQ(t.Exec(insert, {rt::Value(), rt::Dec("1")}), -1);
-  EXPECT_FALSE(t.SQLErrText.isEmpty());
-  EXPECT_EQ(t.Exec(insert, {QString("b"), rt::Dec("2")}), 0);
-  EXPECT_EQ(t.SQLNRows, 1);
-  ASSERT_EQ(t.Commit(), 0);
+  {
+    rt::Unit unit(t);
+    EXPECT_EQ(t.Exec(insert, {rt::Value(), rt::Dec("1")}), -1);
+    EXPECT_FALSE(t.SQLErrText.isEmpty());
+    EXPECT_EQ(t.Exec(insert, {QString("b"), rt::Dec("2")}), 0);
+    EXPECT_EQ(t.SQLNRows, 1);
+    ASSERT_EQ(unit.commit(), 0);
+  }
 
   // the table made again with other columns: the same texts work on the new one
   ASSERT_EQ(sqlite3_exec(other, "DROP TABLE acc; CREATE TABLE acc (ye NUMERIC, id TEXT)", nullptr, nullptr, nullptr),
             SQLITE_OK);
-  ASSERT_EQ(t.Exec(insert, {QString("c"), rt::Dec("3")}), 0);
-  rt::Decimal ye;
-  ASSERT_EQ(t.SelectInto("select ye from acc where id = ?", {QString("c")}, {ye}), 0);
-  EXPECT_EQ(ye, rt::Dec("3"));
-  ASSERT_EQ(t.Commit(), 0);
+  {
+    rt::Unit unit(t);
+    ASSERT_EQ(t.Exec(insert, {QString("c"), rt::Dec("3")}), 0);
+    rt::Decimal ye;
+    ASSERT_EQ(t.SelectInto("select ye from acc where id = ?", {QString("c")}, {ye}), 0);
+    EXPECT_EQ(ye, rt::Dec("3"));
+    ASSERT_EQ(unit.commit(), 0);
+  }
   // ... and fail plainly once it is gone
   ASSERT_EQ(sqlite3_exec(other, "DROP TABLE acc", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
   EXPECT_EQ(readA(), -1);
@@ -679,4 +690,279 @@ TEST_F(Sql, KeptStatementsHoldNothingAndFollowTheFile) {
   ASSERT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
   ASSERT_EQ(readA(), 0);
   EXPECT_EQ(n, 2);
+}
+
+// ---- the transaction model: nothing holds the database that no unit owns ----
+
+namespace {
+// The connection holds nothing: no transaction, no statement stepped and left running, and
+// another connection can write at once (it waits for nobody).
+void expectNothingHeld(rt::Transaction& t, const QString& path) {
+  EXPECT_EQ(sqlite3_get_autocommit(t.handle()), 1) << "a transaction is left open";
+  EXPECT_EQ(t.openUnits(), 0);
+  EXPECT_FALSE(t.writing());
+  for (sqlite3_stmt* st = sqlite3_next_stmt(t.handle(), nullptr); st; st = sqlite3_next_stmt(t.handle(), st))
+    EXPECT_FALSE(sqlite3_stmt_busy(st)) << "left running: " << sqlite3_sql(st);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 0);
+  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO acc (id) VALUES ('probe'); DELETE FROM acc WHERE id = 'probe'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK)
+      << "another connection cannot write: " << sqlite3_errmsg(other);
+  sqlite3_close(other);
+}
+}  // namespace
+
+// A unit that cannot begin (another station holds the database past the busy timeout) leaves
+// nothing open, whatever its caller does next: reads run and end, writes are refused, and the
+// other station's COMMIT and any later write go through at once.
+TEST_F(Sql, AUnitThatCannotBeginLeavesNothingOpenWhateverTheCallerDoesNext) {
+  ASSERT_TRUE(commitWrites("INSERT INTO acc (id, ye) VALUES ('a', 1)", {}, t));
+  t.setBusyTimeout(100);
+  ASSERT_EQ(t.Connect(), 0);
+  const QString path = dir.path() + "/db";
+  rt::Statement read(t, "SELECT ye FROM acc WHERE id = ?");
+  rt::Statement write(t, "UPDATE acc SET ye = ye + 1 WHERE id = ?");
+  struct Case {
+    const char* next;
+    std::function<void()> run;
+  } cases[] = {
+      {"a read",
+       [&] {
+         long long n = 0;
+         EXPECT_EQ(t.SelectInto("SELECT count(*) FROM acc", {}, {n}), 0) << t.SQLErrText.toStdString();
+         EXPECT_EQ(n, 1);  // the other station's row is not committed
+       }},
+      {"a cursor opened, fetched and closed",
+       [&] {
+         rt::Cursor c(t, "SELECT id FROM acc ORDER BY id");
+         ASSERT_EQ(c.Open(), 0) << t.SQLErrText.toStdString();
+         QString id;
+         EXPECT_EQ(c.Fetch({id}), 0);
+         EXPECT_EQ(id, "a");
+         EXPECT_EQ(c.Close(), 0);
+       }},
+      {"a prepared read",
+       [&] {
+         rt::Decimal ye;
+         EXPECT_EQ(read.SelectInto({QString("a")}, {ye}), 0) << t.SQLErrText.toStdString();
+         EXPECT_EQ(ye, rt::Dec("1"));
+       }},
+      {"a prepared write", [&] { EXPECT_EQ(write.Exec({QString("a")}), -1); }},
+      {"a write", [&] { EXPECT_EQ(t.Exec("UPDATE acc SET ye = 2"), -1); }},
+      {"another unit", [&] { EXPECT_FALSE(rt::Unit(t).open()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO acc (id) VALUES ('b')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+      rt::Unit unit(t);
+      EXPECT_FALSE(unit.open());
+      EXPECT_TRUE(t.busy());
+      EXPECT_EQ(t.SQLErrText, rt::Transaction::busyText());
+      EXPECT_EQ(sqlite3_get_autocommit(t.handle()), 1);
+      c.run();
+      EXPECT_EQ(unit.commit(), -1);  // never begun: nothing stored
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(t.handle()), 1);
+    // the other station's COMMIT waits for nobody
+    sqlite3_busy_timeout(other, 0);
+    EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    expectNothingHeld(t, path);
+    EXPECT_EQ(count(t), 1);
+    EXPECT_EQ(count(t, "ye = 1"), 1);
+  }
+  // and once the other station is gone the next unit writes
+  rt::Unit unit(t);
+  ASSERT_TRUE(unit.open());
+  EXPECT_EQ(write.Exec({QString("a")}), 0);
+  EXPECT_EQ(unit.commit(), 0);
+  EXPECT_EQ(count(t, "ye = 2"), 1);
+}
+
+// Every road by which a statement reaches the file refuses a write outside a writing unit
+// (and inside a reading one): nothing is written, nothing is left open.
+TEST_F(Sql, AWriteOutsideAWritingUnitIsRefusedOnEveryRoad) {
+  const QString path = dir.path() + "/db";
+  rt::Statement prepared(t, "INSERT INTO acc (id) VALUES (?)");
+  rt::Statement returning(t, "INSERT INTO acc (id) VALUES (?) RETURNING lsh");
+  struct Case {
+    const char* road;
+    std::function<long()> run;
+  } cases[] = {
+      {"Exec", [&] { return t.Exec("INSERT INTO acc (id) VALUES ('x')"); }},
+      {"Exec of an update", [&] { return t.Exec("UPDATE acc SET ye = 1"); }},
+      {"Exec of DDL", [&] { return t.Exec("CREATE TABLE other (a)"); }},
+      {"SelectInto of a write",
+       [&] {
+         long long lsh = 0;
+         return t.SelectInto("INSERT INTO acc (id) VALUES ('x') RETURNING lsh", {}, {lsh});
+       }},
+      {"Statement::Exec", [&] { return prepared.Exec({QString("x")}); }},
+      {"Statement::Exec again", [&] { return prepared.Exec({QString("y")}); }},
+      {"Statement::SelectInto of a write",
+       [&] {
+         long long lsh = 0;
+         return returning.SelectInto({QString("x")}, {lsh});
+       }},
+      {"a cursor over a write",
+       [&] {
+         rt::Cursor c(t, "DELETE FROM acc RETURNING id");
+         return c.Open();
+       }},
+      {"ExecuteImmediate", [&] { return t.ExecuteImmediate("CREATE TABLE other (a long)"); }},
+      {"ExecuteImmediate of a drop", [&] { return t.ExecuteImmediate("DROP TABLE acc"); }},
+  };
+  ASSERT_TRUE(commitWrites("INSERT INTO acc (id) VALUES ('a')", {}, t));
+  for (bool inReadingUnit : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.road) + (inReadingUnit ? " in a reading unit" : ""));
+      {
+        std::optional<rt::Unit> read;
+        if (inReadingUnit) read.emplace(rt::Unit::read(t));
+        EXPECT_EQ(c.run(), -1);
+        EXPECT_EQ(t.SQLCode, -1);
+        EXPECT_EQ(t.SQLErrText, "写入数据库必须在工作单元中进行");
+        EXPECT_FALSE(t.writing());
+      }
+      expectNothingHeld(t, path);
+      EXPECT_EQ(count(t), 1);
+      EXPECT_EQ(rt::tableColumns(t, "other"), QStringList());
+    }
+  }
+}
+
+// A reading unit holds one snapshot: what another station tries to commit between its reads
+// waits for it, so its reads agree; it ends before the caller goes on (keeping the reads'
+// outcome). A writing unit cannot begin inside it; inside a writing unit it is a part of that.
+TEST_F(Sql, AReadingUnitHoldsOneSnapshotAndNestsOnlyAsAPart) {
+  const QString path = dir.path() + "/db";
+  ASSERT_TRUE(commitWrites("INSERT INTO acc (id, ye) VALUES ('a', 1)", {}, t));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 0);
+  {
+    rt::Unit read = rt::Unit::read(t);
+    ASSERT_TRUE(read.open());
+    EXPECT_TRUE(read.outermost());
+    EXPECT_FALSE(t.writing());
+    long long first = -1, second = -1;
+    rt::Decimal total, again;
+    ASSERT_EQ(t.SelectInto("SELECT count(*), sum(ye) FROM acc", {}, {first, total}), 0);
+    // another station's posting between the two reads
+    EXPECT_NE(sqlite3_exec(other, "INSERT INTO acc (id, ye) VALUES ('b', 5)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(t.SelectInto("SELECT count(*), sum(ye) FROM acc", {}, {second, again}), 0);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(total, again);
+    // a writing unit cannot begin inside it, and it stays what it was
+    {
+      rt::Unit write(t);
+      EXPECT_FALSE(write.open());
+      EXPECT_EQ(t.SQLCode, -1);
+      EXPECT_FALSE(t.SQLErrText.isEmpty());
+    }
+    EXPECT_TRUE(read.open());
+    EXPECT_EQ(t.openUnits(), 1);
+    // a reading unit inside it is a part of it
+    {
+      rt::Unit inner = rt::Unit::read(t);
+      EXPECT_TRUE(inner.open());
+      EXPECT_FALSE(inner.outermost());
+      EXPECT_EQ(inner.commit(), 0);
+    }
+    EXPECT_TRUE(t.inTransaction());
+    QString none;
+    EXPECT_EQ(t.SelectInto("SELECT id FROM acc WHERE id = 'none'", {}, {none}), 100);
+    EXPECT_EQ(read.commit(), 0);
+    EXPECT_EQ(t.SQLCode, 100);  // the reads' outcome stays for the caller
+  }
+  // ended before the caller goes on: the other station writes at once
+  expectNothingHeld(t, path);
+  EXPECT_EQ(sqlite3_exec(other, "INSERT INTO acc (id, ye) VALUES ('b', 5)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(count(t), 2);
+
+  // inside a writing unit a reading unit reads the unit's own work and ends none of it
+  {
+    rt::Unit write(t);
+    ASSERT_TRUE(write.open());
+    ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('c')"), 0);
+    for (bool kept : {true, false}) {
+      rt::Unit read = rt::Unit::read(t);
+      EXPECT_TRUE(read.open());
+      EXPECT_FALSE(read.outermost());
+      EXPECT_EQ(count(t), 3);
+      EXPECT_EQ(kept ? read.commit() : read.rollback(), 0);
+      EXPECT_TRUE(t.writing());
+      EXPECT_TRUE(t.inTransaction());
+    }
+    ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('d')"), 0);  // still writing
+    EXPECT_EQ(write.commit(), 0);
+  }
+  expectNothingHeld(t, path);
+  EXPECT_EQ(count(t), 4);
+}
+
+// Nested units: an inner unit's work is stored only when the outer one is; the outer COMMIT
+// decides for both, and a failed one (a full disk) rolls all of it back and holds nothing.
+TEST_F(Sql, TheOuterUnitDecidesTheInnersWork) {
+  const QString path = dir.path() + "/db";
+  struct Case {
+    bool innerKept, outerKept;
+    const char* stored;
+  } cases[] = {
+      {true, true, "inner,outer"},
+      {false, true, "outer"},
+      {true, false, ""},
+      {false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.innerKept ? "inner kept" : "inner undone") +
+                 (c.outerKept ? ", outer kept" : ", outer undone"));
+    ASSERT_TRUE(commitWrites("DELETE FROM acc", {}, t));
+    {
+      rt::Unit outer(t);
+      ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('outer')"), 0);
+      {
+        rt::Unit inner(t);
+        ASSERT_TRUE(inner.open());
+        ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('inner')"), 0);
+        EXPECT_EQ(c.innerKept ? inner.commit() : inner.rollback(), 0);
+      }
+      EXPECT_EQ(count(t, "id = 'outer'"), 1);  // the inner unit ended nothing of the outer's
+      EXPECT_EQ(c.outerKept ? outer.commit() : outer.rollback(), 0);
+    }
+    expectNothingHeld(t, path);
+    QString stored;
+    ASSERT_EQ(
+        t.SelectInto("SELECT ifnull(group_concat(id, ','), '') FROM (SELECT id FROM acc ORDER BY id)", {}, {stored}),
+        0);
+    EXPECT_EQ(stored, c.stored);
+  }
+
+  // the outer COMMIT fails: the inner's released work goes with the outer's
+  testsupport::CommitFailures hook;
+  ASSERT_TRUE(commitWrites("DELETE FROM acc", {}, t));
+  {
+    rt::Unit outer(t);
+    ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('outer')"), 0);
+    testsupport::failNextCommit(SQLITE_FULL);
+    {
+      rt::Unit inner(t);
+      ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('inner')"), 0);
+      EXPECT_EQ(inner.commit(), 0);  // a release: no COMMIT yet
+    }
+    EXPECT_TRUE(t.inTransaction());
+    EXPECT_EQ(outer.commit(), -1);
+    EXPECT_EQ(t.SQLDBCode, SQLITE_FULL);
+    EXPECT_EQ(t.SQLErrText, "磁盘已满，数据不能写入！");
+    EXPECT_FALSE(outer.open());
+  }
+  expectNothingHeld(t, path);
+  EXPECT_EQ(count(t), 0);
 }

@@ -58,6 +58,7 @@ TEST_F(Backup, CopiesCommittedDataIntoTheFolderReplacingAnOldCopy) {
   old.close();
   // work still pending on the connection is not part of the copy
   ui->allowHeld("备份数据库文件成功!");  // that work stays its owner's
+  std::optional<rt::Unit> pending(std::in_place, rt::sqlca());
   ASSERT_EQ(rt::sqlca().Exec("update xtcs set name = '未提交'"), 0);
   QDir::setCurrent(path("usb"));
   ui->folders = {path("usb")};
@@ -69,8 +70,9 @@ TEST_F(Backup, CopiesCommittedDataIntoTheFolderReplacingAnOldCopy) {
   EXPECT_EQ(QDir::currentPath(), QDir(current_dir).canonicalPath());
   // the connection and its pending work are untouched
   EXPECT_TRUE(rt::sqlca().inTransaction());
+  EXPECT_TRUE(pending->open());
   EXPECT_EQ(merchant(), "未提交");
-  rt::sqlca().Rollback();
+  pending.reset();
   // a second backup in the same window
   ui->folders = {path("usb")};
   ui->expect("备份数据库", "备份数据库文件成功!");
@@ -139,8 +141,7 @@ TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {
     ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/other")));
     other.DBParm = "ConnectString='DBQ=" + path("usb/other") + "'";
     ASSERT_EQ(other.Connect(), 0);
-    ASSERT_EQ(other.Exec("DROP TABLE SELL_USER"), 0);
-    ASSERT_EQ(other.Commit(), 0);
+    ASSERT_TRUE(testsupport::commitWrites("DROP TABLE SELL_USER", {}, other));
     other.Disconnect();
   }
   QFile half(path("usb/half"));

@@ -34,12 +34,13 @@ class Compact : public SettingsFolder {
     rt::Transaction t;
     t.DBParm = "ConnectString='DBQ=" + file + "'";
     EXPECT_EQ(t.Connect(), 0);
+    rt::Unit unit(t);
     for (int i = 0; i < 400; ++i)
       t.Exec("insert into lsz (rq, user_id, user_name, beiyong1) values ('2026-12-01 08:00:00', '000001', '甲', ?)",
              {QString(40, QChar('x'))});
     t.Exec("delete from lsz where lsh > 1");
     t.Exec("update xtcs set name = '压缩'");
-    EXPECT_EQ(t.Commit(), 0);
+    EXPECT_EQ(unit.commit(), 0);
     t.Disconnect();
     return file;
   }
@@ -98,13 +99,15 @@ TEST_F(Compact, TheOpenDatabaseIsReconnectedAfterTheSwap) {
   EXPECT_TRUE(rt::sqlca().isConnected());
   EXPECT_EQ(scalar("select name from xtcs"), "在用");
   // with work pending on the connection the file is left alone
+  rt::Unit pending;
   ASSERT_EQ(rt::sqlca().Exec("update xtcs set name = '未提交'"), 0);
   ui->expect("");
   ui->expect("错误", "压缩数据库失败！");
   EXPECT_EQ(compactandrepairaccessdb(g_dbname), -2);
   EXPECT_TRUE(rt::sqlca().inTransaction());
   EXPECT_FALSE(QFileInfo::exists(work));
-  rt::sqlca().Rollback();
+  EXPECT_TRUE(pending.open());
+  pending.rollback();
 }
 
 // The swap is done but the station cannot connect again: the connection failure is reported,

@@ -1,5 +1,6 @@
 // System parameters: the form, the save with its globals, and the system initialisation.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
@@ -145,9 +146,10 @@ TEST_F(SystemParameters, InitialisationEmptiesJournalAndCardsOnly) {
   sql("insert into lsz (rq, user_id, user_name, fse) values ('2026-12-12 10:30:00', '000002', '乙', 1)");
   EXPECT_EQ(scalar("select lsh from lsz"), "1");
   // a text too long for its column is refused as before
+  rt::Unit unit;
   EXPECT_NE(
       rt::sqlca().Exec("insert into lsz (rq, user_id, user_name) values ('2026-12-12 10:30:00', '1234567', '丙')"), 0);
-  rt::sqlca().Rollback();
+  EXPECT_EQ(rt::sqlca().SQLDBCode, SQLITE_CONSTRAINT_CHECK);
 }
 
 TEST_F(SystemParameters, InitialisationStopsAtTheFailingStepAndRollsBack) {

@@ -84,7 +84,7 @@ TEST_F(ClearRule, InputChecksNameTheFieldToCorrect) {
 
 TEST_F(ClearRule, AFailedCommitUndoesTheWholeRunOrOneCardOfARange) {
   const QStringList before = cards();
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   stats::Cleared done = stats::clear_points(clearing(stats::ByOpenDate, true, "2011-05-03", "2011-05-04"));
   EXPECT_EQ(done.outcome.kind, Outcome::Failed);
   EXPECT_FALSE(done.outcome.error.isEmpty());
@@ -94,7 +94,7 @@ TEST_F(ClearRule, AFailedCommitUndoesTheWholeRunOrOneCardOfARange) {
   testsupport::expectNoOpenTransaction("after a failed clearing");
 
   // a number range: the first card's commit fails, the next card is still cleared
-  rt::failNextCommit(SQLITE_FULL);
+  testsupport::failNextCommit(SQLITE_FULL);
   done = stats::clear_points(clearing(stats::ByNumber, true, "000001", "000003"));
   EXPECT_TRUE(done.outcome.posted());
   EXPECT_EQ(done.cards, 1);

@@ -207,6 +207,7 @@ TEST_F(Jfql, BalancesBuiltBySalesClearToExactlyZeroOnce) {
                                                               {"000003", {"0.7", "0.1"}},
                                                               {"000004", {"0.1", "0.2", "0.3", "-0.6", "0.01"}}};
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   for (const auto& [id, amounts] : sales) {
     addCard(id, "0");
     for (const QString& a : amounts)
@@ -214,7 +215,7 @@ TEST_F(Jfql, BalancesBuiltBySalesClearToExactlyZeroOnce) {
                        {*rt::Decimal::parse(a), *rt::Decimal::parse(a), id}),
                 0);
   }
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_EQ(unit.commit(), 0);
   EXPECT_EQ(rows("select id, ye from sell_user order by id"),
             (QStringList{"000001|120.8", "000002|3.3", "000003|0.8", "000004|0.01"}));
 
@@ -360,7 +361,7 @@ TEST_F(Jfql, AFailedCommitClearsNothingItReports) {
     testsupport::Driver d(w);
     d.type("sle_1", "2011-05-03");
     d.type("sle_2", "2011-05-03");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("cb_1");
   }));
   EXPECT_TRUE(ui->allShown());
@@ -377,7 +378,7 @@ TEST_F(Jfql, AFailedCommitClearsNothingItReports) {
     d.click("rb_2");
     d.type("sle_3", "000001");
     d.type("sle_4", "000002");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     d.click("cb_1");
   }));
   EXPECT_TRUE(ui->allShown());

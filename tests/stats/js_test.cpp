@@ -284,7 +284,7 @@ TEST_F(Js, AFailedCommitSettlesAndPostsNothing) {
   run([&](w_js* w) {
     ui->expect("注意!", "数据库操作错不正确!");
     ui->expect("数据库错误", "磁盘已满，数据不能写入！");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     EXPECT_EQ(w->cb_1_clicked(), -1);
     EXPECT_TRUE(ui->allShown());
     EXPECT_FALSE(rt::sqlca().inTransaction());
@@ -295,7 +295,7 @@ TEST_F(Js, AFailedCommitSettlesAndPostsNothing) {
     EXPECT_EQ(w->cb_1_clicked(), 0);
     ui->expect("数据库错误", "磁盘已满，数据不能写入！");
     ui->expect("错误", "入账时发生错误");
-    rt::failNextCommit(SQLITE_FULL);
+    testsupport::failNextCommit(SQLITE_FULL);
     EXPECT_EQ(w->cb_2_clicked(), -1);
     EXPECT_TRUE(ui->allShown());
     EXPECT_FALSE(rt::sqlca().inTransaction());

@@ -12,16 +12,14 @@ using stats_test::Stats;
 namespace {
 class Jytongji : public Stats {
  protected:
-  // The row as the main window leaves it: written, not committed.
+  // The row as the main window leaves it: written and committed before the window opens.
   void fill() {
-    rt::Transaction& t = rt::sqlca();
-    ASSERT_EQ(t.Exec("delete from tongji_tmp"), 0);
-    ASSERT_EQ(t.Exec("INSERT INTO tongji_tmp (jffse_all, jfye_all, jffse, petrolfse, jfsye, jffsbs_all, jfsybs_all, "
-                     "jffsbs, jfsybs, jfkhs_all, jfxhe_all, jfkhs, jfxhs, xhqcjf_all, xhqcjf, yhje, start_date, "
-                     "end_date, czy) VALUES (987651, 987652, 1234.5, 4321.75, 88.25, 987653, 987654, 17, 5, 987655, "
-                     "987656, 3, 2, 987657, 66.5, 12.3, '2011-05-01', '2011-05-31', '所有操作员')"),
-              0)
-        << t.SQLErrText.toStdString();
+    ASSERT_TRUE(testsupport::commitWrites(
+        {{"delete from tongji_tmp"},
+         {"INSERT INTO tongji_tmp (jffse_all, jfye_all, jffse, petrolfse, jfsye, jffsbs_all, jfsybs_all, "
+          "jffsbs, jfsybs, jfkhs_all, jfxhe_all, jfkhs, jfxhs, xhqcjf_all, xhqcjf, yhje, start_date, "
+          "end_date, czy) VALUES (987651, 987652, 1234.5, 4321.75, 88.25, 987653, 987654, 17, 5, 987655, "
+          "987656, 3, 2, 987657, 66.5, 12.3, '2011-05-01', '2011-05-31', '所有操作员')"}}));
   }
   w_jytongji* open() {
     rt::Open("w_jytongji");
@@ -61,9 +59,8 @@ TEST_F(Jytongji, ShowsTheRowAndPrintsTheTicket) {
   ui->expect("打   印   完   成", "数据送入打印机结束！");
   w->cb_2->click();
   EXPECT_TRUE(ui->allShown());
-  // work still open on the connection is its owner's: the print ends only its own read
-  EXPECT_TRUE(rt::sqlca().inTransaction());
-  ASSERT_EQ(rt::sqlca().Commit(), 0);
+  // the print's read ends with it and writes nothing
+  testsupport::expectNoOpenTransaction("after the print");
   EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"17"});
 
   const QString text = pdfText(pdf);
@@ -146,16 +143,14 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   w->cb_2->click();
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(printers->handed.size(), 1u);
-  rt::sqlca().Rollback();
+  testsupport::expectNoOpenTransaction("after a failed print");
 }
 
-TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {
-  sql("insert into tongji_tmp (jffsbs) values (1)");
+TEST_F(Jytongji, ClosingWithoutPrintingHoldsAndWritesNothing) {
   fill();
   w_jytongji* w = open();
   w->cb_1->click();
   EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_jytongji") == nullptr; }));
-  EXPECT_TRUE(rt::sqlca().inTransaction());
-  rt::sqlca().Rollback();
-  EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"1"});
+  testsupport::expectNoOpenTransaction("after the window closed");
+  EXPECT_EQ(committed("select group_concat(jffsbs) from tongji_tmp"), "17");
 }

@@ -66,7 +66,7 @@ TEST_F(SalesRule, AFailureUndoesTheRun) {
     const char* what;
     std::function<void()> arrange;
   } cases[] = {
-      {"failed commit", [] { rt::failNextCommit(SQLITE_FULL); }},
+      {"failed commit", [] { testsupport::failNextCommit(SQLITE_FULL); }},
       {"row gone before its figures",
        [&] { sql("create trigger gone after insert on dgtj begin delete from dgtj where dgy = new.dgy; end"); }},
   };

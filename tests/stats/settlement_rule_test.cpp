@@ -51,7 +51,7 @@ TEST_F(SettleRule, AFailureUndoesTheWholeRun) {
     std::function<void()> arrange;
     bool withText;
   } cases[] = {
-      {"failed commit", [] { rt::failNextCommit(SQLITE_FULL); }, true},
+      {"failed commit", [] { testsupport::failNextCommit(SQLITE_FULL); }, true},
       {"account gone from the accounts",
        [&] {
          sql("create trigger gone after insert on sell_js begin "

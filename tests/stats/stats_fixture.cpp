@@ -30,24 +30,18 @@ rt::Value text(const QString& s) { return s == "null" ? rt::Value() : rt::Value(
 
 void Stats::addCard(const QString& id, const QString& ye, const QString& scye, const QString& khrq,
                     const QString& scfsrq) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(t.Exec("INSERT INTO sell_user (id, name, cphm, dw, scye, ye, khrq, scfsrq, bz) "
-                   "VALUES (?, '张三', '冀A12345', '运输队', ?, ?, ?, ?, '0')",
-                   {id, amount(scye), amount(ye), text(khrq), text(scfsrq)}),
-            0)
-      << t.SQLErrText.toStdString();
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(
+      testsupport::commitWrites("INSERT INTO sell_user (id, name, cphm, dw, scye, ye, khrq, scfsrq, bz) "
+                                "VALUES (?, '张三', '冀A12345', '运输队', ?, ?, ?, ?, '0')",
+                                {id, amount(scye), amount(ye), text(khrq), text(scfsrq)}));
 }
 
 void Stats::journal(const QString& rq, int tsncode, const QString& fse, const QString& dgy, int bz,
                     const QString& user_id) {
-  rt::Transaction& t = rt::sqlca();
-  ASSERT_EQ(t.Exec("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, dgy) "
-                   "VALUES (?, ?, ?, '张三', ?, 0, ?, ?)",
-                   {rq, tsncode, user_id, amount(fse), bz, text(dgy)}),
-            0)
-      << t.SQLErrText.toStdString();
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(
+      testsupport::commitWrites("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, dgy) "
+                                "VALUES (?, ?, ?, '张三', ?, 0, ?, ?)",
+                                {rq, tsncode, user_id, amount(fse), bz, text(dgy)}));
 }
 
 QStringList Stats::rows(const QString& query) {

@@ -154,9 +154,9 @@ TEST_F(Tjdgy, RefusedPeriodKeepsTheLastResult) {
     rt::SingleLineEdit* field = c.startField ? w->sle_7 : w->sle_8;
     EXPECT_EQ(w->focusWidget(), field);
     EXPECT_EQ(field->selectedText(), field->text());
-    // the list and the table still hold the last run, also after a commit by anyone
+    // the list and the table still hold the last run: the refused run left nothing open
     EXPECT_EQ(w->dw_1->RowCount(), 1);
-    ASSERT_EQ(rt::sqlca().Commit(), 0);
+    testsupport::expectNoOpenTransaction("after a refused run");
     EXPECT_EQ(rows("select dgy, ffjfcs from dgtj"), QStringList{"甲|1"});
   }
 }

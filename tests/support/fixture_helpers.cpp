@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "rt/sql.h"
+#include "support/writes.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
 #include "varnel/card/card.h"
@@ -23,12 +24,10 @@
 namespace testsupport {
 
 void loginOperator(const QString& lev, const rt::Value& prems, bool withName) {
-  rt::Transaction& t = rt::sqlca();
-  t.Exec("DELETE FROM oper WHERE id = '0001'");
-  ASSERT_EQ(t.Exec("INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, '0', ?)",
-                   {lev, prems}),
-            0);
-  ASSERT_EQ(t.Commit(), 0);
+  ASSERT_TRUE(commitWrites({{"DELETE FROM oper WHERE id = '0001'"},
+                            {"INSERT INTO oper (id, name, passwd, lev, flag, prems) VALUES ('0001', '李四', '1', ?, "
+                             "'0', ?)",
+                             {lev, prems}}}));
   g_oprid = "0001";
   if (withName) g_name = "李四";
   g_lev = lev;

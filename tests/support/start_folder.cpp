@@ -46,8 +46,8 @@ void StartFolder::SetUp() {
     reader = fake.get();
     cardreader::setReader(std::move(fake));
   }
+  commitFailures.emplace();
   if (connect) {
-    rt::sqlca().AutoCommit = false;
     rt::sqlca().DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
     ASSERT_EQ(rt::sqlca().Connect(), 0) << rt::sqlca().SQLErrText.toStdString();
   }
@@ -69,26 +69,19 @@ void StartFolder::TearDown() {
   printers = nullptr;
   rt::dw::setCurrentPrinter(QString());
   rt::dw::setPrintToPdf(QString());
-  rt::failNextCommit(0);
+  commitFailures.reset();
   rt::setClock(std::nullopt);
   rt::setModalHandler(nullptr);
   QDir::setCurrent(oldCwd);
 }
 
-void StartFolder::sql(const QString& statement) {
-  ASSERT_EQ(rt::sqlca().Exec(statement), 0) << statement.toStdString() << ": " << rt::sqlca().SQLErrText.toStdString();
-  ASSERT_EQ(rt::sqlca().Commit(), 0);
-}
+void StartFolder::sql(const QString& statement) { ASSERT_TRUE(commitWrites(statement)); }
 
 QString StartFolder::scalar(const QString& query) {
   rt::Value v;
-  // a look from the test ends its own read, and only that
-  const bool open = rt::sqlca().inTransaction();
-  long rc = rt::sqlca().SelectInto(query, {}, {v});
-  const QString error = rt::sqlca().SQLErrText;
-  if (!open) rt::sqlca().Commit();
+  const long rc = rt::sqlca().SelectInto(query, {}, {v});
   if (rc == 100) return QString();
-  if (rc != 0) return "<error: " + error + ">";
+  if (rc != 0) return "<error: " + rt::sqlca().SQLErrText + ">";
   return v.isNull() ? QString("<null>") : v.toString();
 }
 
@@ -125,7 +118,6 @@ QString StartFolder::committed(const QString& query) {
 }
 
 void StartFolder::expectNothingHeld() {
-  EXPECT_EQ(rt::sqlca().openUnits(), 0) << "a unit of work is left open";
   expectNoOpenTransaction("after the failed write");
   Second second(SQLITE_OPEN_READWRITE);
   ASSERT_NE(second.db, nullptr);
@@ -138,8 +130,22 @@ QString StartFolder::path(const QString& relative) const { return dir.path() + "
 
 void expectNoOpenTransaction(const char* when) {
   rt::Transaction& t = rt::sqlca();
-  EXPECT_FALSE(t.inTransaction()) << "a transaction is left open " << when
-                                  << ", begun by: " << t.transactionOpener().simplified().toStdString();
+  EXPECT_EQ(t.openUnits(), 0) << "a unit of work is left open " << when;
+  EXPECT_FALSE(t.inTransaction()) << "a transaction is left open " << when << (t.writing() ? " (a writing unit)" : "");
+  // a read stepped but not finished holds the file as a transaction would
+  if (!t.handle()) return;
+  for (sqlite3_stmt* st = sqlite3_next_stmt(t.handle(), nullptr); st; st = sqlite3_next_stmt(t.handle(), st))
+    EXPECT_FALSE(sqlite3_stmt_busy(st)) << "a statement is left running " << when << ": " << sqlite3_sql(st);
+}
+
+void anotherWindowsUnit(bool keep) {
+  rt::Transaction& t = rt::sqlca();
+  ASSERT_TRUE(t.inTransaction()) << "no work is held";
+  rt::Unit other(t);
+  ASSERT_TRUE(other.open()) << t.SQLErrText.toStdString();
+  EXPECT_FALSE(other.outermost()) << "another window's unit ends the held work";
+  EXPECT_EQ(keep ? other.commit() : other.rollback(), 0) << t.SQLErrText.toStdString();
+  EXPECT_TRUE(t.inTransaction()) << "the held work was ended by another window's unit";
 }
 
 void closeAllWindows() {

@@ -5,11 +5,14 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
+#include "support/commit_failure.h"
 #include "support/fakes/fake_reader.h"
 #include "support/fake_printers.h"
 #include "support/scripted_ui.h"
+#include "support/writes.h"
 
 namespace testsupport {
 
@@ -22,7 +25,7 @@ class StartFolder : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs a statement on the fixture database and commits it.
+  // Runs a statement on the fixture database in a unit of work and commits it.
   void sql(const QString& statement);
   // First column of the first row of a query, as text ("" when no row; "<null>" for null).
   QString scalar(const QString& query);
@@ -43,10 +46,15 @@ class StartFolder : public ::testing::Test {
   // The printers: none installed until the test adds some; jobs become PDF files here.
   FakePrinters* printers = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
+  // failNextCommit works while the test runs
+  std::optional<CommitFailures> commitFailures;
 };
 
-// Fails the test when sqlca has a transaction open, naming the statement that began it.
+// Fails the test when sqlca has a transaction or a unit of work open.
 void expectNoOpenTransaction(const char* when);
+// Another window's unit of work begun and ended (kept or undone) while work is held open: it
+// is a part of the held work and ends nothing of it.
+void anotherWindowsUnit(bool keep);
 // Closes every window left open and lets deferred deletes run.
 void closeAllWindows();
 // Runs the event loop for a while (timers fire). For a test's own polling; a check after a

@@ -1,0 +1,23 @@
+#include "support/commit_failure.h"
+
+#include <utility>
+
+#include "rt/sql.h"
+
+namespace testsupport {
+
+namespace {
+int g_nextFailure = 0;
+int failOnce() { return std::exchange(g_nextFailure, 0); }
+}  // namespace
+
+void failNextCommit(int dbcode) { g_nextFailure = dbcode; }
+
+CommitFailures::CommitFailures() : previous_(rt::setCommitHook(failOnce)) { g_nextFailure = 0; }
+
+CommitFailures::~CommitFailures() {
+  g_nextFailure = 0;
+  rt::setCommitHook(previous_);
+}
+
+}  // namespace testsupport
