@@ -53,8 +53,8 @@ TEST_F(CardRules, StateChanges) {
   EXPECT_TRUE(o.refused(cardmgmt::StateNotChanged));
   EXPECT_EQ(o.notice.title, "错误!");
   EXPECT_EQ(o.notice.text, "修改卡状态错误!");
-  EXPECT_EQ(cardmgmt::changeState(change(3)).text, "销户处理错误!");
-  EXPECT_EQ(cardmgmt::changeState({"999999", 1, "", "", "", rt::Now()}).text, "修改卡状态错误!");
+  EXPECT_EQ(cardmgmt::changeState(change(3)).notice.text, "销户处理错误!");
+  EXPECT_EQ(cardmgmt::changeState({"999999", 1, "", "", "", rt::Now()}).notice.text, "修改卡状态错误!");
   testsupport::expectNoOpenTransaction("after the state changes");
 }
 

@@ -88,7 +88,7 @@ TEST_F(IssueRule, AUsedNumberIsRefusedAndAFailedCommitKeepsNothing) {
   ASSERT_EQ(hold.end(true), rt::SavepointHold::End::Kept);
   const Outcome used = issue::addNewCard(card(), hold);
   EXPECT_TRUE(used.refused(issue::NumberUsed));
-  EXPECT_EQ(used.text, "该卡号已使用!");
+  EXPECT_EQ(used.notice.text, "该卡号已使用!");
   EXPECT_FALSE(hold.held());
   issue::NewCard c = card();
   c.id = "234567";
