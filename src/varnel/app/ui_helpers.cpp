@@ -78,3 +78,12 @@ bool store_setting(const QString& section, const QString& key, const QString& va
   if (shown) shown(rt::ProfileString(ini_file, section, key, ""));
   return false;
 }
+
+void LaterFailures::note() {
+  if (rt::sqlca().SQLCode < 0) kept_.push_back(Outcome::fail(rt::sqlca()));
+}
+
+void LaterFailures::show() {
+  for (const Outcome& o : kept_) show_failure(o);
+  kept_.clear();
+}

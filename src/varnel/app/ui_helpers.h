@@ -2,6 +2,9 @@
 // Control helpers the windows share: the date pickers and the column lengths.
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "varnel/app/outcome.h"
 
 class QCalendarWidget;
 class QComboBox;
@@ -34,3 +37,16 @@ void print_transaction_list(rt::dw::DataWindow& dw);
 // show it again; false then.
 bool store_setting(const QString& section, const QString& key, const QString& value,
                    const std::function<void(const QString& held)>& shown);
+
+// Failures of the statements run while a unit is open, shown once it has ended (no box while a
+// transaction is open).
+class LaterFailures {
+ public:
+  // Keeps the failure of sqlca's last statement, when it failed.
+  void note();
+  // Shows each kept failure (show_failure) and forgets them.
+  void show();
+
+ private:
+  std::vector<Outcome> kept_;
+};

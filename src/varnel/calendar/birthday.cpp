@@ -1,7 +1,7 @@
 #include "varnel/calendar/birthday.h"
 
 #include "rt/sql.h"
-#include "varnel/app/varnel.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/calendar/lunar.h"
 
 bool birth_date_absent(const rt::Date& shengri) { return rt::isNoDate(shengri) || shengri.year() == 1899; }
@@ -91,14 +91,18 @@ bool ins_shengritmp(int bt_day) {
 
 QString birthdaycount(int bt_day) {
   rt::Transaction& t = rt::sqlca();
-  // the counts are read and the read ended: the main window waits with no lock held
-  rt::Unit read = rt::Unit::read(t);
   long long total = 0, today = 0;
-  t.SelectInto("select count(*) from shengri_tmp", {}, {total});
-  sql_error();
-  t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
-  sql_error();
-  read.commit();
+  // the counts are read and the read ended before a failure is shown: the main window waits
+  // with no lock held
+  LaterFailures failures;
+  {
+    rt::Unit read = rt::Unit::read(t);
+    t.SelectInto("select count(*) from shengri_tmp", {}, {total});
+    failures.note();
+    t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
+    failures.note();
+  }
+  failures.show();
   if (total < 1) return QString::number(bt_day) + "日内无人过生日";
   if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
   return QString::number(total) + "人 今日无";

@@ -7,7 +7,7 @@
 
 #include "rt/sql.h"
 #include "rt/values.h"
-#include "varnel/app/outcome.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 
@@ -58,17 +58,14 @@ void w_start::recompute() {
   rt::Transaction& t = rt::sqlca();
   const int year = rt::Today().year();
   // failures are shown once the unit has ended
-  std::vector<Outcome> failures;
-  auto note = [&] {
-    if (t.SQLCode < 0) failures.push_back(Outcome::fail(t));
-  };
-  renew(t, year, note);
-  for (const Outcome& o : failures) show_failure(o);
+  LaterFailures failures;
+  renew(t, year, failures);
+  failures.show();
 }
 
-void w_start::renew(rt::Transaction& t, int year, const std::function<void()>& note) {
+void w_start::renew(rt::Transaction& t, int year, LaterFailures& failures) {
   rt::Unit unit(t);
-  if (!unit.open()) return note();
+  if (!unit.open()) return failures.note();
 
   // The rows are read first, then updated.
   struct Row {
@@ -81,7 +78,7 @@ void w_start::renew(rt::Transaction& t, int year, const std::function<void()>& n
   {
     rt::Cursor c(t, "select id, shengri, srlx, changshengri from sell_user where shengri is not null");
     c.Open();
-    note();
+    failures.note();
     if (t.SQLCode == 0) {
       rt::Value id, shengri, srlx, changshengri;
       while (c.Fetch({id, shengri, srlx, changshengri}) == 0) {
@@ -92,7 +89,7 @@ void w_start::renew(rt::Transaction& t, int year, const std::function<void()>& n
         rows.push_back({id, birth, rt::Trim(srlx.toString()), stored.isValid() ? stored : rt::Date(1899, 12, 31)});
       }
       // a failed fetch, first or later, is shown; the rows read so far are still done
-      note();
+      failures.note();
       c.Close();
     }
   }
@@ -113,11 +110,11 @@ void w_start::renew(rt::Transaction& t, int year, const std::function<void()>& n
     }
     if (value.isValid() && upd.Exec({rt::dbText(value), r.id}) != 0 && !reported) {
       // the customer keeps its date; the first such failure is shown
-      note();
+      failures.note();
       reported = true;
     }
     hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
     if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  if (unit.commit() != 0) note();
+  if (unit.commit() != 0) failures.note();
 }

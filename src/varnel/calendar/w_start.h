@@ -3,7 +3,6 @@
 // of the year is worked out again, then the main window opens.
 #include <QLabel>
 #include <QProgressBar>
-#include <functional>
 
 #include "rt/controls.h"
 #include "rt/window.h"
@@ -11,6 +10,7 @@
 namespace rt {
 class Transaction;
 }
+class LaterFailures;
 
 class w_start : public rt::Window {
   Q_OBJECT
@@ -27,6 +27,6 @@ class w_start : public rt::Window {
   QLabel* p_1;
 
  private:
-  // The year's dates written in one unit; `note` keeps each failure for after it.
-  void renew(rt::Transaction& t, int year, const std::function<void()>& note);
+  // The year's dates written in one unit; each failure kept for after it.
+  void renew(rt::Transaction& t, int year, LaterFailures& failures);
 };

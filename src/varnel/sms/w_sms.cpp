@@ -273,16 +273,17 @@ void w_sms::load_settings() {
 void w_sms::load_customers() {
   // customers with a mobile number whose card is not closed, highest card number first
   QString shouji, name, xb;
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor org_cur(rt::sqlca(),
                        "SELECT shouji , name , xb FROM sell_user where shouji <> '' and bz <> 3 "
                        "order by id DESC");
     org_cur.Open();
-    sql_error();
+    failures.note();
     if (rt::sqlca().SQLCode == 0) {
       org_cur.Fetch({shouji, name, xb});
-      sql_error();
+      failures.note();
       while (rt::sqlca().SQLCode == 0) {
         lb_1->addItem(shouji + "|" + name + "|" + xb);
         shouji.clear(), name.clear(), xb.clear();
@@ -291,11 +292,13 @@ void w_sms::load_customers() {
     }
     org_cur.Close();
   }
+  failures.show();
 }
 
 void w_sms::load_birthdays() {
   // birthdays today and tomorrow; "no date" values are no birthday
   QString shouji, name, xb;
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor find_cur(rt::sqlca(),
@@ -303,11 +306,11 @@ void w_sms::load_birthdays() {
                         "where shouji <> '' and shengri is not null order by syts");
     rt::Value shengri, syts;
     find_cur.Open();
-    sql_error();
+    failures.note();
     if (rt::sqlca().SQLCode == 0) {
       shouji.clear(), name.clear(), xb.clear();
       find_cur.Fetch({shouji, name, xb, shengri, syts});
-      sql_error();
+      failures.note();
       while (rt::sqlca().SQLCode == 0) {
         if (!birth_date_absent(stored_date(shengri)) && !syts.isNull()) {
           const QString item = shouji + "|" + name + "|" + xb;
@@ -321,6 +324,7 @@ void w_sms::load_birthdays() {
     }
     find_cur.Close();
   }
+  failures.show();
 }
 
 // ---- settings ----
