@@ -310,11 +310,12 @@ void w_addvalue::wf_show(const customer::Row& r, bool typed) {
 
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
   rt::Transaction& t = rt::sqlca();
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
-  sql_error();
+  failures.note();
   jfsp_cur.Open();
-  sql_error();
+  failures.note();
   const QString type = rt::Trim(iv_jyklx);
   bool first = true;
   while (true) {
@@ -322,7 +323,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
     QString jfsp;
     std::optional<rt::Decimal> price;
     long rc = jfsp_cur.Fetch({id, jfsp, price});
-    if (first) sql_error();
+    if (first) failures.note();
     first = false;
     if (rc != 0) break;
     bool take = type.contains("汽油") ? jfsp.contains("汽油") : (type.contains("柴油") && jfsp.contains("柴油"));
@@ -332,6 +333,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
   }
   jfsp_cur.Close();
   read.commit();
+  failures.show();
   if (ddlb_2->count() > 0) {
     ddlb_2->SelectItem(1);
     const QString text = ddlb_2->text();
@@ -344,22 +346,24 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
 
 void w_addvalue::wf_fill_dgy() {
   rt::Transaction& t = rt::sqlca();
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
-  sql_error();
+  failures.note();
   dgy_cur.Open();
-  sql_error();
+  failures.note();
   bool first = true;
   while (true) {
     QString id, name;
     long rc = dgy_cur.Fetch({id, name});
-    if (first) sql_error();
+    if (first) failures.note();
     first = false;
     if (rc != 0) break;
     ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
   }
   dgy_cur.Close();
   read.commit();
+  failures.show();
   ddlb_xyyg->SelectItem(0);
 }
 

@@ -178,16 +178,17 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
 
 void w_usepoint::loadGoods(bool reload) {
   rt::Transaction& t = rt::sqlca();
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfdhsp_cur(t, kGoodsCursor);
   QString name;
   rt::Decimal points;
   bool first = true;
-  sql_error();
+  failures.note();
   jfdhsp_cur.Open();
-  sql_error();
+  failures.note();
   jfdhsp_cur.Fetch({name, points});
-  sql_error();
+  failures.note();
   while (t.SQLCode == 0) {
     ddlb_1->AddItem(name);
     if (first) {
@@ -199,6 +200,7 @@ void w_usepoint::loadGoods(bool reload) {
   }
   jfdhsp_cur.Close();
   read.commit();
+  failures.show();
   ddlb_1->SelectItem(1);
   // the opening shows the price with two places, the reload as it stands
   sle_10->SetText(reload ? rt::String(vs_points) : rt::String(vs_points, "0.00"));
@@ -324,11 +326,13 @@ void w_usepoint::sle_1_modified() {
 void w_usepoint::ddlb_1_modified() {
   rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
-  sql_error();
+  failures.note();
   const long code = t.SQLCode;
   read.commit();
+  failures.show();
   vs_points = price;
   if (code == 0) {
     sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));
