@@ -117,7 +117,6 @@ inline bool enterStartFolder(const QString& folder, const std::string& db, const
   current_dir = folder;
   ini_file = current_dir + "\\toll.ini";
   g_dbname = current_dir + "\\data\\points";
-  rt::sqlca().AutoCommit = false;
   rt::sqlca().DBParm = "ConnectString='DBQ=" + QString::fromStdString(db) + "'";
   if (rt::sqlca().Connect() == 0) return true;
   std::fprintf(stderr, "%s: %s\n", who, qPrintable(rt::sqlca().SQLErrText));

@@ -37,6 +37,7 @@ bool fillCustomers() {
     std::fprintf(stderr, "gendata: %s\n", err.c_str());
     return false;
   }
+  rt::Unit unit(t);
   QStringList ids;
   QList<QDate> births;
   rt::Cursor c(t, "select id, shengri from sell_user");
@@ -52,14 +53,13 @@ bool fillCustomers() {
     if (t.Exec("update sell_user set changshengri = ? where id = ?",
                {rt::dbText(birthday_in_year(births[i], kToday.year())), ids[i]}) != 0)
       return false;
-  return t.Commit() == 0;
+  return unit.commit() == 0;
 }
 
 void BM_ins_shengritmp(benchmark::State& state) {
   for (auto _ : state) ins_shengritmp(7);
   long long listed = 0;
   rt::sqlca().SelectInto("select count(*) from shengri_tmp", {}, {listed});
-  rt::sqlca().Commit();
   state.counters["customers"] = kCustomers;
   state.counters["listed"] = double(listed);
   state.counters["per_customer"] =
@@ -72,14 +72,16 @@ void BM_yearly_recompute(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // last year's dates, so that every lunar customer is converted again
-    exec("update sell_user set changshengri = '2025-06-01 00:00:00'");
-    rt::sqlca().Commit();
+    {
+      rt::Unit unit;
+      exec("update sell_user set changshengri = '2025-06-01 00:00:00'");
+      unit.commit();
+    }
     state.ResumeTiming();
     w.recompute();
   }
   long long lunar = 0;
   rt::sqlca().SelectInto("select count(*) from sell_user where srlx = '农历'", {}, {lunar});
-  rt::sqlca().Commit();
   state.counters["customers"] = kCustomers;
   state.counters["lunar"] = double(lunar);
   state.counters["per_customer"] =

@@ -34,12 +34,13 @@ class main* g_main = nullptr;
 void post() {
   static int n = 0;
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   t.Exec(
       "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
       "VALUES (?, 2, '000001', '王伟', 10, 100, 0, '管理员')",
       {rt::dbText(rt::Now().addSecs(++n % 3600))});
   t.Exec("UPDATE sell_user SET ye = ye + 10 WHERE id = '000001'");
-  t.Commit();
+  unit.commit();
 }
 
 QString todayText() { return rt::String(g_today, "yyyy-mm-dd"); }
@@ -136,6 +137,7 @@ BENCHMARK(BM_birthday_refill)->Unit(benchmark::kMillisecond);
 // The period statistics of the list's period (the figures of w_jytongji), beside the bare
 // statements that give the same figures and the window's retrieve of them.
 long bareStatistics(const QString& from, const QString& to) {
+  rt::Unit unit;
   run("DELETE FROM tongji_tmp");
   run("SELECT sum(CASE WHEN tsncode = 2 THEN fse END), sum(CASE WHEN tsncode = 2 THEN petrolfse END), "
       "sum(tsncode = 2), sum(CASE WHEN tsncode = 2 THEN yhje END), sum(CASE WHEN tsncode = 4 THEN fse END), "
@@ -150,7 +152,7 @@ long bareStatistics(const QString& from, const QString& to) {
   run("SELECT sum(fse) FROM lsz WHERE tsncode = 5 OR tsncode = 7");
   run("INSERT INTO tongji_tmp (start_date, end_date) VALUES (?, ?)", {from, to});
   long rows = run("SELECT * FROM tongji_tmp");
-  rt::sqlca().Commit();
+  unit.commit();
   return rows;
 }
 
@@ -167,7 +169,6 @@ void periodStatistics(benchmark::State& state, const QString& period) {
     best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     state.PauseTiming();
     if (rt::Window* w = rt::findWindow("w_jytongji")) w->Close();
-    rt::sqlca().Commit();
     t.restart();
     bareStatistics(from, to);
     bestBare = std::min(bestBare, double(t.nsecsElapsed()) / 1e6);
@@ -245,8 +246,11 @@ int main(int argc, char** argv) {
   g_today = QDate::fromString(QString::fromStdString(gendata::stamp(3649, 0)).left(10), "yyyy-MM-dd");
   rt::setClock(QDateTime(g_today, QTime(21, 0)));
   if (!bench::enterStartFolder(dir.path(), g_db, "mainwin_bench")) return 1;
-  rt::sqlca().Exec("UPDATE xtcs SET jdbz = '7'");
-  rt::sqlca().Commit();
+  {
+    rt::Unit unit;
+    rt::sqlca().Exec("UPDATE xtcs SET jdbz = '7'");
+    unit.commit();
+  }
   rt::SetProfileString(ini_file, "SHOW", "LsCycle", "1");
   g_name = "管理员";
   g_lev = "9";

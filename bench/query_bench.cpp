@@ -139,6 +139,7 @@ BENCHMARK(BM_query_all_cards_one_month)->UseManualTime()->Unit(benchmark::kMilli
 // The per-card statistic: the work table made again and filled, then listed by points.
 long bareStatistic(const QString& from, const QString& to) {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   t.Exec("DROP TABLE IF EXISTS tjcardmsg_tmp");
   t.Exec(
       "CREATE TABLE tjcardmsg_tmp (user_id TEXT COLLATE NOCASE CHECK(length(user_id) <= 6) NOT NULL, "
@@ -153,7 +154,7 @@ long bareStatistic(const QString& from, const QString& to) {
       "(SELECT ye FROM lsz l2 WHERE l2.user_id = l.user_id AND rq >= ?1 AND rq < ?2 ORDER BY rq DESC, lsh DESC "
       "LIMIT 1) AS ye FROM lsz l WHERE rq >= ?1 AND rq < ?2 GROUP BY user_id) f ON f.user_id = u.id",
       {from, to});
-  t.Commit();
+  unit.commit();
   return bare(
       "SELECT user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, user_khrq, user_bz "
       "FROM tjcardmsg_tmp ORDER BY user_ljjf DESC");
@@ -180,6 +181,7 @@ long tjdgyClick(bool whole, const QString& from, const QString& to) {
 
 long bareTjdgy(bool whole, const QString& from, const QString& to) {
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
   t.Exec("DELETE FROM dgtj");
   const QString period = whole ? QString() : QString(" AND rq >= ?1 AND rq < ?2");
   t.Exec(
@@ -191,7 +193,7 @@ long bareTjdgy(bool whole, const QString& from, const QString& to) {
       "(1, 2, 3, 4, 6)" +
           period + " GROUP BY dgy) s ON s.dgy = n.dgy",
       whole ? rt::Args{} : rt::Args{from, to});
-  t.Commit();
+  unit.commit();
   return bare("SELECT dgy, khs, ffjfcs, ffjfe, syjfcs, syjfe FROM dgtj");
 }
 
@@ -220,7 +222,6 @@ void clearingSelection(benchmark::State& state, int mode, const QString& a, cons
         c.from = a;
         c.to = b;
         QStringList errors;
-        rt::ReadScope read(rt::sqlca());
         return long(stats::cards_to_clear(rt::sqlca(), c, errors).size());
       },
       [&] { return bare(bareSql, bareParams); });
@@ -299,7 +300,6 @@ int main(int argc, char** argv) {
       "SELECT user_id FROM lsz WHERE rq >= '2024-01-01' AND rq < '2025-01-01' "
       "GROUP BY user_id ORDER BY count(*) DESC, user_id LIMIT 1",
       {}, {g_card});
-  rt::sqlca().Commit();
   w_query q;
   q.onOpen();
   q.Timer(0);

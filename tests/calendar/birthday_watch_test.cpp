@@ -55,7 +55,8 @@ TEST_F(BirthdayWatch, RefreshEqualsAFullRefillAndRefillsOnlyWhenTheListingCanCha
       {"a change undone",
        [this] {
          rt::Unit unit;
-         rt::sqlca().Exec("update sell_user set changshengri = '2026-12-14 00:00:00' where id = '000003'");
+         EXPECT_EQ(rt::sqlca().Exec("update sell_user set changshengri = '2026-12-14 00:00:00' where id = '000003'"),
+                   0);
          unit.rollback();
        },
        false},

@@ -499,6 +499,41 @@ TEST_F(Dw, FailedUpdateKeepsChangesAndWritesNothing) {
   expectNothingHeld();
 }
 
+// Inside the caller's unit an update is a part of it: a failed one undoes only its own
+// statements and leaves the caller's work open; a good one is stored when the caller commits,
+// and not when the caller rolls back.
+TEST_F(Dw, AnUpdateInsideTheCallersUnitIsAPartOfIt) {
+  for (bool callerKeeps : {true, false}) {
+    SCOPED_TRACE(callerKeeps ? "caller commits" : "caller rolls back");
+    DataWindow dw("d_t_jr");
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(1), 5);
+    rt::Unit caller;
+    ASSERT_EQ(rt::sqlca().Exec("UPDATE t_jr SET code = 7 WHERE lsh = 5"), 0);
+    dw.SetItem(1, "name", QString("first"));
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, "lsh", 2);  // duplicate key
+    EXPECT_EQ(dw.Update(), -1);
+    EXPECT_TRUE(caller.open());
+    EXPECT_TRUE(rt::sqlca().inTransaction());
+    EXPECT_EQ(scalar("select name || '|' || (select code from t_jr where lsh = 5) from t_jr where lsh = 1"),
+              "张三|7");  // its own statements undone, the caller's kept
+    dw.SetItem(r, "lsh", 20);
+    EXPECT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_TRUE(caller.open());
+    EXPECT_EQ(committed("select name from t_jr where lsh = 1"), "张三");  // the caller decides
+    EXPECT_EQ(callerKeeps ? caller.commit() : caller.rollback(), 0);
+    expectNothingHeld();
+    EXPECT_EQ(committed("select name || '|' || code || '|' || (select count(*) from t_jr where lsh = 20) from t_jr "
+                        "where lsh = 1"),
+              callerKeeps ? "first|1|1" : "张三|1|0");
+    if (callerKeeps) {
+      ASSERT_TRUE(testsupport::commitWrites(
+          {{"UPDATE t_jr SET name = '张三' WHERE lsh = 1"}, {"DELETE FROM t_jr WHERE lsh = 20"}}));
+    }
+  }
+}
+
 TEST_F(Dw, ItemChangedOutcomesAndValidation) {
   DataWindowControl dw(nullptr, "dw_1");
   dw.setDataObject("d_t_jr");

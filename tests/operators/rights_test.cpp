@@ -57,9 +57,9 @@ TEST_F(Rights, ReadsTheRowAgainAtEveryCall) {
   g_oprid = "0001";
   EXPECT_EQ(check_prems(2), 0);
   rt::Unit unit;
-  rt::sqlca().Exec("UPDATE oper SET prems = '1100000' WHERE id = '0001'");  // not committed yet
+  ASSERT_EQ(rt::sqlca().Exec("UPDATE oper SET prems = '1100000' WHERE id = '0001'"), 0);  // not committed yet
   EXPECT_EQ(check_prems(2), 1);
-  rt::sqlca().Exec("UPDATE oper SET lev = '1' WHERE id = '0001'");
+  ASSERT_EQ(rt::sqlca().Exec("UPDATE oper SET lev = '1' WHERE id = '0001'"), 0);
   EXPECT_EQ(check_prems(2), 0);
   unit.rollback();
 }

@@ -130,7 +130,6 @@ TEST_F(SavepointHoldTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
 
 // A COMMIT that fails ends the hold with its work undone.
 TEST_F(SavepointHoldTest, AFailedCommitUndoesTheHeldWork) {
-  testsupport::CommitFailures failures;
   Hold hold(t);
   ASSERT_TRUE(hold.begin());
   insert("x");

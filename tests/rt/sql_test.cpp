@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -426,13 +427,14 @@ TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
     EXPECT_EQ(ro.SQLErrText, "数据库文件只读，不能写入！请与管理员联系。");
   }
   EXPECT_FALSE(ro.inTransaction());
-  // a compacted copy and a consistent copy of it
-  const QString compact = dir.path() + "/compact", copy = dir.path() + "/copy";
-  EXPECT_EQ(ro.Exec("VACUUM INTO ?", {compact}), 0) << ro.SQLErrText.toStdString();
+  // a consistent copy of it; a VACUUM INTO writes and is refused like any write
+  const QString copy = dir.path() + "/copy";
+  EXPECT_EQ(ro.Exec("VACUUM INTO ?", {dir.path() + "/compact"}), -1);
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + "/compact"));
   EXPECT_EQ(ro.BackupTo(copy), 0) << ro.SQLErrText.toStdString();
-  for (const QString& f : {compact, copy}) {
+  {
     rt::Transaction c;
-    ASSERT_EQ(c.ConnectReadOnly(f), 0);
+    ASSERT_EQ(c.ConnectReadOnly(copy), 0);
     EXPECT_EQ(c.SelectInto("select ye from acc where id = '000001'", {}, {ye}), 0);
     EXPECT_EQ(ye, *rt::Decimal::parse("12.5"));
   }
@@ -561,7 +563,6 @@ TEST_F(Sql, UnitsNestAndEndOnlyTheirOwnWork) {
 // The commit hook: the next COMMIT of written work fails as the engine would, and the unit is
 // rolled back; reads, and a reading unit's end, do not use it up.
 TEST_F(Sql, AFailedCommitOfTheHookUndoesTheUnit) {
-  testsupport::CommitFailures hook;
   testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(count(t), 0);
   {
@@ -946,7 +947,6 @@ TEST_F(Sql, TheOuterUnitDecidesTheInnersWork) {
   }
 
   // the outer COMMIT fails: the inner's released work goes with the outer's
-  testsupport::CommitFailures hook;
   ASSERT_TRUE(commitWrites("DELETE FROM acc", {}, t));
   {
     rt::Unit outer(t);

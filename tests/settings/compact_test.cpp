@@ -38,8 +38,8 @@ class Compact : public SettingsFolder {
     for (int i = 0; i < 400; ++i)
       t.Exec("insert into lsz (rq, user_id, user_name, beiyong1) values ('2026-12-01 08:00:00', '000001', '甲', ?)",
              {QString(40, QChar('x'))});
-    t.Exec("delete from lsz where lsh > 1");
-    t.Exec("update xtcs set name = '压缩'");
+    EXPECT_EQ(t.Exec("delete from lsz where lsh > 1"), 0);
+    EXPECT_EQ(t.Exec("update xtcs set name = '压缩'"), 0);
     EXPECT_EQ(unit.commit(), 0);
     t.Disconnect();
     return file;

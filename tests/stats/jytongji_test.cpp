@@ -120,8 +120,8 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   EXPECT_EQ(w->dw_2->Describe("DataWindow.printer"), "小票机");
   EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
-  // the open work stays its owner's
-  EXPECT_TRUE(rt::sqlca().inTransaction());
+  // the failed print holds nothing
+  testsupport::expectNoOpenTransaction("after a failed print");
   // the machine's default printer does not stand in for the named one
   printers->add("办公室");
   printers->defaultName = "办公室";

@@ -11,13 +11,9 @@ int g_nextFailure = 0;
 int failOnce() { return std::exchange(g_nextFailure, 0); }
 }  // namespace
 
-void failNextCommit(int dbcode) { g_nextFailure = dbcode; }
-
-CommitFailures::CommitFailures() : previous_(rt::setCommitHook(failOnce)) { g_nextFailure = 0; }
-
-CommitFailures::~CommitFailures() {
-  g_nextFailure = 0;
-  rt::setCommitHook(previous_);
+void failNextCommit(int dbcode) {
+  g_nextFailure = dbcode;
+  rt::setCommitHook(dbcode ? failOnce : nullptr);
 }
 
 }  // namespace testsupport

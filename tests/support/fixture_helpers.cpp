@@ -34,11 +34,11 @@ void loginOperator(const QString& lev, const rt::Value& prems, bool withName) {
 }
 
 void viewCustomerDetails(const QString& id) {
-  rt::setModalHandler([](rt::Window* w) {
+  auto before = rt::setModalHandler([](rt::Window* w) {
     if (auto* d = qobject_cast<w_usermsg*>(w)) d->p_1_clicked();
   });
   EXPECT_EQ(rt::OpenWithParm("w_usermsg", id), 1);
-  rt::setModalHandler(nullptr);
+  rt::setModalHandler(before);
   EXPECT_EQ(rt::findWindow("w_usermsg"), nullptr);
 }
 
@@ -46,10 +46,10 @@ void swipeCard(cardreader::FakeReader& reader, const QString& flag, const QStrin
                const std::function<void(rt::Window*)>& following) {
   vg_open_flag = flag;
   reader.cardText = creat_cardno(card);
-  rt::setModalHandler(following);
+  auto before = rt::setModalHandler(following);
   EXPECT_EQ(rt::Open("w_readcard"), 1);
   if (rt::Window* dialog = rt::findWindow("w_readcard")) dialog->onTimer();
-  rt::setModalHandler(nullptr);
+  rt::setModalHandler(before);
 }
 
 void fillIssueForm(w_sellcard* w, const QString& cardno, const QString& salesperson) {

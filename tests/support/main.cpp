@@ -4,8 +4,7 @@
 
 #include "rt/controls.h"
 #include "rt/ui.h"
-#include "support/fake_printers.h"
-#include "support/key_strokes.h"
+#include "support/seams.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -13,9 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   rt::installKeyTracker();
-  // no test prints on the machine's printers
-  testsupport::installFakePrinters(QDir::tempPath());
-  testsupport::recordKeyStrokes();
   ::testing::InitGoogleTest(&argc, argv);
+  testsupport::restoreSeamsAfterEachTest();
   return RUN_ALL_TESTS();
 }

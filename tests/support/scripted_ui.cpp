@@ -50,8 +50,7 @@ int ScriptedUi::messageBox(const QString& title, const QString& text, rt::Icon i
   shown.push_back({title, text, icon, buttons, defaultButton});
   if (transactionOpen() && !midWork(text) &&
       std::find(heldTexts_.begin(), heldTexts_.end(), text) == heldTexts_.end()) {
-    ADD_FAILURE() << "box shown while a transaction is open: [" << title.toStdString() << "] "
-                  << text.toStdString();
+    ADD_FAILURE() << "box shown while a transaction is open: [" << title.toStdString() << "] " << text.toStdString();
   }
   if (expected_.empty()) {
     if (!lenient_) {

@@ -46,7 +46,6 @@ void StartFolder::SetUp() {
     reader = fake.get();
     cardreader::setReader(std::move(fake));
   }
-  commitFailures.emplace();
   if (connect) {
     rt::sqlca().DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
     ASSERT_EQ(rt::sqlca().Connect(), 0) << rt::sqlca().SQLErrText.toStdString();
@@ -61,17 +60,10 @@ void StartFolder::TearDown() {
     EXPECT_TRUE(ui->allShown()) << "expected boxes were not shown";
   }
   rt::sqlca().Disconnect();
-  restoreQtUi();
-  cardreader::setReader(nullptr);
+  // the seams go back after each test, in one place (support/seams)
+  ui = nullptr;
   reader = nullptr;
-  // no test ever prints on the machine's printers
-  installFakePrinters(QDir::tempPath());
   printers = nullptr;
-  rt::dw::setCurrentPrinter(QString());
-  rt::dw::setPrintToPdf(QString());
-  commitFailures.reset();
-  rt::setClock(std::nullopt);
-  rt::setModalHandler(nullptr);
   QDir::setCurrent(oldCwd);
 }
 

@@ -47,7 +47,6 @@ class StartFolder : public ::testing::Test {
   FakePrinters* printers = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
   // failNextCommit works while the test runs
-  std::optional<CommitFailures> commitFailures;
 };
 
 // Fails the test when sqlca has a transaction or a unit of work open.

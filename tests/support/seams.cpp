@@ -1,0 +1,46 @@
+#include "support/seams.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "platform/cardreader/cardreader.h"
+#include "platform/ftp/ftp.h"
+#include "platform/sms/sms.h"
+#include "rt/dw/print.h"
+#include "rt/sql.h"
+#include "rt/ui.h"
+#include "rt/values.h"
+#include "rt/window.h"
+#include "support/commit_failure.h"
+#include "support/fake_printers.h"
+#include "support/key_strokes.h"
+
+namespace testsupport {
+
+void restoreSeams() {
+  rt::setUi(nullptr);
+  // no test ever prints on the machine's printers
+  installFakePrinters(QDir::tempPath());
+  rt::dw::setCurrentPrinter(QString());
+  rt::dw::setPrintToPdf(QString());
+  cardreader::setReader(nullptr);
+  sms::setClient(nullptr);
+  ftp::setSessionFactory({});
+  recordKeyStrokes();
+  failNextCommit(0);
+  rt::setClock(std::nullopt);
+  rt::setModalHandler(nullptr);
+}
+
+namespace {
+class Restorer : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { restoreSeams(); }
+};
+}  // namespace
+
+void restoreSeamsAfterEachTest() {
+  restoreSeams();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new Restorer);
+}
+
+}  // namespace testsupport
