@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 #include "accrual_fixture.h"
+#include "support/other_station.h"
 #include "varnel/accrual/accrual.h"
 
 using accrual_test::Accrual;
@@ -66,24 +66,20 @@ TEST_F(Accrual, TheReceiptIsThePostingsOwnRow) {
   rt::SetProfileString(ini_file, "PRINT", "PRINTER", "");
   printers->add("小票机");
   printers->defaultName = "小票机";
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  testsupport::OtherStation other(path("data/points"));
   open("000123", [&](w_addvalue* w) {
     sale(w, "300", "2.");
     ui->expect("提示");
     ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] {
-      ASSERT_EQ(sqlite3_exec(other,
-                             "insert into lsz (rq, user_id, tsncode, user_name, user_cphm, petrolfse, petrolliters, "
-                             "petrolPrice, fse, ye, bz, jfsp, dgy, yhje, beiyong1, beiyong2) values "
-                             "('2026-12-12 10:31:00', '000456', '2', '赵六', '冀B54321', 500, 78.3699, 6.38, 78.37, "
-                             "9078.37, 0, '93号汽油', '无', 0, '另一站', '')",
-                             nullptr, nullptr, nullptr),
-                SQLITE_OK);
+      ASSERT_TRUE(
+          other.exec("insert into lsz (rq, user_id, tsncode, user_name, user_cphm, petrolfse, petrolliters, "
+                     "petrolPrice, fse, ye, bz, jfsp, dgy, yhje, beiyong1, beiyong2) values "
+                     "('2026-12-12 10:31:00', '000456', '2', '赵六', '冀B54321', 500, 78.3699, 6.38, 78.37, "
+                     "9078.37, 0, '93号汽油', '无', 0, '另一站', '')"));
     });
     ui->expect("打   印   完   成", "数据送入打印机结束！");
     post(w);
   });
-  sqlite3_close(other);
   EXPECT_TRUE(ui->allShown());
   ASSERT_EQ(printers->handed.size(), 1u);
   const QString text = pdfText(printers->handed[0].pdf);

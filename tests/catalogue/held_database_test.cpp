@@ -4,10 +4,11 @@
 
 #include <QLineEdit>
 #include <QTableView>
-#include <sqlite3.h>
+#include <memory>
 
 #include "catalogue_fixture.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/catalogue/catalogue_delete.h"
 #include "varnel/catalogue/catalogue_editor.h"
 
@@ -18,17 +19,15 @@ class HeldDatabase : public Catalogue {
  protected:
   void SetUp() override {
     Catalogue::SetUp();
-    rt::sqlca().setBusyTimeout(200);
-    ASSERT_EQ(rt::sqlca().Connect(), 0);
-    ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+    other = std::make_unique<testsupport::OtherStation>(path("data/points"));
   }
   void TearDown() override {
-    sqlite3_close(other);
+    other.reset();
     Catalogue::TearDown();
   }
   // The other station begins writing and keeps its work open.
-  void hold() { ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); }
-  void release() { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); }
+  void hold() { ASSERT_TRUE(other->hold()); }
+  void release() { other->release(); }
   void expectBusyBox() {
     EXPECT_TRUE(ui->allShown());
     ASSERT_FALSE(ui->shown.empty());
@@ -36,7 +35,7 @@ class HeldDatabase : public Catalogue {
     EXPECT_EQ(ui->shown.back().text, rt::Transaction::busyText());
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   }
-  sqlite3* other = nullptr;
+  std::unique_ptr<testsupport::OtherStation> other;
 };
 }  // namespace
 
@@ -45,9 +44,9 @@ TEST_F(HeldDatabase, DeleteDialogsSayTheDatabaseIsBusy) {
     const char* name;
     const char* table;
     const char* key;
-  } dialogs[] = {{"w_deljfsp", "jfsp", "2"},         {"w_delauto", "autopoints", "2"},
-                 {"w_delcardclass", "card_class", "2"}, {"w_delcarclass", "car_class", "2"},
-                 {"w_deljfdhsp", "jfdhsp", "2"},       {"w_delyuangong", "yuangong", "00002"}};
+  } dialogs[] = {
+      {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
+      {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.name);
     ui->shown.clear();

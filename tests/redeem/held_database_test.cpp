@@ -2,10 +2,11 @@
 // windows say so in the one busy box, write nothing and hold nothing.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
+#include <memory>
 
 #include "redeem_fixture.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/redeem/w_post.h"
 #include "varnel/redeem/w_usepoint.h"
 
@@ -18,18 +19,16 @@ class HeldDatabase : public RedeemFolder {
     RedeemFolder::SetUp();
     addCard("000001", "100");
     addGoods("牙膏", "30");
-    rt::sqlca().setBusyTimeout(200);
-    ASSERT_EQ(rt::sqlca().Connect(), 0);
-    ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+    other = std::make_unique<testsupport::OtherStation>(path("data/points"));
     g_hkbz = "0";
     vg_cardno = "000001";
   }
   void TearDown() override {
-    sqlite3_close(other);
+    other.reset();
     RedeemFolder::TearDown();
   }
-  void hold() { ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); }
-  void release() { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); }
+  void hold() { ASSERT_TRUE(other->hold()); }
+  void release() { other->release(); }
   // The busy box was the only box, and nothing was written.
   void expectOnlyTheBusyBox() {
     EXPECT_TRUE(ui->allShown());
@@ -41,7 +40,7 @@ class HeldDatabase : public RedeemFolder {
     EXPECT_EQ(committed("SELECT ye FROM sell_user WHERE id = '000001'"), "100");
     EXPECT_EQ(committed("SELECT count(*) FROM lsz"), "0");
   }
-  sqlite3* other = nullptr;
+  std::unique_ptr<testsupport::OtherStation> other;
 };
 }  // namespace
 

@@ -4,12 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 #include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/settings/check_return_code.h"
 #include "varnel/settings/dbfile.h"
 #include "varnel/settings/w_ezftp.h"
@@ -183,10 +183,7 @@ TEST_F(Ftp, UploadWhoseStateUpdateChangesNoRowIsAFailure) {
 // Another station holding the database when the transfer is done: the busy box, not the
 // backup's failure, and the day state stays pending; nothing is held.
 TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  testsupport::OtherStation other(path("data/points"));
   QFile local(path("data/tolldb.mdb"));
   ASSERT_TRUE(local.open(QIODevice::WriteOnly));
   local.write(QByteArray(100, 'x'));
@@ -200,10 +197,13 @@ TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
     rt::Window* w = QString(name) == "w_ftp" ? static_cast<rt::Window*>(openPlain<w_ftp>(name))
                                              : static_cast<rt::Window*>(openPlain<w_ezftp>(name));
     // the other station begins writing while the file travels
-    server->during = [&] { sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); };
+    bool held = false;
+    server->during = [&] {
+      if (!held) held = other.hold();
+    };
     ui->expect("错误", rt::Transaction::busyText());
     testsupport::Driver(w).click(QString(name) == "w_ftp" ? "cb_1" : "cb_2");
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    other.release();
     server->during = nullptr;
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(ui->shown.size(), 1u);
@@ -212,7 +212,6 @@ TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
     expectNothingHeld();
     testsupport::closeAllWindows();
   }
-  sqlite3_close(other);
 }
 
 // ---- the earlier window ----

@@ -4,6 +4,7 @@
 
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/other_station.h"
 #include "varnel/settings/w_updxtcs.h"
 
 using settings_test::SettingsFolder;
@@ -205,17 +206,14 @@ TEST_F(SystemParameters, AFailedCommitOfTheInitialisationKeepsTheData) {
 TEST_F(SystemParameters, AnotherStationHoldingTheDatabaseIsSaid) {
   setKey("SETUP", "CSH_FLAG", "1");
   sql("insert into sell_user (id, name, bz) values ('000001', '甲', 0)");
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
+  testsupport::OtherStation other(path("data/points"));
   const QString before = row();
   for (const char* action : {"initialise", "save"}) {
     SCOPED_TRACE(action);
     ui->shown.clear();
     g_srtx = "7";
     w_updxtcs* w = open();
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(other.hold());
     if (QString(action) == "save") {
       w->dw_1->SetItem(1, "jdbz", QString("9"));
       ui->expect("错误", rt::Transaction::busyText());
@@ -225,7 +223,7 @@ TEST_F(SystemParameters, AnotherStationHoldingTheDatabaseIsSaid) {
       ui->expect("错误", rt::Transaction::busyText());
       w->cb_1->click();
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    other.release();
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
     expectNothingHeld();
@@ -234,5 +232,4 @@ TEST_F(SystemParameters, AnotherStationHoldingTheDatabaseIsSaid) {
     EXPECT_EQ(row(), before);
     testsupport::closeAllWindows();
   }
-  sqlite3_close(other);
 }

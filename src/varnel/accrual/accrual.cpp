@@ -1,5 +1,7 @@
 #include "varnel/accrual/accrual.h"
 
+#include <QCheckBox>
+
 #include "platform/winapi/codepage.h"
 #include "platform/winapi/winapi.h"
 #include "rt/dw/buffers.h"
@@ -8,6 +10,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "rt/window.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/ui_helpers.h"
 
@@ -113,4 +116,15 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
   }
 
   print_transaction_list(dw_1);
+}
+
+void print_switch_clicked(QCheckBox* cbx, QWidget* reprint, QWidget* parent) {
+  const bool on = cbx->isChecked();
+  if (!store_setting("PRINT", "PRINT_FLAG", on ? "1" : "0", [&](const QString& held) {
+        cbx->setChecked(held == "1");
+        reprint->setVisible(held == "1");
+      }))
+    return;
+  reprint->setVisible(on);
+  if (on) rt::Open("w_setupprt", parent);
 }

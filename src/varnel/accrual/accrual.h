@@ -6,6 +6,9 @@
 
 #include "rt/decimal.h"
 
+class QCheckBox;
+class QWidget;
+
 namespace rt::dw {
 class DataWindow;
 }
@@ -39,3 +42,8 @@ enum class ReceiptKind { Accrual, Redemption };
 // wrote, or the one asked for) with the merchant name and prints it as job "交易清单打印",
 // reporting the outcome in a box. Without a row nothing is printed and the box says so.
 void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter);
+
+// The print switch of the accrual and redemption windows, clicked: stores [PRINT] PRINT_FLAG,
+// shows the reprint button with it and, switched on, opens the printer settings over `parent`.
+// A switch the settings file did not take shows what the file holds and opens nothing.
+void print_switch_clicked(QCheckBox* cbx, QWidget* reprint, QWidget* parent);

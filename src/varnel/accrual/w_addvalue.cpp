@@ -560,17 +560,7 @@ void w_addvalue::p_3_clicked() { rt::Open("w_setjfsp", this); }
 void w_addvalue::p_5_clicked() { rt::Open("w_setyuangong", this); }
 void w_addvalue::cb_1_clicked() { rt::Open("w_reprint", this); }
 
-void w_addvalue::cbx_1_clicked() {
-  const bool on = cbx_1->isChecked();
-  // a switch the settings file did not take shows what the file holds
-  if (!store_setting("PRINT", "PRINT_FLAG", on ? "1" : "0", [this](const QString& held) {
-        cbx_1->setChecked(held == "1");
-        cb_1->setVisible(held == "1");
-      }))
-    return;
-  cb_1->setVisible(on);
-  if (on) rt::Open("w_setupprt", this);
-}
+void w_addvalue::cbx_1_clicked() { print_switch_clicked(cbx_1, cb_1, this); }
 
 void w_addvalue::cbx_2_clicked() {
   const bool on = cbx_2->isChecked();

@@ -345,17 +345,7 @@ void w_usepoint::sle_num_input_num() { sle_10->SetText(rt::String(vs_points * qu
 
 void w_usepoint::sle_num_getfocus() { sle_num->setSelection(0, sle_num->text().size()); }
 
-void w_usepoint::cbx_1_clicked() {
-  const bool on = cbx_1->isChecked();
-  // a switch the settings file did not take shows what the file holds
-  if (!store_setting("PRINT", "PRINT_FLAG", on ? "1" : "0", [this](const QString& held) {
-        cbx_1->setChecked(held == "1");
-        cb_1->setVisible(held == "1");
-      }))
-    return;
-  cb_1->setVisible(on);
-  if (on) rt::Open("w_setupprt");
-}
+void w_usepoint::cbx_1_clicked() { print_switch_clicked(cbx_1, cb_1, nullptr); }
 
 void w_usepoint::p_3_clicked() { rt::Open("w_setjfdhsp"); }
 
