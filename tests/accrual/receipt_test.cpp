@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "accrual_fixture.h"
+#include "support/other_station.h"
 #include "varnel/accrual/accrual.h"
 
 using accrual_test::Accrual;
@@ -58,6 +59,36 @@ TEST_F(Accrual, PostingPrintsItsReceipt) {
   EXPECT_EQ(g_message, "sell_ok");
 }
 
+// The receipt is the row this posting wrote, even when another station posts a sale of
+// another card while the operator gets the printer ready.
+TEST_F(Accrual, TheReceiptIsThePostingsOwnRow) {
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  rt::SetProfileString(ini_file, "PRINT", "PRINTER", "");
+  printers->add("小票机");
+  printers->defaultName = "小票机";
+  testsupport::OtherStation other(path("data/points"));
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示");
+    ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] {
+      ASSERT_TRUE(
+          other.exec("insert into lsz (rq, user_id, tsncode, user_name, user_cphm, petrolfse, petrolliters, "
+                     "petrolPrice, fse, ye, bz, jfsp, dgy, yhje, beiyong1, beiyong2) values "
+                     "('2026-12-12 10:31:00', '000456', '2', '赵六', '冀B54321', 500, 78.3699, 6.38, 78.37, "
+                     "9078.37, 0, '93号汽油', '无', 0, '另一站', '')"));
+    });
+    ui->expect("打   印   完   成", "数据送入打印机结束！");
+    post(w);
+  });
+  EXPECT_TRUE(ui->allShown());
+  ASSERT_EQ(printers->handed.size(), 1u);
+  const QString text = pdfText(printers->handed[0].pdf);
+  expectInOrder(text, {"000123", "王五", "300.00", "47.02"});
+  for (const char* theirs : {"000456", "赵六", "另一站", "9,078.37"})
+    EXPECT_FALSE(text.contains(QString::fromUtf8(theirs))) << theirs;
+  EXPECT_EQ(scalar("select count(*) from lsz"), "2");
+}
+
 TEST_F(Accrual, ReversalReceiptAndNoPrintWhenSwitchedOff) {
   const QString pdf = path("reversal.pdf");
   rt::dw::setPrintToPdf(pdf);
@@ -94,7 +125,7 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
   rt::dw::setPrintToPdf(pdf);
   ui->expect("打印提示");
   ui->expect("打   印   完   成");
-  print_receipt(dw, ReceiptKind::Redemption, std::nullopt, false);
+  print_receipt(dw, ReceiptKind::Redemption, 2, false);
   EXPECT_EQ(dw.RowCount(), 1);
   expectInOrder(pdfText(pdf), {"积分交易清单", "2026-12-11 15:04:05", "使用积分", "000123", "王五", "兑换商品", "雨伞",
                                "兑换积分:", "150.00", "积分余额:", "650.00", "小李", "石油一站期待您再次光临"});
@@ -159,7 +190,7 @@ TEST_F(Accrual, ReceiptPrinterFromTheSettings) {
     rt::dw::DataWindow dw("d_printlsz");
     ui->expect("打印提示");
     ui->expect(c.title, c.text);
-    print_receipt(dw, ReceiptKind::Accrual, std::nullopt, true);
+    print_receipt(dw, ReceiptKind::Accrual, 1, true);
     EXPECT_TRUE(ui->allShown());
     if (c.printedOn.isEmpty()) {
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);

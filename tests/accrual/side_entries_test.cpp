@@ -6,6 +6,8 @@
 #include "accrual_fixture.h"
 #include "rt/controls.h"
 #include "varnel/accrual/w_sellcard_manage.h"
+#include "rt/paths.h"
+#include "support/disk_full.h"
 #include "support/driver.h"
 
 using accrual_test::Accrual;
@@ -106,6 +108,49 @@ TEST_F(Accrual, PrintSwitchAndHiddenConversionSwitch) {
   // the next opening starts from the file
   rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
   open("000123", [&](w_addvalue* w) { EXPECT_FALSE(w->cbx_1->isChecked()); });
+}
+
+// A switch the settings file does not take (a full disk) says so under "错误", naming the file,
+// and shows again what the file holds; nothing else follows from the click.
+TEST_F(Accrual, SwitchesTheSettingsFileDidNotTakeShowWhatItHolds) {
+  standIns();
+  struct Case {
+    const char* what;
+    const char* section;
+    const char* key;
+    const char* held;
+  } cases[] = {
+      {"print switch, off in the file", "PRINT", "PRINT_FLAG", "0"},
+      {"print switch, on in the file", "PRINT", "PRINT_FLAG", "1"},
+      {"conversion switch, off in the file", "SHOW", "AutoPoints", "0"},
+      {"conversion switch, on in the file", "SHOW", "AutoPoints", "1"},
+  };
+  const QString text = "设置没有保存：无法写入配置文件 " + rt::nativePath(ini_file) + "！";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opened().clear();
+    rt::SetProfileString(ini_file, c.section, c.key, c.held);
+    const bool on = QString(c.held) == "1";
+    openRecording([&](w_addvalue* w) {
+      rt::CheckBox* box = QString(c.key) == "PRINT_FLAG" ? w->cbx_1 : w->cbx_2;
+      box->setVisible(true);
+      box->setChecked(on);
+      w->cb_1->setVisible(on && box == w->cbx_1);
+      ui->expect("错误", text);
+      {
+        testsupport::DiskFull full;
+        testsupport::Driver(w).click(box->objectName());
+      }
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      EXPECT_EQ(box->isChecked(), on);
+      if (box == w->cbx_1) EXPECT_EQ(w->cb_1->isHidden(), !on);
+      else EXPECT_EQ(w->st_9->text(), on ? "交易金额" : "本次积分");
+      EXPECT_TRUE(opened().isEmpty());
+      w->p_1->click();
+    });
+    EXPECT_EQ(flag(c.section, c.key), c.held);
+  }
 }
 
 // ---- the manual top-up window ----

@@ -99,3 +99,17 @@ TEST_F(BirthdayWatch, RefreshEqualsAFullRefillAndRefillsOnlyWhenTheListingCanCha
   EXPECT_EQ(refresh_shengritmp(7), false);
   EXPECT_EQ(refresh_shengritmp(10), true);  // another period
 }
+
+// A refill that fails is told once its unit has ended (none of its work stays) and the next
+// refresh refills again.
+TEST_F(BirthdayWatch, AFailedRefillIsToldAfterItsWorkIsUndone) {
+  addCustomers({{"000001", "1980-12-13 00:00:00", "2026-12-13 00:00:00"}});
+  sql("CREATE TRIGGER no_list BEFORE INSERT ON shengri_tmp BEGIN SELECT RAISE(ABORT, 'not listed'); END");
+  ui->expect("数据库错误", "not listed");
+  EXPECT_TRUE(refresh_shengritmp(7));
+  EXPECT_TRUE(ui->allShown());
+  expectNothingHeld();
+  sql("DROP TRIGGER no_list");
+  EXPECT_TRUE(refresh_shengritmp(7));  // a full refill again
+  EXPECT_EQ(scalar("select group_concat(id) from shengri_tmp"), "000001");
+}

@@ -105,10 +105,18 @@ TEST_F(Hub, CountsByStateAndRefreshOnReflash) {
   });
 }
 
+// Every count shown holds more than a 16-bit number: over 40,000 cards in each state.
 TEST_F(Hub, CountsAreWide) {
-  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-      "INSERT INTO sell_user (id, bz) SELECT printf('%06d', i), 0 FROM n");
-  drive([&](w_manage* h) { EXPECT_EQ(h->sle_1->text(), " 40000"); });
+  sql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 160009) "
+      "INSERT INTO sell_user (id, bz) SELECT printf('%07d', i), CASE WHEN i < 40000 THEN 0 "
+      "WHEN i < 80001 THEN 1 WHEN i < 120003 THEN 2 ELSE 3 END FROM n");
+  drive([&](w_manage* h) {
+    EXPECT_EQ(h->sle_1->text(), " 40000");   // in use
+    EXPECT_EQ(h->sle_2->text(), " 40001");   // frozen
+    EXPECT_EQ(h->sle_3->text(), " 40002");   // lost
+    EXPECT_EQ(h->sle_4->text(), " 40007");   // closed
+    EXPECT_EQ(h->sle_5->text(), " 160010");  // all
+  });
 }
 
 TEST_F(Hub, RecyclingClosedNumbers) {

@@ -330,6 +330,7 @@ TEST_F(Rwrite, StripeRewriteReportedByTheTimer) {
     EXPECT_EQ(written, QStringList({"123456"}));
     EXPECT_TRUE(w->writePending());
     EXPECT_FALSE(w->isClosing());
+    ui->allowHeld("磁卡重写磁失败!");  // undone within the other window's work, which stays open
     expectBox("错误!", "磁卡重写磁失败!");
     hook->whileShown = [&] { w->onTimer(); };  // a tick during the box does nothing
     w->onTimer();

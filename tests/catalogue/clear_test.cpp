@@ -99,6 +99,7 @@ TEST_F(Clear, ClearingCommitsNothingOfWorkHeldOpen) {
     rt::SavepointHold held;
     ASSERT_TRUE(held.begin());
     ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_dw (dw) VALUES ('三厂')"), 0);
+    ui->allowHeld(c.question);  // the held work is this test's, open on purpose
     ui->expect("提示", c.question, 1);
     c.fn();
     EXPECT_TRUE(held.held());

@@ -273,6 +273,7 @@ TEST_F(EditorSave, IdNumberCheck) {
 TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
   // work of another window, open on the shared transaction: our result must not decide it
   ui->allowHeld("磁卡重写磁成功!");
+  ui->allowHeld("磁卡重写磁失败!");
   others["w_writecard"] = [](rt::Window*) {};
   struct Case {
     int result;

@@ -12,10 +12,13 @@
 #include "mainwin/mainwin_fixture.h"
 #include "rt/ui.h"
 #include "rt/dw/render.h"
+#include "rt/paths.h"
 #include "rt/profile.h"
+#include "support/disk_full.h"
 #include "support/driver.h"
 #include "varnel/accrual/posting.h"
 #include "varnel/mainwin/functions.h"
+#include "varnel/mainwin/w_exit.h"
 
 using namespace mainwin_test;
 
@@ -186,6 +189,43 @@ TEST_F(MainWin, ExitPromptFollowsTheSevenDayRule) {
     EXPECT_EQ(w->isClosing(), !c.prompt);
     testsupport::closeAllWindows();
   }
+}
+
+// A choice the settings file does not take (a full disk) says so under "错误", naming the file,
+// and the switch shows again what the file holds: the period list and the exit reminder.
+TEST_F(MainWin, SwitchesTheSettingsFileDidNotTakeShowWhatItHolds) {
+  const QString text = "设置没有保存：无法写入配置文件 " + rt::nativePath(ini_file) + "！";
+  const long long today = addLsz("2026-12-12 08:00:00", 2, "系统管理员");
+  addLsz("2026-03-04 10:00:00", 2, "系统管理员");
+  rt::SetProfileString(ini_file, "SHOW", "LsCycle", "1");
+  rt::SetProfileString(ini_file, "BACKUP_WRING", "Checked", "");
+  rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", "");
+  class main* w = openMain();
+  testsupport::Driver d(w);
+  ui->expect("错误", text);
+  {
+    testsupport::DiskFull full;
+    d.choose("ddlb_1", "全部时间段");
+  }
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  EXPECT_EQ(w->ddlb_1->text(), "本日交易");
+  EXPECT_EQ(shown(w), QStringList({QString::number(today)}));
+  EXPECT_EQ(rt::ProfileString(ini_file, "SHOW", "LsCycle", "?"), "1");
+  // the exit reminder's "not within a week"
+  w->p_7->click();
+  auto* exit = qobject_cast<w_exit*>(rt::findWindow("w_exit"));
+  ASSERT_NE(exit, nullptr);
+  ui->expect("错误", text);
+  {
+    testsupport::DiskFull full;
+    testsupport::Driver(exit).click("cbx_1");
+  }
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_FALSE(exit->cbx_1->isChecked());
+  EXPECT_EQ(rt::ProfileString(ini_file, "BACKUP_WRING", "Checked", "?"), "");
+  EXPECT_EQ(rt::ProfileString(ini_file, "BACKUP_WRING", "WringDate", "?"), "");
+  testsupport::closeAllWindows();
 }
 
 TEST_F(MainWin, HeaderClicksSortAndMarkTheHeaders) {

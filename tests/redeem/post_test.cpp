@@ -197,6 +197,7 @@ TEST_F(Post, RefusalsAndFailuresRollBackAndClose) {
     EXPECT_TRUE(onCard([&](w_post* w, Driver& d) {
       std::optional<rt::Unit> own;
       if (c.before) {
+        ui->allowHeld(c.text);  // this test's own work stays open on purpose
         own.emplace(rt::sqlca());
         ASSERT_EQ(rt::sqlca().Exec(c.before), 0) << rt::sqlca().SQLErrText.toStdString();
       }

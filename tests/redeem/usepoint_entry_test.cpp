@@ -5,6 +5,8 @@
 
 #include "redeem_fixture.h"
 #include "varnel/redeem/w_usepoint.h"
+#include "rt/paths.h"
+#include "support/disk_full.h"
 #include "support/driver.h"
 
 using redeemtest::RedeemFolder;
@@ -174,6 +176,32 @@ TEST_F(Entry, PrintBoxStoresTheSettingAndOpensThePrinterWindow) {
     w->p_3->click();
     EXPECT_EQ(redeemtest::opened(), QStringList({"w_setupprt", "w_setjfdhsp"}));
   });
+}
+
+// A switch the settings file does not take (a full disk) says so under "错误", naming the file,
+// shows again what the file holds and opens nothing.
+TEST_F(Entry, PrintSwitchTheSettingsFileDidNotTakeShowsWhatItHolds) {
+  const QString text = "设置没有保存：无法写入配置文件 " + rt::nativePath(ini_file) + "！";
+  for (const char* held : {"0", "1"}) {
+    SCOPED_TRACE(held);
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", held);
+    const bool on = QString(held) == "1";
+    redeemtest::opened().clear();
+    manual([&](w_usepoint* w) {
+      EXPECT_EQ(w->cbx_1->isChecked(), on);
+      ui->expect("错误", text);
+      {
+        testsupport::DiskFull full;
+        testsupport::Driver(w).click("cbx_1");
+      }
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      EXPECT_EQ(w->cbx_1->isChecked(), on);
+      EXPECT_EQ(w->cb_1->isHidden(), !on);
+      EXPECT_TRUE(redeemtest::opened().isEmpty());
+    });
+    EXPECT_EQ(rt::ProfileString(ini_file, "PRINT", "PRINT_FLAG", "?"), held);
+  }
 }
 
 TEST_F(Entry, SalespersonMemoryIsStoredByItsOwnUnit) {

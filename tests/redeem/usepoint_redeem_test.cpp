@@ -216,6 +216,7 @@ TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) 
     w->ddlb_2_modified();
     rt::Unit other;
     ASSERT_EQ(rt::sqlca().Exec("UPDATE jfdhsp SET limter = 0"), 0);
+    ui->allowHeld("积分商品已经兑换完 ");  // the other work stays open on purpose
     ui->expect(" 错误", "积分商品已经兑换完 ");
     w->p_2->setFocus();
     QTest::keyClick(w->p_2, Qt::Key_Return);

@@ -8,6 +8,8 @@
 #include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/settings/check_return_code.h"
 #include "varnel/settings/dbfile.h"
 #include "varnel/settings/w_ezftp.h"
@@ -176,6 +178,40 @@ TEST_F(Ftp, UploadWhoseStateUpdateChangesNoRowIsAFailure) {
   EXPECT_FALSE(rt::sqlca().inTransaction());
   EXPECT_EQ(g_srtx, "f");
   EXPECT_EQ(scalar("select jdbz from xtcs"), "3");
+}
+
+// Another station holding the database when the transfer is done: the busy box, not the
+// backup's failure, and the day state stays pending; nothing is held.
+TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
+  testsupport::OtherStation other(path("data/points"));
+  QFile local(path("data/tolldb.mdb"));
+  ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+  local.write(QByteArray(100, 'x'));
+  local.close();
+  settingsFor("ftp.example");
+  for (const char* name : {"w_ezftp", "w_ftp"}) {
+    SCOPED_TRACE(name);
+    sql("update xtcs set jdbz = 'f'");
+    g_srtx = "f";
+    ui->shown.clear();
+    rt::Window* w = QString(name) == "w_ftp" ? static_cast<rt::Window*>(openPlain<w_ftp>(name))
+                                             : static_cast<rt::Window*>(openPlain<w_ezftp>(name));
+    // the other station begins writing while the file travels
+    bool held = false;
+    server->during = [&] {
+      if (!held) held = other.hold();
+    };
+    ui->expect("错误", rt::Transaction::busyText());
+    testsupport::Driver(w).click(QString(name) == "w_ftp" ? "cb_1" : "cb_2");
+    other.release();
+    server->during = nullptr;
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(g_srtx, "f");
+    EXPECT_EQ(committed("select jdbz from xtcs"), "f");
+    expectNothingHeld();
+    testsupport::closeAllWindows();
+  }
 }
 
 // ---- the earlier window ----

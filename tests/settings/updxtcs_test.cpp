@@ -4,6 +4,7 @@
 
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/other_station.h"
 #include "varnel/settings/w_updxtcs.h"
 
 using settings_test::SettingsFolder;
@@ -179,5 +180,56 @@ TEST_F(SystemParameters, InitialisationStopsAtTheFailingStepAndRollsBack) {
     w->cb_1->click();
     EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
     EXPECT_TRUE(rt::tableColumns(rt::sqlca(), "lsz").isEmpty());
+  }
+}
+
+// A COMMIT of the initialisation that fails: the failure box only, never the success, and
+// every row kept.
+TEST_F(SystemParameters, AFailedCommitOfTheInitialisationKeepsTheData) {
+  setKey("SETUP", "CSH_FLAG", "1");
+  sql("insert into sell_user (id, name, bz) values ('000001', '甲', 0)");
+  sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-01 08:00:00', 2, '000001', '甲')");
+  w_updxtcs* w = open();
+  ui->expect("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", 1);
+  expectDiskFullBox();
+  testsupport::failNextCommit(SQLITE_FULL);
+  w->cb_1->click();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 2u);
+  expectNothingHeld();
+  EXPECT_EQ(committed("select count(*) from lsz"), "1");
+  EXPECT_EQ(committed("select count(*) from sell_user"), "1");
+}
+
+// Another station holding the database: the save and the initialisation say so in the busy
+// box, not in their own failure boxes, and change nothing.
+TEST_F(SystemParameters, AnotherStationHoldingTheDatabaseIsSaid) {
+  setKey("SETUP", "CSH_FLAG", "1");
+  sql("insert into sell_user (id, name, bz) values ('000001', '甲', 0)");
+  testsupport::OtherStation other(path("data/points"));
+  const QString before = row();
+  for (const char* action : {"initialise", "save"}) {
+    SCOPED_TRACE(action);
+    ui->shown.clear();
+    g_srtx = "7";
+    w_updxtcs* w = open();
+    ASSERT_TRUE(other.hold());
+    if (QString(action) == "save") {
+      w->dw_1->SetItem(1, "jdbz", QString("9"));
+      ui->expect("错误", rt::Transaction::busyText());
+      w->p_1->click();
+    } else {
+      ui->expect("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", 1);
+      ui->expect("错误", rt::Transaction::busyText());
+      w->cb_1->click();
+    }
+    other.release();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+    expectNothingHeld();
+    EXPECT_EQ(g_srtx, "7");
+    EXPECT_EQ(committed("select count(*) from sell_user"), "1");
+    EXPECT_EQ(row(), before);
+    testsupport::closeAllWindows();
   }
 }

@@ -2,9 +2,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "rt/paths.h"
 #include "rt/profile.h"
 #include "sms/sms_fixture.h"
 #include "varnel/app/globals.h"
+#include "support/disk_full.h"
+#include "support/driver.h"
 #include "varnel/sms/sms_platform.h"
 
 using smstest::SmsTest;
@@ -192,6 +195,41 @@ TEST_F(SmsWindow, SettingEditsWriteTheirKeys) {
   EXPECT_EQ(w->ddlb_dl->text(), "sock5");
   EXPECT_FALSE(w->cbx_1->isChecked());
   EXPECT_EQ(w->sle_user->text(), " station 1 ");
+}
+
+// A setting the settings file does not take (a full disk) says so under "错误", naming the
+// file, and the window shows again what the file holds.
+TEST_F(SmsWindow, SettingsTheFileDidNotTakeShowWhatItHolds) {
+  const QString text = "设置没有保存：无法写入配置文件 " + rt::nativePath(ini_file) + "！";
+  for (const char* held : {"0", "1"}) {
+    SCOPED_TRACE(held);
+    set("InUse", held);
+    set("IPADDR", "10.0.0.9");
+    w_sms* w = open();
+    ASSERT_TRUE(w);
+    const bool on = QString(held) == "1";
+    ui->expect("错误", text);
+    {
+      testsupport::DiskFull full;
+      testsupport::Driver(w).click("cbx_1");
+    }
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(w->cbx_1->isChecked(), on);
+    EXPECT_EQ(proxyEnabled(w), on);
+    EXPECT_EQ(ini("InUse"), held);
+    // a typed setting goes back to the file's value as well
+    if (on) {
+      ui->expect("错误", text);
+      {
+        testsupport::DiskFull full;
+        type(w->sle_prox_ip, "10.1.1.1");
+      }
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(w->sle_prox_ip->text(), "10.0.0.9");
+      EXPECT_EQ(ini("IPADDR"), "10.0.0.9");
+    }
+    testsupport::closeAllWindows();
+  }
 }
 
 TEST_F(SmsWindow, ALineBreakInASettingIsRefusedByName) {

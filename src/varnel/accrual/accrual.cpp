@@ -1,5 +1,7 @@
 #include "varnel/accrual/accrual.h"
 
+#include <QCheckBox>
+
 #include "platform/winapi/codepage.h"
 #include "platform/winapi/winapi.h"
 #include "rt/dw/buffers.h"
@@ -8,6 +10,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "rt/window.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/ui_helpers.h"
 
@@ -76,7 +79,7 @@ std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, lo
   return x.round(0).toString();
 }
 
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh, bool applyPrinter) {
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter) {
   rt::Transaction& t = rt::sqlca();
   if (applyPrinter) {
     QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
@@ -91,16 +94,7 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
 
   // what the receipt reads is read and ended before the print boxes
   rt::Unit read = rt::Unit::read(t);
-  long long lsh_tmp = 0;
-  if (lsh) {
-    lsh_tmp = *lsh;
-  } else {
-    std::optional<long long> found;
-    t.SelectInto(kind == ReceiptKind::Accrual ? "select MAX ( lsh ) from lsz where tsncode =2 or tsncode =4"
-                                              : "select MAX ( lsh ) from lsz where tsncode =1 or tsncode =3",
-                 {}, {found});
-    if (found) lsh_tmp = *found;
-  }
+  const long long lsh_tmp = lsh;
   // The number is a number here, never typed text.
   QString userselect =
       kind == ReceiptKind::Accrual
@@ -122,4 +116,15 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<lon
   }
 
   print_transaction_list(dw_1);
+}
+
+void print_switch_clicked(QCheckBox* cbx, QWidget* reprint, QWidget* parent) {
+  const bool on = cbx->isChecked();
+  if (!store_setting("PRINT", "PRINT_FLAG", on ? "1" : "0", [&](const QString& held) {
+        cbx->setChecked(held == "1");
+        reprint->setVisible(held == "1");
+      }))
+    return;
+  reprint->setVisible(on);
+  if (on) rt::Open("w_setupprt", parent);
 }

@@ -6,6 +6,9 @@
 
 #include "rt/decimal.h"
 
+class QCheckBox;
+class QWidget;
+
 namespace rt::dw {
 class DataWindow;
 }
@@ -35,8 +38,12 @@ enum class ReceiptKind { Accrual, Redemption };
 
 // The receipt print step on a window's invisible receipt DataWindow (d_printlsz for
 // accrual, d_print1 for redemption): binds [PRINT] PRINTER when applyPrinter, asks the
-// operator to get the printer ready, takes the journal number (the given one, or the
-// highest of the kind's two transaction codes), retrieves that row with the merchant name
-// and prints it as job "交易清单打印", reporting the outcome in a box. Without a row nothing
-// is printed and the box says so.
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, std::optional<long long> lsh, bool applyPrinter);
+// operator to get the printer ready, retrieves the journal row `lsh` (the one the posting
+// wrote, or the one asked for) with the merchant name and prints it as job "交易清单打印",
+// reporting the outcome in a box. Without a row nothing is printed and the box says so.
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter);
+
+// The print switch of the accrual and redemption windows, clicked: stores [PRINT] PRINT_FLAG,
+// shows the reprint button with it and, switched on, opens the printer settings over `parent`.
+// A switch the settings file did not take shows what the file holds and opens nothing.
+void print_switch_clicked(QCheckBox* cbx, QWidget* reprint, QWidget* parent);

@@ -61,18 +61,24 @@ std::optional<rt::Decimal> credit(const Sale& s) {
   return ye;
 }
 
-bool journal(const Sale& s, const rt::Decimal& balance) {
+// The journal row; its number, or nullopt.
+std::optional<long long> journal(const Sale& s, const rt::Decimal& balance) {
   const rt::Decimal amount = rt::Dec(s.amount);
   const rt::Decimal litres = s.price > rt::Decimal(0) ? rt::Decimal::divide(amount, s.price).round(4) : rt::Decimal(0);
   const QString tsncode = amount >= rt::Decimal(0) ? "2" : "4";
   const rt::Decimal discount = s.discount.isEmpty() ? rt::Decimal(0) : rt::Dec(s.discount);
-  return rt::sqlca().Exec(
-             "insert into lsz ( rq , user_id , tsncode , user_name , user_cphm , petrolfse , petrolliters , "
-             "petrolPrice , fse , ye , bz , jfsp , dgy , yhje , beiyong1 , beiyong2 ) values ( ? , ? , '" +
-                 tsncode + "' , ? , ? , ? , ? , ? , ? , ? , 0 , ? , ? , ? , ? , ? )",
-             {rt::dbText(s.now), s.cardno, s.userName, s.plate, amount, litres, s.price, rt::Dec(s.points), balance,
-              journal_product(s.product, s.productName), journal_salesperson(s.salesperson), discount, s.operatorName,
-              s.remark}) == 0;
+  rt::Transaction& t = rt::sqlca();
+  t.Exec(
+      "insert into lsz ( rq , user_id , tsncode , user_name , user_cphm , petrolfse , petrolliters , "
+      "petrolPrice , fse , ye , bz , jfsp , dgy , yhje , beiyong1 , beiyong2 ) values ( ? , ? , '" +
+          tsncode + "' , ? , ? , ? , ? , ? , ? , ? , 0 , ? , ? , ? , ? , ? )",
+      {rt::dbText(s.now), s.cardno, s.userName, s.plate, amount, litres, s.price, rt::Dec(s.points), balance,
+       journal_product(s.product, s.productName), journal_salesperson(s.salesperson), discount, s.operatorName,
+       s.remark});
+  if (t.SQLCode != 0) return std::nullopt;
+  long long lsh = 0;
+  if (t.SelectInto("SELECT last_insert_rowid()", {}, {lsh}) != 0) return std::nullopt;
+  return lsh;
 }
 
 }  // namespace
@@ -114,9 +120,13 @@ Outcome post_sale(const Sale& s) {
   if (auto stop = overLimit(s)) return *stop;
   if (!cardUsable(s)) return Outcome::fail(rt::sqlca());
   const std::optional<rt::Decimal> balance = credit(s);
-  if (!balance || !journal(s, *balance)) return Outcome::fail(rt::sqlca());
+  if (!balance) return Outcome::fail(rt::sqlca());
+  const std::optional<long long> lsh = journal(s, *balance);
+  if (!lsh) return Outcome::fail(rt::sqlca());
   if (unit.commit() != 0) return Outcome::fail(rt::sqlca());
-  return Outcome::post();
+  Outcome posted = Outcome::post();
+  posted.row = *lsh;
+  return posted;
 }
 
 }  // namespace accrual

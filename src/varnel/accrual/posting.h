@@ -35,7 +35,7 @@ enum SaleRefusal { OverDayLimit = 1, WrongCardType, DiscountNotNumber, DiscountW
 // the discount and its salesperson, the amount. Failed when the day's total cannot be read.
 Outcome check_sale(const Sale& s);
 
-// Credits the card and writes the journal row, all or nothing. Inside the unit it checks again
+// Credits the card and writes the journal row (row: its number), all or nothing. Inside the unit it checks again
 // the day's limit (refused as check_sale does) and that the card exists, is usable and unexpired,
 // and that the balance read back is the shown one plus the points (failed otherwise).
 Outcome post_sale(const Sale& s);

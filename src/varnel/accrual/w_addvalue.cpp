@@ -310,11 +310,12 @@ void w_addvalue::wf_show(const customer::Row& r, bool typed) {
 
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
   rt::Transaction& t = rt::sqlca();
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
-  sql_error();
+  failures.note();
   jfsp_cur.Open();
-  sql_error();
+  failures.note();
   const QString type = rt::Trim(iv_jyklx);
   bool first = true;
   while (true) {
@@ -322,7 +323,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
     QString jfsp;
     std::optional<rt::Decimal> price;
     long rc = jfsp_cur.Fetch({id, jfsp, price});
-    if (first) sql_error();
+    if (first) failures.note();
     first = false;
     if (rc != 0) break;
     bool take = type.contains("汽油") ? jfsp.contains("汽油") : (type.contains("柴油") && jfsp.contains("柴油"));
@@ -332,6 +333,7 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
   }
   jfsp_cur.Close();
   read.commit();
+  failures.show();
   if (ddlb_2->count() > 0) {
     ddlb_2->SelectItem(1);
     const QString text = ddlb_2->text();
@@ -344,22 +346,24 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
 
 void w_addvalue::wf_fill_dgy() {
   rt::Transaction& t = rt::sqlca();
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
-  sql_error();
+  failures.note();
   dgy_cur.Open();
-  sql_error();
+  failures.note();
   bool first = true;
   while (true) {
     QString id, name;
     long rc = dgy_cur.Fetch({id, name});
-    if (first) sql_error();
+    if (first) failures.note();
     first = false;
     if (rc != 0) break;
     ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
   }
   dgy_cur.Close();
   read.commit();
+  failures.show();
   ddlb_xyyg->SelectItem(0);
 }
 
@@ -539,7 +543,8 @@ int w_addvalue::p_2_clicked() {
     return 0;
   }
 
-  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, std::nullopt, true);
+  // the receipt of the row this posting wrote
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, posted.row, true);
   winapi::SetCurrentDirectoryA(current_dir);
   g_message = "sell_ok";
   return 1;
@@ -555,28 +560,19 @@ void w_addvalue::p_3_clicked() { rt::Open("w_setjfsp", this); }
 void w_addvalue::p_5_clicked() { rt::Open("w_setyuangong", this); }
 void w_addvalue::cb_1_clicked() { rt::Open("w_reprint", this); }
 
-void w_addvalue::cbx_1_clicked() {
-  if (cbx_1->isChecked()) {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
-    cb_1->setVisible(true);
-    rt::Open("w_setupprt", this);
-  } else {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
-    cb_1->setVisible(false);
-  }
-}
+void w_addvalue::cbx_1_clicked() { print_switch_clicked(cbx_1, cb_1, this); }
 
 void w_addvalue::cbx_2_clicked() {
-  if (cbx_2->isChecked()) {
-    rt::SetProfileString(ini_file, "SHOW", "AutoPoints", "1");
-    st_9->setText("交易金额");
-    st_unit->setText("元");
-    rt::Open("w_setautopoints", this);
-  } else {
-    rt::SetProfileString(ini_file, "SHOW", "AutoPoints", "0");
-    st_9->setText("本次积分");
-    st_unit->setText("分");
-  }
+  const bool on = cbx_2->isChecked();
+  if (!store_setting("SHOW", "AutoPoints", on ? "1" : "0", [this](const QString& held) {
+        cbx_2->setChecked(held == "1");
+        st_9->setText(held == "1" ? "交易金额" : "本次积分");
+        st_unit->setText(held == "1" ? "元" : "分");
+      }))
+    return;
+  st_9->setText(on ? "交易金额" : "本次积分");
+  st_unit->setText(on ? "元" : "分");
+  if (on) rt::Open("w_setautopoints", this);
 }
 
 void w_addvalue::st_19_clicked() { rt::Open("w_setautopoints", this); }

@@ -6,10 +6,13 @@
 #include <QRegularExpression>
 
 #include "rt/controls.h"
+#include "rt/paths.h"
+#include "rt/profile.h"
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/app/globals.h"
 
 void toggle_calendar(QCalendarWidget* mc) {
   if (mc->isHidden()) {
@@ -66,4 +69,21 @@ void print_transaction_list(rt::dw::DataWindow& dw) {
   } else {
     rt::MessageBox("打   印   完   成", "数据送入打印机结束！");
   }
+}
+
+bool store_setting(const QString& section, const QString& key, const QString& value,
+                   const std::function<void(const QString& held)>& shown) {
+  if (rt::SetProfileString(ini_file, section, key, value) == 1) return true;
+  rt::MessageBox("错误", "设置没有保存：无法写入配置文件 " + rt::nativePath(ini_file) + "！", rt::Icon::StopSign);
+  if (shown) shown(rt::ProfileString(ini_file, section, key, ""));
+  return false;
+}
+
+void LaterFailures::note() {
+  if (rt::sqlca().SQLCode < 0) kept_.push_back(Outcome::fail(rt::sqlca()));
+}
+
+void LaterFailures::show() {
+  for (const Outcome& o : kept_) show_failure(o);
+  kept_.clear();
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Control helpers the windows share: the date pickers and the column lengths.
 #include <QString>
+#include <functional>
+#include <vector>
+
+#include "varnel/app/outcome.h"
 
 class QCalendarWidget;
 class QComboBox;
@@ -27,3 +31,22 @@ void limit_to_column(QComboBox* list, const QString& table, const QString& colum
 // Prints the list as the job "交易清单打印" on the current printer and tells the operator how it
 // went; "printed" only once the job was handed to the printer system.
 void print_transaction_list(rt::dw::DataWindow& dw);
+
+// Stores one setting of the settings file. When the file cannot be written the operator is told
+// under "错误", with the file's name, and `shown` gets the value the file holds, for the switch to
+// show it again; false then.
+bool store_setting(const QString& section, const QString& key, const QString& value,
+                   const std::function<void(const QString& held)>& shown);
+
+// Failures of the statements run while a unit is open, shown once it has ended (no box while a
+// transaction is open).
+class LaterFailures {
+ public:
+  // Keeps the failure of sqlca's last statement, when it failed.
+  void note();
+  // Shows each kept failure (show_failure) and forgets them.
+  void show();
+
+ private:
+  std::vector<Outcome> kept_;
+};

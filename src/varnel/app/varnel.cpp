@@ -7,13 +7,13 @@
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
 #include "rt/paths.h"
-#include "rt/savepoint_hold.h"
 #include "rt/sql.h"
 #include "varnel/app/outcome.h"
 #include "rt/ui.h"
 #include "rt/window.h"
 #include "varnel/app/dbcheck.h"
 #include "varnel/app/globals.h"
+#include "varnel/catalogue/catalogue_keys.h"
 
 namespace {
 // A connected file that is damaged or no database of this system is no connection: the
@@ -78,13 +78,6 @@ int sql_error() {
   return 0;
 }
 
-bool busy_rollback(rt::SavepointHold& hold) {
-  if (!rt::sqlca().busy()) return false;
-  hold.forget();
-  show_failure(Outcome::fail(rt::sqlca()));
-  return true;
-}
-
 namespace {
 int tabIfDown(int vk) {
   if (!rt::KeyDown(vk)) return 0;
@@ -110,10 +103,8 @@ bool check_unique_cards(rt::Transaction& t) {
   {
     rt::Unit read = rt::Unit::read(t);
     if (rt::tableColumns(t, "sell_user").isEmpty()) return t.SQLCode == 0;
-    long long present = 0;
-    t.SelectInto("select count ( * ) from sqlite_master where type = 'index' and name = 'ux_sell_user_id'", {},
-                 {present});
-    if (present > 0) return true;
+    // kept unique by any index, whatever its name
+    if (unique_key_present(t, "sell_user", "id") > 0) return true;
   }
   QStringList twice;
   bool made = false;
@@ -125,8 +116,9 @@ bool check_unique_cards(rt::Transaction& t) {
     QString id;
     while (c.Fetch({id}) == 0) twice << id;
     c.Close();
-    made = twice.isEmpty() && t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0 &&
-           unit.commit() == 0;
+    // an index of that name that does not keep the numbers unique makes way
+    made = twice.isEmpty() && t.Exec("DROP INDEX IF EXISTS ux_sell_user_id") == 0 &&
+           t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0 && unit.commit() == 0;
   }
   // the unit has ended before the operator is told
   if (made) return true;

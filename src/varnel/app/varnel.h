@@ -3,9 +3,6 @@
 // connects to the database and opens the login window.
 #include <QString>
 
-namespace rt {
-class SavepointHold;
-}  // namespace rt
 
 class varnel {
  public:
@@ -20,9 +17,6 @@ class varnel {
 void connect_error();
 // Shows the last database error of sqlca (negative SQLCode only); returns 0.
 int sql_error();
-// When the last statement failed because another station holds the database: the held work is
-// undone, the busy text shown, true. Otherwise nothing.
-bool busy_rollback(rt::SavepointHold& hold);
 
 // Focus moves: when the key is down, one synthesised Tab stroke; 1 when sent.
 int on_udownarrow();

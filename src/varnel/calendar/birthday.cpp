@@ -1,7 +1,7 @@
 #include "varnel/calendar/birthday.h"
 
 #include "rt/sql.h"
-#include "varnel/app/varnel.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/calendar/lunar.h"
 
 bool birth_date_absent(const rt::Date& shengri) { return rt::isNoDate(shengri) || shengri.year() == 1899; }
@@ -45,27 +45,17 @@ rt::Date stored_date(const rt::Value& v) {
   return v.toDate();
 }
 
-namespace {
-// The refill stops at its first failure: the work is undone and one box says why. When
-// another station holds the database the list keeps what it held, without a box.
-bool give_up(rt::Transaction& t, rt::Unit& unit) {
-  unit.rollback();
-  if (!t.busy()) sql_error();
-  return false;
-}
-}  // namespace
-
-bool ins_shengritmp(int bt_day) {
+Outcome fill_shengritmp(int bt_day) {
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
-  if (!unit.open() || t.Exec("delete from shengri_tmp") != 0) return give_up(t, unit);
+  if (!unit.open() || t.Exec("delete from shengri_tmp") != 0) return Outcome::fail(t);
 
   const rt::Date today = rt::Today();
   // One pass over the dates decides who is listed; the listed rows are copied by rowid.
   rt::Cursor c(t,
                "select rowid, shengri, changshengri, srlx from sell_user "
                "where shengri is not null and (bz is null or bz <> 3)");
-  if (c.Open() != 0) return give_up(t, unit);
+  if (c.Open() != 0) return Outcome::fail(t);
   rt::Statement ins(t,
                     "insert into shengri_tmp (id, name, xb, gddh, shouji, shengri, scye, ye, srlx, syts) "
                     "select id, name, xb, gddh, shouji, ?, scye, ye, srlx, ? from sell_user where rowid = ?");
@@ -73,7 +63,7 @@ bool ins_shengritmp(int bt_day) {
   while (true) {
     srlx = rt::Value();
     if (c.Fetch({rowid, shengri, changshengri, srlx}) != 0) {
-      if (t.SQLCode < 0) return give_up(t, unit);
+      if (t.SQLCode < 0) return Outcome::fail(t);
       break;
     }
     const rt::Date birth = stored_date(shengri);
@@ -85,23 +75,34 @@ bool ins_shengritmp(int bt_day) {
     // Ahead within the period, or passed this year and back within the period 365 days on.
     if (!((syts >= 0 && syts < bt_day) || syts < bt_day - 365)) continue;
     if (ins.Exec({listed_birthday(birth, srlx.toString() == "农历", today.year()), syts, rowid}) != 0)
-      return give_up(t, unit);
+      return Outcome::fail(t);
   }
   c.Close();
-  if (unit.commit() != 0) return give_up(t, unit);
-  return true;
+  if (unit.commit() != 0) return Outcome::fail(t);
+  return Outcome::post();
+}
+
+bool ins_shengritmp(int bt_day) {
+  const Outcome o = fill_shengritmp(bt_day);
+  // when another station holds the database the list keeps what it held, without a box
+  if (o.failed() && !o.busy) show_failure(o);
+  return o.posted();
 }
 
 QString birthdaycount(int bt_day) {
   rt::Transaction& t = rt::sqlca();
-  // the counts are read and the read ended: the main window waits with no lock held
-  rt::Unit read = rt::Unit::read(t);
   long long total = 0, today = 0;
-  t.SelectInto("select count(*) from shengri_tmp", {}, {total});
-  sql_error();
-  t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
-  sql_error();
-  read.commit();
+  // the counts are read and the read ended before a failure is shown: the main window waits
+  // with no lock held
+  LaterFailures failures;
+  {
+    rt::Unit read = rt::Unit::read(t);
+    t.SelectInto("select count(*) from shengri_tmp", {}, {total});
+    failures.note();
+    t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
+    failures.note();
+  }
+  failures.show();
   if (total < 1) return QString::number(bt_day) + "日内无人过生日";
   if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
   return QString::number(total) + "人 今日无";

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "rt/values.h"
+#include "varnel/app/outcome.h"
 
 // A birth date counts as absent when it is a "no date" or lies in 1899.
 bool birth_date_absent(const rt::Date& shengri);
@@ -26,7 +27,10 @@ rt::Date lunar_birthday_in_year(int month, int day, int year);
 rt::Date stored_date(const rt::Value& v);
 
 // Empties and refills shengri_tmp with the customers whose birthday comes within
-// bt_day days, as one unit of work; false (the unit undone) when it failed.
+// bt_day days, as one unit of work (undone when a statement fails).
+Outcome fill_shengritmp(int bt_day);
+// The refill, its failure shown once the work is undone (none when another station held the
+// database: the list keeps what it held); false when it failed.
 bool ins_shengritmp(int bt_day);
 
 // The birthday status line of the main window.

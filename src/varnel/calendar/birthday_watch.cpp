@@ -55,19 +55,23 @@ bool startWatching(rt::Transaction& t) {
 
 bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
   g_fill.valid = false;
-  // the refill and the emptied watch are one unit
-  rt::Unit unit(t);
-  if (!unit.open()) {
-    if (!t.busy()) sql_error();
-    return true;
-  }
-  const bool watched = startWatching(t) && t.Exec("DELETE FROM temp.shengri_watch") == 0;
-  if (!ins_shengritmp(bt_day)) return true;
+  bool watched = false, counted = false;
   long long pending = -1, rows = 0;
-  const bool counted = count(t, "SELECT count(*) FROM temp.shengri_watch", pending) &&
-                       count(t, "SELECT count(*) FROM shengri_tmp", rows);
-  if (unit.commit() != 0) {
-    if (!t.busy()) sql_error();
+  // the refill and the emptied watch are one unit, ended before a failure is shown
+  const Outcome o = [&] {
+    rt::Unit unit(t);
+    if (!unit.open()) return Outcome::fail(t);
+    watched = startWatching(t) && t.Exec("DELETE FROM temp.shengri_watch") == 0;
+    const Outcome filled = fill_shengritmp(bt_day);
+    if (!filled.posted()) return filled;
+    counted = count(t, "SELECT count(*) FROM temp.shengri_watch", pending) &&
+              count(t, "SELECT count(*) FROM shengri_tmp", rows);
+    if (unit.commit() != 0) return Outcome::fail(t);
+    return Outcome::post();
+  }();
+  if (!o.posted()) {
+    // when another station holds the database the list keeps what it held, without a box
+    if (!o.busy) show_failure(o);
     return true;
   }
   // refilled, but changes cannot be followed: refill next time too

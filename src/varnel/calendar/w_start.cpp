@@ -7,6 +7,7 @@
 
 #include "rt/sql.h"
 #include "rt/values.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 
@@ -55,10 +56,16 @@ void w_start::onTimer() {
 
 void w_start::recompute() {
   rt::Transaction& t = rt::sqlca();
-  const rt::Date today = rt::Today();
-  const int year = today.year();
+  const int year = rt::Today().year();
+  // failures are shown once the unit has ended
+  LaterFailures failures;
+  renew(t, year, failures);
+  failures.show();
+}
+
+void w_start::renew(rt::Transaction& t, int year, LaterFailures& failures) {
   rt::Unit unit(t);
-  if (!unit.open()) return (void)sql_error();
+  if (!unit.open()) return failures.note();
 
   // The rows are read first, then updated.
   struct Row {
@@ -71,7 +78,7 @@ void w_start::recompute() {
   {
     rt::Cursor c(t, "select id, shengri, srlx, changshengri from sell_user where shengri is not null");
     c.Open();
-    sql_error();
+    failures.note();
     if (t.SQLCode == 0) {
       rt::Value id, shengri, srlx, changshengri;
       while (c.Fetch({id, shengri, srlx, changshengri}) == 0) {
@@ -82,7 +89,7 @@ void w_start::recompute() {
         rows.push_back({id, birth, rt::Trim(srlx.toString()), stored.isValid() ? stored : rt::Date(1899, 12, 31)});
       }
       // a failed fetch, first or later, is shown; the rows read so far are still done
-      sql_error();
+      failures.note();
       c.Close();
     }
   }
@@ -103,11 +110,11 @@ void w_start::recompute() {
     }
     if (value.isValid() && upd.Exec({rt::dbText(value), r.id}) != 0 && !reported) {
       // the customer keeps its date; the first such failure is shown
-      sql_error();
+      failures.note();
       reported = true;
     }
     hpb_1->setValue(std::min(hpb_1->value() + step, hpb_1->maximum()));
     if ((++n & 1023) == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  if (unit.commit() != 0) sql_error();
+  if (unit.commit() != 0) failures.note();
 }

@@ -7,6 +7,11 @@
 #include "rt/controls.h"
 #include "rt/window.h"
 
+namespace rt {
+class Transaction;
+}
+class LaterFailures;
+
 class w_start : public rt::Window {
   Q_OBJECT
  public:
@@ -20,4 +25,8 @@ class w_start : public rt::Window {
   rt::StaticText* st_1;
   QProgressBar* hpb_1;
   QLabel* p_1;
+
+ private:
+  // The year's dates written in one unit; each failure kept for after it.
+  void renew(rt::Transaction& t, int year, LaterFailures& failures);
 };

@@ -3,7 +3,9 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
+#include "varnel/catalogue/catalogue_rules.h"
 
 namespace {
 const rt::Look kEdit{"Arial", 10};
@@ -78,15 +80,11 @@ void catalogue_delete::p_2_clicked() {
   if (!check(true)) return;
   rt::Value k;
   key(true, k);
-  rt::Transaction& t = rt::sqlca();
-  QString shown = keyText();
-  rt::Unit unit(t);
-  bool ok = unit.open() && t.Exec("DELETE FROM " + m_.table + " WHERE id = ?", {k}) == 0 && t.SQLNRows > 0;
+  const QString shown = keyText();
   // the success is told once the COMMIT has gone through
-  if (ok) ok = unit.commit() == 0;
-  if (!ok) {
-    unit.rollback();
-    rt::MessageBox(m_.failTitle, m_.prefix + shown + "失败!");
+  const Outcome o = catalogue::delete_rows(m_.table, k);
+  if (!o.posted()) {
+    show_failure(o, rt::Notice{m_.failTitle, m_.prefix + shown + "失败!"});
     return;
   }
   rt::MessageBox("提示：", m_.prefix + shown + "成功!");

@@ -11,6 +11,8 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
+#include "varnel/catalogue/catalogue_rules.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/operators/check_prems.h"
 
@@ -111,7 +113,6 @@ void catalogue_editor::cb_2_clicked() {
 void catalogue_editor::cb_4_clicked() { rt::Open(m_.deleteDialog, this); }
 
 void catalogue_editor::cb_1_clicked() {
-  rt::Transaction& t = rt::sqlca();
   // a grid that could not be read would write its emptiness over the table
   if (!readOk_) {
     rt::MessageBox("提示信息", "数据没有读出，不能保存!", rt::Icon::StopSign);
@@ -119,21 +120,16 @@ void catalogue_editor::cb_1_clicked() {
   }
   // a typed value the grid refuses has been reported already; nothing is written
   if (dw_1->AcceptText() != 1) return;
-  // the grid keeps its pending changes until the COMMIT has gone through
-  rt::Unit unit(t);
-  long r = unit.open() ? dw_1->Update(true, false) : -1;
-  if (r > 0 && unit.commit() == 0) {
-    dw_1->ResetUpdate();
+  const Outcome o = catalogue::save_rows(*dw_1);
+  if (o.posted()) {
     rt::MessageBox("提示信息", "提交成功!");
     if (!m_.closeOnSave) return;
     if (m_.saveWord) CloseWithReturn(*m_.saveWord);
     else Close();
     return;
   }
-  const QString reason = t.SQLDBCode == SQLITE_CONSTRAINT_UNIQUE ? repeatedNumberReason() : t.SQLErrText;
-  QString text = "错误号=" + QString::number(t.SQLDBCode) + "原因为：" + reason;
-  unit.rollback();
-  rt::MessageBox("数据库出错", text);
+  const QString reason = o.why == SQLITE_CONSTRAINT_UNIQUE ? repeatedNumberReason() : o.error;
+  show_failure(o, rt::Notice{"数据库出错", "错误号=" + QString::number(o.why) + "原因为：" + reason});
 }
 
 QString catalogue_editor::repeatedNumberReason() {

@@ -2,6 +2,7 @@
 
 #include "rt/sql.h"
 #include "rt/ui.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 
 namespace {
@@ -19,44 +20,61 @@ const Key kKeys[] = {
 
 // an older database gets the indexes at start-up
 const RegisterUpgradeStep upgrade([] { check_catalogue_keys(); });
+
+// The unique index `index` on the table's numbers, in a unit of its own: an index of that name
+// that does not keep the numbers unique makes way for it.
+Outcome make_unique_key(rt::Transaction& t, const Key& k) {
+  rt::Unit unit(t);
+  if (!unit.open() || t.Exec(QString("drop index if exists %1").arg(k.index)) != 0 ||
+      t.Exec(QString("create unique index %1 on %2 (id)").arg(k.index, k.table)) != 0 || unit.commit() != 0)
+    return Outcome::fail(t);
+  return Outcome::post();
+}
 }  // namespace
+
+int unique_key_present(rt::Transaction& t, const QString& table, const QString& column) {
+  // an index of this one column whose rows cannot repeat it, whatever its name
+  long long n = 0;
+  if (t.SelectInto("select count(*) from pragma_index_list(?) il where il.\"unique\" = 1 and "
+                   "(select count(*) from pragma_index_info(il.name)) = 1 and "
+                   "(select lower(name) from pragma_index_info(il.name)) = lower(?)",
+                   {table, column}, {n}) != 0)
+    return -1;
+  return n > 0 ? 1 : 0;
+}
 
 QStringList check_catalogue_keys() {
   rt::Transaction& t = rt::sqlca();
   QStringList problems;
   for (const Key& k : kKeys) {
-    rt::Unit read = rt::Unit::read(t);                     // the reads leave nothing open
-    if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
-    long long present = 0;
-    if (t.SelectInto("select count(*) from sqlite_master where type = 'index' and name = ?", {QString(k.index)},
-                     {present}) != 0) {
-      problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
-      continue;
-    }
-    if (present > 0) continue;
-    // numbers already held by more than one row: reported, never removed here
-    rt::Cursor c(t, QString("select id, count(*) from %1 where id is not null group by id having count(*) > 1 "
-                            "order by id")
-                        .arg(k.table));
-    QStringList repeated;
-    if (c.Open() == 0) {
-      rt::Value id;
-      long long n = 0;
-      while (c.Fetch({id, n}) == 0) repeated << QString("编号%1有%2条").arg(id.toString()).arg(n);
-      c.Close();
-    }
-    if (!repeated.isEmpty()) {
-      problems << QString("%1(%2)：%3").arg(k.title, k.table, repeated.join("，"));
-      continue;
+    {
+      rt::Unit read = rt::Unit::read(t);                     // the reads leave nothing open
+      if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
+      const int present = unique_key_present(t, k.table, "id");
+      if (present < 0) {
+        problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
+        continue;
+      }
+      if (present > 0) continue;
+      // numbers already held by more than one row: reported, never removed here
+      rt::Cursor c(t, QString("select id, count(*) from %1 where id is not null group by id having count(*) > 1 "
+                              "order by id")
+                          .arg(k.table));
+      QStringList repeated;
+      if (c.Open() == 0) {
+        rt::Value id;
+        long long n = 0;
+        while (c.Fetch({id, n}) == 0) repeated << QString("编号%1有%2条").arg(id.toString()).arg(n);
+        c.Close();
+      }
+      if (!repeated.isEmpty()) {
+        problems << QString("%1(%2)：%3").arg(k.title, k.table, repeated.join("，"));
+        continue;
+      }
     }
     // each index is committed on its own: one that fails takes no other with it
-    read.commit();
-    rt::Unit unit(t);
-    if (!unit.open() || t.Exec(QString("create unique index %1 on %2 (id)").arg(k.index, k.table)) != 0 ||
-        unit.commit() != 0) {
-      unit.rollback();
-      problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
-    }
+    const Outcome made = make_unique_key(t, k);
+    if (made.failed()) problems << QString("%1(%2)：%3").arg(k.title, k.table, made.error);
   }
   if (!problems.isEmpty())
     rt::MessageBox("提示信息",

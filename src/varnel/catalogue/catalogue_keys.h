@@ -2,8 +2,16 @@
 // Unique catalogue numbers in an existing database.
 #include <QStringList>
 
-// Gives every catalogue table that lacks it the unique index on its number and
-// commits. A table whose rows already share a number keeps its rows and gets no
-// index; the operator is told which numbers repeat in which catalogue. Returns the
-// lines of that message (empty when every catalogue has its index).
+namespace rt {
+class Transaction;
+}
+
+// 1 when one column of a table is kept unique by an index (whatever the index is called), 0
+// when not, -1 when that cannot be read.
+int unique_key_present(rt::Transaction& t, const QString& table, const QString& column);
+
+// Gives every catalogue table whose numbers no index keeps unique the unique index on its
+// number and commits (an index of the same name that does not keep them unique is replaced). A table whose rows already
+// share a number keeps its rows and gets no index; the operator is told which numbers repeat in which catalogue.
+// Returns the lines of that message (empty when every catalogue has its index).
 QStringList check_catalogue_keys();

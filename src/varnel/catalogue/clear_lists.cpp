@@ -1,26 +1,16 @@
 #include "varnel/catalogue/clear_lists.h"
 
-#include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/window.h"
-#include "varnel/app/varnel.h"
+#include "varnel/app/outcome.h"
+#include "varnel/catalogue/catalogue_rules.h"
 
 namespace {
 
 void clearList(const QString& question, const QString& deleteSql, const QString& insertSql) {
   if (rt::MessageBox("提示", question, rt::Icon::Question, rt::Buttons::OKCancel, 1) != 1) return;
-  rt::Transaction& t = rt::sqlca();
-  // Its own unit of work: committed alone, or (inside work held open by another window) left
-  // to that work's owner; only its own statements are taken back.
-  rt::Unit unit(t);
-  auto undo = [&] {
-    unit.rollback();
-    sql_error();  // shows what the database refused
-  };
-  if (!unit.open()) return undo();
-  if (t.Exec(deleteSql) != 0) return undo();
-  if (t.Exec(insertSql) != 0) return undo();
-  if (unit.commit() != 0) sql_error();
+  // what the database refused is shown once the work is undone
+  show_outcome(catalogue::clear_list(deleteSql, insertSql));
 }
 
 // Callers in other windows reach the functions by name.

@@ -246,14 +246,15 @@ void w_updusermsg::fillSalespeople(const QString& own) {
   rt::Transaction& t = rt::sqlca();
   ddlb_xyyg->clear();
   QString v_dgy_tmp;
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit fill = rt::Unit::read(t);
     rt::Cursor dgy_cur(t, "SELECT id, name FROM yuangong ORDER BY id DESC");
     dgy_cur.Open();
-    sql_error();
+    failures.note();
     QString vs_dgy, vs_name;
     dgy_cur.Fetch({vs_dgy, vs_name});
-    sql_error();
+    failures.note();
     while (t.SQLCode == 0) {
       const QString item = rt::Trim(vs_dgy) + " " + rt::Trim(vs_name);
       ddlb_xyyg->AddSorted(item);
@@ -264,6 +265,7 @@ void w_updusermsg::fillSalespeople(const QString& own) {
     }
     dgy_cur.Close();
   }
+  failures.show();
   ddlb_xyyg->SelectItem(0);
   ddlb_xyyg->SelectItem(v_dgy_tmp);
 }
@@ -271,14 +273,15 @@ void w_updusermsg::fillSalespeople(const QString& own) {
 void w_updusermsg::fillCardClasses(const QString& jyklx) {
   rt::Transaction& t = rt::sqlca();
   ddlb_klx->clear();
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit fill = rt::Unit::read(t);
     rt::Cursor card_cur(t, "SELECT card_class FROM card_class");
     card_cur.Open();
-    sql_error();
+    failures.note();
     QString vs_card;
     card_cur.Fetch({vs_card});
-    sql_error();
+    failures.note();
     while (t.SQLCode == 0) {
       ddlb_klx->AddSorted(rt::Trim(vs_card));
       vs_card.clear();
@@ -286,6 +289,7 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
     }
     card_cur.Close();
   }
+  failures.show();
   ddlb_klx->SelectItem(0);
   ddlb_klx->SelectItem(jyklx);
 }
@@ -294,14 +298,15 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
 void w_updusermsg::fillCarClasses(const QString& cardClass) {
   rt::Transaction& t = rt::sqlca();
   ddlb_cllx->clear();
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit fill = rt::Unit::read(t);
     rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
     car_cur.Open({cardClass});
-    sql_error();
+    failures.note();
     QString vs_car;
     car_cur.Fetch({vs_car});
-    sql_error();
+    failures.note();
     while (t.SQLCode == 0) {
       ddlb_cllx->AddSorted(rt::Trim(vs_car));
       vs_car.clear();
@@ -309,6 +314,7 @@ void w_updusermsg::fillCarClasses(const QString& cardClass) {
     }
     car_cur.Close();
   }
+  failures.show();
   ddlb_cllx->SelectItem(0);
 }
 

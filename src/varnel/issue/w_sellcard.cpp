@@ -161,13 +161,14 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 
 void w_sellcard::fill_klx(const QString& contains) {
   // a fill ends its own read; an issue held for its stripe write is not its to decide
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
   c.Open();
-  sql_error();
+  failures.note();
   std::optional<QString> vs_card;
   c.Fetch({vs_card});
-  sql_error();
+  failures.note();
   while (rt::sqlca().SQLCode == 0) {
     if (vs_card && (contains.isEmpty() || vs_card->contains(contains))) ddlb_klx->AddSorted(rt::Trim(*vs_card));
     vs_card.reset();
@@ -175,17 +176,19 @@ void w_sellcard::fill_klx(const QString& contains) {
   }
   c.Close();
   read.commit();
+  failures.show();
 }
 
 void w_sellcard::fill_cllx() {
   // a fill ends its own read; an issue held for its stripe write is not its to decide
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
   c.Open({rt::Trim(ddlb_klx->text())});
-  sql_error();
+  failures.note();
   std::optional<QString> vs_car;
   c.Fetch({vs_car});
-  sql_error();
+  failures.note();
   while (rt::sqlca().SQLCode == 0) {
     if (vs_car) ddlb_cllx->AddSorted(rt::Trim(*vs_car));
     vs_car.reset();
@@ -193,17 +196,19 @@ void w_sellcard::fill_cllx() {
   }
   c.Close();
   read.commit();
+  failures.show();
 }
 
 void w_sellcard::fill_xyyg() {
   // a fill ends its own read; an issue held for its stripe write is not its to decide
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
   c.Open();
-  sql_error();
+  failures.note();
   std::optional<QString> id, name;
   c.Fetch({id, name});
-  sql_error();
+  failures.note();
   while (rt::sqlca().SQLCode == 0) {
     if (id) ddlb_xyyg->AddSorted(rt::Trim(*id) + " " + rt::Trim(name.value_or(QString())));
     id.reset();
@@ -212,6 +217,7 @@ void w_sellcard::fill_xyyg() {
   }
   c.Close();
   read.commit();
+  failures.show();
 }
 
 rt::Date w_sellcard::default_valid() const {

@@ -158,11 +158,14 @@ void w_sellcard::issue_held(bool byEnter) {
 }
 
 void w_sellcard::issue_failed(int why, bool byEnter) {
-  if (busy_rollback(hold_)) {
+  // the held work is undone before anything is shown
+  const Outcome failure = Outcome::fail(rt::sqlca());
+  hold_.forget();
+  if (failure.busy) {
+    show_failure(failure);
     p_1->setFocus();
     return;
   }
-  hold_.forget();
   if (why == issue::InsertFailed) {
     if (!byEnter) sql_error();
     rt::MessageBox("错误!", "输入信息不全、格式有误或数据库错误!", rt::Icon::StopSign);

@@ -18,6 +18,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/outcome.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/calendar/birthday_watch.h"
@@ -393,9 +394,15 @@ void main::ddlb_1_selectionchanged(int index) {
     QTimer::singleShot(50, this, [this, index] { ddlb_1_selectionchanged(index); });
     return;
   }
-  const QString period = ddlb_1->text();
-  QString code = periodCode(period);
-  if (!code.isEmpty()) rt::SetProfileString(ini_file, "SHOW", "LsCycle", code);
+  QString period = ddlb_1->text();
+  const QString code = periodCode(period);
+  // a choice the settings file did not take: the list shows the period the file holds
+  if (!code.isEmpty() && !store_setting("SHOW", "LsCycle", code, [this](const QString& held) {
+        // as the opening reads it
+        const QString h = rt::Trim(held);
+        ddlb_1->SelectItem(h.isEmpty() ? 5 : QStringList({"1", "2", "3", "4", "5"}).contains(h) ? h.toInt() : 0);
+      }))
+    period = ddlb_1->text();
   if (period == lsz_period::custom) {
     openIfKnown("w_qlsz_by_rq");
     return;

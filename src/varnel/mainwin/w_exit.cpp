@@ -11,6 +11,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 
 static rt::RegisterWindow reg("w_exit", [] { return new w_exit; });
 
@@ -53,13 +54,13 @@ w_exit::w_exit() : rt::Window("w_exit", rt::WindowKind::Popup) {
 }
 
 void w_exit::cbx_1_clicked() {
-  if (cbx_1->isChecked()) {
-    rt::SetProfileString(ini_file, "BACKUP_WRING", "Checked", "1");
-    rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", rt::String(rt::Today(), "yyyy-mm-dd"));
-  } else {
-    rt::SetProfileString(ini_file, "BACKUP_WRING", "Checked", "");
-    rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", "");
-  }
+  const bool on = cbx_1->isChecked();
+  // a choice the settings file did not take: the box shows what the file holds
+  auto shown = [this](const QString&) {
+    cbx_1->setChecked(rt::ProfileString(ini_file, "BACKUP_WRING", "Checked", "") == "1");
+  };
+  if (!store_setting("BACKUP_WRING", "Checked", on ? "1" : "", shown)) return;
+  store_setting("BACKUP_WRING", "WringDate", on ? rt::String(rt::Today(), "yyyy-mm-dd") : QString(), shown);
 }
 
 void w_exit::cb_2_clicked() {

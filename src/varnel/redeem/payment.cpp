@@ -58,4 +58,11 @@ Outcome pay(const Payment& p, rt::dw::DataWindow& lines) {
   return Outcome::post();
 }
 
+Outcome empty_lines() {
+  rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  if (!unit.open() || t.Exec("delete from sell_temp") != 0 || unit.commit() != 0) return Outcome::fail(t);
+  return Outcome::post();
+}
+
 }  // namespace redeem

@@ -25,4 +25,7 @@ enum PaymentRefusal { ShortBalance = 1 };
 // or the commit fails.
 Outcome pay(const Payment& p, rt::dw::DataWindow& lines);
 
+// Empties the goods lines, so that nothing is held while the operator types new ones.
+Outcome empty_lines();
+
 }  // namespace redeem

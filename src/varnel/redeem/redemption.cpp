@@ -100,4 +100,16 @@ Outcome redeem_points(const Redemption& r) {
   return posted;
 }
 
+Outcome choose_guide(const QString& who) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  if (!unit.open() || t.Exec("update dgy set frist =0 where 1 =1") != 0) return Outcome::fail(t);
+  QString found;
+  if (t.SelectInto("select dgy from dgy where dgy = ?", {who}, {found}) < 0) return Outcome::fail(t);
+  if (t.SQLCode == 100) t.Exec("INSERT INTO dgy ( dgy , frist ) VALUES ( ? , '1' )", {who});
+  else t.Exec("update dgy set frist =1 where dgy = ?", {who});
+  if (t.SQLCode != 0 || unit.commit() != 0) return Outcome::fail(t);
+  return Outcome::post();
+}
+
 }  // namespace redeem

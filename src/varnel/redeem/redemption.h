@@ -40,4 +40,7 @@ Outcome check_redemption(const Redemption& r);
 // is not the shown one less the points.
 Outcome redeem_points(const Redemption& r);
 
+// Makes `who` the chosen guide of the guide list (added when new), the others not chosen.
+Outcome choose_guide(const QString& who);
+
 }  // namespace redeem

@@ -82,13 +82,11 @@ void w_post::onOpen() {
   rt::Transaction& t = rt::sqlca();
   // the old lines are emptied and the emptying committed: nothing is held while the
   // operator types the new lines (the posting empties the table again in its own unit)
-  {
-    rt::Unit unit(t);
-    if (!unit.open() || t.Exec("delete from sell_temp") != 0 || unit.commit() != 0) {
-      unit.rollback();
-      rt::MessageBox("错误!", "打开数据表错误!");
-      Close();
-    }
+  const Outcome emptied = redeem::empty_lines();
+  if (emptied.failed()) {
+    show_failure(emptied, rt::Notice{"错误!", "打开数据表错误!"});
+    Close();
+    return;
   }
   dw_1->SetTransObject(t);
   rt::Unit read = rt::Unit::read(t);
@@ -216,7 +214,7 @@ int w_post::insert_sell_temp() {
     return 0;
   }
   if (o.kind == Outcome::Refused) show_outcome(o);
-  else rt::MessageBox("错误", "数据保存失败!");
+  else show_failure(o, rt::Notice{"错误", "数据保存失败!"});
   closeSwipeDialog();
   Close();
   return -1;

@@ -14,6 +14,8 @@
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/app/customer_row.h"
+#include "varnel/app/outcome.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/operators/check_prems.h"
 #include "varnel/redeem/redemption.h"
 
@@ -176,16 +178,17 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
 
 void w_usepoint::loadGoods(bool reload) {
   rt::Transaction& t = rt::sqlca();
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfdhsp_cur(t, kGoodsCursor);
   QString name;
   rt::Decimal points;
   bool first = true;
-  sql_error();
+  failures.note();
   jfdhsp_cur.Open();
-  sql_error();
+  failures.note();
   jfdhsp_cur.Fetch({name, points});
-  sql_error();
+  failures.note();
   while (t.SQLCode == 0) {
     ddlb_1->AddItem(name);
     if (first) {
@@ -197,6 +200,7 @@ void w_usepoint::loadGoods(bool reload) {
   }
   jfdhsp_cur.Close();
   read.commit();
+  failures.show();
   ddlb_1->SelectItem(1);
   // the opening shows the price with two places, the reload as it stands
   sle_10->SetText(reload ? rt::String(vs_points) : rt::String(vs_points, "0.00"));
@@ -322,11 +326,13 @@ void w_usepoint::sle_1_modified() {
 void w_usepoint::ddlb_1_modified() {
   rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
+  LaterFailures failures;  // shown once the read has ended
   rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
-  sql_error();
+  failures.note();
   const long code = t.SQLCode;
   read.commit();
+  failures.show();
   vs_points = price;
   if (code == 0) {
     sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));
@@ -339,36 +345,11 @@ void w_usepoint::sle_num_input_num() { sle_10->SetText(rt::String(vs_points * qu
 
 void w_usepoint::sle_num_getfocus() { sle_num->setSelection(0, sle_num->text().size()); }
 
-void w_usepoint::cbx_1_clicked() {
-  if (cbx_1->isChecked()) {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
-    cb_1->setVisible(true);
-    rt::Open("w_setupprt");
-  } else {
-    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "0");
-    cb_1->setVisible(false);
-  }
-}
+void w_usepoint::cbx_1_clicked() { print_switch_clicked(cbx_1, cb_1, nullptr); }
 
 void w_usepoint::p_3_clicked() { rt::Open("w_setjfdhsp"); }
 
-void w_usepoint::ddlb_2_modified() {
-  rt::Transaction& t = rt::sqlca();
-  const QString who = ddlb_2->currentText();
-  rt::Unit unit(t);
-  if (!unit.open()) return (void)sql_error();
-  t.Exec("update dgy set frist =0 where 1 =1");
-  if (sql_error() != 0) return;
-  QString found;
-  t.SelectInto("select dgy from dgy where dgy = ?", {who}, {found});
-  if (sql_error() != 0) return;
-  if (t.SQLCode == 100) t.Exec("INSERT INTO dgy ( dgy , frist ) VALUES ( ? , '1' )", {who});
-  else t.Exec("update dgy set frist =1 where dgy = ?", {who});
-  if (t.SQLCode != 0 || unit.commit() != 0) {
-    unit.rollback();
-    sql_error();
-  }
-}
+void w_usepoint::ddlb_2_modified() { show_outcome(redeem::choose_guide(ddlb_2->currentText())); }
 
 void w_usepoint::p_5_clicked() {
   rt::callFunction("clear_dgy");
@@ -430,7 +411,7 @@ void w_usepoint::redeem(bool byEnter) {
 
   const Outcome done = redeem::redeem_points(r);
   if (done.kind == Outcome::Failed) {
-    rt::MessageBox("错误", "使用积分失败!", rt::Icon::StopSign);
+    show_failure(done, rt::Notice{"错误", "使用积分失败!", rt::Icon::StopSign});
     return;
   }
   if (done.kind == Outcome::Refused) {

@@ -8,6 +8,8 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
+#include "varnel/settings/system_params.h"
 #include "varnel/settings/dbfile.h"
 
 static rt::RegisterWindow reg("w_ezftp", [] { return new w_ezftp; });
@@ -80,16 +82,12 @@ void w_ezftp::cb_2_clicked() {
   st_1->setText("文件传输成功！");
   rt::ui().beep(5);
   if (g_srtx == "f") {
-    rt::Transaction& t = rt::sqlca();
-    rt::Unit unit(t);
-    bool ok =
-        unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && unit.commit() == 0;
-    if (!ok) {
-      unit.rollback();
-      rt::MessageBox(kTitle, "备份数据库文件失败!");
-    } else {
+    const Outcome o = settings::mark_backed_up();
+    if (o.posted()) {
       rt::MessageBox(kTitle, "备份数据库文件成功!");
       g_srtx = "0";
+    } else {
+      show_failure(o, rt::Notice{kTitle, "备份数据库文件失败!"});
     }
   }
   finish();

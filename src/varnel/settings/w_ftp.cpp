@@ -9,6 +9,8 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
+#include "varnel/settings/system_params.h"
 
 static rt::RegisterWindow reg("w_ftp", [] { return new w_ftp; });
 
@@ -99,16 +101,12 @@ void w_ftp::cb_1_clicked() {
   if (fault_) return finish();
   sle_1->SetText("传输完毕！");
   if (g_srtx == "f") {
-    rt::Transaction& t = rt::sqlca();
-    rt::Unit unit(t);
-    bool ok =
-        unit.open() && t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") == 0 && t.SQLNRows > 0 && unit.commit() == 0;
-    if (ok) {
+    const Outcome o = settings::mark_backed_up();
+    if (o.posted()) {
       rt::MessageBox(kTitle, "备份数据库文件成功!");
       g_srtx = "0";
     } else {
-      unit.rollback();
-      rt::MessageBox(kTitle, "备份数据库文件失败!");
+      show_failure(o, rt::Notice{kTitle, "备份数据库文件失败!"});
     }
   }
   finish();

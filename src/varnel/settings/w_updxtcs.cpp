@@ -8,20 +8,14 @@
 #include "varnel/app/outcome.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
+#include "varnel/settings/system_params.h"
 
 static rt::RegisterWindow reg("w_updxtcs", [] { return new w_updxtcs; });
 
 namespace {
-const QString kLsz = QStringLiteral(
-    "CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(6) NOT NULL,"
-    "user_name varchar(10) NOT NULL,user_dw varchar(40),user_cphm varchar(40),petrolfse  currency,"
-    "petrolliters  currency,petrolPrice  currency,fse  currency,ye currency,bz byte,jfsp varchar(40),"
-    "dgy varchar(20),jfdhsp varchar(40),yhje  currency,unit  byte,beiyong1 varchar(40),"
-    "beiyong2 varchar(40),beiyong3 varchar(40)) ; ");
-
 const rt::Look kSmall{"Tahoma", 9, 400, false, QColor(), QColor()};
 
-void stop(const QString& text) { rt::MessageBox("错误!", text, rt::Icon::StopSign); }
+rt::Notice stop(const QString& text) { return {"错误!", text, rt::Icon::StopSign}; }
 }  // namespace
 
 w_updxtcs::w_updxtcs() : rt::Window("w_updxtcs", rt::WindowKind::Popup) {
@@ -55,23 +49,17 @@ void w_updxtcs::onOpen() {
 }
 
 void w_updxtcs::p_1_clicked() {
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  auto failed = [&] {
-    unit.rollback();
-    stop("更改系统参数失败!");
+  settings::Params saved;
+  const Outcome o = settings::save_params(*dw_1, saved);
+  if (!o.posted()) {
+    show_failure(o, stop("更改系统参数失败!"));
     Close();
-  };
-  if (!unit.open() || dw_1->Update() != 1) return failed();
-  std::optional<QString> jdbz;
-  std::optional<long long> hkbz;
-  rt::Value nameValue;
-  if (t.SelectInto("select name , jdbz , hkbz from xtcs ", {}, {nameValue, jdbz, hkbz}) != 0) return failed();
+    return;
+  }
   // the saved values reach the globals only once they are committed
-  if (unit.commit() != 0) return failed();
-  xt_name = nameValue.toString();
-  g_srtx = jdbz.value_or(QString()).left(1);
-  g_hkbz = hkbz ? QString::number(*hkbz) : QString();
+  xt_name = saved.name;
+  g_srtx = saved.jdbz.left(1);
+  g_hkbz = saved.hkbz ? QString::number(*saved.hkbz) : QString();
   rt::MessageBox("提示", "更改系统参数成功!");
   Close();
 }
@@ -83,19 +71,12 @@ void w_updxtcs::cb_1_clicked() {
   if (rt::MessageBox("提示", "系统初始化将删除全部交易流水和客户资料，是否继续？", rt::Icon::Question,
                      rt::Buttons::YesNo, 2) != 1)
     return;
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  auto step = [&](const QString& ddl, const char* text) {
-    if (unit.open() && t.ExecuteImmediate(ddl) == 0) return true;
-    unit.rollback();
-    stop(QString::fromUtf8(text));
-    return false;
-  };
-  if (!step("DROP TABLE lsz;", "删除流水表错误!")) return;
-  if (!step(kLsz, "重新建立流水表错误!")) return;
-  if (!step("delete from sell_user;", "删除卡信息表错误!")) return;
-  if (unit.commit() != 0) {
-    show_failure(Outcome::fail(t));
+  const Outcome o = settings::initialise();
+  if (!o.posted()) {
+    const char* texts[] = {"", "删除流水表错误!", "重新建立流水表错误!", "删除卡信息表错误!"};
+    std::optional<rt::Notice> box;
+    if (o.why >= settings::DropJournal && o.why <= settings::EmptyCards) box = stop(QString::fromUtf8(texts[o.why]));
+    show_failure(o, box);
     return;
   }
   rt::MessageBox("提示", "系统初始化完成！");

@@ -11,6 +11,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/sms/sms_code.h"
@@ -272,16 +273,17 @@ void w_sms::load_settings() {
 void w_sms::load_customers() {
   // customers with a mobile number whose card is not closed, highest card number first
   QString shouji, name, xb;
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor org_cur(rt::sqlca(),
                        "SELECT shouji , name , xb FROM sell_user where shouji <> '' and bz <> 3 "
                        "order by id DESC");
     org_cur.Open();
-    sql_error();
+    failures.note();
     if (rt::sqlca().SQLCode == 0) {
       org_cur.Fetch({shouji, name, xb});
-      sql_error();
+      failures.note();
       while (rt::sqlca().SQLCode == 0) {
         lb_1->addItem(shouji + "|" + name + "|" + xb);
         shouji.clear(), name.clear(), xb.clear();
@@ -290,11 +292,13 @@ void w_sms::load_customers() {
     }
     org_cur.Close();
   }
+  failures.show();
 }
 
 void w_sms::load_birthdays() {
   // birthdays today and tomorrow; "no date" values are no birthday
   QString shouji, name, xb;
+  LaterFailures failures;  // shown once the read has ended
   {
     rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor find_cur(rt::sqlca(),
@@ -302,11 +306,11 @@ void w_sms::load_birthdays() {
                         "where shouji <> '' and shengri is not null order by syts");
     rt::Value shengri, syts;
     find_cur.Open();
-    sql_error();
+    failures.note();
     if (rt::sqlca().SQLCode == 0) {
       shouji.clear(), name.clear(), xb.clear();
       find_cur.Fetch({shouji, name, xb, shengri, syts});
-      sql_error();
+      failures.note();
       while (rt::sqlca().SQLCode == 0) {
         if (!birth_date_absent(stored_date(shengri)) && !syts.isNull()) {
           const QString item = shouji + "|" + name + "|" + xb;
@@ -320,6 +324,7 @@ void w_sms::load_birthdays() {
     }
     find_cur.Close();
   }
+  failures.show();
 }
 
 // ---- settings ----
@@ -338,8 +343,8 @@ void w_sms::setting_changed(const QString& key, const QString& value) {
     rt::MessageBox("错误", field + "中不能有换行!", rt::Icon::StopSign);
     return;
   }
-  // a settings file that cannot be written leaves the stored value as it was
-  rt::SetProfileString(ini_file, kSection, key, value);
+  // a settings file that cannot be written keeps the stored value, and the window shows it again
+  store_setting(kSection, key, value, [this](const QString&) { load_settings(); });
 }
 
 void w_sms::cbx_1_clicked() {
