@@ -3,7 +3,6 @@
 // connects to the database and opens the login window.
 #include <QString>
 
-
 class varnel {
  public:
   void create();
