@@ -17,6 +17,7 @@
 #include "varnel/app/w_startwork.h"
 #include "support/driver.h"
 #include "support/key_strokes.h"
+#include "support/other_station.h"
 
 using testsupport::StartFolder;
 
@@ -360,21 +361,17 @@ TEST_F(App, StartWorkFailureRollsBackAndRestoresGlobals) {
 // Another station holds the database past the busy timeout: the day start says so (not as its
 // own failure), writes nothing, leaves the globals and holds nothing.
 TEST_F(App, StartWorkWhileAnotherStationWritesSaysSo) {
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  testsupport::OtherStation other(path("data/points"));
   sql("insert into lsz (rq, tsncode, user_id, user_name) values ('2026-12-11 09:00:00', 2, '000001', '张三')");
   const QString before = scalar("select current_data || '|' || jdbz from xtcs");
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE xtcs SET jdbz = jdbz", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_TRUE(other.hold());
   vg_open_flag = "w_addvalue";
   ui->expect("错误", rt::Transaction::busyText());
   driveStartWork([](w_startwork* w) { testsupport::Driver(w).click("p_2"); });
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
   testsupport::expectNoOpenTransaction("after the day start could not begin");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.release();
   expectNothingHeld();
   EXPECT_EQ(scalar("select current_data || '|' || jdbz from xtcs"), before);
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");

@@ -1,7 +1,6 @@
 // The entries of the main window: rights and level tests, keys of the picture column,
 // help, export, the way out, the header sort and the period statistics.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +15,7 @@
 #include "rt/profile.h"
 #include "support/disk_full.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/accrual/posting.h"
 #include "varnel/mainwin/functions.h"
 #include "varnel/mainwin/w_exit.h"
@@ -500,14 +500,10 @@ TEST_F(Statistics, FiguresAreTheJournalsSumsOfWhatThePostingWrote) {
 // Another station holds the database past the busy timeout: the statistics say so once,
 // read nothing, open no window and hold nothing.
 TEST_F(Statistics, AStatisticsRunThatCannotBeginSaysSoAndShowsNothing) {
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  testsupport::OtherStation other(path("data/points"));
   class main* w = openMain();
   ASSERT_NE(w, nullptr);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_TRUE(other.exec("BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1"));
   bool shown = false;
   rt::registerWindow("w_jytongji", [&] {
     shown = true;
@@ -519,8 +515,7 @@ TEST_F(Statistics, AStatisticsRunThatCannotBeginSaysSoAndShowsNothing) {
   EXPECT_EQ(ui->shown.size(), 1u);
   EXPECT_FALSE(shown);
   testsupport::expectNoOpenTransaction("after the statistics could not begin");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.release();
   expectNothingHeld();
   registerStandIns();
 }

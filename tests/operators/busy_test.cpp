@@ -1,12 +1,12 @@
 // The operator edits while another station holds the database past the busy timeout: each
 // says so once (never as its own failure box), writes nothing and holds nothing.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <vector>
 
 #include "oper_fixture.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 
 using opertest::Operators;
 
@@ -57,24 +57,11 @@ class Busy : public Operators {
     Operators::SetUp();
     loggedIn();
   }
-  // Another station that writes until it is let go.
-  void holdDatabase() {
-    ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE xtcs SET jdbz = jdbz", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-  }
-  void letGo() {
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    other = nullptr;
-  }
-  sqlite3* other = nullptr;
 };
 }  // namespace
 
 TEST_F(Busy, EachEditSaysSoOnceAndWritesNothing) {
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  testsupport::OtherStation other(path("data/points"));
   const QString before = row("0001") + " " + scalar("SELECT count(*) FROM oper");
   using S = Step;
   struct Case {
@@ -110,14 +97,14 @@ TEST_F(Busy, EachEditSaysSoOnceAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE((QString(c.window) + " " + c.parm.value_or("")).toStdString());
     ui->shown.clear();
-    holdDatabase();
+    ASSERT_TRUE(other.hold());
     if (c.hint) ui->expect("提示：");
     ui->expect("错误", rt::Transaction::busyText());
     edit(c.window, c.parm, c.steps);
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(ui->shown.size(), c.hint ? 2u : 1u);
     testsupport::expectNoOpenTransaction("after the edit could not begin");
-    letGo();
+    other.release();
     expectNothingHeld();
     EXPECT_EQ(row("0001") + " " + scalar("SELECT count(*) FROM oper"), before);
     EXPECT_EQ(g_passwd, "Old");

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QPointer>
 
@@ -10,6 +9,7 @@
 #include "varnel/operators/w_login.h"
 #include "support/driver.h"
 #include "support/key_strokes.h"
+#include "support/other_station.h"
 
 using opertest::Operators;
 
@@ -331,16 +331,11 @@ TEST_F(Login, EnterOnExitDoesNothingAndItsClickCloses) {
 // operator is told once, nothing is read or opened after, nothing is held, and the next try,
 // once the station is done, logs in.
 TEST_F(Login, ASessionThatCannotBeginSaysSoAndOpensNothing) {
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  testsupport::OtherStation other(path("data/points"));
   sql("DELETE FROM oper WHERE id = '0001'");
   addOper("0001", "张三", "pw", "8");  // first login: its rights are still to be written
   w_login* w = open();
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE xtcs SET current_data = '2026-12-05 00:00:00'", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_TRUE(other.exec("BEGIN IMMEDIATE; UPDATE xtcs SET current_data = '2026-12-05 00:00:00'"));
   g_xtrq = rt::DateTime();
   ui->expect("错误", rt::Transaction::busyText());
   testsupport::Driver d(w);
@@ -356,8 +351,7 @@ TEST_F(Login, ASessionThatCannotBeginSaysSoAndOpensNothing) {
   EXPECT_TRUE(isOpen());
   EXPECT_FALSE(g_xtrq.isValid());  // the business date was not read
   testsupport::expectNoOpenTransaction("after the session could not begin");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.release();
   expectNothingHeld();
   EXPECT_EQ(row("0001", "ifnull(prems, '<null>')"), "<null>");
 

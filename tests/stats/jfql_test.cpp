@@ -3,6 +3,7 @@
 
 #include "stats_fixture.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/stats/w_jfql.h"
 
 using stats_test::Stats;
@@ -408,14 +409,14 @@ namespace {
 // Another station that takes the database just before the run's `stopAt`-th unit begins (it
 // holds it until the test lets it go).
 struct Preempt {
-  sqlite3* other = nullptr;
+  testsupport::OtherStation* other = nullptr;
   int stopAt = 0;
   int begins = 0;
 };
 int beforeStatement(unsigned, void* ctx, void*, void* text) {
   auto* p = static_cast<Preempt*>(ctx);
   if (QByteArray(static_cast<const char*>(text)).startsWith("BEGIN IMMEDIATE") && ++p->begins == p->stopAt) {
-    EXPECT_EQ(sqlite3_exec(p->other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(p->other->hold());
   }
   return 0;
 }
@@ -425,8 +426,7 @@ int beforeStatement(unsigned, void* ctx, void*, void* text) {
 // the cards stored before it stay cleared and are reported, no further card waits for the
 // lock, and "no card" is said only of a selection that found none.
 TEST_F(Jfql, ARangeStoppedByAnotherStationReportsWhatItStored) {
-  rt::sqlca().setBusyTimeout(200);
-  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  testsupport::OtherStation other(path("data/points"));
   struct Case {
     bool current;
     int stopAt;  // the card whose unit the other station keeps from beginning
@@ -442,9 +442,7 @@ TEST_F(Jfql, ARangeStoppedByAnotherStationReportsWhatItStored) {
     sql("delete from sell_user");
     sql("delete from lsz");
     for (const char* id : {"000001", "000002", "000003"}) addCard(id, "5", "9", "2011-05-03 08:00:00");
-    Preempt p;
-    p.stopAt = c.stopAt;
-    ASSERT_EQ(sqlite3_open(path("data/points").toUtf8().constData(), &p.other), SQLITE_OK);
+    Preempt p{&other, c.stopAt};
     sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, beforeStatement, &p);
     ui->expect("提示！", c.current ? kAsk : kAskTotal, 1);
     ui->expect("错误", rt::Transaction::busyText());
@@ -456,8 +454,7 @@ TEST_F(Jfql, ARangeStoppedByAnotherStationReportsWhatItStored) {
     EXPECT_EQ(p.begins, c.stopAt);        // no card after the stop tried again
     EXPECT_EQ(open, c.report.isEmpty());  // a run that stored nothing stays for another try
     testsupport::expectNoOpenTransaction("after the stop");
-    sqlite3_exec(p.other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(p.other);
+    other.release();
     expectNothingHeld();
     const QString cleared = c.current ? "0|9" : "5|0", kept = "5|9";
     EXPECT_EQ(committed("select group_concat(id || '|' || ye || '|' || scye, ' ') from sell_user"),
