@@ -221,8 +221,9 @@ void clearingSelection(benchmark::State& state, int mode, const QString& a, cons
         c.mode = mode;
         c.from = a;
         c.to = b;
-        QStringList errors;
-        return long(stats::cards_to_clear(rt::sqlca(), c, errors).size());
+        std::vector<stats::Card> cards;
+        stats::cards_to_clear(rt::sqlca(), c, cards);
+        return long(cards.size());
       },
       [&] { return bare(bareSql, bareParams); });
 }
