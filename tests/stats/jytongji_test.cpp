@@ -3,6 +3,10 @@
 #include <QProcess>
 
 #include "rt/dw/datawindow.h"
+#include "rt/dw/print.h"
+#include "rt/dw/view.h"
+#include "support/driver.h"
+#include "support/scripted_ui.h"
 #include "rt/profile.h"
 #include "stats_fixture.h"
 #include "varnel/stats/w_jytongji.h"
@@ -40,6 +44,14 @@ class Jytongji : public Stats {
     rt::dw::setPrintToPdf("");
     rt::dw::setCurrentPrinter("");
     Stats::TearDown();
+  }
+};
+// A desktop on which nothing shows a document.
+class NoViewerUi : public testsupport::ScriptedUi {
+ public:
+  int openDocument(const QString& p) override {
+    ScriptedUi::openDocument(p);
+    return -1;
   }
 };
 }  // namespace
@@ -122,7 +134,7 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   EXPECT_EQ(w->dw_2->Describe("DataWindow.printer"), "小票机");
-  EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
+  EXPECT_EQ(rt::dw::currentPrinter(), "");  // not there: not the run's printer
   // the open work stays its owner's
   EXPECT_TRUE(rt::sqlca().inTransaction());
   // the machine's default printer does not stand in for the named one
@@ -158,4 +170,52 @@ TEST_F(Jytongji, ClosingWithoutPrintingLeavesTheRewritePending) {
   EXPECT_TRUE(rt::sqlca().inTransaction());
   rt::sqlca().Rollback();
   EXPECT_EQ(rows("select jffsbs from tongji_tmp"), QStringList{"1"});
+}
+
+// A named printer that is not installed fails its job and is not the run's printer after it:
+// a list's 打 印 goes on printing where it printed before; its 打印预览 with nothing on the
+// desktop to show the printout says so.
+TEST_F(Jytongji, AMissingNamedPrinterIsNotKeptForTheRun) {
+  fill();
+  printers->add("办公室");
+  printers->add("小票机");
+  printers->defaultName = "办公室";
+  rt::dw::setPrintToPdf("");
+  w_jytongji* w = open();
+  rt::dw::DataWindowControl list(nullptr, "dw_1");
+  list.setDataObject("d_js");
+  list.resize(800, 400);
+  testsupport::Driver lists(&list);
+  struct Step {
+    const char* what;
+    QString named;  // the settings' receipt printer
+    QString sheetBox, listPrintedOn;
+  } steps[] = {
+      {"none named: the default", "", "打   印   完   成", "办公室"},
+      {"the named one, kept for the run", "小票机", "打   印   完   成", "小票机"},
+      {"a named one not installed", "旧小票机", "打   印   出   错", "小票机"},
+      {"and again", "旧小票机", "打   印   出   错", "小票机"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_EQ(rt::SetProfileString(ini_file, "PRINT", "PRINTER", s.named), 1);
+    const size_t before = printers->handed.size();
+    ui->expect("打印提示");
+    ui->expect(s.sheetBox);
+    w->cb_2->click();
+    EXPECT_EQ(printers->handed.size(), before + (s.sheetBox == "打   印   完   成" ? 1 : 0));
+    lists.click("b_print");
+    EXPECT_TRUE(ui->allShown());
+    ASSERT_EQ(printers->handed.size(), before + (s.sheetBox == "打   印   完   成" ? 2 : 1));
+    EXPECT_EQ(printers->handed.back().printer, s.listPrintedOn);
+  }
+  // the preview: nothing on this desktop shows the printout
+  auto* noViewer = new NoViewerUi;
+  std::unique_ptr<rt::Ui> scripted = rt::setUi(std::unique_ptr<rt::Ui>(noViewer));
+  noViewer->expect("打印预览", "打印预览失败：没有可以显示预览的程序。");
+  lists.click("b_preview");
+  EXPECT_TRUE(noViewer->allShown());
+  EXPECT_EQ(noViewer->shown.back().icon, rt::Icon::StopSign);
+  rt::setUi(std::move(scripted));
+  rt::sqlca().Rollback();
 }
