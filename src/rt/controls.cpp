@@ -155,6 +155,8 @@ QPixmap loadPicture(const QString& name) {
 }
 
 // ---- the focus frame of buttons and pictures ----
+namespace {
+// Relative luminance of a colour and the contrast ratio of two (1 to 21).
 double luminance(QRgb c) {
   auto lin = [](int v) {
     const double x = v / 255.0;
@@ -168,8 +170,7 @@ double contrast(QRgb a, QRgb b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-namespace {
-constexpr int kFrame = 2;  // the focus frame's width in pixels
+constexpr int kFrame = 2;   // the focus frame's width in pixels
 constexpr int kAround = 3;  // how far around the control its ground is looked at
 
 // Black or white, whichever stands out more from what lies along the frame: the ground

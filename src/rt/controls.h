@@ -74,15 +74,12 @@ class DropDownList : public QComboBox {
 // whichever stands out more from the ground around it and its own face.
 class FocusFrame {
  public:
-  void focusIn(QWidget* w);       // looks at the ground once the control has the focus
-  void paint(QWidget* w) const;   // at the end of the control's paint
+  void focusIn(QWidget* w);      // looks at the ground once the control has the focus
+  void paint(QWidget* w) const;  // at the end of the control's paint
  private:
   QColor colour_ = Qt::black;
   bool sampling_ = false;
 };
-// Relative luminance of a colour and the contrast ratio of two (1 to 21).
-double luminance(QRgb c);
-double contrast(QRgb a, QRgb b);
 
 // A picture acting as a button: click (and Enter when focus handling is on) runs its action;
 // with focus handling it swaps to its focus image on getting the focus.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,19 @@
 namespace {
 
 constexpr int kWidth = 2;
+
+// The contrast ratio of two colours (1 to 21), from their relative luminance.
+double contrast(QRgb a, QRgb b) {
+  auto luminance = [](QRgb c) {
+    auto lin = [](int v) {
+      const double x = v / 255.0;
+      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 struct Edge {
   bool oneColour = true;  // the control's outer 2 px are of one colour
@@ -36,7 +50,7 @@ Edge edgeOf(QWidget* c) {
   for (int y = around.top(); y <= around.bottom(); ++y) {
     for (int x = around.left(); x <= around.right(); ++x) {
       const QPoint p(x, y);
-      if (!at.contains(p)) e.worst = std::min(e.worst, rt::contrast(e.colour, img.pixel(p)));
+      if (!at.contains(p)) e.worst = std::min(e.worst, contrast(e.colour, img.pixel(p)));
       else if (!inside.contains(p) && img.pixel(p) != e.colour) e.oneColour = false;
     }
   }

@@ -13,7 +13,6 @@
 #include "rt/functions.h"
 #include "rt/ui.h"
 #include "rt/window.h"
-#include "support/driver.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
@@ -31,8 +30,15 @@ QList<WId> stacking() {
   return ids;
 }
 
-// Real message boxes, each answered once the window manager has put it on screen; the folder
-// and file dialogs are cancelled.
+// A click of the mouse on the middle of the control, as the X server gets it from a mouse.
+void realClick(QWidget* w) {
+  const QPoint at = w->mapTo(w->window(), w->rect().center());
+  QProcess::execute("xdotool", {"mousemove", "--sync", "--window", QString::number(w->window()->winId()),
+                                QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// Real message boxes, each answered with a click of the mouse once the window manager has put
+// it on screen; the folder and file dialogs are cancelled.
 class ShownBoxes : public rt::Ui {
  public:
   std::unique_ptr<rt::Ui> qt;
@@ -45,7 +51,7 @@ class ShownBoxes : public rt::Ui {
       if (!box || !box->isVisible() || !stacking().contains(box->winId())) return;
       answer->stop();
       answer->deleteLater();
-      box->buttons().value(0)->click();
+      realClick(box->buttons().value(0));
     });
     answer->start(50);
     return qt->messageBox(title, text, icon, buttons, def);
@@ -95,18 +101,23 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
   std::unique_ptr<rt::Ui> scripted = rt::setUi(nullptr);
   boxes->qt = rt::setUi(std::unique_ptr<rt::Ui>(boxes));
 
-  QWidget desk;  // the main window the hub is opened from
-  desk.setWindowTitle("main");
-  desk.resize(900, 700);
-  desk.show();
-  ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(desk.winId()); }, 10000));
+  g_oprid = "9999";
+  g_name = "系统管理员";
+  ASSERT_EQ(rt::Open("main"), 1);
+  rt::Window* desk = rt::findWindow("main");
+  ASSERT_NE(desk, nullptr);
+  desk->Timer(0);
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(desk->winId()); }, 10000));
+  settled();
 
   bool ran = false;
   rt::setModalHandler([&](rt::Window* hub) {
     if (hub->className() != "w_setup") return;
     ran = true;
     ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(hub->winId()); }, 10000));
-    testsupport::Driver(hub).click("cb_8");  // 数据备份/恢复
+    settled();
+    realClick(hub->findChild<QWidget*>("cb_8"));  // 数据备份/恢复
+    ASSERT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_backup") != nullptr; }, 20000));
     rt::Window* backup = rt::findWindow("w_backup");
     ASSERT_NE(backup, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(backup->winId()); }, 10000));
@@ -115,6 +126,12 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
       return s.indexOf(backup->winId()) > s.indexOf(hub->winId());
     };
     EXPECT_TRUE(inFront()) << "opened behind the hub";
+    // the window manager is told whose window it is
+    QProcess props;
+    props.start("xprop", {"-id", QString::number(backup->winId()), "WM_TRANSIENT_FOR"});
+    props.waitForFinished(10000);
+    EXPECT_TRUE(props.readAllStandardOutput().contains(QByteArray::number(qulonglong(hub->winId()), 16)))
+        << "not a window of the hub";
     struct Try {
       const char* button;
       QString box;
@@ -124,14 +141,21 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
     for (const Try& t : tries) {
       SCOPED_TRACE(t.button);
       boxes->shown.clear();
-      testsupport::Driver(backup).click(t.button);
+      realClick(backup->findChild<QWidget*>(t.button));
+      EXPECT_TRUE(testsupport::pumpUntil(
+          [&] { return !boxes->shown.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+          20000));
       EXPECT_EQ(boxes->shown, QStringList{t.box});
       EXPECT_TRUE(inFront()) << "behind the hub after its box";
+      // the hub made the active window again, as the window manager may make it after a box
+      QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(hub->winId())});
+      EXPECT_TRUE(inFront()) << "behind the hub once the hub is active";
     }
     backup->Close();
     hub->Close();
   });
-  rt::Open("w_setup", &desk);
+  realClick(desk->findChild<QWidget*>("p_6"));  // 设置
+  testsupport::pumpUntil([&] { return ran; }, 20000);
   EXPECT_TRUE(ran);
   rt::setUi(std::move(scripted));
 }

@@ -261,7 +261,8 @@ bool render(Job& job, DataWindow& dw) {
 }  // namespace
 
 void setCurrentPrinter(const QString& name) {
-  missingNamed() = !name.isEmpty() && !isInstalledPrinter(name);
+  // jobs going to a PDF file stand for any printer
+  missingNamed() = pdfTarget().isEmpty() && !name.isEmpty() && !isInstalledPrinter(name);
   if (!missingNamed()) printerName() = name;
 }
 QString currentPrinter() { return printerName(); }
