@@ -21,6 +21,22 @@
 #include "support/start_folder.h"
 
 namespace {
+// The file dialog open now and its list of `folder`, once that holds `count` entries at least.
+struct DialogList {
+  QFileDialog* dialog;
+  QFileSystemModel* model;
+  QModelIndex folder;
+};
+DialogList dialogList(const QString& folder, int count) {
+  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  auto* model = d ? d->findChild<QFileSystemModel*>() : nullptr;
+  EXPECT_NE(model, nullptr) << "no file dialog";
+  if (!model) return {nullptr, nullptr, QModelIndex()};
+  const QModelIndex at = model->index(folder);
+  testsupport::pumpUntil([&] { return model->rowCount(at) >= count; }, 10000);
+  return {d, model, at};
+}
+
 QString documents() {
   const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return QFileInfo(d).isDir() ? d : QDir::homePath();
@@ -79,12 +95,8 @@ TEST(SaveDialog, ListsKindsAndDatesInChinese) {
   f.close();
   QStringList kinds, dates, expectedDates;
   QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
-    auto* model = d->findChild<QFileSystemModel*>();
+    const auto [d, model, folder] = dialogList(dir.path(), 2);
     ASSERT_NE(model, nullptr);
-    const QModelIndex folder = model->index(dir.path());
-    testsupport::pumpUntil([&] { return model->rowCount(folder) == 2; }, 10000);
     for (const QString& name : {QString("报表"), QString("月报.xls")}) {
       const QModelIndex i = model->index(dir.filePath(name));
       kinds << model->index(i.row(), 2, folder).data().toString();
@@ -146,12 +158,8 @@ TEST(FileDialogs, ListThePatternAfterTheComma) {
     QStringList listed;
     QString shown;
     QTimer::singleShot(0, [&] {
-      auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(d, nullptr);
-      auto* model = d->findChild<QFileSystemModel*>();
+      const auto [d, model, folder] = dialogList(dir.path(), int(c.listed.size()));
       ASSERT_NE(model, nullptr);
-      const QModelIndex folder = model->index(dir.path());
-      testsupport::pumpUntil([&] { return model->rowCount(folder) >= c.listed.size(); }, 10000);
       testsupport::pumpUntil([] { return false; }, 200);  // nothing more comes
       for (int r = 0; r < model->rowCount(folder); ++r) listed << model->index(r, 0, folder).data().toString();
       listed.sort();

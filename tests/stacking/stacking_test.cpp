@@ -13,6 +13,7 @@
 #include "rt/functions.h"
 #include "rt/ui.h"
 #include "rt/window.h"
+#include "support/scripted_ui.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
@@ -39,12 +40,12 @@ void realClick(QWidget* w) {
 
 // Real message boxes, each answered with a click of the mouse once the window manager has put
 // it on screen; the folder and file dialogs are cancelled.
-class ShownBoxes : public rt::Ui {
+class ShownBoxes : public testsupport::ScriptedUi {
  public:
   std::unique_ptr<rt::Ui> qt;
-  QStringList shown;
+  QStringList boxes;
   int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int def) override {
-    shown << title + "|" + text;
+    boxes << title + "|" + text;
     auto* answer = new QTimer;
     QObject::connect(answer, &QTimer::timeout, [answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -56,17 +57,6 @@ class ShownBoxes : public rt::Ui {
     answer->start(50);
     return qt->messageBox(title, text, icon, buttons, def);
   }
-  rt::FileDialogResult saveFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  rt::FileDialogResult openFileName(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  int folderName(const QString&, QString&) override { return 0; }
-  int run(const QString&, const QStringList&) override { return 1; }
-  int openDocument(const QString&) override { return 1; }
-  void beep(int) override {}
-  void wait(int ms) override { rt::Pause(ms); }
 };
 
 class Stacking : public testsupport::StartFolder {
@@ -140,12 +130,12 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
                  {"cb_1", "备份数据库|用户取消备份!"}};
     for (const Try& t : tries) {
       SCOPED_TRACE(t.button);
-      boxes->shown.clear();
+      boxes->boxes.clear();
       realClick(backup->findChild<QWidget*>(t.button));
       EXPECT_TRUE(testsupport::pumpUntil(
-          [&] { return !boxes->shown.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+          [&] { return !boxes->boxes.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
           20000));
-      EXPECT_EQ(boxes->shown, QStringList{t.box});
+      EXPECT_EQ(boxes->boxes, QStringList{t.box});
       EXPECT_TRUE(inFront()) << "behind the hub after its box";
       // the hub made the active window again, as the window manager may make it after a box
       QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(hub->winId())});

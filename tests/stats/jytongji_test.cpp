@@ -6,7 +6,6 @@
 #include "rt/dw/print.h"
 #include "rt/dw/view.h"
 #include "support/driver.h"
-#include "support/scripted_ui.h"
 #include "rt/profile.h"
 #include "stats_fixture.h"
 #include "varnel/stats/w_jytongji.h"
@@ -44,14 +43,6 @@ class Jytongji : public Stats {
     rt::dw::setPrintToPdf("");
     rt::dw::setCurrentPrinter("");
     Stats::TearDown();
-  }
-};
-// A desktop on which nothing shows a document.
-class NoViewerUi : public testsupport::ScriptedUi {
- public:
-  int openDocument(const QString& p) override {
-    ScriptedUi::openDocument(p);
-    return -1;
   }
 };
 }  // namespace
@@ -210,12 +201,10 @@ TEST_F(Jytongji, AMissingNamedPrinterIsNotKeptForTheRun) {
     EXPECT_EQ(printers->handed.back().printer, s.listPrintedOn);
   }
   // the preview: nothing on this desktop shows the printout
-  auto* noViewer = new NoViewerUi;
-  std::unique_ptr<rt::Ui> scripted = rt::setUi(std::unique_ptr<rt::Ui>(noViewer));
-  noViewer->expect("打印预览", "打印预览失败：没有可以显示预览的程序。");
+  ui->viewers = false;
+  ui->expect("打印预览", "打印预览失败：没有可以显示预览的程序。");
   lists.click("b_preview");
-  EXPECT_TRUE(noViewer->allShown());
-  EXPECT_EQ(noViewer->shown.back().icon, rt::Icon::StopSign);
-  rt::setUi(std::move(scripted));
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   rt::sqlca().Rollback();
 }
