@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
 
 #include "rt/paths.h"
 
@@ -153,6 +154,72 @@ QPixmap loadPicture(const QString& name) {
   return p;
 }
 
+// ---- the focus frame of buttons and pictures ----
+namespace {
+// Relative luminance of a colour and the contrast ratio of two (1 to 21).
+double luminance(QRgb c) {
+  auto lin = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr int kFrame = 2;   // the focus frame's width in pixels
+constexpr int kAround = 3;  // how far around the control its ground is looked at
+
+// Black or white, whichever stands out more from what lies along the frame: the ground
+// around the control and the control's own face inside the frame.
+QColor frameColour(QWidget* w, bool& sampling) {
+  QWidget* top = w->window();
+  const QRect at(w->mapTo(top, QPoint(0, 0)), w->size());
+  const QRect area = at.adjusted(-kAround, -kAround, kAround, kAround) & top->rect();
+  sampling = true;  // the control is drawn without its frame for this
+  const QImage img = top->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+  sampling = false;
+  const QRect inner = at.adjusted(kFrame + 1, kFrame + 1, -kFrame - 1, -kFrame - 1);
+  const QRect frame = at.adjusted(kFrame, kFrame, -kFrame, -kFrame);
+  const double scale = img.width() > 0 ? double(img.width()) / area.width() : 1.0;
+  double worst[2] = {21, 21};
+  const QRgb candidates[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QPoint p(x, y);
+      const bool ground = !at.contains(p);
+      const bool face = frame.contains(p) && !inner.contains(p);
+      if (!ground && !face) continue;
+      const QPoint q = QPointF((x - area.left()) * scale, (y - area.top()) * scale).toPoint();
+      if (!img.valid(q)) continue;
+      for (int c = 0; c < 2; ++c) worst[c] = std::min(worst[c], contrast(candidates[c], img.pixel(q)));
+    }
+  }
+  return QColor(worst[0] >= worst[1] ? candidates[0] : candidates[1]);
+}
+
+void drawFrame(QWidget* w, const QColor& colour) {
+  QPainter p(w);
+  const QRect r = w->rect();
+  p.fillRect(QRect(r.left(), r.top(), r.width(), kFrame), colour);
+  p.fillRect(QRect(r.left(), r.bottom() - kFrame + 1, r.width(), kFrame), colour);
+  p.fillRect(QRect(r.left(), r.top(), kFrame, r.height()), colour);
+  p.fillRect(QRect(r.right() - kFrame + 1, r.top(), kFrame, r.height()), colour);
+}
+}  // namespace
+
+void FocusFrame::focusIn(QWidget* w) {
+  colour_ = frameColour(w, sampling_);
+  w->update();
+}
+
+void FocusFrame::paint(QWidget* w) const {
+  if (w->hasFocus() && !sampling_) drawFrame(w, colour_);
+}
+
 PictureButton::PictureButton(QWidget* parent, const QString& name) : QLabel(parent) {
   setObjectName(name);
   setFocusPolicy(Qt::StrongFocus);
@@ -185,12 +252,12 @@ void PictureButton::keyPressEvent(QKeyEvent* e) {
 }
 void PictureButton::focusInEvent(QFocusEvent* e) {
   QLabel::focusInEvent(e);
-  update();
   if (!focusPicture_.isEmpty()) {
     QString keep = normalPicture_;
     setPictureName(focusPicture_);
     normalPicture_ = keep;
   }
+  frame_.focusIn(this);
   emit gotFocus();
 }
 void PictureButton::focusOutEvent(QFocusEvent* e) {
@@ -200,13 +267,7 @@ void PictureButton::focusOutEvent(QFocusEvent* e) {
 }
 void PictureButton::paintEvent(QPaintEvent* e) {
   QLabel::paintEvent(e);
-  if (!hasFocus()) return;
-  QPainter p(this);
-  const QRect r = rect().adjusted(1, 1, -2, -2);
-  p.setPen(QPen(Qt::white, 1));
-  p.drawRect(r);
-  p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-  p.drawRect(r);
+  frame_.paint(this);
 }
 
 StaticText::StaticText(QWidget* parent, const QString& name, const QString& text) : QLabel(text, parent) {
@@ -215,6 +276,14 @@ StaticText::StaticText(QWidget* parent, const QString& name, const QString& text
 CommandButton::CommandButton(QWidget* parent, const QString& name, const QString& text) : QPushButton(text, parent) {
   setObjectName(name);
   setAutoDefault(false);
+}
+void CommandButton::focusInEvent(QFocusEvent* e) {
+  QPushButton::focusInEvent(e);
+  frame_.focusIn(this);
+}
+void CommandButton::paintEvent(QPaintEvent* e) {
+  QPushButton::paintEvent(e);
+  frame_.paint(this);
 }
 CheckBox::CheckBox(QWidget* parent, const QString& name, const QString& text) : QCheckBox(text, parent) {
   setObjectName(name);

@@ -70,6 +70,17 @@ class DropDownList : public QComboBox {
   void enterPressed();
 };
 
+// The focus shown on a button or picture: a frame 2 px wide along its edge, black or white,
+// whichever stands out more from the ground around it and its own face.
+class FocusFrame {
+ public:
+  void focusIn(QWidget* w);      // looks at the ground once the control has the focus
+  void paint(QWidget* w) const;  // at the end of the control's paint
+ private:
+  QColor colour_ = Qt::black;
+  bool sampling_ = false;
+};
+
 // A picture acting as a button: click (and Enter when focus handling is on) runs its action;
 // with focus handling it swaps to its focus image on getting the focus.
 class PictureButton : public QLabel {
@@ -104,6 +115,7 @@ class PictureButton : public QLabel {
  private:
   QString picture_, normalPicture_, focusPicture_;
   bool enterClicks_ = false, swapBack_ = false;
+  FocusFrame frame_;
 };
 
 class StaticText : public QLabel {
@@ -116,6 +128,13 @@ class CommandButton : public QPushButton {
   Q_OBJECT
  public:
   explicit CommandButton(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  FocusFrame frame_;
 };
 
 class CheckBox : public QCheckBox {

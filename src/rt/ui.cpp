@@ -32,17 +32,23 @@
 namespace rt {
 namespace {
 
+// Each entry of a filter in the windows' form ("Excel 文件 (*.xls),*.xls,备份文件(*.*),*") is a
+// description and, after the comma, its pattern; the dialog lists the files of the pattern and
+// shows the description alone (a pattern named in the description is only text).
 QString qtFilter(const QString& filter) {
-  // "Excel 文件 (*.xls),*.xls,All (*.*),*.*" -> "Excel 文件 (*.xls);;All (*.*)"
   QStringList parts = filter.split(',');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString desc = parts[i].trimmed();
     QString pat = parts[i + 1].trimmed().replace(';', ' ');
-    out << (desc.contains('(') ? desc : desc + " (" + pat + ")");
+    out << parts[i].trimmed() + " (" + (pat.isEmpty() ? QStringLiteral("*") : pat) + ")";
   }
   if (out.isEmpty() && !filter.isEmpty()) out << filter;
   return out.join(";;");
+}
+
+void setFilter(QFileDialog& d, const QString& filter) {
+  d.setOption(QFileDialog::HideNameFilterDetails);
+  d.setNameFilter(qtFilter(filter));
 }
 
 }  // namespace
@@ -131,7 +137,8 @@ class QtUi : public Ui {
   FileDialogResult saveFileName(const QString& title, const QString& initialPath, const QString& ext,
                                 const QString& filter) override {
     FileDialogResult r;
-    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath), qtFilter(filter));
+    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath));
+    setFilter(d, filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(ext);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
@@ -143,7 +150,8 @@ class QtUi : public Ui {
   FileDialogResult openFileName(const QString& title, const QString& initialPath, const QString& ext,
                                 const QString& filter) override {
     FileDialogResult r;
-    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath), qtFilter(filter));
+    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath));
+    setFilter(d, filter);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setDefaultSuffix(ext);

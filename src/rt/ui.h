@@ -25,7 +25,8 @@ class Ui {
   // Returns the number of the button pressed, counting from 1 (OK/Yes = 1).
   virtual int messageBox(const QString& title, const QString& text, Icon icon = Icon::Information,
                          Buttons buttons = Buttons::OK, int defaultButton = 1) = 0;
-  // filter in the original's form: "Excel 文件 (*.xls),*.xls"
+  // filter as the windows give it: description,pattern[,description,pattern...]
+  // ("Excel 文件 (*.xls),*.xls"); the pattern is what the dialog lists
   virtual FileDialogResult saveFileName(const QString& title, const QString& initialPath, const QString& extension,
                                         const QString& filter) = 0;
   virtual FileDialogResult openFileName(const QString& title, const QString& initialPath, const QString& extension,

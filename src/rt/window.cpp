@@ -94,7 +94,7 @@ void Window::finishClose() {
     if (child->closed_) continue;
     const bool shown = child->isVisible();
     const QPoint at = child->pos();
-    child->setParent(nullptr, child->windowFlags());  // hides it
+    child->setParent(nullptr, !child->aloneFlags_ ? child->windowFlags() : child->aloneFlags_);  // hides it
     child->move(at);
     if (shown) child->show();
   }
@@ -195,11 +195,14 @@ void Window::showEvent(QShowEvent* e) {
 }
 
 bool Window::eventFilter(QObject* o, QEvent* e) {
+  // a key's action may close the window, which may be gone when the action returns
+  const QPointer<Window> alive(this);
   if (e->type() == QEvent::KeyRelease && !closing_) {
     for (size_t i = 0; i < releaseRules_.size(); ++i) {
       if (releaseRules_[i].at != o) continue;
       auto action = releaseRules_[i].action;
       action();
+      if (!alive) return true;
       break;
     }
   }
@@ -220,6 +223,7 @@ bool Window::eventFilter(QObject* o, QEvent* e) {
       rule.action();
       handled = true;
     }
+    if (!alive) return true;
   }
   if (handled) return true;
   if (escCloses_ && key == vk::Esc && qobject_cast<QWidget*>(o) && static_cast<QWidget*>(o)->window() == this) {
@@ -323,7 +327,14 @@ int openWindow(const QString& nameIn, const QString* parm, QWidget* parent) {
   const bool underModal = modal && ownedBy(owner, modal);
   if (modal && !underModal) owner = modal;  // any other owner leaves it blocked behind
   if (owner && owner != w && !w->parent() && (modal || parent == nullptr || w->kind() != WindowKind::Main)) {
-    w->setParent(owner, w->windowFlags());
+    Qt::WindowFlags flags = w->windowFlags();
+    // over a modal window a window is a dialog of it, which the window manager keeps in front
+    // of it (through the window's own boxes too); on its own again it gets its flags back
+    if (modal && (flags & Qt::WindowType_Mask) == Qt::Window) {
+      w->aloneFlags_ = flags;
+      flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    }
+    w->setParent(owner, flags);
   }
   openWindows()[name] = w;
   // A plain Open hands nothing over: the opening window sees no parameter, whatever an

@@ -117,6 +117,7 @@ class Window : public QDialog {
   bool inOpen_ = false;
   bool closing_ = false;
   bool closed_ = false;
+  Qt::WindowFlags aloneFlags_;  // the window's own flags while it is a dialog of a modal owner
 };
 
 using WindowFactory = std::function<Window*()>;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
+#include <functional>
 #include <optional>
 
 #include "catalogue_fixture.h"
@@ -530,5 +532,44 @@ TEST_F(Editors, PasteIntoAChosenCellEditsIt) {
     open("w_setcardclass", "before");
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(scalar("SELECT card_class FROM card_class WHERE id = 1"), c.stored);
+  }
+}
+
+// After 新增 the keys go into the new row's number, typed or pasted with Ctrl+V, even when
+// another column was current before; Tab takes it and moves on to the next column.
+TEST_F(Editors, KeysAfterAddGoIntoTheProposedNumber) {
+  struct Way {
+    const char* what;
+    std::function<void(testsupport::Driver&, const QString&)> give;
+  } ways[] = {
+      {"typed", [](testsupport::Driver& d, const QString& number) { d.keys(number); }},
+      {"pasted",
+       [](testsupport::Driver& d, const QString& number) {
+         QApplication::clipboard()->setText(number);
+         d.key(Qt::Key_V, Qt::ControlModifier);
+       }},
+  };
+  for (const Member& m : members) {
+    const QString number = m.name == "w_setyuangong" ? "00077" : "77";  // staff numbers have five digits
+    for (const Way& way : ways) {
+      SCOPED_TRACE((m.name + " " + way.what).toStdString());
+      on<catalogue_editor>(m.name, [&](catalogue_editor* w) {
+        testsupport::Driver d(w);
+        const QString second = w->dw_1->Describe("#2.name");
+        d.clickCell("dw_1", 1, second);  // the operator was in another column
+        d.click("cb_2");
+        const long row = w->dw_1->RowCount();
+        EXPECT_EQ(w->dw_1->GetRow(), row);
+        ASSERT_TRUE(w->dw_1->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
+        way.give(d, number);
+        d.key(Qt::Key_Tab);
+        EXPECT_EQ(w->dw_1->GetItemString(row, "id"), number);
+        EXPECT_EQ(w->dw_1->GetRow(), row);
+        EXPECT_NE(w->dw_1->GetColumnName(), "id");  // on to the next column
+        EXPECT_TRUE(w->dw_1->isAncestorOf(QApplication::focusWidget()));
+      });
+      open(m.name);
+      EXPECT_TRUE(ui->allShown());
+    }
   }
 }

@@ -5,11 +5,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
-#include <QTableView>
 #include <QTest>
 #include <functional>
 
@@ -18,6 +15,7 @@
 #include "rt/dw/datawindow.h"
 #include "rt/environment.h"
 #include "rt/sql.h"
+#include "support/driver.h"
 #include "support/fixture_helpers.h"
 #include "varnel/accrual/w_addvalue.h"
 #include "varnel/app/globals.h"
@@ -55,25 +53,17 @@ class FirstDay : public desktop_test::Desktop {
     cardreader::setReader(nullptr);
     Desktop::TearDown();
   }
-  // Types text into the catalogue editor's cell of the last row, as the operator does.
-  static void typeCell(catalogue_editor* w, const QString& column, const QString& text) {
-    auto* table = qobject_cast<QTableView*>(w->dw_1->itemView());
-    ASSERT_NE(table, nullptr);
-    const QModelIndex cell = table->model()->index(int(w->dw_1->RowCount()) - 1, w->dw_1->model()->sectionOf(column));
-    ASSERT_TRUE(cell.isValid()) << column.toStdString();
-    table->setCurrentIndex(cell);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last cell's editor
-    QTest::keyClick(table, Qt::Key_F2);
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : table->viewport()->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
-    ASSERT_NE(editor, nullptr) << column.toStdString();
-    editor->selectAll();
-    for (QChar ch : text) {  // typed, whatever the script
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-      QCoreApplication::sendEvent(editor, &press);
+  // 新增 in a catalogue editor, then the row typed as the operator types it: the keys go where
+  // the focus is, the first cell's text over the proposed number ("" keeps it), Tab between
+  // the cells.
+  static void addRow(catalogue_editor* w, const QStringList& cells) {
+    testsupport::Driver d(w);
+    d.click("cb_2");
+    ASSERT_EQ(w->dw_1->GetColumnName(), "id");
+    for (const QString& text : cells) {
+      if (!text.isEmpty()) d.keys(text);
+      d.key(Qt::Key_Tab);
     }
-    QTest::keyClick(editor, Qt::Key_Tab);
   }
   template <class W>
   static W* control(QWidget* w, const char* name) {
@@ -96,11 +86,15 @@ TEST_F(FirstDay, FromTheDeliveredDatabaseASwipedCardEarnsPoints) {
   ASSERT_EQ(rt::Open("w_login"), 1);
   auto* login = qobject_cast<w_login*>(rt::findWindow("w_login"));
   ASSERT_NE(login, nullptr);
-  QTest::keyClicks(login->sle_1, "9999");
-  QTest::keyClick(login->sle_1, Qt::Key_Return);
-  QTest::keyClicks(login->sle_2, "9999");
-  QTest::keyClick(login->sle_2, Qt::Key_Return);
-  login->cb_1->click();
+  {
+    testsupport::Driver d(login);
+    d.type("sle_1", "9999");
+    d.key(Qt::Key_Return);
+    d.keys("9999");
+    d.key(Qt::Key_Return);
+    ASSERT_EQ(d.focused(), "cb_1");
+    d.key(Qt::Key_Return);
+  }
   ASSERT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("main") != nullptr; }));
   auto* m = qobject_cast<class main*>(rt::findWindow("main"));
   ASSERT_NE(m, nullptr);
@@ -109,18 +103,14 @@ TEST_F(FirstDay, FromTheDeliveredDatabaseASwipedCardEarnsPoints) {
   // 设置 → 加油卡类型 and 油品设置
   steps["w_setcardclass"] = [&](rt::Window* win) {
     auto* w = static_cast<catalogue_editor*>(win);
-    w->cb_2->click();
-    typeCell(w, "card_class", "汽油卡");
+    addRow(w, {"", "汽油卡"});
     ui->expect("提示信息", "提交成功!");
     w->cb_1->click();
     w->cb_3->click();
   };
   steps["w_setjfsp"] = [&](rt::Window* win) {
     auto* w = static_cast<catalogue_editor*>(win);
-    w->cb_2->click();
-    typeCell(w, "id", "1");
-    typeCell(w, "jfsp", "92号汽油");
-    typeCell(w, "petrolprice", "8");
+    addRow(w, {"1", "92号汽油", "8"});
     ui->expect("提示信息", "提交成功!");
     w->cb_1->click();
     w->cb_3->click();
@@ -160,9 +150,8 @@ TEST_F(FirstDay, FromTheDeliveredDatabaseASwipedCardEarnsPoints) {
     auto* w = static_cast<w_addvalue*>(win);
     EXPECT_EQ(w->sle_1->text(), "000123");
     EXPECT_TRUE(w->ddlb_2->text().contains("92号汽油"));
-    w->sle_10->setFocus();
-    QTest::keyClicks(w->sle_10, "100");
-    QTest::keyClick(w->sle_10, Qt::Key_Tab);
+    testsupport::Driver d(w);
+    d.enter("sle_10", "100");
     EXPECT_EQ(w->sle_jf->text(), "12.50");
     ui->expect("提示", "请再次确认积分充值额:[12.50]分?", 1);
     w->p_2->click();

@@ -98,7 +98,7 @@ class NoViewerUi : public testsupport::ScriptedUi {
 };
 }  // namespace
 
-TEST_F(OpenDocument, PreviewThatNothingShowsIsAPrintFailure) {
+TEST_F(OpenDocument, PreviewThatNothingShowsSaysSo) {
   auto d = newDefinition();
   d->column("name", ColType::Char, 10);
   d->band("header", 72);
@@ -109,7 +109,7 @@ TEST_F(OpenDocument, PreviewThatNothingShowsIsAPrintFailure) {
   dw.SetItem(dw.InsertRow(0), "name", rt::Value("甲"));
   auto* noViewer = new NoViewerUi;
   std::unique_ptr<rt::Ui> scripted = rt::setUi(std::unique_ptr<rt::Ui>(noViewer));
-  noViewer->expect("打印预览", "打印失败：没有可用的打印机或文件无法写入。");
+  noViewer->expect("打印预览", "打印预览失败：没有可以显示预览的程序。");
   EXPECT_EQ(dw.buttonAction("preview"), -1);
   EXPECT_TRUE(noViewer->allShown());
   ASSERT_EQ(noViewer->opened.size(), 1u);

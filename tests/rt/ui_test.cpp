@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +21,22 @@
 #include "support/start_folder.h"
 
 namespace {
+// The file dialog open now and its list of `folder`, once that holds `count` entries at least.
+struct DialogList {
+  QFileDialog* dialog;
+  QFileSystemModel* model;
+  QModelIndex folder;
+};
+DialogList dialogList(const QString& folder, int count) {
+  auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  auto* model = d ? d->findChild<QFileSystemModel*>() : nullptr;
+  EXPECT_NE(model, nullptr) << "no file dialog";
+  if (!model) return {nullptr, nullptr, QModelIndex()};
+  const QModelIndex at = model->index(folder);
+  testsupport::pumpUntil([&] { return model->rowCount(at) >= count; }, 10000);
+  return {d, model, at};
+}
+
 QString documents() {
   const QString d = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return QFileInfo(d).isDir() ? d : QDir::homePath();
@@ -76,12 +95,8 @@ TEST(SaveDialog, ListsKindsAndDatesInChinese) {
   f.close();
   QStringList kinds, dates, expectedDates;
   QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(d, nullptr);
-    auto* model = d->findChild<QFileSystemModel*>();
+    const auto [d, model, folder] = dialogList(dir.path(), 2);
     ASSERT_NE(model, nullptr);
-    const QModelIndex folder = model->index(dir.path());
-    testsupport::pumpUntil([&] { return model->rowCount(folder) == 2; }, 10000);
     for (const QString& name : {QString("报表"), QString("月报.xls")}) {
       const QModelIndex i = model->index(dir.filePath(name));
       kinds << model->index(i.row(), 2, folder).data().toString();
@@ -115,5 +130,52 @@ TEST(MessageBoxes, AtLeastAsWideAsTheirTitle) {
     });
     rt::ui().messageBox(title, "好", rt::Icon::None, rt::Buttons::OK, 1);
     EXPECT_GE(width, needed);
+  }
+}
+
+// A filter entry is a description and, after the comma, its pattern: the dialog lists the
+// pattern's files (a file without extension too, for "*") and shows the description as given.
+TEST(FileDialogs, ListThePatternAfterTheComma) {
+  testsupport::restoreQtUi();
+  QTemporaryDir dir;
+  for (const char* name : {"points", "月报.xls"}) {
+    QFile f(dir.filePath(QString::fromUtf8(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    const char* what;
+    bool save;
+    QString filter, shown;
+    QStringList listed;
+    QString pick;
+  } cases[] = {
+      {"the restore", false, "备份文件(*.*),*", "备份文件(*.*)", {"points", "月报.xls"}, "points"},
+      {"the settlement's copy", true, "备份文件(*.*),*", "备份文件(*.*)", {"points", "月报.xls"}, "copy"},
+      {"the export", true, "XLS Files (*.XLS),*.XLS", "XLS Files (*.XLS)", {"月报.xls"}, "NEW.XLS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QStringList listed;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      const auto [d, model, folder] = dialogList(dir.path(), int(c.listed.size()));
+      ASSERT_NE(model, nullptr);
+      testsupport::pumpUntil([] { return false; }, 200);  // nothing more comes
+      for (int r = 0; r < model->rowCount(folder); ++r) listed << model->index(r, 0, folder).data().toString();
+      listed.sort();
+      if (auto* kinds = d->findChild<QComboBox*>("fileTypeCombo")) shown = kinds->currentText();
+      // the name typed into the dialog and taken with Enter
+      auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setFocus();
+      QTest::keyClicks(name, c.pick);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const rt::FileDialogResult r = c.save ? rt::ui().saveFileName("选择", dir.path(), "", c.filter)
+                                          : rt::ui().openFileName("选择", dir.path(), "", c.filter);
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(QFileInfo(r.path).fileName(), c.pick);
   }
 }

@@ -3,6 +3,9 @@
 #include <QProcess>
 
 #include "rt/dw/datawindow.h"
+#include "rt/dw/print.h"
+#include "rt/dw/view.h"
+#include "support/driver.h"
 #include "rt/profile.h"
 #include "stats_fixture.h"
 #include "varnel/stats/w_jytongji.h"
@@ -119,7 +122,7 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
   EXPECT_EQ(w->dw_2->Describe("DataWindow.printer"), "小票机");
-  EXPECT_EQ(rt::dw::currentPrinter(), "小票机");
+  EXPECT_EQ(rt::dw::currentPrinter(), "");  // not there: not the run's printer
   // the failed print holds nothing
   testsupport::expectNoOpenTransaction("after a failed print");
   // the machine's default printer does not stand in for the named one
@@ -153,4 +156,50 @@ TEST_F(Jytongji, ClosingWithoutPrintingHoldsAndWritesNothing) {
   EXPECT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_jytongji") == nullptr; }));
   testsupport::expectNoOpenTransaction("after the window closed");
   EXPECT_EQ(committed("select group_concat(jffsbs) from tongji_tmp"), "17");
+}
+
+// A named printer that is not installed fails its job and is not the run's printer after it:
+// a list's 打 印 goes on printing where it printed before; its 打印预览 with nothing on the
+// desktop to show the printout says so.
+TEST_F(Jytongji, AMissingNamedPrinterIsNotKeptForTheRun) {
+  fill();
+  printers->add("办公室");
+  printers->add("小票机");
+  printers->defaultName = "办公室";
+  rt::dw::setPrintToPdf("");
+  w_jytongji* w = open();
+  rt::dw::DataWindowControl list(nullptr, "dw_1");
+  list.setDataObject("d_js");
+  list.resize(800, 400);
+  testsupport::Driver lists(&list);
+  struct Step {
+    const char* what;
+    QString named;  // the settings' receipt printer
+    QString sheetBox, listPrintedOn;
+  } steps[] = {
+      {"none named: the default", "", "打   印   完   成", "办公室"},
+      {"the named one, kept for the run", "小票机", "打   印   完   成", "小票机"},
+      {"a named one not installed", "旧小票机", "打   印   出   错", "小票机"},
+      {"and again", "旧小票机", "打   印   出   错", "小票机"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_EQ(rt::SetProfileString(ini_file, "PRINT", "PRINTER", s.named), 1);
+    const size_t before = printers->handed.size();
+    ui->expect("打印提示");
+    ui->expect(s.sheetBox);
+    w->cb_2->click();
+    EXPECT_EQ(printers->handed.size(), before + (s.sheetBox == "打   印   完   成" ? 1 : 0));
+    lists.click("b_print");
+    EXPECT_TRUE(ui->allShown());
+    ASSERT_EQ(printers->handed.size(), before + (s.sheetBox == "打   印   完   成" ? 2 : 1));
+    EXPECT_EQ(printers->handed.back().printer, s.listPrintedOn);
+  }
+  // the preview: nothing on this desktop shows the printout
+  ui->viewers = false;
+  ui->expect("打印预览", "打印预览失败：没有可以显示预览的程序。");
+  lists.click("b_preview");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  rt::sqlca().Rollback();
 }

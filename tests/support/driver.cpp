@@ -37,21 +37,31 @@ QWidget* Driver::control(const QString& name) const {
   return w;
 }
 
-void Driver::focus(QWidget* w) {
+QWidget* Driver::focus(QWidget* w) {
   if (QApplication::activeWindow() != w->window()) QApplication::setActiveWindow(w->window());
-  if (QApplication::focusWidget() != w) {
+  QWidget* target = w;  // a control that hands its focus on: the one that takes it
+  while (target->focusProxy()) target = target->focusProxy();
+  if (QApplication::focusWidget() != target) {
     w->setFocus(Qt::MouseFocusReason);
-    spin([&] { return QApplication::focusWidget() == w; });
+    spin([&] { return QApplication::focusWidget() == target; });
   }
+  return QApplication::focusWidget();
 }
 
-void Driver::type(const QString& field, const QString& text) {
-  QWidget* w = control(field);
-  if (!w) return;
-  focus(w);
-  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-  if (text.isEmpty()) QTest::keyClick(w, Qt::Key_Delete);
+QWidget* Driver::keyTarget() {
+  QWidget* w = QApplication::focusWidget();
+  EXPECT_NE(w, nullptr) << "nothing has the focus: the key goes nowhere";
+  return w;
+}
+
+void Driver::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  if (QWidget* w = keyTarget()) QTest::keyClick(w, key, modifiers);
+}
+
+void Driver::typeText(const QString& text) {
   for (const QChar ch : text) {
+    QWidget* w = keyTarget();
+    if (!w) return;
     if (ch.unicode() < 0x80) {
       QTest::keyClick(w, char(ch.unicode()));
     } else {
@@ -60,6 +70,15 @@ void Driver::type(const QString& field, const QString& text) {
       QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
   }
+}
+
+void Driver::type(const QString& field, const QString& text) {
+  QWidget* w = control(field);
+  if (!w) return;
+  focus(w);
+  keyClick(Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty()) keyClick(Qt::Key_Delete);
+  typeText(text);
 }
 
 void Driver::enter(const QString& field, const QString& text) {
@@ -71,7 +90,7 @@ void Driver::leave(const QString& field) {
   QWidget* w = control(field);
   if (!w) return;
   focus(w);
-  QTest::keyClick(w, Qt::Key_Tab);
+  keyClick(Qt::Key_Tab);
   spin();
 }
 
@@ -89,7 +108,8 @@ void Driver::choose(const QString& list, const QString& item) {
   const QModelIndex at = view->model()->index(i, box->modelColumn(), view->rootIndex());
   view->scrollTo(at);
   view->setCurrentIndex(at);
-  QTest::keyClick(view, Qt::Key_Return);
+  spin([&] { return QApplication::focusWidget() == view; });
+  keyClick(Qt::Key_Return);
   spin([&] { return !view->isVisible(); });
 }
 
@@ -104,7 +124,7 @@ void Driver::press(const QString& control_, Qt::Key key, Qt::KeyboardModifiers m
   QWidget* w = control(control_);
   if (!w) return;
   focus(w);
-  QTest::keyClick(w, key, modifiers);
+  keyClick(key, modifiers);
   spin();
 }
 
@@ -140,7 +160,7 @@ void Driver::typeCell(const QString& grid, long row, const QString& column, cons
       table->visualRect(cell).contains(editor->mapTo(table->viewport(), editor->rect().center()))) {
     // the cell's editor is open still (a refused value keeps it): typed over
     editor->selectAll();
-    QTest::keyClicks(editor, text);
+    typeText(text);
     return;
   }
   const QPoint at = table->visualRect(cell).center();
@@ -151,14 +171,17 @@ void Driver::typeCell(const QString& grid, long row, const QString& column, cons
     return editor && table->isAncestorOf(editor);
   })) << "the cell's editor did not open";
   editor->selectAll();
-  if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
-  else QTest::keyClicks(editor, text);
+  if (text.isEmpty()) keyClick(Qt::Key_Delete);
+  else typeText(text);
 }
 
 void Driver::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QWidget* w = QApplication::focusWidget();
-  ASSERT_NE(w, nullptr) << "nothing has the focus";
-  QTest::keyClick(w, key, modifiers);
+  keyClick(key, modifiers);
+  spin();
+}
+
+void Driver::keys(const QString& text) {
+  typeText(text);
   spin();
 }
 

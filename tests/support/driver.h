@@ -1,7 +1,8 @@
 #pragma once
 // Drives a window as the operator does: controls are found by their objectName, and text is
 // typed, items chosen, fields left, pictures and buttons clicked and keys pressed through
-// QTest, so every event takes the road a user's keys and clicks take.
+// QTest, so every event takes the road a user's keys and clicks take. Every key goes to the
+// widget that has the focus, wherever the driver aimed.
 #include <QModelIndex>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,8 @@ class Driver {
   void clickCell(const QString& grid, long row, const QString& column);
   // A key pressed on whatever has the focus.
   void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Text typed on whatever has the focus, one key a character.
+  void keys(const QString& text);
   // The control that has the focus now ("" when none).
   QString focused() const;
 
@@ -50,7 +53,12 @@ class Driver {
   QWidget* control(const QString& name) const;
   // The grid of the list and its cell, scrolled into sight; null when there is none.
   QTableView* gridCell(const QString& grid, long row, const QString& column, QModelIndex* at) const;
-  void focus(QWidget* w);
+  // Gives the control the focus as a click does; returns what took it.
+  QWidget* focus(QWidget* w);
+  // Every key goes where the focus is, as a keyboard's does.
+  static QWidget* keyTarget();
+  static void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  static void typeText(const QString& text);
   QWidget* window_;
 };
 

@@ -105,7 +105,7 @@ int ScriptedUi::run(const QString& program, const QStringList& args) {
 }
 int ScriptedUi::openDocument(const QString& path) {
   opened.push_back(path);
-  return 1;
+  return viewers ? 1 : -1;
 }
 void ScriptedUi::wait(int ms) {
   waited += ms;

@@ -35,6 +35,7 @@ class ScriptedUi : public rt::Ui {
   std::deque<QString> saveFiles, openFiles, folders;
   std::vector<QString> saveStarts;  // the initial path each save dialog was given
   std::vector<QString> opened;      // documents and programs started
+  bool viewers = true;              // false: nothing on the desktop shows a document
   int beeps = 0;
   int waited = 0;  // milliseconds of pauses asked for (the test clock moved on by them)
 

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QPrinter>
 #include <memory>
+#include <utility>
 
 #include "rt/controls.h"
 #include "rt/dw/expr.h"
@@ -162,6 +163,12 @@ QString& pdfTarget() {
   static QString p;
   return p;
 }
+// A printer named for the run that is not installed: the next job fails on it, and the
+// printer in use before stays the run's printer.
+bool& missingNamed() {
+  static bool m = false;
+  return m;
+}
 struct Job {
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<QPainter> painter;
@@ -253,20 +260,25 @@ bool render(Job& job, DataWindow& dw) {
 }
 }  // namespace
 
-void setCurrentPrinter(const QString& name) { printerName() = name; }
+void setCurrentPrinter(const QString& name) {
+  // jobs going to a PDF file stand for any printer
+  missingNamed() = pdfTarget().isEmpty() && !name.isEmpty() && !isInstalledPrinter(name);
+  if (!missingNamed()) printerName() = name;
+}
 QString currentPrinter() { return printerName(); }
 void setPrintToPdf(const QString& path) { pdfTarget() = path; }
 
 long PrintOpen(const QString& jobName) {
   auto job = std::make_shared<Job>();
   job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  const bool missing = std::exchange(missingNamed(), false);
   if (!pdfTarget().isEmpty()) {
     job->printer->setOutputFormat(QPrinter::PdfFormat);
     job->printer->setOutputFileName(pdfTarget());
   } else {
     // a named printer that is not installed is a failure; the default serves only when none is named
     const QString name = printerName().isEmpty() ? printers().defaultPrinter() : printerName();
-    if (!isInstalledPrinter(name) || !printers().select(*job->printer, name)) return -1;
+    if (missing || !isInstalledPrinter(name) || !printers().select(*job->printer, name)) return -1;
     job->toPrinter = true;
   }
   job->printer->setDocName(jobName);

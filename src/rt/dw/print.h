@@ -9,7 +9,8 @@ namespace rt::dw {
 
 class DataWindow;
 
-// The printer for the next print job ("" = the default printer).
+// The printer for the next print jobs ("" = the default printer). A named printer that is not
+// installed fails the next job and does not become the printer of the later ones.
 void setCurrentPrinter(const QString& name);
 QString currentPrinter();
 // Tests and headless runs: print jobs go to this PDF file instead of a printer ("" = off).

@@ -384,6 +384,8 @@ class DataWindowView : public QWidget {
     const Definition* d = ctl_->definition();
     freeform_ = d && (d->style == Style::Freeform || d->style == Style::Label);
     table_->setVisible(!freeform_);
+    // keys sent to the list go to its grid's current cell; a freeform list takes them itself
+    setFocusProxy(freeform_ ? nullptr : table_);
     int bands = static_cast<BandStrip*>(strip_)->bandsHeight();
     strip_->setFixedHeight(std::max(0, bands));
     strip_->setVisible(!freeform_ && bands > 0);
@@ -843,6 +845,7 @@ DataWindowControl::DataWindowControl(QWidget* parent, const QString& name) : QWi
   lay->setContentsMargins(0, 0, 0, 0);
   view_ = new DataWindowView(this);
   lay->addWidget(view_);
+  setFocusProxy(view_);
   // the control is the edge: a refused edit is shown to the operator
   setErrorSink([](const Notice& e) { Show(e); });
 }
@@ -924,7 +927,8 @@ long DataWindowControl::buttonAction(const QString& action) {
     long rc = a == "print" ? Print(*this) : pdf.isEmpty() ? -1 : Print(*this, pdf);
     if (rc == 1 && a == "preview" && ui().openDocument(pdf) < 0) {
       QFile::remove(pdf);  // nothing on this desktop shows the printout
-      rc = -1;
+      MessageBox("打印预览", "打印预览失败：没有可以显示预览的程序。", Icon::StopSign);
+      return -1;
     }
     if (rc != 1) {
       MessageBox(a == "print" ? "打印" : "打印预览", "打印失败：没有可用的打印机或文件无法写入。", Icon::StopSign);

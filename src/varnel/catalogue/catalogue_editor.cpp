@@ -99,6 +99,7 @@ void catalogue_editor::onTimer() {
 long catalogue_editor::appendRow(const rt::Value& id) {
   long row = dw_1->InsertRow(0);
   dw_1->SetItem(row, "id", id);
+  dw_1->SetColumn("id");  // the keys typed next go into the proposed number
   dw_1->SetRow(row);
   dw_1->setFocus();
   dw_1->ScrollToRow(row);

@@ -47,6 +47,7 @@ QString w_setyuangong::creat_ygid(long long i_cishu) {
 void w_setyuangong::cb_2_clicked() {
   long row = dw_1->InsertRow(0);
   dw_1->SetItem(row, "id", creat_ygid(ins_count));
+  dw_1->SetColumn("id");  // the keys typed next go into the proposed number
   dw_1->SetRow(row);
   dw_1->setFocus();
   ++ins_count;
