@@ -201,5 +201,4 @@ TEST_F(Jytongji, AMissingNamedPrinterIsNotKeptForTheRun) {
   lists.click("b_preview");
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
-  rt::sqlca().Rollback();
 }
