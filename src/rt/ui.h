@@ -43,7 +43,7 @@ class Ui {
 
 Ui& ui();
 
-// The folder (and file name) a file dialog starts at for a path in the original's form: the
+// The folder (and file name) a file dialog starts at for a path written with a drive: the
 // Windows documents folder "C:\My Documents" is the user's documents folder here, so
 // "C:\My Documents\a.xls" starts there with the name a.xls. Another Windows folder starts
 // at the documents folder too; a path without a drive is used as it is.

@@ -179,7 +179,7 @@ TEST_F(DeliveredDb, ColumnsHaveTheirNamesOrderTypesAndNullRules) {
       const bool text = c.kind == Kind::Text || c.kind == Kind::Memo;
       const std::string want = text || c.kind == Kind::DateTime ? "TEXT" : c.kind == Kind::Num ? "NUMERIC" : "INTEGER";
       EXPECT_EQ(std::string(type), want);
-      // Text compares without case, as in the original database; dates do not.
+      // Text compares without case, as the schema declares; dates do not.
       EXPECT_EQ(std::string(coll), text ? "NOCASE" : "BINARY");
       EXPECT_EQ(notNull != 0, c.notNull);
       EXPECT_EQ(pk != 0, c.counter);

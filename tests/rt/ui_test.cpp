@@ -1,4 +1,4 @@
-// The desktop's save dialog: where it starts for the original's folders, the file name it
+// The desktop's save dialog: where it starts for folders written with a drive, the file name it
 // offers, and the question before an existing file is replaced.
 #include <gtest/gtest.h>
 
