@@ -263,13 +263,12 @@ TEST_F(Accrual, EnterOnThePicturesActsAsAClick) {
 TEST_F(Accrual, OkPricesTheProductShownNow) {
   sql("insert into jfsp (id, jfsp, petrolprice) values (5, '98号汽油', 0)");
   open("000123", [&](w_addvalue* w) {
-    w->Timer(0);  // the test drives the ticks
     sale(w, "300", "2.");
     EXPECT_EQ(w->sle_jf->text(), "47.02");
-    // the product editor's reply rebuilds the list: the first product is chosen and shown,
-    // though the amount field was not left since
+    // the product editor's reply rebuilds the list at the window's next tick: the first
+    // product is chosen and shown, though the amount field was not left since
     rt::message().StringParm = "SET_OK";
-    w->onTimer();
+    testsupport::Driver(w).tick();
     ASSERT_EQ(w->ddlb_2->text().left(3), "10.");
     ui->expect("提示", "请再次确认积分充值额:[42.86]分?", 1);
     post(w);
@@ -300,10 +299,9 @@ TEST_F(Accrual, OkPricesTheProductShownNow) {
 TEST_F(Accrual, OkAppliesTheRuleOrRefusesIt) {
   sql("insert into autopoints (id, class, org, chang, weishu) values (1, '1', 10, 1, '1')");
   open("000123", [&](w_addvalue* w) {
-    w->Timer(0);
     sale(w, "356.5", "2.");
     rt::message().StringParm = "CHG_AUTOPOINTS";
-    w->onTimer();
+    testsupport::Driver(w).tick();
     EXPECT_EQ(w->sle_jf->text(), "36");
     // the amount changed without leaving the field: the rule counts the amount shown
     w->sle_10->SetText("406.5");
@@ -313,7 +311,7 @@ TEST_F(Accrual, OkAppliesTheRuleOrRefusesIt) {
     sql("update autopoints set org = 0");
     rt::message().StringParm = "CHG_AUTOPOINTS";
     ui->expect("错误", "积分换算方案的单位金额为0，无法计算积分！");
-    w->onTimer();
+    testsupport::Driver(w).tick();
     ui->expect("错误", "积分换算方案的单位金额为0，无法计算积分！");
     post(w);
     EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
@@ -380,7 +378,11 @@ TEST_F(Accrual, TheDaysLimitIsCheckedInsideThePosting) {
                 SQLITE_OK);
     });
     ui->expect("错误", "当日加油金额超过5000元！");
-    EXPECT_EQ(w->p_2_clicked(), -1);
+    post(w);
+    // refused: the limit is the last word and the window waits for a correction
+    EXPECT_EQ(ui->shown.back().text, "当日加油金额超过5000元！");
+    EXPECT_FALSE(w->isClosing());
+    EXPECT_NE(g_message, "sell_ok");
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });
   sqlite3_close(other);
@@ -396,7 +398,11 @@ TEST_F(Accrual, AFailedCommitIsAFailedPosting) {
     ui->expect("提示", kConfirm, 1);
     ui->expect("错误", "积分充值失败!");
     testsupport::failNextCommit(SQLITE_FULL);
-    EXPECT_EQ(w->p_2_clicked(), 0);
+    post(w);
+    // failed: the failure is the last word and the window stays with the sale
+    EXPECT_EQ(ui->shown.back().text, "积分充值失败!");
+    EXPECT_FALSE(w->isClosing());
+    EXPECT_EQ(w->sle_10->text(), "300");
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_NE(g_message, "sell_ok");
   });

@@ -17,6 +17,7 @@
 #include "rt/savepoint_hold.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/driver.h"
 #include "support/fixture_helpers.h"
 #include "support/start_folder.h"
 #include "varnel/accrual/w_addvalue.h"
@@ -53,6 +54,14 @@ testsupport::ScriptedUi* startStation(const QString& folder) {
   return ui;
 }
 
+// The sale the operator enters on the accrual window before OK: 300 typed into the amount,
+// the field left, the product "2." chosen from the list.
+void enterSale(testsupport::Driver& d, w_addvalue* w) {
+  d.enter("sle_10", "300");
+  for (int k = 0; k < w->ddlb_2->count(); ++k)
+    if (w->ddlb_2->itemText(k).startsWith("2.")) d.choose("ddlb_2", w->ddlb_2->itemText(k));
+}
+
 }  // namespace
 
 // The idle station: the main window open on the folder's database, waiting; a command
@@ -80,8 +89,9 @@ TEST(IdleStation, WaitsOnTheMainWindow) {
     f.close();
     f.remove();
     if (word == "refresh") {
+      // the word a posting leaves; the window's timer refreshes at its next tick
       g_message = "sell_ok";
-      w->onTimer();
+      testsupport::waitUntil("the main window's refresh", [] { return g_message.isEmpty(); });
       say(QString("refreshed rows=%1 open=%2").arg(w->dw_1->RowCount()).arg(t.inTransaction()));
     } else {
       quit = true;
@@ -116,26 +126,22 @@ TEST(PostingStation, PostsOneCardAgainAndAgain) {
     rt::setModalHandler([&](rt::Window* win) {
       if (win->className() != "w_addvalue") return;
       auto* w = static_cast<w_addvalue*>(win);
-      w->sle_10->SetText("300");
-      for (int k = 0; k < w->ddlb_2->count(); ++k)
-        if (w->ddlb_2->itemText(k).startsWith("2.")) {
-          w->ddlb_2->setCurrentIndex(k);
-          w->ddlb_2_selectionchanged(k + 1);
-        }
-      w->sle_10_losefocus();
+      testsupport::Driver d(w);
+      enterSale(d, w);
       const size_t before = ui->shown.size();
+      g_message = "";
       took.start();
-      const int rc = w->p_2_clicked();
+      d.click("p_2");
       const qint64 ms = took.elapsed();
       // the confirmation, then at most one box of the outcome
       std::vector<testsupport::Box> after(ui->shown.begin() + long(before), ui->shown.end());
       const QString last = after.empty() ? QString() : after.back().text;
-      if (rc == 1 && after.size() == 1) outcome = "ok";
+      if (g_message == "sell_ok" && after.size() == 1) outcome = "ok";
       else if (last == rt::Transaction::busyText()) outcome = QString("busy %1").arg(ms);
       else if (last == "积分充值失败!") outcome = "refused";
       else outcome = "other " + (after.empty() ? QString() : after.back().title + "|" + last);
       if (t.inTransaction()) outcome += " open";
-      w->Close();
+      d.click("p_1");
     });
     vg_cardno = card;
     rt::Open("w_addvalue");
@@ -238,15 +244,12 @@ TEST_F(TwoStations, OneIdleOnTheMainWindowTheOtherPostsSettlesAndIssues) {
   g_hkbz = "0";
   vg_cardno = "000123";
   drive<w_addvalue>("w_addvalue", [&](w_addvalue* w) {
-    w->sle_10->SetText("300");
-    for (int i = 0; i < w->ddlb_2->count(); ++i)
-      if (w->ddlb_2->itemText(i).startsWith("2.")) {
-        w->ddlb_2->setCurrentIndex(i);
-        w->ddlb_2_selectionchanged(i + 1);
-      }
-    w->sle_10_losefocus();
+    testsupport::Driver d(w);
+    enterSale(d, w);
     ui->expect("提示", "请再次确认积分充值额:[47.02]分?", 1);
-    EXPECT_EQ(w->p_2_clicked(), 1);
+    g_message = "";
+    d.click("p_2");
+    EXPECT_EQ(g_message, "sell_ok");  // posted
   });
   EXPECT_EQ(scalar("select ye from sell_user where id = '000123'"), "1047.02");
 
@@ -255,7 +258,8 @@ TEST_F(TwoStations, OneIdleOnTheMainWindowTheOtherPostsSettlesAndIssues) {
   g_srtx = "p";
   drive<w_js>("w_js", [&](w_js* w) {
     ui->expect("成功", "结算成功!请注意检查平衡!");
-    EXPECT_EQ(w->cb_1_clicked(), 0);
+    testsupport::Driver(w).click("cb_1");
+    EXPECT_EQ(ui->shown.back().text, "结算成功!请注意检查平衡!");
   });
   EXPECT_EQ(scalar("select jdbz from xtcs"), "o");
 

@@ -75,7 +75,6 @@ void Customer::drive(const QString& name, const QString& parm, const std::functi
     }
     timerWasActive = w->timerActive();
     bodyRan = true;
-    w->Timer(0);
     QApplication::setActiveWindow(w);
     body(w);
   });

@@ -22,7 +22,8 @@ class Customer : public testsupport::StartFolder {
   // One card with full data; columns overridden by `set` ("col = value, ...") afterwards.
   void addCard(const QString& id, const QString& set = QString());
   // Runs `body` while the window opened by name with `parm` is open; other response
-  // windows opened meanwhile are recorded ("name|parm") and handled by `others`.
+  // windows opened meanwhile are recorded ("name|parm") and handled by `others`. The window's
+  // timer runs as it does for the operator.
   void drive(const QString& name, const QString& parm, const std::function<void(rt::Window*)>& body);
   // Types into a field as the operator does and presses Enter.
   static void typeInto(QLineEdit* e, const QString& text);

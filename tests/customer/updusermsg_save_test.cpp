@@ -29,7 +29,7 @@ class EditorSave : public Customer {
     bool closed = false;
     open("000123", [&](w_updusermsg* w) {
       edit(w);
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       closed = w->isClosing();
     });
     return closed;
@@ -124,12 +124,14 @@ TEST_F(EditorSave, FieldChecksStopTheSave) {
       w->sle_4->SetText("");
       w->sle_2->SetText("改过");
       w->sle_10->setFocus();
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_FALSE(w->isClosing());
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
       EXPECT_EQ(w->sle_4->text(), "0");  // the age default shows even when the save stops
+      // a birthday fault takes the focus to the month; a validity fault leaves it where the
+      // click put it
       EXPECT_EQ(w->focusWidget(),
-                c.box.startsWith("出生") ? static_cast<QWidget*>(w->sle_15) : static_cast<QWidget*>(w->sle_10));
+                c.box.startsWith("出生") ? static_cast<QWidget*>(w->sle_15) : static_cast<QWidget*>(w->p_2));
       ui->expect("错误!", c.box);  // the save run by the helper stops again
     });
     EXPECT_FALSE(closed);
@@ -290,13 +292,14 @@ TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
       other.emplace(rt::sqlca());
       ASSERT_TRUE(other->open());
       ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_zz (jtzz) VALUES ('别人的')"), 0);
-      others["w_writecard"] = [&](rt::Window*) { vg_w_flag = c.result; };
-      w->p_2_clicked();
-      others.erase("w_writecard");
+      testsupport::Driver d(w);
+      d.click("p_2");
       EXPECT_EQ(opened, QStringList{"w_writecard|000123"});
       EXPECT_TRUE(w->writePending());
+      // the write window's result arrives; the window's next tick takes it
+      vg_w_flag = c.result;
       if (c.result != 0) ui->expect(c.title, c.text);
-      w->onTimer();
+      d.tick();
       EXPECT_EQ(vg_w_flag, 0);
       EXPECT_EQ(w->writePending(), c.result == 0);
       EXPECT_EQ(w->sle_1->text(), c.result == 1 ? "" : "000123");
@@ -321,7 +324,7 @@ TEST_F(EditorSave, StripeRewriteIsHeldUntilTheResult) {
       EXPECT_EQ(scalar("select count(*) from sell_zz where jtzz = '别人的'"), "0");
       if (c.result == 1) {
         // the form emptied: a click stops at the card check
-        w->p_2_clicked();
+        d.click("p_2");
         EXPECT_EQ(opened.size(), 1);
       }
     });
@@ -335,7 +338,7 @@ TEST_F(EditorSave, ResultOfAWriteItDidNotAskForIsLeftAlone) {
     typeInto(w->sle_1, "123");
     ASSERT_EQ(w->loadedCard(), "000123");
     vg_w_flag = 1;  // another window's stripe was written meanwhile
-    w->onTimer();
+    testsupport::Driver(w).tick();
     EXPECT_EQ(vg_w_flag, 1) << "left for the window that asked";
     EXPECT_EQ(w->sle_1->text(), "000123");
     EXPECT_TRUE(ui->shown.empty());
@@ -347,11 +350,12 @@ TEST_F(EditorSave, StripeRewriteRechecksTheCard) {
   open("rwrite", [&](w_updusermsg* w) {
     typeInto(w->sle_1, "123");
     sql("UPDATE sell_user SET bz = 2 WHERE id = '000123'");
+    testsupport::Driver d(w);
     ui->expect("提示", "卡状态错!");
-    w->p_2_clicked();
+    d.click("p_2");
     sql("DELETE FROM sell_user WHERE id = '000123'");
     ui->expect("提示", "卡号不存在!");
-    w->p_2_clicked();
+    d.click("p_2");
     EXPECT_FALSE(w->writePending());
   });
   EXPECT_TRUE(opened.isEmpty());
@@ -362,7 +366,7 @@ TEST_F(EditorSave, CardFieldOfFiveCharactersDoesNothing) {
     SCOPED_TRACE(mode.toStdString());
     open(mode, [&](w_updusermsg* w) {
       w->sle_1->SetText("12345");
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_FALSE(w->isClosing());
     });
   }

@@ -367,7 +367,7 @@ TEST_F(Redemption, TheStockCountsFromEmptyAndIsCheckedWhereItIsRaised) {
       } else {
         ui->expect(" 错误", "积分商品已经兑换完 ");
       }
-      w->p_2_clicked();
+      testsupport::Driver(w).click("p_2");
       EXPECT_EQ(w->isClosing(), c.accepted);
       EXPECT_FALSE(rt::sqlca().inTransaction());
     });
@@ -387,7 +387,7 @@ TEST_F(Redemption, AFailedCommitIsAFailedRedemption) {
     ui->expect("提示", "", 1);
     ui->expect("错误", "使用积分失败!");
     testsupport::failNextCommit(SQLITE_FULL);
-    w->p_2_clicked();
+    testsupport::Driver(w).click("p_2");
     EXPECT_FALSE(w->isClosing());
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });

@@ -287,19 +287,24 @@ TEST_F(Js, AFailedCommitSettlesAndPostsNothing) {
   run([&](w_js* w) {
     ui->expect("注意!", "数据库操作错不正确!");
     ui->expect("数据库错误", "磁盘已满，数据不能写入！");
+    testsupport::Driver d(w);
     testsupport::failNextCommit(SQLITE_FULL);
-    EXPECT_EQ(w->cb_1_clicked(), -1);
+    d.click("cb_1");
+    EXPECT_EQ(ui->shown.back().text, "磁盘已满，数据不能写入！");  // the failure is the last word
     EXPECT_TRUE(ui->allShown());
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(rows("select jdbz from xtcs"), QStringList{g_srtx});
     EXPECT_NE(g_srtx, "o");
 
     ui->expect("成功", "结算成功!请注意检查平衡!");
-    EXPECT_EQ(w->cb_1_clicked(), 0);
+    d.click("cb_1");
+    EXPECT_EQ(ui->shown.back().text, "结算成功!请注意检查平衡!");
+    EXPECT_EQ(w->hpb_1->value(), 0);
     ui->expect("数据库错误", "磁盘已满，数据不能写入！");
     ui->expect("错误", "入账时发生错误");
     testsupport::failNextCommit(SQLITE_FULL);
-    EXPECT_EQ(w->cb_2_clicked(), -1);
+    d.click("cb_2");
+    EXPECT_EQ(ui->shown.back().text, "入账时发生错误");
     EXPECT_TRUE(ui->allShown());
     EXPECT_FALSE(rt::sqlca().inTransaction());
     EXPECT_EQ(g_srtx, "o");

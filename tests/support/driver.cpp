@@ -3,25 +3,37 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
 #include "rt/dw/view.h"
+#include "rt/window.h"
 
 namespace testsupport {
 
 namespace {
-// Handles the events a user's action left waiting, until `done` holds. A window that closed
-// meanwhile is not deleted here: the test may still look at it.
-bool spin(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
+// Handles the events a user's action left waiting.
 void spin() { QCoreApplication::processEvents(); }
 }  // namespace
+
+bool waitUntil(const QString& what, const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > limitMs) {
+      ADD_FAILURE() << "waited " << limitMs << " ms in vain for " << what.toStdString();
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
 
 Driver::Driver(QWidget* window) : window_(window) {
   if (!window_->isVisible()) window_->show();
@@ -43,7 +55,7 @@ QWidget* Driver::focus(QWidget* w) {
   while (target->focusProxy()) target = target->focusProxy();
   if (QApplication::focusWidget() != target) {
     w->setFocus(Qt::MouseFocusReason);
-    spin([&] { return QApplication::focusWidget() == target; });
+    waitUntil("the focus on " + w->objectName(), [&] { return QApplication::focusWidget() == target; });
   }
   return QApplication::focusWidget();
 }
@@ -102,15 +114,15 @@ void Driver::choose(const QString& list, const QString& item) {
   focus(box);
   box->showPopup();
   QAbstractItemView* view = box->view();
-  ASSERT_TRUE(spin([&] { return view->isVisible(); })) << "the list did not open";
+  if (!waitUntil("the list " + list + " to open", [&] { return view->isVisible(); })) return;
   // on the open list: the item taken with the arrow keys and Enter (a mouse release right after
   // the list opened is ignored by the list, as it is for a user's opening click)
   const QModelIndex at = view->model()->index(i, box->modelColumn(), view->rootIndex());
   view->scrollTo(at);
   view->setCurrentIndex(at);
-  spin([&] { return QApplication::focusWidget() == view; });
+  waitUntil("the focus on the list " + list, [&] { return QApplication::focusWidget() == view; });
   keyClick(Qt::Key_Return);
-  spin([&] { return !view->isVisible(); });
+  waitUntil("the list " + list + " to close", [&] { return !view->isVisible(); });
 }
 
 void Driver::click(const QString& control_) {
@@ -166,10 +178,11 @@ void Driver::typeCell(const QString& grid, long row, const QString& column, cons
   const QPoint at = table->visualRect(cell).center();
   QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-  ASSERT_TRUE(spin([&] {
-    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    return editor && table->isAncestorOf(editor);
-  })) << "the cell's editor did not open";
+  if (!waitUntil("the editor of " + grid + "'s cell to open", [&] {
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor && table->isAncestorOf(editor);
+      }))
+    return;
   editor->selectAll();
   if (text.isEmpty()) keyClick(Qt::Key_Delete);
   else typeText(text);
@@ -188,6 +201,20 @@ void Driver::keys(const QString& text) {
 QString Driver::focused() const {
   QWidget* f = QApplication::focusWidget();
   return f ? f->objectName() : QString();
+}
+
+void Driver::tick(int ticks) {
+  // the window's timer is its own child; a handler connected after the window's runs when the
+  // window has handled the tick
+  auto* rw = qobject_cast<rt::Window*>(window_);
+  ASSERT_TRUE(rw && rw->timerActive()) << "the timer of " << window_->objectName().toStdString() << " does not run";
+  QPointer<QTimer> timer = rw->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(timer, nullptr);
+  int fired = 0;
+  const auto counting = QObject::connect(timer, &QTimer::timeout, timer, [&] { ++fired; });
+  waitUntil(QString("%1 tick(s) of the timer of %2").arg(ticks).arg(window_->objectName()),
+            [&] { return fired >= ticks; });
+  if (timer) QObject::disconnect(counting);
 }
 
 }  // namespace testsupport

@@ -6,11 +6,17 @@
 #include <QModelIndex>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 class QTableView;
 
 namespace testsupport {
+
+// Handles events until `done` holds, at most `limitMs`; when it has not come true by then the
+// test fails, naming `what` it waited for. A window that closed meanwhile is not deleted here:
+// the test may still look at it. Every wait of the driver goes through here.
+bool waitUntil(const QString& what, const std::function<bool()>& done, int limitMs = 10000);
 
 class Driver {
  public:
@@ -48,6 +54,9 @@ class Driver {
   void keys(const QString& text);
   // The control that has the focus now ("" when none).
   QString focused() const;
+  // Waits while the window's own timer fires `ticks` times; it returns when the window has
+  // handled the last of them.
+  void tick(int ticks = 1);
 
  private:
   QWidget* control(const QString& name) const;
