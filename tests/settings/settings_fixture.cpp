@@ -1,5 +1,7 @@
 #include "settings/settings_fixture.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -8,6 +10,16 @@ namespace settings_test {
 void SettingsFolder::breakSettingsFile() {
   QFile::remove(path("toll.ini"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("toll.ini"));
+}
+
+QByteArray SettingsFolder::bytes(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::uintmax_t SettingsFolder::fileId(const QString& file) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? std::uintmax_t(st.st_ino) : 0;
 }
 
 }  // namespace settings_test

@@ -1,7 +1,9 @@
 #pragma once
 // A start folder for the settings windows: boxes as "title|text", settings keys,
 // and driving response windows.
+#include <QByteArray>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 #include "rt/profile.h"
@@ -37,6 +39,11 @@ class SettingsFolder : public testsupport::StartFolder {
   }
   // Makes the settings file impossible to write (a folder in its place).
   void breakSettingsFile();
+  // A file's bytes (empty when it cannot be read).
+  static QByteArray bytes(const QString& file);
+  // Which file a path names (its inode; 0 when there is none): a file renamed into the path is
+  // another one.
+  static std::uintmax_t fileId(const QString& file);
 };
 
 }  // namespace settings_test

@@ -1,5 +1,6 @@
 #include "varnel/app/outcome.h"
 
+#include "rt/dbcopy.h"
 #include "rt/sql.h"
 #include "varnel/app/varnel.h"
 
@@ -7,6 +8,7 @@ Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
   Outcome o;
   o.kind = Failed;
   o.busy = t.busy();
+  o.gone = t.SQLCode < 0 && rt::databaseGone(t.SQLDBCode);
   o.error = t.SQLCode < 0 ? t.SQLErrText : QString::fromUtf8(fallback ? fallback : "");
   return o;
 }
@@ -31,5 +33,6 @@ void show_database_error(const QString& error) {
 
 void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon) {
   if (o.busy) rt::MessageBox("错误", rt::Transaction::busyText(), rt::Icon::StopSign);
+  else if (o.gone) rt::MessageBox("数据库错误", rt::databaseGoneText(), rt::Icon::StopSign);
   else rt::MessageBox(title, text, icon);
 }

@@ -17,6 +17,7 @@ struct Outcome {
   rt::Icon icon = rt::Icon::Information;
   QString error;      // a failure's text; empty: failed without a box (the work was undone)
   bool busy = false;  // failed because another station held the database
+  bool gone = false;  // failed because the database file was removed or replaced under the station
   long long row = 0;  // the journal number a posted write produced, where the rule says so
 
   bool posted() const { return kind == Posted; }
@@ -38,5 +39,6 @@ struct Outcome {
 void show_outcome(const Outcome& o);
 // Shows a failure's text as a database error, the busy text too; nothing when it has none.
 void show_database_error(const QString& error);
-// Shows a failure in the given box, or the busy text when another station held the database.
+// Shows a failure in the given box; the busy text when another station held the database, and
+// a database error saying so when the database file was removed or replaced.
 void show_failure(const Outcome& o, const QString& title, const QString& text, rt::Icon icon = rt::Icon::StopSign);
