@@ -103,11 +103,8 @@ TEST_F(Backup, RestoreCopiesIntoTheOpenDatabaseAndKeepsTheOldContent) {
   const auto inode = fileId(path("data/points"));
   const auto connection = rt::sqlca().connectionId();
   // another station that has the database open and has read from it
-  rt::Transaction other;
-  other.AutoCommit = true;
-  other.DBParm = rt::sqlca().DBParm;
-  ASSERT_EQ(other.Connect(), 0);
-  EXPECT_EQ(nameIn(other), "恢复前");
+  settings_test::OtherStation other;
+  EXPECT_EQ(nameIn(other.t), "恢复前");
   ui->openFiles = {path("usb/points")};
   ui->expect("恢复数据库", kConfirm, 1);
   ui->expect("恢复数据库", "恢复数据库文件成功！请退出系统后重新进入后生效！");
@@ -118,12 +115,12 @@ TEST_F(Backup, RestoreCopiesIntoTheOpenDatabaseAndKeepsTheOldContent) {
   EXPECT_EQ(fileId(path("data/points")), inode);
   EXPECT_EQ(merchant(), "请修改商户名称");
   // the other station reads the restored content with its next statement and writes on
-  EXPECT_EQ(nameIn(other), "请修改商户名称");
+  EXPECT_EQ(nameIn(other.t), "请修改商户名称");
   {
-    rt::Unit unit(other);
+    rt::Unit unit(other.t);
     ASSERT_TRUE(unit.open());
-    EXPECT_EQ(other.Exec("update xtcs set name = '另一站'"), 0) << other.SQLErrText.toStdString();
-    EXPECT_EQ(unit.commit(), 0) << other.SQLErrText.toStdString();
+    EXPECT_EQ(other.t.Exec("update xtcs set name = '另一站'"), 0) << other.t.SQLErrText.toStdString();
+    EXPECT_EQ(unit.commit(), 0) << other.t.SQLErrText.toStdString();
   }
   EXPECT_EQ(merchant(), "另一站");
   const QString kept = path("data/points_20261212103000");
@@ -175,18 +172,13 @@ TEST_F(Backup, RestoreOfACopyInWalModeKeepsTheRollbackJournal) {
 TEST_F(Backup, ARestoreThatCannotGoInLeavesTheDatabaseAsItWas) {
   ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
   sql("update xtcs set name = '恢复前'");
-  rt::Transaction other;
-  other.AutoCommit = true;
-  other.DBParm = rt::sqlca().DBParm;
-  ASSERT_EQ(other.Connect(), 0);
-  rt::Unit held(other);
-  ASSERT_TRUE(held.open());
-  ASSERT_EQ(other.Exec("update oper set name = name"), 0);
+  settings_test::OtherStation other;
+  ASSERT_TRUE(other.hold());
   ui->openFiles = {path("usb/points")};
   ui->expect("恢复数据库", kConfirm, 1);
   ui->expect("恢复数据库", "恢复数据库文件失败!");
   w->cb_2->click();
-  held.rollback();
+  other.release();
   EXPECT_EQ(merchant(), "恢复前");
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
   EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));

@@ -117,20 +117,15 @@ TEST_F(Compact, ACompactionThatCannotRunLeavesTheFileAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box.toStdString());
     const QByteArray before = bytes(c.file);
-    rt::Transaction other;
-    std::optional<rt::Unit> held;
+    std::optional<settings_test::OtherStation> other;
     if (c.held) {
-      other.AutoCommit = true;
-      other.DBParm = "ConnectString='DBQ=" + c.file + "'";
-      ASSERT_EQ(other.Connect(), 0);
-      held.emplace(other);
-      ASSERT_TRUE(held->open());
-      ASSERT_EQ(other.Exec("update xtcs set name = name"), 0);
+      other.emplace(c.file);
+      ASSERT_TRUE(other->hold());
     }
     ui->expect(c.title, c.box);
     EXPECT_EQ(compactandrepairaccessdb(c.file), -2);
     EXPECT_TRUE(ui->allShown());
-    held.reset();
+    other.reset();
     EXPECT_EQ(bytes(c.file), before);
   }
   EXPECT_EQ(QDir(path("d")).entryList(QDir::Files), QStringList({"notes", "x"}));

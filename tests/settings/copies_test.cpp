@@ -176,18 +176,12 @@ TEST_F(Copies, ACopyHoldsOnlyCommittedWork) {
 TEST_F(Copies, SettlementBackupWhoseStateCannotBeWrittenSaysBusy) {
   sql("update xtcs set jdbz = 'f'");
   g_srtx = "f";
-  rt::Transaction other;
-  other.AutoCommit = true;
-  other.DBParm = rt::sqlca().DBParm;
-  ASSERT_EQ(other.Connect(), 0);
-  {
-    rt::Unit held(other);
-    ASSERT_TRUE(held.open());
-    ASSERT_EQ(other.Exec("update oper set name = name"), 0);
-    settlement(path("usb/day"));
-    EXPECT_EQ(boxes(), QStringList({"错误|" + rt::Transaction::busyText()}));
-    EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
-  }
+  settings_test::OtherStation other;
+  ASSERT_TRUE(other.hold());
+  settlement(path("usb/day"));
+  EXPECT_EQ(boxes(), QStringList({"错误|" + rt::Transaction::busyText()}));
+  EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
+  other.release();
   EXPECT_EQ(committed("select jdbz from xtcs"), "f");
   EXPECT_EQ(g_srtx, "f");
   ui->shown.clear();

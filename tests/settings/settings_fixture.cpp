@@ -7,6 +7,17 @@
 
 namespace settings_test {
 
+OtherStation::OtherStation(const QString& file) {
+  t.AutoCommit = true;
+  t.DBParm = file.isEmpty() ? rt::sqlca().DBParm : "ConnectString='DBQ=" + file + "'";
+  EXPECT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
+}
+
+bool OtherStation::hold() {
+  held_.emplace(t);
+  return held_->open() && t.Exec("update xtcs set name = name") == 0;
+}
+
 void SettingsFolder::breakSettingsFile() {
   QFile::remove(path("toll.ini"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("toll.ini"));

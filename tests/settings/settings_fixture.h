@@ -5,13 +5,29 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "rt/profile.h"
+#include "rt/sql.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
 namespace settings_test {
+
+// Another station on a database file (the start folder's when none is named): a connection of
+// its own that reads in autocommit and can hold the database as a writer does.
+class OtherStation {
+ public:
+  explicit OtherStation(const QString& file = QString());
+  // Begins a write and keeps it open, so that the database is held until release().
+  bool hold();
+  void release() { held_.reset(); }
+  rt::Transaction t;
+
+ private:
+  std::optional<rt::Unit> held_;
+};
 
 class SettingsFolder : public testsupport::StartFolder {
  protected:
