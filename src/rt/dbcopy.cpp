@@ -105,9 +105,12 @@ DbResult copyVia(sqlite3* src, const QString& target) {
   return r;
 }
 
+// The database itself, its work file, or a file SQLite keeps beside it (its journal).
 DbResult refuseTarget(const QString& database, const QString& target) {
-  if (sameFile(database, target) || sameFile(database, target + ".part"))
-    return DbResult::failure(SQLITE_MISUSE, "the target is the database itself");
+  const QFileInfo db(database), to(target);
+  const bool beside = sameFile(db.absolutePath(), to.absolutePath()) && to.fileName().startsWith(db.fileName() + "-");
+  if (beside || sameFile(database, target) || sameFile(database, target + ".part"))
+    return DbResult::failure(SQLITE_MISUSE, "the target is the database or one of its files");
   return {};
 }
 

@@ -123,6 +123,11 @@ TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
     EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
     EXPECT_EQ(scalar("select count(*) from xtcs"), "1");
   }
+  // nor a file SQLite keeps beside it, which it would take for the database's journal
+  ui->shown.clear();
+  settlement(path("data/points-journal"));
+  EXPECT_EQ(boxes(), QStringList({kFailed}));
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
 }
 
 // A copy never holds work another station has not committed, even when that work has reached
