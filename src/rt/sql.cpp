@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include "rt/amounts.h"
+#include "rt/dbcopy.h"
 #include "rt/paths.h"
 
 namespace rt {
@@ -86,6 +87,7 @@ namespace {
 // The failure of the last call on `db` as the operator reads it: conditions the operator
 // can act on in the system's words, never the engine's text for them.
 QString codeText(int code) {
+  if (databaseGone(code)) return databaseGoneText();
   switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -1,5 +1,6 @@
 // Backup into a chosen folder and restore from a chosen copy.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,12 @@ class Backup : public SettingsFolder {
     QString name;
     t.SelectInto("select name from xtcs", {}, {name});
     t.Disconnect();
+    return name;
+  }
+  // The merchant name as a connection reads it.
+  static QString nameIn(rt::Transaction& t) {
+    QString name;
+    t.SelectInto("select name from xtcs", {}, {name});
     return name;
   }
   w_backup* w = nullptr;
@@ -91,44 +98,100 @@ TEST_F(Backup, FolderThatCannotTakeTheCopyFails) {
   }
 }
 
-TEST_F(Backup, RestoreReplacesTheWorkingFileKeepsTheOldOneAndReconnects) {
+// The restored content goes into the open database: the file stays the one every station has
+// open (no rename, no reconnect), and what it held before is kept beside it.
+TEST_F(Backup, RestoreCopiesIntoTheOpenDatabaseAndKeepsTheOldContent) {
   ASSERT_EQ(QFile::copy(path("data/points"), path("usb/points")), true);
   sql("update xtcs set name = '恢复前'");
+  const auto inode = fileId(path("data/points"));
+  const auto connection = rt::sqlca().connectionId();
+  // another station that has the database open and has read from it
+  settings_test::OtherStation other;
+  EXPECT_EQ(nameIn(other.t), "恢复前");
   ui->openFiles = {path("usb/points")};
   ui->expect("恢复数据库", kConfirm, 1);
   ui->expect("恢复数据库", "恢复数据库文件成功！请退出系统后重新进入后生效！");
   w->cb_2->click();
   EXPECT_EQ(ui->shown[0].icon, rt::Icon::Question);
   EXPECT_EQ(ui->shown[0].buttons, rt::Buttons::YesNo);
-  EXPECT_TRUE(rt::sqlca().isConnected());
+  EXPECT_EQ(rt::sqlca().connectionId(), connection);
+  EXPECT_EQ(fileId(path("data/points")), inode);
   EXPECT_EQ(merchant(), "请修改商户名称");
+  // the other station reads the restored content with its next statement and writes on
+  EXPECT_EQ(nameIn(other.t), "请修改商户名称");
+  {
+    rt::Unit unit(other.t);
+    ASSERT_TRUE(unit.open());
+    EXPECT_EQ(other.t.Exec("update xtcs set name = '另一站'"), 0) << other.t.SQLErrText.toStdString();
+    EXPECT_EQ(unit.commit(), 0) << other.t.SQLErrText.toStdString();
+  }
+  EXPECT_EQ(merchant(), "另一站");
   const QString kept = path("data/points_20261212103000");
   EXPECT_EQ(merchantIn(kept), "恢复前");
-  EXPECT_FALSE(QFileInfo::exists(path("data/points.restore")));
-  // a second restore keeps the file it replaces under another name
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points", "points_20261212103000"}));
+  // a second restore keeps the content it replaces under another name
   ui->openFiles = {path("usb/points")};
   ui->expect("恢复数据库", kConfirm, 1);
   ui->expect("恢复数据库", "恢复数据库文件成功！请退出系统后重新进入后生效！");
   w->cb_2->click();
-  EXPECT_TRUE(QFileInfo::exists(path("data/points_20261212103000.1")));
+  EXPECT_EQ(merchantIn(path("data/points_20261212103000.1")), "另一站");
   EXPECT_EQ(merchantIn(kept), "恢复前");
+  EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
 }
 
-// The station cannot connect again after the swap (its connection names a file that is gone):
-// the operator is told so, twice (the restored file, then the one put back), and never that
-// the restore succeeded.
-TEST_F(Backup, RestoreWhoseReconnectFailsSaysSoAndNoSuccess) {
-  ASSERT_EQ(QFile::copy(path("data/points"), path("usb/points")), true);
-  rt::sqlca().DBParm = "ConnectString='DBQ=" + path("gone/points") + "'";
+// A copy whose content is in WAL mode is brought to the rollback journal before it goes in: the
+// working database stays in the mode every station opens it in.
+TEST_F(Backup, RestoreOfACopyInWalModeKeepsTheRollbackJournal) {
+  ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
+  {
+    rt::Transaction copy;
+    copy.DBParm = "ConnectString='DBQ=" + path("usb/points") + "'";
+    ASSERT_EQ(copy.Connect(), 0);
+    // the mode is set on the file itself, outside any unit
+    QString mode;
+    ASSERT_EQ(sqlite3_exec(
+                  copy.handle(), "PRAGMA journal_mode = WAL",
+                  [](void* m, int, char** v, char**) {
+                    *static_cast<QString*>(m) = QString::fromUtf8(v[0]);
+                    return 0;
+                  },
+                  &mode, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(mode, "wal");
+    rt::Unit unit(copy);
+    ASSERT_EQ(copy.Exec("update xtcs set name = '预写'"), 0);
+    ASSERT_EQ(unit.commit(), 0);
+  }
   ui->openFiles = {path("usb/points")};
   ui->expect("恢复数据库", kConfirm, 1);
-  ui->expect("数据库连接失败");
-  ui->expect("数据库连接失败");
-  testsupport::Driver(w).click("cb_2");
-  EXPECT_TRUE(ui->allShown());
-  for (const testsupport::Box& b : ui->shown) EXPECT_FALSE(b.text.contains("成功")) << b.text.toStdString();
-  EXPECT_TRUE(ui->shown.back().text.startsWith("请与管理员联系。错误号:")) << ui->shown.back().text.toStdString();
-  EXPECT_FALSE(rt::sqlca().isConnected());
+  ui->expect("恢复数据库", "恢复数据库文件成功！请退出系统后重新进入后生效！");
+  w->cb_2->click();
+  EXPECT_EQ(merchant(), "预写");
+  rt::sqlca().Disconnect();
+  QFile f(path("data/points"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray header = f.read(20);
+  EXPECT_EQ(int(header[18]), 1) << "the file opens in WAL mode";
+  EXPECT_EQ(int(header[19]), 1);
+  EXPECT_FALSE(QFileInfo::exists(path("data/points-wal")));
+  EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
+}
+
+// Another station holds the database past the busy timeout while the copy would go in: the
+// database is as it was, and nothing of the restore is left beside it.
+TEST_F(Backup, ARestoreThatCannotGoInLeavesTheDatabaseAsItWas) {
+  ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
+  sql("update xtcs set name = '恢复前'");
+  settings_test::OtherStation other;
+  ASSERT_TRUE(other.hold());
+  ui->openFiles = {path("usb/points")};
+  ui->expect("恢复数据库", kConfirm, 1);
+  ui->expect("恢复数据库", "恢复数据库文件失败!");
+  w->cb_2->click();
+  other.release();
+  EXPECT_EQ(merchant(), "恢复前");
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
+  EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
 }
 
 TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {

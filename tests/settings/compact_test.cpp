@@ -1,9 +1,10 @@
-// Compaction of a database file through a work file in the temporary folder.
+// Compaction of a database file in place.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
@@ -53,18 +54,23 @@ TEST_F(Compact, MissingFileIsReportedAndNothingElseHappens) {
   ui->expect("错误", "数据库文件不存在！");
   EXPECT_EQ(compactandrepairaccessdb(path("no such file")), -1);
   EXPECT_FALSE(QFileInfo::exists(work));
+  EXPECT_FALSE(QFileInfo::exists(path("no such file")));
 }
 
-TEST_F(Compact, CompactsInPlaceShowingTheWorkFileFirst) {
+// The file is compacted in place: the same file, smaller, with its content, and no file of
+// the compaction's own beside it or in the temporary folder.
+TEST_F(Compact, CompactsInPlace) {
   QDir(dir.path()).mkpath("my data");
   const QString f = spacious("my data/old copy");  // a path with blanks
   const qint64 before = QFileInfo(f).size();
-  ui->expect("", QDir(path("tmp")).absolutePath() + "/temp.mdb");
+  const auto inode = fileId(f);
   EXPECT_EQ(compactandrepairaccessdb(f), 0);
+  EXPECT_TRUE(ui->shown.empty());
   EXPECT_LT(QFileInfo(f).size(), before);
+  EXPECT_EQ(fileId(f), inode);
   EXPECT_TRUE(settings::isSystemDatabase(f));
-  EXPECT_FALSE(QFileInfo::exists(work));
-  EXPECT_FALSE(QFileInfo::exists(f + ".compact"));
+  EXPECT_EQ(QDir(path("my data")).entryList(QDir::Files), QStringList({"old copy"}));
+  EXPECT_TRUE(QDir(path("tmp")).isEmpty());
   rt::Transaction t;
   t.DBParm = "ConnectString='DBQ=" + f + "'";
   ASSERT_EQ(t.Connect(), 0);
@@ -73,51 +79,54 @@ TEST_F(Compact, CompactsInPlaceShowingTheWorkFileFirst) {
   EXPECT_EQ(name, "压缩");
 }
 
-TEST_F(Compact, AWorkFileLeftFromBeforeStopsTheCompactionSafely) {
-  QDir(dir.path()).mkpath("d");
-  const QString f = spacious("d/x");
-  QFile old(work);
-  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-  old.write("left from an earlier run");
-  old.close();
-  QFile src(f);
-  ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-  const QByteArray bytes = src.readAll();
-  src.close();
-  ui->expect("");
-  ui->expect("错误", "压缩数据库失败！");
-  EXPECT_EQ(compactandrepairaccessdb(f), -2);
-  ASSERT_TRUE(src.open(QIODevice::ReadOnly));
-  EXPECT_EQ(src.readAll(), bytes);
-  EXPECT_EQ(QFileInfo(work).size(), qint64(strlen("left from an earlier run")));
-}
-
-TEST_F(Compact, TheOpenDatabaseIsReconnectedAfterTheSwap) {
+// The working database is compacted while the station is connected: its connection goes on
+// as it was, and another station writes afterwards.
+TEST_F(Compact, TheWorkingDatabaseIsCompactedUnderTheOpenConnection) {
   sql("update xtcs set name = '在用'");
-  ui->expect("");
+  const auto connection = rt::sqlca().connectionId();
+  const auto inode = fileId(path("data/points"));
   EXPECT_EQ(compactandrepairaccessdb(g_dbname), 0);
-  EXPECT_TRUE(rt::sqlca().isConnected());
+  EXPECT_TRUE(ui->shown.empty());
+  EXPECT_EQ(rt::sqlca().connectionId(), connection);
+  EXPECT_EQ(fileId(path("data/points")), inode);
   EXPECT_EQ(scalar("select name from xtcs"), "在用");
-  // with work pending on the connection the file is left alone
-  rt::Unit pending;
-  ASSERT_EQ(rt::sqlca().Exec("update xtcs set name = '未提交'"), 0);
-  ui->expect("");
-  ui->expect("错误", "压缩数据库失败！");
-  EXPECT_EQ(compactandrepairaccessdb(g_dbname), -2);
-  EXPECT_TRUE(rt::sqlca().inTransaction());
-  EXPECT_FALSE(QFileInfo::exists(work));
-  EXPECT_TRUE(pending.open());
-  pending.rollback();
+  sql("update xtcs set name = '压缩后'");
+  EXPECT_EQ(committed("select name from xtcs"), "压缩后");
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
 }
 
-// The swap is done but the station cannot connect again: the connection failure is reported,
-// the compaction is not a success.
-TEST_F(Compact, AFailingReconnectIsReported) {
-  rt::sqlca().DBParm = "ConnectString='DBQ=" + path("gone/points") + "'";
-  ui->expect("");
-  ui->expect("数据库连接失败");
-  EXPECT_EQ(compactandrepairaccessdb(g_dbname), -2);
-  EXPECT_TRUE(ui->allShown());
-  EXPECT_TRUE(ui->shown.back().text.startsWith("请与管理员联系。错误号:")) << ui->shown.back().text.toStdString();
-  EXPECT_FALSE(rt::sqlca().isConnected());
+// A compaction that cannot run leaves the file byte for byte as it was: the busy text when
+// another station holds the database past the busy timeout, the failure text otherwise.
+TEST_F(Compact, ACompactionThatCannotRunLeavesTheFileAsItWas) {
+  QDir(dir.path()).mkpath("d");
+  const QString db = spacious("d/x");
+  const QString text = path("d/notes");
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, 'n'));
+  }
+  struct Case {
+    QString file;
+    bool held;  // another station holds the database
+    QString title, box;
+  } cases[] = {
+      {db, true, "错误", rt::Transaction::busyText()},
+      {text, false, "错误", "创建零时数据库失败！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box.toStdString());
+    const QByteArray before = bytes(c.file);
+    std::optional<settings_test::OtherStation> other;
+    if (c.held) {
+      other.emplace(c.file);
+      ASSERT_TRUE(other->hold());
+    }
+    ui->expect(c.title, c.box);
+    EXPECT_EQ(compactandrepairaccessdb(c.file), -2);
+    EXPECT_TRUE(ui->allShown());
+    other.reset();
+    EXPECT_EQ(bytes(c.file), before);
+  }
+  EXPECT_EQ(QDir(path("d")).entryList(QDir::Files), QStringList({"notes", "x"}));
 }

@@ -1,15 +1,33 @@
 #pragma once
 // A start folder for the settings windows: boxes as "title|text", settings keys,
 // and driving response windows.
+#include <QByteArray>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "rt/profile.h"
+#include "rt/sql.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
 namespace settings_test {
+
+// Another station on a database file (the start folder's when none is named): a connection of
+// its own that reads in autocommit and can hold the database as a writer does.
+class OtherStation {
+ public:
+  explicit OtherStation(const QString& file = QString());
+  // Begins a write and keeps it open, so that the database is held until release().
+  bool hold();
+  void release() { held_.reset(); }
+  rt::Transaction t;
+
+ private:
+  std::optional<rt::Unit> held_;
+};
 
 class SettingsFolder : public testsupport::StartFolder {
  protected:
@@ -37,6 +55,11 @@ class SettingsFolder : public testsupport::StartFolder {
   }
   // Makes the settings file impossible to write (a folder in its place).
   void breakSettingsFile();
+  // A file's bytes (empty when it cannot be read).
+  static QByteArray bytes(const QString& file);
+  // Which file a path names (its inode; 0 when there is none): a file renamed into the path is
+  // another one.
+  static std::uintmax_t fileId(const QString& file);
 };
 
 }  // namespace settings_test

@@ -46,7 +46,6 @@ class StartFolder : public ::testing::Test {
   // The printers: none installed until the test adds some; jobs become PDF files here.
   FakePrinters* printers = nullptr;
   bool connect = true;  // set false before SetUp to skip the connection
-  // failNextCommit works while the test runs
 };
 
 // Fails the test when sqlca has a transaction or a unit of work open.

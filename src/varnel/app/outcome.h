@@ -17,6 +17,7 @@ struct Outcome {
   rt::Notice notice;  // a refusal's box
   QString error;      // a failure's text; empty: failed without a box (the work was undone)
   bool busy = false;  // failed because another station held the database
+  bool gone = false;  // failed because the database file was removed or replaced under the station
   long long row = 0;  // the journal number a posted write produced, where the rule says so
 
   bool posted() const { return kind == Posted; }

@@ -1,17 +1,15 @@
 #include "varnel/mainwin/w_exit.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/winapi/winapi.h"
 #include "rt/paths.h"
 #include "rt/profile.h"
-#include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/ui_helpers.h"
+#include "varnel/settings/dbfile.h"
 
 static rt::RegisterWindow reg("w_exit", [] { return new w_exit; });
 
@@ -21,9 +19,6 @@ const QColor kYellow(255, 255, 0);
 const rt::Look kHeading{"新宋体", 16, 700, false, kYellow};
 const rt::Look kNote{"", 9, 400, false, Qt::white};
 const rt::Look kOption{"", 9, 400, false, kYellow};
-
-// A consistent copy of the committed database into `target`.
-bool copyDatabase(const QString& target) { return rt::sqlca().BackupTo(target) == 0; }
 
 void closeMain() {
   if (rt::Window* m = rt::findWindow("main")) m->Close();
@@ -81,18 +76,10 @@ void w_exit::cb_1_clicked() {
     rt::MessageBox(kTitle, "备份数据库文件失败!\r\r请选择正确的备份路径！");
     return;
   }
-  // A consistent copy through the open connection; a file of that name is replaced.
-  QString target = rt::nativePath(folder + "\\points");
-  QString part = target + ".part";
-  QFile::remove(part);
-  bool ok = copyDatabase(part);
-  if (ok) {
-    QFile::remove(target);
-    ok = QFile::rename(part, target);
-  }
-  if (!ok) QFile::remove(part);
+  // a file of that name is replaced; the working file is never a target
+  const rt::DbResult r = settings::copyDatabase(rt::nativePath(folder + "\\points"));
   winapi::SetCurrentDirectoryA(current_dir);
-  rt::MessageBox(kTitle, ok ? "备份数据库文件成功!" : "备份数据库文件失败!");
+  settings::tellCopy(kTitle, r, "备份数据库文件成功!", "备份数据库文件失败!");
   Close();
   closeMain();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Database files of this system: consistent copies, the check that a file is one of ours,
-// and replacing a file in one step.
+// Database files of this system: the check that a file is one of ours, the copies the windows
+// write, and how the operator is told about a copy.
 #include <QString>
 
+#include "rt/dbcopy.h"
 #include "varnel/app/dbcheck.h"
 
 namespace rt {
@@ -11,25 +12,24 @@ class Transaction;
 
 namespace settings {
 
-// Connects `t` to the file for reading only, outside any transaction (checks, copies,
-// compaction). `why` says what failed.
-bool openReadOnly(rt::Transaction& t, const QString& path, QString* why = nullptr);
-// Connects sqlca again; the start-up's connection failure is shown when it does not succeed.
-bool reconnect();
+// How long a connection of its own waits for another station, as the station's own does.
+constexpr int kBusyMs = 5000;
 
-// Whether two paths name the same existing file.
-bool sameFile(const QString& a, const QString& b);
+// Connects `t` to the file for reading only, outside any transaction (checks). `why` says what
+// failed.
+bool openReadOnly(rt::Transaction& t, const QString& path, QString* why = nullptr);
+
 // Whether the file is a sound database of this system: it opens, passes the integrity
 // check and holds the core tables (names compared without case). `why` says what failed.
 bool isSystemDatabase(const QString& path, QString* why = nullptr);
-// A consistent copy of the database file `source` (opened read-only) into `target`,
-// written beside the target first and then put in its place. True on success.
-bool copyDatabaseFile(const QString& source, const QString& target, QString* why = nullptr);
-// A consistent copy of the open connection's committed data into `target`, written beside
-// it first and then put in its place (an existing file of that name is replaced).
-bool backupConnection(const QString& target, QString* why = nullptr);
-// Renames `from` onto `to`, replacing it in one step. True on success.
-bool replaceFile(const QString& from, const QString& to);
+// A copy of the committed database into `target` (a file of that name is replaced in one
+// step); the working database file itself is refused.
+rt::DbResult copyDatabase(const QString& target);
+// Tells the operator how a copy went, under `title`: the busy text when another station held
+// the database, else the success or the failure text.
+void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure);
+// The failure alone: the busy text, or the failure text in an information box under `title`.
+void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure);
 // A name beside `path` that no file has yet: path + "_" + stamp (+ ".n").
 QString freeNameBeside(const QString& path, const QString& stamp);
 

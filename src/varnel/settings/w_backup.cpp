@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/winapi/winapi.h"
+#include "rt/dbcopy.h"
 #include "rt/paths.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
@@ -56,14 +57,37 @@ void w_backup::cb_1_clicked() {
     rt::MessageBox(kBackup, "拷贝文件失败!");
     return;
   }
-  const QString source = rt::nativePath(g_dbname);
-  const QString target = rt::nativePath(folder + "\\points");
-  // A consistent copy through the open connection; the working file itself is never a target.
-  bool ok = QFileInfo(rt::nativePath(folder)).isDir() && !settings::sameFile(source, target) &&
-            settings::backupConnection(target);
+  const rt::DbResult r = QFileInfo(rt::nativePath(folder)).isDir()
+                             ? settings::copyDatabase(rt::nativePath(folder + "\\points"))
+                             : rt::DbResult::failure(0, "no such folder");
   winapi::SetCurrentDirectoryA(current_dir);
-  rt::MessageBox(kBackup, ok ? "备份数据库文件成功!" : "备份数据库文件失败!");
+  settings::tellCopy(kBackup, r, "备份数据库文件成功!", "备份数据库文件失败!");
 }
+
+namespace {
+// The restore's steps; false at the first that fails, the database as it was. The chosen file
+// is checked, copied beside the database (a file on a removable disk is slow, and the last
+// step holds the database) and checked again there; the current content is kept beside the
+// database; then the copy goes into the open database through SQLite, whose locks order it
+// against every station.
+bool restoreFrom(const QString& source, const QString& database) {
+  rt::Transaction& t = rt::sqlca();
+  if (rt::sameFile(source, database) || !settings::isSystemDatabase(source)) return false;
+  const QString incoming = database + ".restore";
+  bool ok = rt::writeCopy(source, incoming, settings::kBusyMs).ok && rt::useRollbackJournal(incoming).ok &&
+            settings::isSystemDatabase(incoming);
+  if (ok) {
+    const QString kept = settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss"));
+    ok = rt::writeCopy(t, kept).ok;
+    if (ok && !rt::copyInto(t, incoming).ok) {
+      QFile::remove(kept);
+      ok = false;
+    }
+  }
+  QFile::remove(incoming);
+  return ok;
+}
+}  // namespace
 
 void w_backup::cb_2_clicked() {
   rt::FileDialogResult r = rt::ui().openFileName("请选择已备份的文件", "", "", "备份文件(*.*),*");
@@ -80,41 +104,8 @@ void w_backup::cb_2_clicked() {
     rt::MessageBox(kRestore, "用户取消恢复数据!");
     return;
   }
-  const QString source = rt::nativePath(r.path);
-  const QString target = rt::nativePath(g_dbname);
-  rt::Transaction& t = rt::sqlca();
-  // Only a sound database of this system replaces the working file; it is copied beside
-  // the working file first, so that the swap itself cannot fail half way.
-  const QString incoming = target + ".restore";
-  bool ok = !settings::sameFile(source, target) && settings::isSystemDatabase(source) &&
-            settings::copyDatabaseFile(source, incoming);
-  if (!ok) {
-    QFile::remove(incoming);
-    winapi::SetCurrentDirectoryA(current_dir);
-    rt::MessageBox(kRestore, "恢复数据库文件失败!");
-    return;
-  }
-  t.Disconnect();
-  // The replaced file is kept beside the new one.
-  const QString kept = settings::freeNameBeside(target, rt::Now().toString("yyyyMMddhhmmss"));
-  bool moved = !QFileInfo::exists(target) || settings::replaceFile(target, kept);
-  ok = moved && settings::replaceFile(incoming, target);
-  if (!ok) {
-    QFile::remove(incoming);
-    if (moved && QFileInfo::exists(kept)) settings::replaceFile(kept, target);
-  }
-  bool connected = settings::reconnect();
-  if (ok && !connected) {
-    // the restored file does not open: the replaced one is put back
-    t.Disconnect();
-    settings::replaceFile(target, incoming);
-    settings::replaceFile(kept, target);
-    QFile::remove(incoming);
-    ok = false;
-    connected = settings::reconnect();
-  }
+  const bool ok = restoreFrom(rt::nativePath(r.path), rt::nativePath(g_dbname));
   winapi::SetCurrentDirectoryA(current_dir);
-  if (!connected) return;
   rt::MessageBox(kRestore, ok ? "恢复数据库文件成功！请退出系统后重新进入后生效！" : "恢复数据库文件失败!");
 }
 

@@ -62,9 +62,8 @@ void w_ezftp::cb_2_clicked() {
     QApplication::restoreOverrideCursor();
     cb_2->setEnabled(true);
   };
-  // a consistent copy of the committed data, never a byte copy of the open file
-  if (!settings::backupConnection(rt::nativePath(local))) {
-    rt::MessageBox(kTitle, "备份数据库文件失败!");
+  if (const rt::DbResult copied = settings::copyDatabase(rt::nativePath(local)); !copied.ok) {
+    settings::tellFailure(kTitle, copied, "备份数据库文件失败!");
     return finish();
   }
   ole_1->localfile = rt::nativePath(local);

@@ -12,6 +12,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
+#include "varnel/settings/dbfile.h"
 #include "varnel/stats/settlement.h"
 
 static rt::RegisterWindow reg("w_js", [] { return new w_js; });
@@ -117,8 +118,23 @@ int w_js::cb_2_clicked() {
   return 0;
 }
 
-int w_js::cb_3_clicked() {
+namespace {
+// The day is ready again after its backup.
+Outcome backup_done() {
+  // the copy stays whatever happens here; a second click makes both steps again
   rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  if (!unit.open()) return Outcome::fail(t);
+  if (t.Exec("UPDATE xtcs SET jdbz = '0' WHERE jdbz = 'f'") != 0) return Outcome::fail(t);
+  const long long changed = t.SQLNRows;
+  if (unit.commit() != 0) return Outcome::fail(t);
+  // only a posted day moves on; another state stays as the table keeps it
+  if (changed > 0) g_srtx = "0";
+  return Outcome::post();
+}
+}  // namespace
+
+int w_js::cb_3_clicked() {
   const rt::FileDialogResult r = rt::ui().saveFileName("备份数据库文件文件", "", "", "备份文件(*.*),*");
   const QString f_sou = g_dbname, f_tar = r.path;
   if (r.rc == 0) {
@@ -129,41 +145,19 @@ int w_js::cb_3_clicked() {
     rt::MessageBox("备份数据库", "拷贝文件失败!");
     return -1;
   }
-  // The copy is written beside the target and then takes its name, so a failed copy leaves
-  // an existing file as it was; the live database itself is never a target.
-  bool copied = false;
-  const QString source = QFileInfo(t.databasePath()).canonicalFilePath();
-  const QString target = rt::nativePath(f_tar);
-  if (QFileInfo(target).canonicalFilePath() != source) {
-    const QString work = target + ".part";
-    QFile::remove(work);
-    if (t.BackupTo(work) == 0) {
-      if (QFile::exists(target)) QFile::remove(target);
-      copied = QFile::rename(work, target);
-    }
-    if (!copied) QFile::remove(work);
-  }
+  // a file of that name is replaced; the working file is never a target
+  const rt::DbResult copied = settings::copyDatabase(rt::nativePath(f_tar));
   hpb_1->setValue(40);
   winapi::SetCurrentDirectoryA(current_dir);
-  if (!copied) {
-    rt::MessageBox("备份数据库", "备份数据库文件失败!");
+  if (!copied.ok) {
+    settings::tellFailure("备份数据库", copied, "备份数据库文件失败!");
     hpb_1->setValue(0);
     return 0;
   }
   hpb_1->setValue(100);
-  rt::Unit unit(t);
-  if (unit.open() && t.Exec("UPDATE xtcs SET jdbz = '0' WHERE jdbz = 'f'") == 0) {
-    const long long changed = t.SQLNRows;
-    if (unit.commit() == 0) {
-      rt::MessageBox("备份数据库", "备份数据库文件成功!");
-      hpb_1->setValue(0);
-      // only a posted day moves on; another state stays as the table keeps it
-      if (changed > 0) g_srtx = "0";
-      return 0;
-    }
-  }
-  unit.rollback();
-  rt::MessageBox("备份数据库", "备份数据库文件失败!");
+  const Outcome o = backup_done();
+  if (o.posted()) rt::MessageBox("备份数据库", "备份数据库文件成功!");
+  else show_failure(o, rt::Notice{"备份数据库", "备份数据库文件失败!", rt::Icon::Information});
   hpb_1->setValue(0);
   return 0;
 }

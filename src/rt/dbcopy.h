@@ -1,0 +1,52 @@
+#pragma once
+// Copies of the database made by SQLite itself: a copy written into a file, a copy put into
+// the open database, and compaction in place. Nothing here renames or removes a database file
+// a station may have open: SQLite's locks order every step against the other stations.
+#include <QString>
+
+namespace rt {
+
+class Transaction;
+
+// What a database-file operation came to.
+struct DbResult {
+  bool ok = true;
+  int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
+  QString text;  // why, for logs and tests; the operator is shown the caller's own text
+  // Another station held the database past the busy timeout.
+  bool busy() const;
+  static DbResult failure(int code, const QString& text) { return {false, code, text}; }
+};
+
+// Whether two paths name the same existing file.
+bool sameFile(const QString& a, const QString& b);
+
+// The one way a copy of the database is written: SQLite's online backup into a work file
+// beside `target`, flushed, then renamed over the target in one step. An earlier file of that
+// name stays whole until the rename; on failure it is as it was and the work file is gone.
+// A target that is the database `from` has open is refused. Work pending on `from` is not
+// part of the copy: it is read through a connection of its own then.
+DbResult writeCopy(Transaction& from, const QString& target);
+// The same, read from the database file `source` through a read-only connection of its own
+// that waits up to `busyMs` for another station.
+DbResult writeCopy(const QString& source, const QString& target, int busyMs);
+
+// Brings a database file that no station uses (a copy of ours) to the rollback journal, so that
+// its content can go into a database in that mode.
+DbResult useRollbackJournal(const QString& path);
+
+// Copies the database file `source` into the open database of `live` with the online backup,
+// in one step, while `live` holds no transaction: the other stations wait on their busy timeout
+// and read the new content with their next statement. A failure leaves the database as it was.
+DbResult copyInto(Transaction& live, const QString& source);
+
+// VACUUM of the database file through a connection of its own that waits up to `busyMs` for
+// another station; the file is compacted in place or stays as it was.
+DbResult vacuum(const QString& path, int busyMs);
+
+// Whether an SQLite result code says that the open database file was removed or replaced
+// under the connection; the text the operator is given for it.
+bool databaseGone(long code);
+QString databaseGoneText();
+
+}  // namespace rt

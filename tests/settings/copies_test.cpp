@@ -1,0 +1,199 @@
+// Every copy of the database the windows write: the backup window, the exit prompt, the
+// settlement's local backup and the upload's local copy.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sqlite3.h>
+
+#include "support/fakes/fake_session.h"
+#include "rt/sql.h"
+#include "settings/settings_fixture.h"
+#include "support/driver.h"
+#include "support/file_faults.h"
+#include "varnel/settings/dbfile.h"
+#include "varnel/settings/w_backup.h"
+#include "varnel/stats/w_js.h"
+
+using settings_test::SettingsFolder;
+
+namespace {
+
+const QString kFailed = QStringLiteral("备份数据库|备份数据库文件失败!");
+const QString kDone = QStringLiteral("备份数据库|备份数据库文件成功!");
+
+// A road that writes a copy of the database, run as the operator does with `target` chosen.
+struct Road {
+  const char* name;
+  std::function<void(const QString& target)> run;
+};
+
+class Copies : public SettingsFolder {
+ protected:
+  void SetUp() override {
+    SettingsFolder::SetUp();
+    QDir(dir.path()).mkpath("usb");
+    ui->setLenient(true);  // the boxes are compared after each road
+    server = ftp::installFakeServer();
+    g_xtrq = QDateTime(QDate(2026, 12, 11), QTime(0, 0));
+  }
+  void TearDown() override {
+    SettingsFolder::TearDown();
+    ftp::setSessionFactory(nullptr);
+  }
+
+  // The backup window's 数据备份 into the folder of `target` (a file "points").
+  void backupWindow(const QString& target) {
+    ui->folders = {QFileInfo(target).path()};
+    testsupport::Driver(openPlain<w_backup>("w_backup")).click("cb_1");
+    testsupport::closeAllWindows();
+  }
+  // The exit prompt's 是的,我要备份 into the folder of `target` (a file "points").
+  void exitPrompt(const QString& target) {
+    ui->folders = {QFileInfo(target).path()};
+    ASSERT_EQ(rt::Open("w_exit"), 1);
+    testsupport::Driver(rt::findWindow("w_exit")).click("cb_1");
+    testsupport::closeAllWindows();
+  }
+  // The settlement's 本地备份 into `target`.
+  void settlement(const QString& target) {
+    ui->saveFiles = {target};
+    drive<w_js>("w_js", [](w_js* w) { testsupport::Driver(w).click("cb_3"); });
+  }
+  // The upload's 开始备份, whose local copy is always data/points_bak.
+  void upload(const QString&) {
+    testsupport::Driver(openPlain<rt::Window>("w_ezftp")).click("cb_2");
+    testsupport::closeAllWindows();
+  }
+  std::vector<Road> roads() {
+    return {{"backup window", [this](const QString& t) { backupWindow(t); }},
+            {"exit prompt", [this](const QString& t) { exitPrompt(t); }},
+            {"settlement", [this](const QString& t) { settlement(t); }},
+            {"upload", [this](const QString& t) { upload(t); }}};
+  }
+  QString targetOf(const Road& road) {
+    return QString(road.name) == "upload" ? path("data/points_bak") : path("usb/points");
+  }
+
+  std::shared_ptr<ftp::FakeServer> server;
+};
+
+}  // namespace
+
+// The last step of a copy (putting it in the place of the earlier one) fails: the earlier
+// copy stays byte for byte, no work file is left, and no success is said.
+TEST_F(Copies, AFailedFinalStepKeepsTheEarlierCopy) {
+  for (const Road& road : roads()) {
+    SCOPED_TRACE(road.name);
+    const QString target = targetOf(road);
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the copy made yesterday");
+    earlier.close();
+    ui->shown.clear();
+    {
+      testsupport::FailingRename failing;
+      road.run(target);
+    }
+    EXPECT_EQ(boxes(), QStringList({kFailed}));
+    EXPECT_EQ(bytes(target), QByteArray("the copy made yesterday"));
+    EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+    // the next attempt replaces it
+    ui->shown.clear();
+    road.run(target);
+    EXPECT_TRUE(settings::isSystemDatabase(target));
+    EXPECT_FALSE(boxes().contains(kFailed));
+  }
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
+}
+
+// The working database file is never the target of a copy: refused with the failure text, the
+// file and the connection as they were.
+TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
+  const QByteArray before = bytes(path("data/points"));
+  for (const Road& road : roads()) {
+    if (QString(road.name) == "upload") continue;  // its copy has a name of its own
+    SCOPED_TRACE(road.name);
+    ui->shown.clear();
+    road.run(path("data/points"));
+    EXPECT_EQ(boxes(), QStringList({kFailed}));
+    EXPECT_EQ(bytes(path("data/points")), before);
+    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
+    EXPECT_EQ(scalar("select count(*) from xtcs"), "1");
+  }
+  // nor a file SQLite keeps beside it, which it would take for the database's journal
+  ui->shown.clear();
+  settlement(path("data/points-journal"));
+  EXPECT_EQ(boxes(), QStringList({kFailed}));
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
+}
+
+// A copy never holds work another station has not committed, even when that work has reached
+// the file already (its page cache spilled): the copy says the database is busy, or it holds
+// the committed data only. The working file stays sound.
+TEST_F(Copies, ACopyHoldsOnlyCommittedWork) {
+  rt::Transaction& t = rt::sqlca();
+  {
+    rt::Unit unit(t);
+    for (int i = 0; i < 4000; ++i)
+      ASSERT_EQ(t.Exec("insert into lsz (rq, user_id, user_name, beiyong1) values ('2026-12-01 08:00:00', "
+                       "'000001', '甲', ?)",
+                       {QString("已提交") + QString(30, QChar('x'))}),
+                0);
+    ASSERT_EQ(unit.commit(), 0);
+  }
+  const QByteArray committedFile = bytes(path("data/points"));
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(
+      sqlite3_open_v2(QFile::encodeName(path("data/points")).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+      SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA cache_size = 1; BEGIN IMMEDIATE; "
+                         "update lsz set beiyong1 = '未提交' || substr(beiyong1, 4)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(writer);
+  // the uncommitted work is in the file now: a byte copy would carry it
+  ASSERT_NE(bytes(path("data/points")), committedFile);
+  ASSERT_TRUE(bytes(path("data/points")).contains(QString("未提交").toUtf8()));
+  backupWindow(path("usb/points"));
+  ASSERT_EQ(ui->shown.size(), 1u);
+  const testsupport::Box box = ui->shown.back();
+  if (box.text == rt::Transaction::busyText()) {
+    EXPECT_EQ(box.title, "错误");
+    EXPECT_FALSE(QFileInfo::exists(path("usb/points")));
+  } else {
+    EXPECT_EQ(box.title + "|" + box.text, kDone);
+    EXPECT_FALSE(bytes(path("usb/points")).contains(QString("未提交").toUtf8()));
+    EXPECT_TRUE(settings::isSystemDatabase(path("usb/points")));
+  }
+  EXPECT_FALSE(QFileInfo::exists(path("usb/points.part")));
+  EXPECT_EQ(sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close_v2(writer);
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
+  EXPECT_EQ(committed("select count(*) from lsz where beiyong1 like '未提交%'"), "0");
+}
+
+// The settlement's backup is made, but another station keeps the day's state from being
+// written: the busy text, the copy stays, the day stays posted; a second click makes both.
+TEST_F(Copies, SettlementBackupWhoseStateCannotBeWrittenSaysBusy) {
+  sql("update xtcs set jdbz = 'f'");
+  g_srtx = "f";
+  settings_test::OtherStation other;
+  ASSERT_TRUE(other.hold());
+  settlement(path("usb/day"));
+  EXPECT_EQ(boxes(), QStringList({"错误|" + rt::Transaction::busyText()}));
+  EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
+  other.release();
+  EXPECT_EQ(committed("select jdbz from xtcs"), "f");
+  EXPECT_EQ(g_srtx, "f");
+  ui->shown.clear();
+  QFile::remove(path("usb/day"));
+  settlement(path("usb/day"));
+  EXPECT_EQ(boxes(), QStringList({kDone}));
+  EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
+  EXPECT_EQ(committed("select jdbz from xtcs"), "0");
+  EXPECT_EQ(g_srtx, "0");
+}

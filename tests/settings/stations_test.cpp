@@ -1,0 +1,294 @@
+// Restore and compaction while other stations work on the same database, as real processes:
+// one station posting points while this one restores and compacts, and a restore that ends
+// with a kill at every one of its steps.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sqlite3.h>
+
+#include "rt/dbcopy.h"
+#include "rt/profile.h"
+#include "rt/sql.h"
+#include "settings/settings_fixture.h"
+#include "support/driver.h"
+#include "support/file_faults.h"
+#include "support/station.h"
+#include "varnel/settings/compactandrepairaccessdb.h"
+#include "varnel/settings/w_backup.h"
+
+using settings_test::SettingsFolder;
+
+namespace {
+
+const char* kPostingVar = "POINTS_POSTING_STATION";  // folder|card
+const char* kRestoreVar = "POINTS_RESTORE_STATION";  // folder|step to end at
+const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
+const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
+
+// The first column of the first row of a query on a database file, read by a connection of
+// its own ("<error>" when it fails).
+QString readFrom(const QString& file, const QString& query) {
+  sqlite3* db = nullptr;
+  QString out = "<error>";
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      else if (rc == SQLITE_DONE) out.clear();
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(db);
+  return out;
+}
+
+// A posting the posting station said it made: "posted <amount> <round> <outcome>".
+struct Posting {
+  QString amount;
+  int round = 0;
+  QString outcome;
+};
+std::vector<Posting> postings(const QStringList& said) {
+  std::vector<Posting> out;
+  for (const QString& line : said) {
+    if (!line.startsWith("posted ")) continue;
+    const QStringList part = line.split(' ');
+    if (part.size() < 4) continue;
+    out.push_back({part[1], part[2].toInt(), part.mid(3).join(' ')});
+  }
+  return out;
+}
+
+}  // namespace
+
+// The posting station: posts on its card again and again, each time a new amount, until the
+// folder holds "stop"; each posting says the round of restores it saw when it began.
+TEST(SettingsStation, PostsUntilStopped) {
+  const QStringList parm = testsupport::stationParm(kPostingVar).split('|');
+  if (parm.size() != 2) GTEST_SKIP() << "run by Stations only";
+  const QString folder = parm[0], card = parm[1];
+  testsupport::ScriptedUi* ui = testsupport::startStation(folder);
+  g_hkbz = "0";
+  g_limt_qiyou = std::nullopt;
+  testsupport::say("posting");
+  for (int i = 1; !QFileInfo::exists(folder + "/stop"); ++i) {
+    QFile round(folder + "/round");
+    const QString seen = round.open(QIODevice::ReadOnly) ? QString::fromUtf8(round.readAll()).trimmed() : "0";
+    const QString amount = QString::number(100 + i);
+    testsupport::say("posted " + amount + " " + seen + " " + testsupport::postPoints(ui, card, amount));
+  }
+  testsupport::say("done");
+  testsupport::endStation();
+}
+
+// The restoring station: restores usb/points of its folder and ends itself at the chosen step.
+TEST(SettingsStation, RestoresEndingAtAStep) {
+  const QStringList parm = testsupport::stationParm(kRestoreVar).split('|');
+  if (parm.size() != 2) GTEST_SKIP() << "run by Stations only";
+  const QString folder = parm[0];
+  testsupport::ScriptedUi* ui = testsupport::startStation(folder);
+  ASSERT_EQ(rt::Open("w_backup"), 1);
+  testsupport::Driver d(rt::findWindow("w_backup"));
+  ui->openFiles = {folder + "/usb/points"};
+  testsupport::killAtStep(parm[1].toLong());
+  d.click("cb_2");
+  const long steps = testsupport::stopCounting();
+  testsupport::say(QString("restored %1 %2").arg(steps).arg(ui->shown.empty() ? QString() : ui->shown.back().text));
+  testsupport::endStation();
+}
+
+namespace {
+
+class Stations : public SettingsFolder {
+ protected:
+  void SetUp() override {
+    SettingsFolder::SetUp();
+    QDir(dir.path()).mkpath("usb");
+    addCard();
+    ASSERT_EQ(rt::SetProfileString(ini_file, "SHOW", "Valid", "0"), 1);
+    g_oprid = "9999";
+    g_name = "系统管理员";
+    g_lev = "9";
+  }
+  // The fuel product and the card the postings use.
+  void addCard() {
+    sql("insert into jfsp (id, jfsp, petrolprice) values (2, '93号汽油', 6.38)");
+    sql("insert into card_class (id, card_class) values (1, '汽油卡')");
+    sql("insert into sell_user (id, name, xb, nl, jfcs, scye, ye, khrq, valid, bz, jyklx, srlx) values "
+        "('000001', '王五', '男', 42, 0, 1000, 1000, '2020-03-04 08:00:00', '2030-01-01 00:00:00', 0, '汽油卡', "
+        "'公历')");
+  }
+  // Waits until the posting station said `count` postings done that began in `round`.
+  bool postedInRound(testsupport::Station& b, int round, int count) {
+    return testsupport::pumpUntil(
+        [&] {
+          int n = 0;
+          for (const Posting& p : postings(b.lines()))
+            if (p.round == round && p.outcome == "ok") ++n;
+          return n >= count || b.process.state() == QProcess::NotRunning;
+        },
+        120000);
+  }
+  // The amounts missing from the database file among postings the station said were done.
+  static QStringList missingFrom(const QString& file, const std::vector<Posting>& done) {
+    QStringList missing;
+    for (const Posting& p : done)
+      if (readFrom(file, "select count(*) from lsz where user_id = '000001' and petrolfse = " + p.amount) != "1")
+        missing << p.amount;
+    return missing;
+  }
+};
+
+}  // namespace
+
+// Station B posts back to back while this station restores a backup and then compacts, round
+// after round: the database stays sound, every posting B said was done after the restore is
+// in it, B goes on posting without a restart, and the kept copy holds what was committed
+// before the restore began.
+TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
+  auto* w = openPlain<w_backup>("w_backup");
+  ui->folders = {path("usb")};
+  ui->expect("备份数据库", "备份数据库文件成功!");
+  testsupport::Driver(w).click("cb_1");
+  testsupport::Station b;
+  b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
+  ASSERT_TRUE(b.waitFor("posting").has_value());
+  const int rounds = 3;
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(postedInRound(b, round - 1, 2));
+    // what B posted since the last restore (the ones before it were overwritten by it)
+    std::vector<Posting> before;
+    for (const Posting& p : postings(b.lines()))
+      if (p.outcome == "ok" && p.round == round - 1) before.push_back(p);
+    ui->openFiles = {path("usb/points")};
+    ui->expect("恢复数据库", kConfirm, 1);
+    ui->expect("恢复数据库", kRestored);
+    testsupport::Driver(w).click("cb_2");
+    QFile mark(path("round"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write(QByteArray::number(round));
+    mark.close();
+    EXPECT_EQ(committed("pragma integrity_check"), "ok");
+    const QString kept = path("data/points_20261212103000") + (round > 1 ? QString(".%1").arg(round - 1) : QString());
+    EXPECT_EQ(readFrom(kept, "pragma integrity_check"), "ok");
+    EXPECT_EQ(missingFrom(kept, before), QStringList());
+
+    ASSERT_TRUE(postedInRound(b, round, 2));
+    EXPECT_EQ(compactandrepairaccessdb(g_dbname), 0);
+    EXPECT_EQ(committed("pragma integrity_check"), "ok");
+    ASSERT_TRUE(postedInRound(b, round, 4));
+    std::vector<Posting> after;
+    for (const Posting& p : postings(b.lines()))
+      if (p.outcome == "ok" && p.round == round) after.push_back(p);
+    EXPECT_EQ(missingFrom(path("data/points"), after), QStringList());
+  }
+  QFile stop(path("stop"));
+  ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+  stop.close();
+  EXPECT_EQ(b.finish(), 0);
+  QStringList other;
+  for (const Posting& p : postings(b.said))
+    if (p.outcome != "ok" && p.outcome != "refused" && !p.outcome.startsWith("busy ")) other << p.outcome;
+  EXPECT_EQ(other, QStringList());
+  EXPECT_TRUE(b.said.contains("done"));
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
+}
+
+// A restore that ends with a kill at any of its steps (a file call or an SQL statement) leaves a
+// database file that opens and is sound, holding the content it had or the restored one.
+TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
+  sql("update xtcs set name = '恢复前'");
+  ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
+  ASSERT_EQ(readFrom(path("usb/points"), "update xtcs set name = '备份' returning name"), "备份");
+  rt::sqlca().Disconnect();
+  // one start folder per run, made from the same files
+  auto folderFor = [&](long k) {
+    const QString f = path(QString("k%1").arg(k));
+    QDir(f).mkpath("data");
+    QDir(f).mkpath("usb");
+    for (const char* file : {"toll.ini", "data/points", "usb/points"})
+      EXPECT_TRUE(QFile::copy(path(file), f + "/" + file));
+    return f;
+  };
+  QStringList contents;
+  long steps = -1;  // the restore's whole count, known once a run was not ended
+  const long parallel = 4;
+  for (long first = 1; steps < 0 && first < 5000; first += parallel) {
+    std::vector<std::unique_ptr<testsupport::Station>> runs;
+    for (long k = first; k < first + parallel; ++k) {
+      runs.push_back(std::make_unique<testsupport::Station>());
+      runs.back()->start("SettingsStation.RestoresEndingAtAStep", kRestoreVar, folderFor(k) + "|" + QString::number(k));
+    }
+    for (long k = first; k < first + parallel; ++k) {
+      SCOPED_TRACE(k);
+      testsupport::Station& run = *runs[size_t(k - first)];
+      const int code = run.finish();
+      const QString f = path(QString("k%1").arg(k));
+      if (code == 0) {
+        const auto said = run.waitFor("restored");
+        ASSERT_TRUE(said.has_value());
+        EXPECT_TRUE(said->endsWith(kRestored)) << said->toStdString();
+        if (steps < 0) steps = said->split(' ').value(1).toLong();
+      } else {
+        ASSERT_EQ(code, testsupport::kKilledExit);
+      }
+      ASSERT_TRUE(QFileInfo(f + "/data/points").isFile()) << "no database file after a kill at step " << k;
+      EXPECT_EQ(readFrom(f + "/data/points", "pragma integrity_check"), "ok");
+      const QString name = readFrom(f + "/data/points", "select name from xtcs");
+      if (code == 0) EXPECT_EQ(name, "备份");
+      else EXPECT_TRUE(name == "恢复前" || name == "备份") << name.toStdString();
+      contents << name;
+      QDir(f).removeRecursively();
+    }
+  }
+  ASSERT_GT(steps, 0);
+  EXPECT_GE(contents.size(), steps);
+  // the kills fell before and after the content changed
+  EXPECT_TRUE(contents.contains("恢复前"));
+  EXPECT_GT(contents.count("备份"), 1);
+}
+
+// The database file is removed, or replaced by something else, while the station runs: a
+// posting says under "数据库错误" that the file is gone or replaced, and nothing is done.
+TEST_F(Stations, APostingOnADatabaseFileThatVanishedSaysSo) {
+  const std::function<void()> vanish[] = {
+      [&] { ASSERT_TRUE(QFile::remove(path("data/points"))); },
+      [&] {
+        QFile other(path("data/other"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("something else");
+        other.close();
+        ASSERT_EQ(::rename(QFile::encodeName(path("data/other")).constData(),
+                           QFile::encodeName(path("data/points")).constData()),
+                  0);
+      },
+  };
+  for (const auto& how : vanish) {
+    ASSERT_TRUE(QFile::copy(testsupport::deliveredDb(), path("data/points.fresh")));
+    how();
+    ui->shown.clear();
+    g_hkbz = "0";
+    g_limt_qiyou = std::nullopt;
+    ui->expect("提示", "", 1);
+    ui->expect("数据库错误", rt::databaseGoneText());
+    EXPECT_EQ(testsupport::postPoints(ui, "000001", "300"), "other 数据库错误|" + rt::databaseGoneText());
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_NE(g_message, "sell_ok");
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+    // the next start finds a database again
+    rt::sqlca().Disconnect();
+    QFile::remove(path("data/points"));
+    ASSERT_TRUE(QFile::rename(path("data/points.fresh"), path("data/points")));
+    ASSERT_EQ(rt::sqlca().Connect(), 0);
+    addCard();
+  }
+}

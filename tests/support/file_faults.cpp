@@ -1,0 +1,176 @@
+#include "support/file_faults.h"
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "rt/sql.h"
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_steps{0};
+std::atomic<long> g_killAt{0};
+
+std::atomic<long> g_renames{0};
+std::atomic<long> g_failRenameAt{0};  // 0: none
+std::atomic<bool> g_failRenameAll{false};
+
+// One step of the counted road; ends the process at the chosen one.
+void step() {
+  if (!g_counting.load()) return;
+  if (++g_steps == g_killAt.load()) _exit(testsupport::kKilledExit);
+}
+
+// A rename that is to fail now.
+bool renameFails() {
+  if (g_failRenameAt.load() == 0) return false;
+  const long n = ++g_renames;
+  return n == g_failRenameAt.load() || (g_failRenameAll.load() && n > g_failRenameAt.load());
+}
+
+template <class F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// SQLite's own writes go through its table of system calls: counted there, so that no other
+// code's writes are.
+using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+using Write = ssize_t (*)(int, const void*, size_t);
+using Ftruncate = int (*)(int, off_t);
+Pwrite g_pwrite, g_pwrite64;
+Write g_write;
+Ftruncate g_ftruncate;
+
+ssize_t countedPwrite(int fd, const void* b, size_t n, off_t at) {
+  step();
+  return g_pwrite(fd, b, n, at);
+}
+ssize_t countedPwrite64(int fd, const void* b, size_t n, off_t at) {
+  step();
+  return g_pwrite64(fd, b, n, at);
+}
+ssize_t countedWrite(int fd, const void* b, size_t n) {
+  step();
+  return g_write(fd, b, n);
+}
+int countedFtruncate(int fd, off_t size) {
+  step();
+  return g_ftruncate(fd, size);
+}
+
+template <class F>
+void swapCall(sqlite3_vfs* vfs, const char* name, F* saved, F counted, bool on) {
+  if (on) {
+    *saved = reinterpret_cast<F>(vfs->xGetSystemCall(vfs, name));
+    if (*saved) vfs->xSetSystemCall(vfs, name, reinterpret_cast<sqlite3_syscall_ptr>(counted));
+  } else if (*saved) {
+    vfs->xSetSystemCall(vfs, name, nullptr);
+  }
+}
+
+void countSqliteWrites(bool on) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!vfs || !vfs->xSetSystemCall) return;
+  swapCall(vfs, "pwrite", &g_pwrite, &countedPwrite, on);
+  swapCall(vfs, "pwrite64", &g_pwrite64, &countedPwrite64, on);
+  swapCall(vfs, "write", &g_write, &countedWrite, on);
+  swapCall(vfs, "ftruncate", &g_ftruncate, &countedFtruncate, on);
+}
+
+// Every statement of every connection opened from now on, and of those open already.
+int traceStatement(unsigned, void*, void*, void*) {
+  step();
+  return 0;
+}
+void traceConnection(sqlite3* db) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &traceStatement, nullptr); }
+int onOpen(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  traceConnection(db);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+// The file calls of this process that change files, and SQLite's (its library calls them).
+extern "C" {
+int rename(const char* from, const char* to) noexcept {
+  step();
+  if (renameFails()) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<int (*)(const char*, const char*)>("rename");
+  return f(from, to);
+}
+int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+  step();
+  if (renameFails()) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<int (*)(int, const char*, int, const char*)>("renameat");
+  return f(fromDir, from, toDir, to);
+}
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
+  step();
+  if (renameFails()) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  return f(fromDir, from, toDir, to, flags);
+}
+int unlink(const char* path) noexcept {
+  step();
+  static auto f = real<int (*)(const char*)>("unlink");
+  return f(path);
+}
+int fsync(int fd) {
+  step();
+  static auto f = real<int (*)(int)>("fsync");
+  return f(fd);
+}
+int fdatasync(int fd) {
+  step();
+  static auto f = real<int (*)(int)>("fdatasync");
+  return f(fd);
+}
+}
+
+namespace testsupport {
+
+FailingRename::FailingRename(long nth, bool all) {
+  g_renames = 0;
+  g_failRenameAll = all;
+  g_failRenameAt = nth;
+}
+
+FailingRename::~FailingRename() { g_failRenameAt = 0; }
+
+void killAtStep(long k) {
+  static const bool traced = [] {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+    return true;
+  }();
+  (void)traced;
+  // the station's own connection was opened before
+  if (sqlite3* db = rt::sqlca().handle()) traceConnection(db);
+  g_steps = 0;
+  g_killAt = k;
+  countSqliteWrites(true);
+  g_counting = true;
+}
+
+long stopCounting() {
+  g_counting = false;
+  countSqliteWrites(false);
+  return g_steps.load();
+}
+
+}  // namespace testsupport

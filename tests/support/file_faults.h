@@ -1,0 +1,27 @@
+#pragma once
+// Faults of the file system and of the process, for the roads that write database files: a
+// rename that fails, and a process that ends itself (as a kill would) at the K-th step.
+//
+// The steps counted are the file calls that change files (SQLite's writes and truncations,
+// flushes, renames and removals, by this process's code and SQLite's alike) and the start of
+// every SQL statement on any connection.
+
+namespace testsupport {
+
+// While the object lives, the `nth` rename of this process (and every one after it when
+// `all`) fails with EIO, changing nothing.
+class FailingRename {
+ public:
+  explicit FailingRename(long nth = 1, bool all = true);
+  ~FailingRename();
+  FailingRename(const FailingRename&) = delete;
+  FailingRename& operator=(const FailingRename&) = delete;
+};
+
+// From now on the process ends itself with `_exit(kKilledExit)` at the k-th step.
+void killAtStep(long k);
+// Stops counting; the number of steps counted since killAtStep.
+long stopCounting();
+constexpr int kKilledExit = 77;
+
+}  // namespace testsupport
