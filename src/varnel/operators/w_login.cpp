@@ -7,6 +7,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/app/outcome.h"
 #include "varnel/operators/operator_level.h"
@@ -72,7 +73,13 @@ void w_login::onOpen() {
     Close();
   }
   // the schema upgrade runs in every case, also after the refusal
-  check_table();
+  if (check_table() != 0 && rt::sqlca().busy()) {
+    // Another station held the database through the whole wait: the start ends here, as after
+    // a failed connect, rather than wait again at every step; the operator starts again later.
+    show_outcome(Outcome::fail(rt::sqlca()));
+    Close();
+    return;
+  }
   if (!isClosing()) sle_1->setFocus();
 }
 
