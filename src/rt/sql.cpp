@@ -679,62 +679,6 @@ bool Transaction::amountScaleAfter(const QString& stmt) {
   return true;
 }
 
-// Copies the main database of `src` into a new file at `path`; the error text on failure.
-bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code) {
-  sqlite3* dst = nullptr;
-  int rc = sqlite3_open_v2(path.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b) {
-      rc = sqlite3_errcode(dst);
-    } else {
-      rc = sqlite3_backup_step(b, -1);
-      int fin = sqlite3_backup_finish(b);
-      rc = rc == SQLITE_DONE ? fin : rc;
-    }
-  }
-  if (rc != SQLITE_OK && error) *error = QString::fromUtf8(dst ? sqlite3_errmsg(dst) : sqlite3_errstr(rc));
-  int closeRc = dst ? sqlite3_close_v2(dst) : SQLITE_OK;
-  if (rc == SQLITE_OK && closeRc != SQLITE_OK) {
-    rc = closeRc;
-    if (error) *error = QString::fromUtf8(sqlite3_errstr(rc));
-  }
-  if (code) *code = rc;
-  return rc == SQLITE_OK;
-}
-
-long Transaction::BackupTo(const QString& path) {
-  if (!db_) {
-    setError("数据库没有连接");
-    return SQLCode;
-  }
-  QString error;
-  int code = 0;
-  bool ok;
-  if (inTransaction()) {
-    // Work pending on the connection is not part of a copy: read the last committed
-    // state through a second, read-only connection.
-    sqlite3* ro = nullptr;
-    ok = sqlite3_open_v2(path_.toUtf8().constData(), &ro, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    if (ok) {
-      sqlite3_busy_timeout(ro, 2000);
-      ok = backupDatabase(ro, path, &error, &code);
-    } else {
-      error = QString::fromUtf8(ro ? sqlite3_errmsg(ro) : "open failed");
-      code = SQLITE_CANTOPEN;
-    }
-    if (ro) sqlite3_close_v2(ro);
-  } else {
-    ok = backupDatabase(db_, path, &error, &code);
-  }
-  if (!ok) {
-    setError(error, code);
-    return SQLCode;
-  }
-  setOk();
-  return 0;
-}
-
 long Transaction::ConnectReadOnly(const QString& path) {
   if (db_) Disconnect();
   if (!QFileInfo(path).isFile()) {

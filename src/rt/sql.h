@@ -101,9 +101,6 @@ class Transaction {
   // text(n) ...): translated by the dialect, then run.
   long ExecuteImmediate(const QString& ddl);
 
-  // A consistent copy of the open database into a new file (online backup).
-  long BackupTo(const QString& path);
-
   // A second connection that only reads a database file (checks, copies, compaction):
   // nothing is ever written through it; a statement waits up to the busy timeout.
   long ConnectReadOnly(const QString& path);
@@ -245,10 +242,6 @@ bool translateDDL(const QString& ddl, QStringList& out, QString* error);
 // A column type of the schema (counter, currency, text(n) ...) to its SQLite declaration
 // (with the length check).
 QString translateColumnType(const QString& column, const QString& type, QString* error);
-
-// Copies the main database of an open connection into a new file (SQLite's online backup);
-// false with the error text and code on failure.
-bool backupDatabase(sqlite3* src, const QString& path, QString* error, int* code = nullptr);
 
 // Names of the columns of a table, in order (PRAGMA table_info); empty when absent. A failure
 // to read them is SQLCode -1 (0 otherwise), so an absent table and a failed read differ.

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include "rt/dbcopy.h"
 #include "rt/sql.h"
 #include "support/commit_failure.h"
 #include "support/writes.h"
@@ -255,7 +256,7 @@ TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
   ASSERT_EQ(t.Exec("insert into acc (id) values ('later')"), 0) << t.SQLErrText.toStdString();
   ASSERT_TRUE(t.inTransaction());
   QString copy = dir.path() + "/copy";
-  ASSERT_EQ(t.BackupTo(copy), 0) << t.SQLErrText.toStdString();
+  ASSERT_TRUE(rt::writeCopy(t, copy).ok);
   EXPECT_TRUE(t.inTransaction());  // the pending work is still open
   rt::Transaction c;
   c.DBParm = "ConnectString='DBQ=" + copy + "'";
@@ -268,8 +269,8 @@ TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
   EXPECT_EQ(ids, "kept;");
   // without pending work the copy is made through the connection itself
   pending.reset();
-  ASSERT_EQ(t.BackupTo(dir.path() + "/copy2"), 0);
-  EXPECT_NE(t.BackupTo(dir.path() + "/no/such/folder/copy"), 0);
+  ASSERT_TRUE(rt::writeCopy(t, dir.path() + "/copy2").ok);
+  EXPECT_FALSE(rt::writeCopy(t, dir.path() + "/no/such/folder/copy").ok);
 }
 
 TEST_F(Sql, ABusyDatabaseWaitsThenSaysAnotherStationHoldsIt) {
@@ -431,7 +432,7 @@ TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
   const QString copy = dir.path() + "/copy";
   EXPECT_EQ(ro.Exec("VACUUM INTO ?", {dir.path() + "/compact"}), -1);
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/compact"));
-  EXPECT_EQ(ro.BackupTo(copy), 0) << ro.SQLErrText.toStdString();
+  EXPECT_TRUE(rt::writeCopy(ro, copy).ok);
   {
     rt::Transaction c;
     ASSERT_EQ(c.ConnectReadOnly(copy), 0);
