@@ -107,14 +107,18 @@ DbResult copyVia(sqlite3* src, const QString& target) {
 
 // The database itself, its work file, or a file SQLite keeps beside it (its journal).
 DbResult refuseTarget(const QString& database, const QString& target) {
-  const QFileInfo db(database), to(target);
-  const bool beside = sameFile(db.absolutePath(), to.absolutePath()) && to.fileName().startsWith(db.fileName() + "-");
-  if (beside || sameFile(database, target) || sameFile(database, target + ".part"))
+  if (isDatabaseFile(database, target) || sameFile(database, target + ".part"))
     return DbResult::failure(SQLITE_MISUSE, "the target is the database or one of its files");
   return {};
 }
 
 }  // namespace
+
+bool isDatabaseFile(const QString& database, const QString& path) {
+  const QFileInfo db(database), to(path);
+  const bool beside = sameFile(db.absolutePath(), to.absolutePath()) && to.fileName().startsWith(db.fileName() + "-");
+  return beside || sameFile(database, path);
+}
 
 DbResult writeCopy(const QString& source, const QString& target, int busyMs) {
   if (DbResult r = refuseTarget(source, target); !r.ok) return r;

@@ -20,6 +20,8 @@ struct DbResult {
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);
+// Whether `path` is the database file `database` or a file SQLite keeps beside it (its journal).
+bool isDatabaseFile(const QString& database, const QString& path);
 
 // The one way a copy of the database is written: SQLite's online backup into a work file
 // beside `target`, flushed, then renamed over the target in one step. An earlier file of that

@@ -121,6 +121,26 @@ TEST_F(ExportEntry, CancelledDialogDoesNothingButRestoreTheFolder) {
   EXPECT_EQ(QDir::current().canonicalPath(), QDir(current_dir).canonicalPath());
 }
 
+// The station's database (or a file SQLite keeps beside it) chosen as the target is refused at
+// once: the database stays as it was and nothing is written beside it.
+TEST_F(ExportEntry, TheDatabaseIsNeverAnExportTarget) {
+  DataWindowControl dw;
+  dw.setDefinition(simpleList());
+  fill(dw, 3);
+  const QByteArray before = content(path("data/points"));
+  for (const char* name : {"points", "points-journal"}) {
+    SCOPED_TRACE(name);
+    const QString target = path(QString("data/") + name);
+    ui->saveFiles.push_back(target);
+    ui->expect("提示", QString("文件 %1 是系统的数据库文件,不能覆盖!").arg(name));
+    runByName(dw);
+    EXPECT_TRUE(ui->allShown());
+  }
+  EXPECT_EQ(content(path("data/points")), before);
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList{"points"});
+}
+
 TEST_F(ExportEntry, ExistingFileIsReplacedOnlyOnYes) {
   DataWindowControl dw;
   dw.setDefinition(simpleList());

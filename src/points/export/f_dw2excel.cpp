@@ -9,7 +9,9 @@
 #include "points/xls/n_xls_workbook.h"
 #include "points/xls/n_xls_workbook_v5.h"
 #include "points/xls/n_xls_workbook_v97.h"
+#include "rt/dbcopy.h"
 #include "rt/dw/view.h"
+#include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 
@@ -35,6 +37,13 @@ void f_dw2excel(rt::dw::DataWindow* adw_data) {
   if (fd.rc != 1) return;
   const QString ls_path = fd.path;
   const QString ls_file = fd.name.isEmpty() ? QFileInfo(fd.path).fileName() : fd.name;
+  // the station's database is never written over
+  if (rt::sqlca().isConnected() && rt::isDatabaseFile(rt::sqlca().databasePath(), ls_path)) {
+    rt::MessageBox(QStringLiteral("提示"),
+                   QStringLiteral("文件 ") + ls_file + QStringLiteral(" 是系统的数据库文件,不能覆盖!"),
+                   rt::Icon::Exclamation, rt::Buttons::OK);
+    return;
+  }
   // a read-only file stays as it is, whoever runs the program
   if (n_xls_workbook::of_read_only(ls_path)) {
     rt::MessageBox(QStringLiteral("提示"), QStringLiteral("文件 ") + ls_file + QStringLiteral(" 是只读文件,不能覆盖!"),
