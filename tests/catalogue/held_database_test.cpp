@@ -28,13 +28,7 @@ class HeldDatabase : public Catalogue {
   // The other station begins writing and keeps its work open.
   void hold() { ASSERT_TRUE(other->hold()); }
   void release() { other->release(); }
-  void expectBusyBox() {
-    EXPECT_TRUE(ui->allShown());
-    ASSERT_FALSE(ui->shown.empty());
-    EXPECT_EQ(ui->shown.back().title, "错误");
-    EXPECT_EQ(ui->shown.back().text, rt::Transaction::busyText());
-    EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
-  }
+  void expectBusyBox() { expectLastBoxBusy(); }
   std::unique_ptr<testsupport::OtherStation> other;
 };
 }  // namespace

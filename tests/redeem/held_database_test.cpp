@@ -31,11 +31,8 @@ class HeldDatabase : public RedeemFolder {
   void release() { other->release(); }
   // The busy box was the only box, and nothing was written.
   void expectOnlyTheBusyBox() {
-    EXPECT_TRUE(ui->allShown());
     ASSERT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(ui->shown[0].title, "错误");
-    EXPECT_EQ(ui->shown[0].text, rt::Transaction::busyText());
-    EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
+    expectLastBoxBusy();
     expectNothingHeld();
     EXPECT_EQ(committed("SELECT ye FROM sell_user WHERE id = '000001'"), "100");
     EXPECT_EQ(committed("SELECT count(*) FROM lsz"), "0");

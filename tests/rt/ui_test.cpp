@@ -2,6 +2,8 @@
 // offers, and the question before an existing file is replaced.
 #include <gtest/gtest.h>
 
+#include "support/driver.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -168,8 +170,11 @@ TEST(FileDialogs, ListThePatternAfterTheComma) {
       auto* name = d->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);
       name->setFocus();
-      QTest::keyClicks(name, c.pick);
-      QTest::keyClick(name, Qt::Key_Return);
+      ASSERT_TRUE(
+          testsupport::waitUntil("the focus on the file name", [&] { return QApplication::focusWidget() == name; }));
+      // typed as a keyboard types: into the focused widget
+      QTest::keyClicks(QApplication::focusWidget(), c.pick);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     const rt::FileDialogResult r = c.save ? rt::ui().saveFileName("选择", dir.path(), "", c.filter)
                                           : rt::ui().openFileName("选择", dir.path(), "", c.filter);

@@ -67,6 +67,14 @@ void StartFolder::TearDown() {
   QDir::setCurrent(oldCwd);
 }
 
+void StartFolder::expectLastBoxBusy() {
+  EXPECT_TRUE(ui->allShown());
+  ASSERT_FALSE(ui->shown.empty());
+  EXPECT_EQ(ui->shown.back().title, "错误");
+  EXPECT_EQ(ui->shown.back().text, rt::Transaction::busyText());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+}
+
 void StartFolder::sql(const QString& statement) { ASSERT_TRUE(commitWrites(statement)); }
 
 QString StartFolder::scalar(const QString& query) {

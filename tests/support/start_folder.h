@@ -34,6 +34,8 @@ class StartFolder : public ::testing::Test {
   // After a failed write: no unit of work is left open on sqlca and another connection can
   // write at once (nothing holds the database).
   void expectNothingHeld();
+  // Every expected box was shown and the last one is the busy text under "错误".
+  void expectLastBoxBusy();
   // Expects the database error box a COMMIT refused for a full disk gives.
   void expectDiskFullBox() { ui->expect("数据库错误", "磁盘已满，数据不能写入！"); }
   QString path(const QString& relative) const;

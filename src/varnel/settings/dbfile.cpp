@@ -33,10 +33,7 @@ QString freeNameBeside(const QString& path, const QString& stamp) {
 rt::DbResult copyDatabase(const QString& target) { return rt::writeCopy(rt::sqlca(), target); }
 
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure) {
-  Outcome o;
-  o.kind = Outcome::Failed;
-  o.busy = r.busy();
-  show_failure(o, rt::Notice{title, failure, rt::Icon::Information});
+  show_failure(Outcome::fail(r.text, r.busy()), rt::Notice{title, failure, rt::Icon::Information});
 }
 
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure) {
