@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -85,16 +86,80 @@ void syncFolder(const QString& file) {
   ::close(fd);
 }
 
-// Writes the content of `src` into the work file beside `target` and renames it over the target.
+// A scratch file of this process in the machine's temporary folder, removed with the object.
+struct Scratch {
+  QString path;
+  Scratch() {
+    QByteArray name = QFile::encodeName(QDir::tempPath() + "/points-copy-XXXXXX");
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path = QFile::decodeName(name);
+    }
+  }
+  ~Scratch() {
+    if (!path.isEmpty()) removeWork(path);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+};
+
+// The content of `src` into the scratch file: fast and local, so that whatever lock `src`
+// holds for the read ends soon. Nothing is flushed: the scratch only feeds a copy.
+DbResult snapshot(sqlite3* src, const Scratch& scratch) {
+  if (scratch.path.isEmpty()) return fileFailure("mkstemp " + QDir::tempPath());
+  Connection dst(scratch.path, SQLITE_OPEN_READWRITE, 0);
+  DbResult r = dst.exec("PRAGMA synchronous = OFF");
+  if (r.ok) r = backup(dst.db, src);
+  return r;
+}
+
+// Writes the file `from` whole into `to` (created or emptied) and flushes it.
+DbResult writeFile(const QString& from, const QString& to) {
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fileFailure("open " + from);
+  const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    DbResult r = fileFailure("open " + to);
+    ::close(in);
+    return r;
+  }
+  DbResult r;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r = fileFailure("read " + from);
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buf + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        r = fileFailure("write " + to);
+        break;
+      }
+      done += w;
+    }
+    if (!r.ok) break;
+  }
+  if (r.ok && ::fsync(out) != 0) r = fileFailure("fsync " + to);
+  if (::close(out) != 0 && r.ok) r = fileFailure("close " + to);
+  ::close(in);
+  return r;
+}
+
+// Writes the content of `src` into the target: read under `src`'s lock into a scratch file,
+// then, with no lock held, written into the work file beside `target` and renamed over it.
+// A slow target (a USB stick) never holds the database.
 DbResult copyVia(sqlite3* src, const QString& target) {
+  Scratch scratch;
+  if (DbResult r = snapshot(src, scratch); !r.ok) return r;
   const QString work = target + ".part";
   removeWork(work);
-  DbResult r;
-  {
-    Connection dst(work, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, 0);
-    r = dst.exec("PRAGMA synchronous = FULL");
-    if (r.ok) r = backup(dst.db, src);
-  }
+  DbResult r = writeFile(scratch.path, work);
   if (r.ok && ::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0)
     r = fileFailure("rename " + work);
   if (!r.ok) {
@@ -104,6 +169,47 @@ DbResult copyVia(sqlite3* src, const QString& target) {
   syncFolder(target);
   return r;
 }
+
+// While it lives, the connection alone holds the database's write lock: no other station
+// reads or commits. The lock is taken in the normal mode, whose waits let go of the shared
+// lock between tries (a station that holds its write then commits); only once held is it kept
+// by the exclusive locking mode.
+class WriteLockHold {
+ public:
+  explicit WriteLockHold(sqlite3* db) : db_(db) {
+    if (sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      failure_ = failureOf(db_);
+      return;
+    }
+    if (sqlite3_exec(db_, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      failure_ = failureOf(db_);
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      release();
+      return;
+    }
+    held_ = true;
+  }
+  ~WriteLockHold() {
+    if (held_) release();
+  }
+  WriteLockHold(const WriteLockHold&) = delete;
+  WriteLockHold& operator=(const WriteLockHold&) = delete;
+  const DbResult& result() const { return failure_; }
+
+ private:
+  static DbResult failureOf(sqlite3* db) {
+    return DbResult::failure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+  }
+  // back to the normal mode; the next access lets the lock go
+  void release() {
+    sqlite3_exec(db_, "PRAGMA locking_mode = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+  }
+  sqlite3* db_;
+  DbResult failure_;
+  bool held_ = false;
+};
 
 // The database itself, its work file, or a file SQLite keeps beside it (its journal).
 DbResult refuseTarget(const QString& database, const QString& target) {
@@ -151,14 +257,20 @@ DbResult useRollbackJournal(const QString& path) {
   return {};
 }
 
-DbResult copyInto(Transaction& live, const QString& source) {
+DbResult replaceKeeping(Transaction& live, const QString& source, const QString& kept) {
   if (!live.isConnected()) return DbResult::failure(SQLITE_MISUSE, "not connected");
   if (live.inTransaction()) return DbResult::failure(SQLITE_MISUSE, "a transaction is open on the connection");
   if (!QFileInfo(source).isFile()) return DbResult::failure(SQLITE_CANTOPEN, "no such file " + source);
   if (sameFile(source, live.databasePath())) return DbResult::failure(SQLITE_MISUSE, "the source is the database");
+  if (DbResult r = refuseTarget(live.databasePath(), kept); !r.ok) return r;
   Connection src(source, SQLITE_OPEN_READONLY, 0);
   if (src.rc != SQLITE_OK) return src.failure();
-  return backup(live.handle(), src.db);
+  WriteLockHold hold(live.handle());
+  if (!hold.result().ok) return hold.result();
+  if (DbResult r = copyVia(live.handle(), kept); !r.ok) return r;
+  DbResult r = backup(live.handle(), src.db);
+  if (!r.ok) QFile::remove(kept);
+  return r;
 }
 
 DbResult vacuum(const QString& path, int busyMs) {

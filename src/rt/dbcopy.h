@@ -23,8 +23,9 @@ bool sameFile(const QString& a, const QString& b);
 // Whether `path` is the database file `database` or a file SQLite keeps beside it (its journal).
 bool isDatabaseFile(const QString& database, const QString& path);
 
-// The one way a copy of the database is written: SQLite's online backup into a work file
-// beside `target`, flushed, then renamed over the target in one step. An earlier file of that
+// The one way a copy of the database is written: SQLite's online backup into a scratch file
+// of the machine (the database is held only while SQLite reads it), then that file written
+// into a work file beside `target`, flushed, and renamed over the target in one step. An earlier file of that
 // name stays whole until the rename; on failure it is as it was and the work file is gone.
 // A target that is the database `from` has open is refused. Work pending on `from` is not
 // part of the copy: it is read through a connection of its own then.
@@ -37,10 +38,12 @@ DbResult writeCopy(const QString& source, const QString& target, int busyMs);
 // its content can go into a database in that mode.
 DbResult useRollbackJournal(const QString& path);
 
-// Copies the database file `source` into the open database of `live` with the online backup,
-// in one step, while `live` holds no transaction: the other stations wait on their busy timeout
-// and read the new content with their next statement. A failure leaves the database as it was.
-DbResult copyInto(Transaction& live, const QString& source);
+// Replaces the content of the open database of `live` (holding no transaction) with the
+// database file `source`, keeping what it replaces in the new file `kept` (written as
+// writeCopy writes). Both happen under one hold of the write lock, so every commit of another
+// station is in `kept` or comes after the new content; stations that wait meanwhile go on
+// after it or get busy. A failure leaves the database as it was and no `kept` file.
+DbResult replaceKeeping(Transaction& live, const QString& source, const QString& kept);
 
 // VACUUM of the database file through a connection of its own that waits up to `busyMs` for
 // another station; the file is compacted in place or stays as it was.

@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -271,6 +273,69 @@ TEST_F(Sql, BackupCopiesTheCommittedStateEvenWithWorkPending) {
   pending.reset();
   ASSERT_TRUE(rt::writeCopy(t, dir.path() + "/copy2").ok);
   EXPECT_FALSE(rt::writeCopy(t, dir.path() + "/no/such/folder/copy").ok);
+}
+
+// Replacing the content keeps what it replaces, under one hold of the database: another
+// station's write in progress is waited for and kept; one that outlasts the wait makes the
+// replacement busy, and that station then commits at once, never blocked by the failed try.
+TEST_F(Sql, ReplacingTheContentKeepsWhatItReplacesUnderOneHold) {
+  ASSERT_TRUE(commitWrites("insert into acc (id) values ('old')", {}, t));
+  const QString source = dir.path() + "/source";
+  ASSERT_TRUE(rt::writeCopy(t, source).ok);
+  {
+    sqlite3* s = nullptr;
+    ASSERT_EQ(sqlite3_open(source.toUtf8().constData(), &s), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(s, "update acc set id = 'new'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(s);
+  }
+  auto ids = [](const QString& file) {
+    sqlite3* db = nullptr;
+    QString out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "select id from acc order by lsh", -1, &st, nullptr);
+      while (st && sqlite3_step(st) == SQLITE_ROW)
+        out += QString::fromUtf8((const char*)sqlite3_column_text(st, 0)) + ";";
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+  };
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() + "/db").toUtf8().constData(), &other), SQLITE_OK);
+  // a write that outlasts the wait: busy, nothing kept, nothing replaced
+  t.setBusyTimeout(300);
+  ASSERT_EQ(t.Connect(), 0);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; insert into acc (id) values ('held')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const rt::DbResult refused = rt::replaceKeeping(t, source, dir.path() + "/kept1");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.busy()) << refused.text.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.path() + "/kept1"));
+  sqlite3_busy_timeout(other, 0);
+  EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  EXPECT_EQ(ids(dir.path() + "/db"), "old;held;");
+  // a write that ends within the wait is kept
+  t.setBusyTimeout(5000);
+  ASSERT_EQ(t.Connect(), 0);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; insert into acc (id) values ('late')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread ending([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const rt::DbResult done = rt::replaceKeeping(t, source, dir.path() + "/kept2");
+  ending.join();
+  EXPECT_TRUE(done.ok) << done.text.toStdString();
+  EXPECT_EQ(ids(dir.path() + "/kept2"), "old;held;late;");
+  EXPECT_EQ(ids(dir.path() + "/db"), "new;");
+  // the hold is over: another station writes at once
+  EXPECT_EQ(sqlite3_exec(other, "insert into acc (id) values ('after')", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  long long n = 0;
+  EXPECT_EQ(t.SelectInto("select count(*) from acc", {}, {n}), 0);
+  EXPECT_EQ(n, 2);
 }
 
 TEST_F(Sql, ABusyDatabaseWaitsThenSaysAnotherStationHoldsIt) {

@@ -186,7 +186,8 @@ TEST_F(Backup, ARestoreThatCannotGoInLeavesTheDatabaseAsItWas) {
   ASSERT_TRUE(other.hold());
   ui->openFiles = {path("usb/points")};
   ui->expect("恢复数据库", kConfirm, 1);
-  ui->expect("恢复数据库", "恢复数据库文件失败!");
+  // another station's hold is busy, not a bad file
+  ui->expect("错误", rt::Transaction::busyText());
   w->cb_2->click();
   other.release();
   EXPECT_EQ(merchant(), "恢复前");

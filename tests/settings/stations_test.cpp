@@ -3,10 +3,12 @@
 // with a kill at every one of its steps.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -20,7 +22,9 @@
 #include "support/file_faults.h"
 #include "support/station.h"
 #include "varnel/settings/compactandrepairaccessdb.h"
+#include "varnel/issue/w_sellcard.h"
 #include "varnel/settings/w_backup.h"
+#include "support/fixture_helpers.h"
 
 using settings_test::SettingsFolder;
 
@@ -28,6 +32,7 @@ namespace {
 
 const char* kPostingVar = "POINTS_POSTING_STATION";  // folder|card
 const char* kRestoreVar = "POINTS_RESTORE_STATION";  // folder|step to end at
+const char* kIssueVar = "POINTS_ISSUE_STATION";      // folder|card
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 
@@ -94,6 +99,8 @@ TEST(SettingsStation, RestoresEndingAtAStep) {
   const QStringList parm = testsupport::stationParm(kRestoreVar).split('|');
   if (parm.size() != 2) GTEST_SKIP() << "run by Stations only";
   const QString folder = parm[0];
+  // a scratch file left by the kill goes with the folder
+  qputenv("TMPDIR", QFile::encodeName(folder));
   testsupport::ScriptedUi* ui = testsupport::startStation(folder);
   ASSERT_EQ(rt::Open("w_backup"), 1);
   testsupport::Driver d(rt::findWindow("w_backup"));
@@ -102,6 +109,41 @@ TEST(SettingsStation, RestoresEndingAtAStep) {
   d.click("cb_2");
   const long steps = testsupport::stopCounting();
   testsupport::say(QString("restored %1 %2").arg(steps).arg(ui->shown.empty() ? QString() : ui->shown.back().text));
+  testsupport::endStation();
+}
+
+// The issuing station: issues a card and, while "是否写卡信息？" is up (the issue held), waits
+// until the other station's restore has begun and then has gone on for a while (or has written
+// the copy it keeps), before declining the stripe and so storing the card.
+TEST(SettingsStation, IssuesACardHeldAcrossARestore) {
+  const QStringList parm = testsupport::stationParm(kIssueVar).split('|');
+  if (parm.size() != 2) GTEST_SKIP() << "run by Stations only";
+  const QString folder = parm[0], card = parm[1];
+  testsupport::ScriptedUi* ui = testsupport::startStation(folder);
+  g_hkbz = "0";
+  rt::setModalHandler([&](rt::Window* win) {
+    if (win->className() != "w_sellcard") return;
+    auto* w = static_cast<w_sellcard*>(win);
+    w->show();
+    QApplication::setActiveWindow(w);
+    testsupport::fillIssueForm(w, card);
+    ui->expect("提示！", "是否写卡信息？", 2, [&] {
+      testsupport::say("holding");
+      testsupport::pumpUntil([&] { return QFileInfo::exists(folder + "/data/points.restore"); }, 60000);
+      // the kept copy whole (not its work file)
+      testsupport::pumpUntil(
+          [&] {
+            const QStringList names = QDir(folder + "/data").entryList({"points_*"});
+            return std::any_of(names.begin(), names.end(), [](const QString& n) { return !n.endsWith(".part"); });
+          },
+          2000);
+    });
+    testsupport::Driver(w).click("p_2");
+    w->Close();
+  });
+  rt::Open("w_sellcard");
+  rt::setModalHandler(nullptr);
+  testsupport::say("issued " + (ui->shown.empty() ? QString() : ui->shown.back().text));
   testsupport::endStation();
 }
 
@@ -137,6 +179,42 @@ class Stations : public SettingsFolder {
         },
         120000);
   }
+  // The files a restore kept beside the database.
+  QStringList keptFiles() {
+    QStringList out;
+    for (const QString& name : QDir(path("data")).entryList({"points_*"}, QDir::Files)) out << path("data/" + name);
+    return out;
+  }
+  // The postings the station said were done, at any time, that are neither in the database nor
+  // in a copy a restore kept.
+  QStringList doneAndLost(testsupport::Station& b) {
+    std::vector<Posting> done;
+    for (const Posting& p : postings(b.lines()))
+      if (p.outcome == "ok") done.push_back(p);
+    QStringList lost = missingFrom(path("data/points"), done);
+    for (const QString& kept : keptFiles()) {
+      std::vector<Posting> rest;
+      for (const Posting& p : done)
+        if (lost.contains(p.amount)) rest.push_back(p);
+      lost = missingFrom(kept, rest);
+    }
+    return lost;
+  }
+  // Restores usb/points through the window, the confirmation answered yes.
+  void restore(w_backup* w) {
+    ui->openFiles = {path("usb/points")};
+    ui->expect("恢复数据库", kConfirm, 1);
+    ui->expect("恢复数据库", kRestored);
+    testsupport::Driver(w).click("cb_2");
+  }
+  // Stops the posting station and checks that it ended well.
+  void stop(testsupport::Station& b) {
+    QFile stop(path("stop"));
+    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+    stop.close();
+    EXPECT_EQ(b.finish(), 0);
+    EXPECT_TRUE(b.said.contains("done"));
+  }
   // The amounts missing from the database file among postings the station said were done.
   static QStringList missingFrom(const QString& file, const std::vector<Posting>& done) {
     QStringList missing;
@@ -169,10 +247,7 @@ TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
     std::vector<Posting> before;
     for (const Posting& p : postings(b.lines()))
       if (p.outcome == "ok" && p.round == round - 1) before.push_back(p);
-    ui->openFiles = {path("usb/points")};
-    ui->expect("恢复数据库", kConfirm, 1);
-    ui->expect("恢复数据库", kRestored);
-    testsupport::Driver(w).click("cb_2");
+    restore(w);
     QFile mark(path("round"));
     ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
     mark.write(QByteArray::number(round));
@@ -191,16 +266,92 @@ TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
       if (p.outcome == "ok" && p.round == round) after.push_back(p);
     EXPECT_EQ(missingFrom(path("data/points"), after), QStringList());
   }
-  QFile stop(path("stop"));
-  ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
-  stop.close();
-  EXPECT_EQ(b.finish(), 0);
+  stop(b);
+  EXPECT_EQ(doneAndLost(b), QStringList());
   QStringList other;
   for (const Posting& p : postings(b.said))
     if (p.outcome != "ok" && p.outcome != "refused" && !p.outcome.startsWith("busy ")) other << p.outcome;
   EXPECT_EQ(other, QStringList());
-  EXPECT_TRUE(b.said.contains("done"));
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
+}
+
+// Restore after restore while station B posts back to back: every posting B was told is done,
+// whenever during a restore it was told so, is in the database or in the copy a restore kept.
+TEST_F(Stations, EveryPostingShownDoneDuringRestoresIsKept) {
+  auto* w = openPlain<w_backup>("w_backup");
+  ui->folders = {path("usb")};
+  ui->expect("备份数据库", "备份数据库文件成功!");
+  testsupport::Driver(w).click("cb_1");
+  testsupport::Station b;
+  b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
+  ASSERT_TRUE(b.waitFor("posting").has_value());
+  const int rounds = 8;
+  for (int round = 1; round <= rounds; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(postedInRound(b, round - 1, 1));
+    restore(w);
+    QFile mark(path("round"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write(QByteArray::number(round));
+    mark.close();
+  }
+  ASSERT_TRUE(postedInRound(b, rounds, 1));
+  stop(b);
+  EXPECT_EQ(keptFiles().size(), rounds);
+  EXPECT_EQ(doneAndLost(b), QStringList());
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
+}
+
+// Station B holds a card issue (its stripe question is up) while this station restores: the
+// restore waits for B's issue to end, so the card B was told is issued is in the copy the
+// restore kept, or in the database.
+TEST_F(Stations, ACardIssueHeldAcrossARestoreIsKept) {
+  sql("insert into car_class (card_class, car_class) values ('汽油卡', '轿车')");
+  sql("insert into yuangong (id, name) values ('00002', '李四')");
+  auto* w = openPlain<w_backup>("w_backup");
+  ui->folders = {path("usb")};
+  ui->expect("备份数据库", "备份数据库文件成功!");
+  testsupport::Driver(w).click("cb_1");
+  testsupport::Station b;
+  b.start("SettingsStation.IssuesACardHeldAcrossARestore", kIssueVar, dir.path() + "|100001");
+  ASSERT_TRUE(b.waitFor("holding").has_value());
+  restore(w);
+  const auto issued = b.waitFor("issued");
+  ASSERT_TRUE(issued.has_value());
+  EXPECT_EQ(*issued, "issued 磁卡发售成功!");
+  EXPECT_EQ(b.finish(), 0);
+  const QStringList kept = keptFiles();
+  ASSERT_EQ(kept.size(), 1);
+  const QString query = "select count(*) from sell_user where id = '100001'";
+  EXPECT_EQ(readFrom(path("data/points"), query).toInt() + readFrom(kept[0], query).toInt(), 1);
+}
+
+// A backup onto a slow medium (every flush takes seconds) while station B posts back to back:
+// the database is held only while SQLite reads it, so B's postings go through within their
+// busy timeout.
+TEST_F(Stations, ABackupToASlowMediumHoldsNoStationUp) {
+  auto* w = openPlain<w_backup>("w_backup");
+  testsupport::Station b;
+  b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
+  ASSERT_TRUE(b.waitFor("posting").has_value());
+  ASSERT_TRUE(postedInRound(b, 0, 1));
+  const size_t before = postings(b.lines()).size();
+  {
+    testsupport::SlowFolder slow(path("usb"), 6000);
+    ui->folders = {path("usb")};
+    ui->expect("备份数据库", "备份数据库文件成功!");
+    testsupport::Driver(w).click("cb_1");
+    EXPECT_GT(testsupport::SlowFolder::slowed(), 0);
+  }
+  // a posting B began during the backup has ended
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return postings(b.lines()).size() >= before + 2; }, 120000));
+  stop(b);
+  QStringList notDone;
+  for (const Posting& p : postings(b.said))
+    if (p.outcome != "ok") notDone << p.amount + " " + p.outcome;
+  EXPECT_EQ(notDone, QStringList());
+  EXPECT_EQ(readFrom(path("usb/points"), "pragma integrity_check"), "ok");
+  EXPECT_EQ(readFrom(path("usb/points"), "select count(*) from sell_user"), "1");
 }
 
 // A restore that ends with a kill at any of its steps (a file call or an SQL statement) leaves a

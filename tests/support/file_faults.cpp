@@ -5,9 +5,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "rt/sql.h"
 
@@ -20,6 +26,30 @@ std::atomic<long> g_killAt{0};
 std::atomic<long> g_renames{0};
 std::atomic<long> g_failRenameAt{0};  // 0: none
 std::atomic<bool> g_failRenameAll{false};
+
+std::mutex g_slowMutex;
+std::string g_slowFolder;  // empty: none
+std::atomic<int> g_slowMs{0};
+std::atomic<long> g_slowed{0};
+
+// A flush of a file below the slow folder waits first.
+void slowFlush(int fd) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(g_slowMutex);
+    folder = g_slowFolder;
+  }
+  if (folder.empty()) return;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char target[4096];
+  const ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n <= 0) return;
+  target[n] = 0;
+  if (std::string(target).rfind(folder, 0) != 0) return;
+  ++g_slowed;
+  std::this_thread::sleep_for(std::chrono::milliseconds(g_slowMs.load()));
+}
 
 // One step of the counted road; ends the process at the chosen one.
 void step() {
@@ -133,11 +163,13 @@ int unlink(const char* path) noexcept {
 }
 int fsync(int fd) {
   step();
+  slowFlush(fd);
   static auto f = real<int (*)(int)>("fsync");
   return f(fd);
 }
 int fdatasync(int fd) {
   step();
+  slowFlush(fd);
   static auto f = real<int (*)(int)>("fdatasync");
   return f(fd);
 }
@@ -152,6 +184,20 @@ FailingRename::FailingRename(long nth, bool all) {
 }
 
 FailingRename::~FailingRename() { g_failRenameAt = 0; }
+
+SlowFolder::SlowFolder(const QString& folder, int ms) {
+  std::lock_guard<std::mutex> lock(g_slowMutex);
+  g_slowFolder = QFile::encodeName(QFileInfo(folder).canonicalFilePath() + "/").toStdString();
+  g_slowMs = ms;
+  g_slowed = 0;
+}
+
+SlowFolder::~SlowFolder() {
+  std::lock_guard<std::mutex> lock(g_slowMutex);
+  g_slowFolder.clear();
+}
+
+long SlowFolder::slowed() { return g_slowed.load(); }
 
 void killAtStep(long k) {
   static const bool traced = [] {

@@ -6,6 +6,8 @@
 // flushes, renames and removals, by this process's code and SQLite's alike) and the start of
 // every SQL statement on any connection.
 
+#include <QString>
+
 namespace testsupport {
 
 // While the object lives, the `nth` rename of this process (and every one after it when
@@ -16,6 +18,18 @@ class FailingRename {
   ~FailingRename();
   FailingRename(const FailingRename&) = delete;
   FailingRename& operator=(const FailingRename&) = delete;
+};
+
+// While the object lives, every flush (fsync, fdatasync) of a file of this process below
+// `folder` takes `ms` milliseconds more: a slow medium such as a USB stick.
+class SlowFolder {
+ public:
+  SlowFolder(const QString& folder, int ms);
+  ~SlowFolder();
+  SlowFolder(const SlowFolder&) = delete;
+  SlowFolder& operator=(const SlowFolder&) = delete;
+  // Flushes that were slowed so far.
+  static long slowed();
 };
 
 // From now on the process ends itself with `_exit(kKilledExit)` at the k-th step.

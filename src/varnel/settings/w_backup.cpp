@@ -65,27 +65,23 @@ void w_backup::cb_1_clicked() {
 }
 
 namespace {
-// The restore's steps; false at the first that fails, the database as it was. The chosen file
+// The restore's steps; a failure at the first that fails, the database as it was. The chosen file
 // is checked, copied beside the database (a file on a removable disk is slow, and the last
-// step holds the database) and checked again there; the current content is kept beside the
-// database; then the copy goes into the open database through SQLite, whose locks order it
-// against every station.
-bool restoreFrom(const QString& source, const QString& database) {
-  rt::Transaction& t = rt::sqlca();
-  if (rt::sameFile(source, database) || !settings::isSystemDatabase(source)) return false;
+// step holds the database) and checked again there; then, under one hold of the database,
+// the current content is kept beside it and the copy goes into the open database through
+// SQLite, whose locks order it against every station.
+rt::DbResult restoreFrom(const QString& source, const QString& database) {
+  const auto refused = rt::DbResult::failure(0, "not a database of this system");
+  if (rt::sameFile(source, database) || !settings::isSystemDatabase(source)) return refused;
   const QString incoming = database + ".restore";
-  bool ok = rt::writeCopy(source, incoming, settings::kBusyMs).ok && rt::useRollbackJournal(incoming).ok &&
-            settings::isSystemDatabase(incoming);
-  if (ok) {
-    const QString kept = settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss"));
-    ok = rt::writeCopy(t, kept).ok;
-    if (ok && !rt::copyInto(t, incoming).ok) {
-      QFile::remove(kept);
-      ok = false;
-    }
-  }
+  rt::DbResult r = rt::writeCopy(source, incoming, settings::kBusyMs);
+  if (r.ok) r = rt::useRollbackJournal(incoming);
+  if (r.ok && !settings::isSystemDatabase(incoming)) r = refused;
+  if (r.ok)
+    r = rt::replaceKeeping(rt::sqlca(), incoming,
+                           settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss")));
   QFile::remove(incoming);
-  return ok;
+  return r;
 }
 }  // namespace
 
@@ -104,9 +100,9 @@ void w_backup::cb_2_clicked() {
     rt::MessageBox(kRestore, "用户取消恢复数据!");
     return;
   }
-  const bool ok = restoreFrom(rt::nativePath(r.path), rt::nativePath(g_dbname));
+  const rt::DbResult restored = restoreFrom(rt::nativePath(r.path), rt::nativePath(g_dbname));
   winapi::SetCurrentDirectoryA(current_dir);
-  rt::MessageBox(kRestore, ok ? "恢复数据库文件成功！请退出系统后重新进入后生效！" : "恢复数据库文件失败!");
+  settings::tellCopy(kRestore, restored, "恢复数据库文件成功！请退出系统后重新进入后生效！", "恢复数据库文件失败!");
 }
 
 void w_backup::p_1_clicked() { Close(); }
