@@ -29,8 +29,8 @@ bool isSystemDatabase(const QString& path, QString* why = nullptr, bool* busy = 
 rt::DbResult copyDatabase(const QString& target);
 // Tells the operator how a copy went, under `title`: the success or the failure text.
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure);
-// The failure alone, in an information box under `title`: the failure text, followed by the
-// busy text when another station held the database.
+// A copy's failure alone, in an information box under `title`: the failure text, followed by
+// the busy text when another station held the database (the backup failed, and why).
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure);
 // A name beside `path` that no file has yet: path + "_" + stamp (+ ".n").
 QString freeNameBeside(const QString& path, const QString& stamp);
