@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -220,10 +221,31 @@ DbResult refuseTarget(const QString& database, const QString& target) {
 
 }  // namespace
 
-bool isDatabaseFile(const QString& database, const QString& path) {
+namespace {
+// The database itself or a file SQLite keeps beside it: its journal, its WAL and shared-memory
+// files, a master journal (-mj and hex digits).
+bool namesDatabaseFile(const QString& database, const QString& path) {
+  if (sameFile(database, path)) return true;
   const QFileInfo db(database), to(path);
-  const bool beside = sameFile(db.absolutePath(), to.absolutePath()) && to.fileName().startsWith(db.fileName() + "-");
-  return beside || sameFile(database, path);
+  if (!sameFile(db.absolutePath(), to.absolutePath())) return false;
+  const QString name = to.fileName(), own = db.fileName();
+  if (name == own) return true;
+  if (!name.startsWith(own + "-")) return false;
+  static const QRegularExpression companion("^(journal|wal|shm|mj[0-9A-Fa-f]+)$");
+  return companion.match(name.mid(own.size() + 1)).hasMatch();
+}
+}  // namespace
+
+bool isDatabaseFile(const QString& database, const QString& path) {
+  // a link is judged by every name on its way, also one that points nowhere yet (a journal)
+  QString p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (namesDatabaseFile(database, p)) return true;
+    const QFileInfo link(p);
+    if (!link.isSymLink()) return false;
+    p = link.symLinkTarget();
+  }
+  return false;
 }
 
 DbResult writeCopy(const QString& source, const QString& target, int busyMs) {

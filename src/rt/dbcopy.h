@@ -20,7 +20,8 @@ struct DbResult {
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);
-// Whether `path` is the database file `database` or a file SQLite keeps beside it (its journal).
+// Whether `path` is the database file `database`, a file SQLite keeps beside it (-journal, -wal,
+// -shm, a -mj master journal) or a link to one of them; other names beside it are not.
 bool isDatabaseFile(const QString& database, const QString& path);
 
 // The one way a copy of the database is written: SQLite's online backup into a scratch file

@@ -525,9 +525,43 @@ sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
   return st.release();
 }
 
+namespace {
+// BEGIN, SAVEPOINT, RELEASE, COMMIT, ROLLBACK or END as the statement's first word (after
+// blanks and comments, in any case).
+bool isTransactionControl(const QString& sql) {
+  qsizetype i = 0;
+  const qsizetype n = sql.size();
+  while (i < n) {
+    if (sql[i].isSpace()) {
+      ++i;
+    } else if (sql.mid(i, 2) == "--") {
+      i = sql.indexOf('\n', i);
+      if (i < 0) return false;
+    } else if (sql.mid(i, 2) == "/*") {
+      i = sql.indexOf("*/", i + 2);
+      if (i < 0) return false;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  qsizetype end = i;
+  while (end < n && (sql[end].isLetter() || sql[end] == '_')) ++end;
+  static const QStringList words = {"BEGIN", "SAVEPOINT", "RELEASE", "COMMIT", "ROLLBACK", "END"};
+  return words.contains(sql.mid(i, end - i).toUpper());
+}
+
+const char* const kControlRefused = "事务只能由工作单元开始和结束";
+}  // namespace
+
 bool Transaction::startRun(sqlite3_stmt* st, const QString&, const Args& args) {
   if (!db_) {
     setError("数据库没有连接");
+    return false;
+  }
+  // units are the only way into and out of a transaction
+  if (isTransactionControl(QString::fromUtf8(sqlite3_sql(st)))) {
+    setError(kControlRefused, SQLITE_MISUSE);
     return false;
   }
   // what a writing unit does not own is never written
@@ -625,6 +659,10 @@ long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& 
 }
 
 long Transaction::ExecuteImmediate(const QString& ddl) {
+  if (isTransactionControl(ddl)) {
+    setError(kControlRefused, SQLITE_MISUSE);
+    return SQLCode;
+  }
   QStringList stmts;
   QString err;
   if (!translateDDL(ddl, stmts, &err)) {

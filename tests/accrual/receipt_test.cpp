@@ -125,7 +125,7 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
   rt::dw::setPrintToPdf(pdf);
   ui->expect("打印提示");
   ui->expect("打   印   完   成");
-  print_receipt(dw, ReceiptKind::Redemption, 2, false);
+  print_receipt(dw, ReceiptKind::Redemption, 2, false, ReceiptOf::Reprint);
   EXPECT_EQ(dw.RowCount(), 1);
   expectInOrder(pdfText(pdf), {"积分交易清单", "2026-12-11 15:04:05", "使用积分", "000123", "王五", "兑换商品", "雨伞",
                                "兑换积分:", "150.00", "积分余额:", "650.00", "小李", "石油一站期待您再次光临"});
@@ -133,7 +133,7 @@ TEST_F(Accrual, RedemptionLayoutByNumber) {
   QFile::remove(pdf);
   ui->expect("打印提示");
   ui->expect("打   印   完   成");
-  print_receipt(dw, ReceiptKind::Redemption, 1, false);
+  print_receipt(dw, ReceiptKind::Redemption, 1, false, ReceiptOf::Reprint);
   expectInOrder(pdfText(pdf), {"使用积分冲正", "毛巾", "-200.00"});
   // the layouts answer as declared
   EXPECT_EQ(dw.Describe("DataWindow.detail.height"), "752");
@@ -190,7 +190,7 @@ TEST_F(Accrual, ReceiptPrinterFromTheSettings) {
     rt::dw::DataWindow dw("d_printlsz");
     ui->expect("打印提示");
     ui->expect(c.title, c.text);
-    print_receipt(dw, ReceiptKind::Accrual, 1, true);
+    print_receipt(dw, ReceiptKind::Accrual, 1, true, ReceiptOf::Reprint);
     EXPECT_TRUE(ui->allShown());
     if (c.printedOn.isEmpty()) {
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
@@ -229,9 +229,59 @@ TEST_F(Accrual, NothingToPrintIsReportedNotPrinted) {
     rt::dw::DataWindow dw(layout);
     ui->expect("打印提示");
     ui->expect("打   印   出   错", nothing);
-    print_receipt(dw, QString(layout) == "d_print1" ? ReceiptKind::Redemption : ReceiptKind::Accrual, 999, false);
+    print_receipt(dw, QString(layout) == "d_print1" ? ReceiptKind::Redemption : ReceiptKind::Accrual, 999, false,
+                  ReceiptOf::Reprint);
   }
   EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// Another station holds the database while the posting's receipt is read: the operator is told
+// that the database is busy, that the sale is stored and how to print its receipt again; the
+// sale stands, once, and no receipt is printed.
+TEST_F(Accrual, AReceiptAnotherStationKeepsFromBeingReadSaysTheSaleIsStored) {
+  const QString pdf = path("held.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  testsupport::OtherStation other(path("data/points"));
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示");
+    ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] { ASSERT_TRUE(other.holdAll()); });
+    ui->expect("打   印   出   错", QString(), 1, [&] { other.release(); });
+    post(w);
+  });
+  EXPECT_TRUE(ui->allShown());
+  ASSERT_FALSE(ui->shown.empty());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+  EXPECT_EQ(committed("select count(*) from lsz where user_id = '000123'"), "1");
+  EXPECT_EQ(ui->shown.back().text, rt::Transaction::busyText() +
+                                       "\r\n交易已经保存，小票没有打印。可以用“重打小票”补打，流水号:" +
+                                       committed("select lsh from lsz where user_id = '000123'") + "。");
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(g_message, "sell_ok");
+}
+
+// A receipt that printed nothing (no row, its named printer not installed) leaves nothing
+// behind: the next print decides its printer for itself.
+TEST_F(Accrual, AReceiptThatPrintedNothingLeavesNoPrinterBehind) {
+  sql("insert into lsz (rq, user_id, user_name, tsncode, fse) values ('2026-12-01 08:00:00', '000123', '王五', 2, 1)");
+  printers->list.clear();
+  printers->add("办公室");
+  printers->defaultName = "办公室";
+  rt::SetProfileString(ini_file, "PRINT", "PRINTER", "小票机");
+  rt::dw::DataWindow dw("d_printlsz");
+  ui->expect("打印提示");
+  ui->expect("打   印   出   错", "错误：   没有找到要打印的交易记录，小票没有打印！");
+  print_receipt(dw, ReceiptKind::Accrual, 999, true, ReceiptOf::Reprint);
+  // the operator names no printer now: the default one serves
+  rt::SetProfileString(ini_file, "PRINT", "PRINTER", "");
+  rt::dw::DataWindow list("d_printlsz");
+  ui->expect("打印提示");
+  ui->expect("打   印   完   成", "数据送入打印机结束！");
+  print_receipt(list, ReceiptKind::Accrual, 1, true, ReceiptOf::Reprint);
+  EXPECT_TRUE(ui->allShown());
+  ASSERT_EQ(printers->handed.size(), 1u);
+  EXPECT_EQ(printers->handed[0].printer, "办公室");
 }
 
 // The receipt keeps the layout's margins (30 units left and right, 20 top and bottom), not
@@ -244,7 +294,7 @@ TEST_F(Accrual, ReceiptKeepsTheLayoutMargins) {
   rt::dw::DataWindow dw("d_printlsz");
   ui->expect("打印提示");
   ui->expect("打   印   完   成");
-  print_receipt(dw, ReceiptKind::Accrual, 1, false);
+  print_receipt(dw, ReceiptKind::Accrual, 1, false, ReceiptOf::Reprint);
   QProcess p;
   p.start("pdftotext", {"-bbox", pdf, "-"});
   ASSERT_TRUE(p.waitForFinished(20000));

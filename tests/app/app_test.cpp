@@ -12,9 +12,11 @@
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
+#include "varnel/app/dbcheck.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/app/w_startwork.h"
+#include "varnel/settings/dbfile.h"
 #include "support/driver.h"
 #include "support/key_strokes.h"
 #include "support/other_station.h"
@@ -377,6 +379,40 @@ TEST_F(App, StartWorkWhileAnotherStationWritesSaysSo) {
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");
   EXPECT_EQ(g_srtx, "0");
   EXPECT_EQ(vg_open_flag, "w_addvalue");
+}
+
+// A database another station holds while the check reads is busy, never damaged nor another
+// system's: the start's quick check and the full check of a chosen file say so, and once the
+// station is done the same file is sound.
+TEST_F(App, ADatabaseHeldDuringTheCheckIsBusyNotDamaged) {
+  const QString db = path("data/points");
+  testsupport::OtherStation other(db);
+  ASSERT_TRUE(other.holdAll());
+  for (bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick check" : "integrity check");
+    QString why;
+    EXPECT_EQ(databaseFault(rt::sqlca(), quick, &why), DbFault::Busy);
+    EXPECT_EQ(why, rt::Transaction::busyText());
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  }
+  bool busy = false;
+  EXPECT_FALSE(settings::isSystemDatabase(db, nullptr, &busy));
+  EXPECT_TRUE(busy);
+  other.release();
+  EXPECT_EQ(databaseFault(rt::sqlca(), true), DbFault::None);
+  EXPECT_TRUE(settings::isSystemDatabase(db, nullptr, &busy));
+  EXPECT_FALSE(busy);
+  // a file that is no database of this system is not busy
+  const QString plain = path("plain");
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(plain.toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_exec(h, "create table lsz (lsh integer)", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+  }
+  busy = true;
+  EXPECT_FALSE(settings::isSystemDatabase(plain, nullptr, &busy));
+  EXPECT_FALSE(busy);
 }
 
 TEST_F(App, StartWorkDateCheckAndExit) {

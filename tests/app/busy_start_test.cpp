@@ -69,3 +69,19 @@ TEST_F(BusyStart, WaitsOnceThenSaysBusyAndEnds) {
   testsupport::closeAllWindows();
   again.destroy();
 }
+
+// A station that keeps even the readers out (its commit under way): the start says busy, not
+// that the connection failed, and opens nothing.
+TEST_F(BusyStart, ADatabaseNoOneMayReadIsBusyNotAFailedConnection) {
+  holdDatabase();
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  varnel app;
+  app.create();
+  ui->expect("错误", rt::Transaction::busyText());
+  EXPECT_FALSE(app.open(""));
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_FALSE(rt::sqlca().isConnected());
+  EXPECT_EQ(rt::findWindow("w_login"), nullptr);
+  app.destroy();
+}

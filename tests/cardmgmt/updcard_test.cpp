@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "cardmgmt_fixture.h"
+#include "rt/dbcopy.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/cardmgmt/w_updcard.h"
 
 using cardmgmt_test::CardMgmt;
@@ -255,5 +260,48 @@ TEST_F(CardState, AFailedCommitChangesNothing) {
     expectNothingHeld();
     EXPECT_EQ(committed("select bz || '|' || scye || '|' || ye from sell_user"), QString("%1|500|20").arg(c.from));
     EXPECT_EQ(committed("select count(*) from lsz"), "0");
+  }
+}
+
+// Another station holds the database, or the database file is gone, when a change is written:
+// the one box every writer shows for it (never the change's own error), no success, no reply
+// to the hub, nothing changed and nothing held.
+TEST_F(CardState, AHeldOrVanishedDatabaseIsToldAsEveryWriterTellsIt) {
+  const char* modes[] = {"card_dj", "card_gs", "card_jdg", "card_xh"};
+  for (bool held : {true, false}) {
+    for (const char* mode : modes) {
+      SCOPED_TRACE(std::string(mode) + (held ? " held" : " vanished"));
+      sql("delete from sell_user");
+      addCard("123456", 1, "20", "500");
+      ui->shown.clear();
+      expectBox("注意", QString(), 1);
+      if (held) expectBox("错误", rt::Transaction::busyText());
+      else expectBox("数据库错误", rt::databaseGoneText());
+      std::optional<testsupport::OtherStation> other;
+      if (held) other.emplace(path("data/points"));
+      const QString reply = drive(mode, [&](w_updcard* w) {
+        testsupport::Driver d(w);
+        d.type("sle_1", "123456");
+        d.press("sle_1", Qt::Key_Return);
+        ASSERT_EQ(w->sle_2->text(), "张三");
+        if (held) ASSERT_TRUE(other->hold());
+        else ASSERT_TRUE(QFile::rename(path("data/points"), path("data/points.kept")));
+        d.click("p_2");
+      });
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 2u);
+      EXPECT_EQ(reply, "");
+      EXPECT_FALSE(rt::sqlca().inTransaction());
+      if (held) {
+        other.reset();
+      } else {
+        rt::sqlca().Disconnect();
+        ASSERT_TRUE(QFile::rename(path("data/points.kept"), path("data/points")));
+        ASSERT_EQ(rt::sqlca().Connect(), 0);
+      }
+      expectNothingHeld();
+      EXPECT_EQ(committed("select bz || '|' || scye || '|' || ye from sell_user"), "1|500|20");
+      EXPECT_EQ(committed("select count(*) from lsz"), "0");
+    }
   }
 }

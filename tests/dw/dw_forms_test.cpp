@@ -214,19 +214,19 @@ TEST_F(Forms, PrinterByNameOrTheDefault) {
   setPrintToPdf(QString());
   DataWindow dw("d_t_receipt");
   // nothing installed
-  setCurrentPrinter("no such printer");
-  EXPECT_EQ(PrintOpen("交易清单打印"), -1);
+  EXPECT_EQ(PrintOpen("交易清单打印", "no such printer"), -1);
   setCurrentPrinter(QString());
   EXPECT_EQ(PrintOpen("交易清单打印"), -1);
   EXPECT_EQ(PrintClose(-1), -1);
   EXPECT_EQ(Print(dw), -1);
-  // a default printer does not stand in for a named one
+  // a default printer does not stand in for a named one, and a named one that is not there
+  // becomes no printer of the run
   printers->add("办公室");
   printers->defaultName = "办公室";
+  EXPECT_EQ(PrintOpen("交易清单打印", "no such printer"), -1);
   setCurrentPrinter("no such printer");
-  EXPECT_EQ(PrintOpen("交易清单打印"), -1);
-  // with none named it serves; the job is taken at its close
-  setCurrentPrinter(QString());
+  EXPECT_EQ(currentPrinter(), "");
+  // with none named it serves, also right after a named one failed; the job is taken at its close
   long job = PrintOpen("交易清单打印");
   ASSERT_GT(job, 0);
   EXPECT_EQ(PrintDataWindow(job, dw), 1);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "issue/issue_fixture.h"
+#include "rt/paths.h"
+#include "rt/profile.h"
 #include "rt/values.h"
+#include "support/disk_full.h"
+#include "support/driver.h"
 
 using issuetest::Issue;
 
@@ -298,6 +302,38 @@ TEST_F(Issue, MobileAndDocumentChecksGateTheirEnterMoves) {
     press(w->sle_3, Qt::Key_Return);
     EXPECT_EQ(focused(), w->ddlb_cphm);
   });
+}
+
+// The settings file does not take the validity switch: the operator is told, and the switch
+// and the date field show what the file holds, which is what the issue stores.
+TEST_F(Issue, AValiditySwitchTheFileDidNotTakeShowsWhatTheFileHolds) {
+  QStringList opened;
+  rt::registerWindow("w_setvalid", [&opened] {
+    opened << "w_setvalid";
+    return nullptr;
+  });
+  const QString text = "设置没有保存：无法写入配置文件 " + rt::nativePath(ini_file) + "！";
+  for (const char* held : {"0", "1"}) {
+    SCOPED_TRACE(held);
+    setShow("Valid", held);
+    const bool on = QString(held) == "1";
+    run([&](w_sellcard* w) {
+      ASSERT_EQ(w->cbx_2->isChecked(), on);
+      ui->expect("错误", text);
+      {
+        testsupport::DiskFull full;
+        testsupport::Driver(w).click("cbx_2");
+      }
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      EXPECT_EQ(w->cbx_2->isChecked(), on);
+      EXPECT_EQ(w->dp_1->isEnabled(), on);
+      w->close();
+    });
+    EXPECT_EQ(rt::ProfileString(ini_file, "SHOW", "Valid", ""), held);
+    EXPECT_TRUE(opened.isEmpty());
+    ui->shown.clear();
+  }
 }
 
 TEST_F(Issue, TypeListValidityBoxAndPictures) {

@@ -6,6 +6,7 @@
 
 #include "redeem_fixture.h"
 #include "rt/dw/datawindow.h"
+#include "support/other_station.h"
 #include "varnel/redeem/w_reprint.h"
 #include "varnel/redeem/w_reprint1.h"
 
@@ -168,4 +169,31 @@ TEST_F(Reprint, NothingToPrintIsReportedNotPrinted) {
       EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
     }));
   }
+}
+
+// Another station holds the database when a receipt is asked for again, at the look-up or at
+// the receipt's own read: the busy box alone (never "does not exist", never "no record"), the
+// window stays open and nothing is printed.
+TEST_F(Reprint, AHeldDatabaseIsBusyNotAMissingNumber) {
+  testsupport::OtherStation other(path("data/points"));
+  const auto check = [&](w_reprint* w, const QString& number) {
+    for (bool atLookup : {true, false}) {
+      SCOPED_TRACE(atLookup ? "at the look-up" : "at the receipt");
+      ui->shown.clear();
+      if (atLookup) {
+        ASSERT_TRUE(other.holdAll());
+      } else {
+        ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] { ASSERT_TRUE(other.holdAll()); });
+      }
+      ui->expect("错误", rt::Transaction::busyText());
+      EXPECT_FALSE(reprint(w, number));
+      other.release();
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.back().icon, rt::Icon::StopSign);
+      EXPECT_FALSE(w->isClosing());
+      testsupport::expectNoOpenTransaction("after a reprint on a held database");
+    }
+  };
+  ASSERT_TRUE(drive<w_reprint>("w_reprint", [&](w_reprint* w) { check(w, "11"); }));
+  ASSERT_TRUE(drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) { check(w, "10"); }));
 }

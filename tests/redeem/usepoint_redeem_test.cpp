@@ -12,6 +12,7 @@
 #include "rt/paths.h"
 #include "varnel/redeem/w_usepoint.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 
 using redeemtest::RedeemFolder;
 
@@ -272,6 +273,30 @@ TEST_F(Redemption, ReceiptOfTheRowJustWrittenIsPrinted) {
   const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
   EXPECT_TRUE(text.contains("牙膏")) << text.toStdString();
   EXPECT_TRUE(text.contains("000001")) << text.toStdString();
+  EXPECT_EQ(rt::message().StringParm, "insert_ok");
+}
+
+// Another station holds the database while the redemption's receipt is read: busy, the
+// redemption is stored and its receipt can be printed again; it stands, once.
+TEST_F(Redemption, AReceiptAnotherStationKeepsFromBeingReadSaysTheRedemptionIsStored) {
+  const QString pdf = path("held.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  testsupport::OtherStation other(path("data/points"));
+  onCard([&](w_usepoint* w) {
+    ui->expect("提示", "", 1);
+    ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] { ASSERT_TRUE(other.holdAll()); });
+    ui->expect("打   印   出   错", "", 1, [&] { other.release(); });
+    testsupport::Driver(w).click("p_2");
+  });
+  rt::dw::setPrintToPdf("");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.back().text, rt::Transaction::busyText() +
+                                       "\r\n交易已经保存，小票没有打印。可以用“重打小票”补打，流水号:" +
+                                       committed("SELECT lsh FROM lsz") + "。");
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(balance(), "70");
+  EXPECT_EQ(committed("SELECT count(*) FROM lsz"), "1");
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
 }
 

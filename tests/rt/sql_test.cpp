@@ -338,6 +338,73 @@ TEST_F(Sql, ReplacingTheContentKeepsWhatItReplacesUnderOneHold) {
   EXPECT_EQ(n, 2);
 }
 
+// Only the database, the files SQLite keeps beside it, and links to them are the database's;
+// an export or a dated backup beside it is the operator's own file.
+TEST(DatabaseFiles, OnlyTheDatabaseAndSqlitesCompanionsAreRefused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString db = dir.path() + "/points";
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, "CREATE TABLE t (a); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
+  ASSERT_TRUE(QFile::link(dir.path(), dir.path() + "/other/here"));
+  const QString xls = dir.path() + "/points-2024.xls";
+  {
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Link {
+    const char* name;
+    const char* to;
+  } links[] = {
+      {"to-db", "points"},
+      {"to-journal", "points-journal"},  // points nowhere until a transaction writes
+      {"other/to-wal", "../points-wal"},
+      {"to-link", "to-journal"},
+      {"to-xls", "points-2024.xls"},
+      {"to-backup", "points-20261212"},
+  };
+  for (const Link& l : links) ASSERT_TRUE(QFile::link(l.to, dir.path() + "/" + l.name)) << l.name;
+  struct Case {
+    const char* name;
+    bool refused;
+  } cases[] = {
+      {"points", true},
+      {"points-journal", true},
+      {"points-wal", true},
+      {"points-shm", true},
+      {"points-mj0A1B2C3D9E4", true},
+      {"other/here/points-journal", true},
+      {"to-db", true},
+      {"to-journal", true},
+      {"other/to-wal", true},
+      {"to-link", true},
+      {"points-2024.xls", false},
+      {"points-20261212", false},
+      {"points-journal.xls", false},
+      {"points-wal-2024", false},
+      {"points-mj", false},
+      {"points.xls", false},
+      {"other/points-journal", false},
+      {"to-xls", false},
+      {"to-backup", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.path() + "/" + c.name;
+    EXPECT_EQ(rt::isDatabaseFile(db, path), c.refused);
+    if (!c.refused && !QFileInfo(path).isSymLink()) {
+      // and the copy routine writes a backup of that name
+      EXPECT_TRUE(rt::writeCopy(db, path, 0).ok);
+      EXPECT_TRUE(QFileInfo(path).size() > 0);
+    }
+  }
+}
+
 TEST_F(Sql, ABusyDatabaseWaitsThenSaysAnotherStationHoldsIt) {
   t.setBusyTimeout(300);
   ASSERT_EQ(t.Connect(), 0);
@@ -902,6 +969,69 @@ TEST_F(Sql, AWriteOutsideAWritingUnitIsRefusedOnEveryRoad) {
       EXPECT_EQ(rt::tableColumns(t, "other"), QStringList());
     }
   }
+}
+
+// Transaction control is a unit's alone: a BEGIN or SAVEPOINT of a caller's own would leave a
+// transaction no unit owns (other stations could not write), a COMMIT or ROLLBACK would end a
+// unit's work under it. Every road refuses it, outside a unit and inside one.
+TEST_F(Sql, TransactionControlIsRefusedOnEveryRoad) {
+  const QString path = dir.path() + "/db";
+  const QStringList texts = {"BEGIN",
+                             "begin immediate",
+                             "  -- a note\n /* and another */ Begin Transaction",
+                             "BEGIN EXCLUSIVE;",
+                             "SAVEPOINT s",
+                             "release s",
+                             "RELEASE SAVEPOINT s",
+                             "COMMIT",
+                             "commit transaction",
+                             "\tEnd",
+                             "ROLLBACK",
+                             "rollback to s"};
+  struct Road {
+    const char* name;
+    std::function<long(const QString&)> run;
+  } roads[] = {
+      {"Exec", [&](const QString& sql) { return t.Exec(sql); }},
+      {"ExecuteImmediate", [&](const QString& sql) { return t.ExecuteImmediate(sql); }},
+      {"Statement::Exec",
+       [&](const QString& sql) {
+         rt::Statement st(t, sql);
+         return st.Exec({});
+       }},
+      {"a cursor",
+       [&](const QString& sql) {
+         rt::Cursor c(t, sql);
+         return c.Open();
+       }},
+  };
+  ASSERT_TRUE(commitWrites("INSERT INTO acc (id) VALUES ('a')", {}, t));
+  for (const Road& road : roads) {
+    for (const QString& text : texts) {
+      SCOPED_TRACE(std::string(road.name) + ": " + text.toStdString());
+      EXPECT_EQ(road.run(text), -1);
+      EXPECT_EQ(t.SQLErrText, "事务只能由工作单元开始和结束");
+      expectNothingHeld(t, path);
+      {
+        rt::Unit unit(t);
+        ASSERT_TRUE(unit.open());
+        ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('b')"), 0);
+        EXPECT_EQ(road.run(text), -1);
+        EXPECT_EQ(t.SQLErrText, "事务只能由工作单元开始和结束");
+        EXPECT_TRUE(t.writing());
+        EXPECT_EQ(unit.rollback(), 0);  // the unit still owns its work
+      }
+      expectNothingHeld(t, path);
+      EXPECT_EQ(count(t), 1);
+    }
+  }
+  // a word inside a statement or a comment is no control
+  long long one = 0;
+  EXPECT_EQ(t.SelectInto("/* BEGIN */ SELECT 1 AS commit_", {}, {one}), 0);
+  EXPECT_EQ(one, 1);
+  QString word;
+  EXPECT_EQ(t.SelectInto("SELECT 'ROLLBACK'", {}, {word}), 0);
+  EXPECT_EQ(word, "ROLLBACK");
 }
 
 // A reading unit holds one snapshot: what another station tries to commit between its reads

@@ -13,6 +13,7 @@
 #include "settings/settings_fixture.h"
 #include "support/driver.h"
 #include "support/file_faults.h"
+#include "support/other_station.h"
 #include "varnel/settings/dbfile.h"
 #include "varnel/settings/w_backup.h"
 #include "varnel/stats/w_js.h"
@@ -47,24 +48,32 @@ class Copies : public SettingsFolder {
   // The backup window's 数据备份 into the folder of `target` (a file "points").
   void backupWindow(const QString& target) {
     ui->folders = {QFileInfo(target).path()};
-    testsupport::Driver(openPlain<w_backup>("w_backup")).click("cb_1");
+    testsupport::Driver d(openPlain<w_backup>("w_backup"));
+    if (atClick) atClick();
+    d.click("cb_1");
     testsupport::closeAllWindows();
   }
   // The exit prompt's 是的,我要备份 into the folder of `target` (a file "points").
   void exitPrompt(const QString& target) {
     ui->folders = {QFileInfo(target).path()};
     ASSERT_EQ(rt::Open("w_exit"), 1);
+    if (atClick) atClick();
     testsupport::Driver(rt::findWindow("w_exit")).click("cb_1");
     testsupport::closeAllWindows();
   }
   // The settlement's 本地备份 into `target`.
   void settlement(const QString& target) {
     ui->saveFiles = {target};
-    drive<w_js>("w_js", [](w_js* w) { testsupport::Driver(w).click("cb_3"); });
+    drive<w_js>("w_js", [this](w_js* w) {
+      if (atClick) atClick();
+      testsupport::Driver(w).click("cb_3");
+    });
   }
   // The upload's 开始备份, whose local copy is always data/points_bak.
   void upload(const QString&) {
-    testsupport::Driver(openPlain<rt::Window>("w_ezftp")).click("cb_2");
+    testsupport::Driver d(openPlain<rt::Window>("w_ezftp"));
+    if (atClick) atClick();
+    d.click("cb_2");
     testsupport::closeAllWindows();
   }
   std::vector<Road> roads() {
@@ -78,9 +87,42 @@ class Copies : public SettingsFolder {
   }
 
   std::shared_ptr<ftp::FakeServer> server;
+  // Runs on each road as the operator is about to click (the window open).
+  std::function<void()> atClick;
 };
 
 }  // namespace
+
+// Another station keeps the database from being read while a backup is made: every road says
+// that the backup failed, and why; no copy is made, nothing is held, and the day's state stays
+// pending. Once the station is done the same road makes the copy.
+TEST_F(Copies, ABackupAnotherStationKeepsFromBeingMadeSaysItFailedAndWhy) {
+  for (const Road& road : roads()) {
+    SCOPED_TRACE(road.name);
+    sql("update xtcs set jdbz = 'f'");
+    g_srtx = "f";
+    const QString target = targetOf(road);
+    QFile::remove(target);
+    ui->shown.clear();
+    {
+      testsupport::OtherStation other(path("data/points"));
+      atClick = [&] { ASSERT_TRUE(other.holdAll()); };
+      road.run(target);
+      atClick = nullptr;
+      other.release();
+    }
+    EXPECT_EQ(boxes(), QStringList({kFailed + "\r\r" + rt::Transaction::busyText()}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+    expectNothingHeld();
+    EXPECT_EQ(committed("select jdbz from xtcs"), "f");
+    EXPECT_EQ(g_srtx, "f");
+    ui->shown.clear();
+    road.run(target);
+    EXPECT_TRUE(settings::isSystemDatabase(target));
+    EXPECT_FALSE(boxes().join(";").contains(rt::Transaction::busyText()));
+  }
+}
 
 // The last step of a copy (putting it in the place of the earlier one) fails: the earlier
 // copy stays byte for byte, no work file is left, and no success is said.
@@ -161,8 +203,8 @@ TEST_F(Copies, ACopyHoldsOnlyCommittedWork) {
   backupWindow(path("usb/points"));
   ASSERT_EQ(ui->shown.size(), 1u);
   const testsupport::Box box = ui->shown.back();
-  if (box.text == rt::Transaction::busyText()) {
-    EXPECT_EQ(box.title, "错误");
+  if (box.text.endsWith(rt::Transaction::busyText())) {
+    EXPECT_EQ(box.title + "|" + box.text, kFailed + "\r\r" + rt::Transaction::busyText());
     EXPECT_FALSE(QFileInfo::exists(path("usb/points")));
   } else {
     EXPECT_EQ(box.title + "|" + box.text, kDone);

@@ -163,12 +163,6 @@ QString& pdfTarget() {
   static QString p;
   return p;
 }
-// A printer named for the run that is not installed: the next job fails on it, and the
-// printer in use before stays the run's printer.
-bool& missingNamed() {
-  static bool m = false;
-  return m;
-}
 struct Job {
   std::unique_ptr<QPrinter> printer;
   std::unique_ptr<QPainter> painter;
@@ -261,26 +255,26 @@ bool render(Job& job, DataWindow& dw) {
 }  // namespace
 
 void setCurrentPrinter(const QString& name) {
-  // jobs going to a PDF file stand for any printer
-  missingNamed() = pdfTarget().isEmpty() && !name.isEmpty() && !isInstalledPrinter(name);
-  if (!missingNamed()) printerName() = name;
+  // jobs going to a PDF file stand for any printer; one that is not installed changes nothing
+  if (name.isEmpty() || !pdfTarget().isEmpty() || isInstalledPrinter(name)) printerName() = name;
 }
 QString currentPrinter() { return printerName(); }
 void setPrintToPdf(const QString& path) { pdfTarget() = path; }
 
-long PrintOpen(const QString& jobName) {
+long PrintOpen(const QString& jobName, const QString& printer) {
   auto job = std::make_shared<Job>();
   job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  const bool missing = std::exchange(missingNamed(), false);
   if (!pdfTarget().isEmpty()) {
     job->printer->setOutputFormat(QPrinter::PdfFormat);
     job->printer->setOutputFileName(pdfTarget());
   } else {
     // a named printer that is not installed is a failure; the default serves only when none is named
-    const QString name = printerName().isEmpty() ? printers().defaultPrinter() : printerName();
-    if (missing || !isInstalledPrinter(name) || !printers().select(*job->printer, name)) return -1;
+    const QString named = printer.isEmpty() ? printerName() : printer;
+    const QString name = named.isEmpty() ? printers().defaultPrinter() : named;
+    if (!isInstalledPrinter(name) || !printers().select(*job->printer, name)) return -1;
     job->toPrinter = true;
   }
+  if (!printer.isEmpty()) printerName() = printer;
   job->printer->setDocName(jobName);
   job->printer->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
   long id = nextJob++;
@@ -319,10 +313,10 @@ long PrintCancel(long id) {
 long Print(DataWindow& dw, const QString& pdfPath) {
   QString saved = pdfTarget();
   if (!pdfPath.isEmpty()) pdfTarget() = pdfPath;
-  QString savedPrinter = printerName();
-  if (pdfPath.isEmpty() && dw.definition() && !dw.definition()->printer.isEmpty())
-    printerName() = dw.definition()->printer;
-  long job = PrintOpen(dw.DataObject());
+  // the layout's own printer serves this print only
+  const QString savedPrinter = printerName();
+  const QString own = pdfPath.isEmpty() && dw.definition() ? dw.definition()->printer : QString();
+  long job = PrintOpen(dw.DataObject(), own);
   pdfTarget() = saved;
   printerName() = savedPrinter;
   if (job < 0) return -1;

@@ -9,14 +9,16 @@ namespace rt::dw {
 
 class DataWindow;
 
-// The printer for the next print jobs ("" = the default printer). A named printer that is not
-// installed fails the next job and does not become the printer of the later ones.
+// The run's printer: the one of jobs that name none ("" = the default printer). A named
+// printer that is not installed changes nothing.
 void setCurrentPrinter(const QString& name);
 QString currentPrinter();
 // Tests and headless runs: print jobs go to this PDF file instead of a printer ("" = off).
 void setPrintToPdf(const QString& path);
-// A print job: job number > 0, or -1 when no printer can be opened.
-long PrintOpen(const QString& jobName = QString());
+// A print job: job number > 0, or -1 when no printer can be opened. Each print names its
+// printer here: `printer` when given (one that is not installed fails the job, and one that
+// opens becomes the run's printer), else the run's printer.
+long PrintOpen(const QString& jobName = QString(), const QString& printer = QString());
 long PrintDataWindow(long job, DataWindow& dw);  // 1 ok, -1 failed
 long PrintClose(long job);
 long PrintCancel(long job);

@@ -12,6 +12,7 @@
 #include "rt/values.h"
 #include "rt/window.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/ui_helpers.h"
 
 namespace {
@@ -79,15 +80,15 @@ std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, lo
   return x.round(0).toString();
 }
 
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter) {
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter, ReceiptOf of) {
   rt::Transaction& t = rt::sqlca();
+  QString pro_printer;
   if (applyPrinter) {
-    QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
+    pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
     if (!pro_printer.isEmpty()) {
       QString quoted = pro_printer;
       quoted.replace("~", "~~").replace("'", "~'");
       dw_1.Modify("DataWindow.printer='" + quoted + "'");
-      rt::dw::setCurrentPrinter(pro_printer);
     }
   }
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
@@ -108,14 +109,27 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
   dw_1.SetTransObject(t);
   dw_1.SetSQLSelect(userselect);
   const long rows = dw_1.Retrieve();
+  const bool busy = rows < 0 && t.busy();
   read.commit();
+  // another station held the database: the row is there, only not readable now
+  if (busy && of == ReceiptOf::Posting) {
+    rt::MessageBox("打   印   出   错",
+                   rt::Transaction::busyText() + "\r\n交易已经保存，小票没有打印。可以用“重打小票”补打，流水号:" +
+                       QString::number(lsh_tmp) + "。",
+                   rt::Icon::StopSign);
+    return;
+  }
+  if (busy) {
+    show_failure(Outcome::fail(rt::Transaction::busyText(), true));
+    return;
+  }
   // no row (no such journal number, or no merchant row to join): no blank receipt
   if (rows < 1) {
     rt::MessageBox("打   印   出   错", "错误：   没有找到要打印的交易记录，小票没有打印！", rt::Icon::StopSign);
     return;
   }
 
-  print_transaction_list(dw_1);
+  print_transaction_list(dw_1, pro_printer);
 }
 
 void print_switch_clicked(QCheckBox* cbx, QWidget* reprint, QWidget* parent) {

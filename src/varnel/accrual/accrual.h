@@ -35,13 +35,17 @@ std::optional<QString> rule_points(const rt::Decimal& amount, long long kind, lo
 
 // ---- receipts ----
 enum class ReceiptKind { Accrual, Redemption };
+// Whose receipt: the posting just stored, or one asked for again by its journal number.
+enum class ReceiptOf { Posting, Reprint };
 
 // The receipt print step on a window's invisible receipt DataWindow (d_printlsz for
 // accrual, d_print1 for redemption): binds [PRINT] PRINTER when applyPrinter, asks the
 // operator to get the printer ready, retrieves the journal row `lsh` (the one the posting
 // wrote, or the one asked for) with the merchant name and prints it as job "交易清单打印",
-// reporting the outcome in a box. Without a row nothing is printed and the box says so.
-void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter);
+// reporting the outcome in a box. Without a row nothing is printed and the box says so. When
+// another station holds the database the box says busy; after a posting also that the posting
+// is stored and its receipt can be printed again.
+void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter, ReceiptOf of);
 
 // The print switch of the accrual and redemption windows, clicked: stores [PRINT] PRINT_FLAG,
 // shows the reprint button with it and, switched on, opens the printer settings over `parent`.

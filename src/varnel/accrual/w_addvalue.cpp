@@ -544,7 +544,7 @@ int w_addvalue::p_2_clicked() {
   }
 
   // the receipt of the row this posting wrote
-  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, posted.row, true);
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Accrual, posted.row, true, ReceiptOf::Posting);
   winapi::SetCurrentDirectoryA(current_dir);
   g_message = "sell_ok";
   return 1;

@@ -14,27 +14,40 @@ DbFault databaseFault(rt::Transaction& t, bool quick, QString* why) {
   rt::Unit read = rt::Unit::read(t);
   DbFault fault = DbFault::None;
   QString reason;
-  {
+  // a read another station kept waiting past the busy timeout says nothing about the file
+  auto failed = [&] {
+    fault = t.busy() ? DbFault::Busy : DbFault::Damaged;
+    reason = t.SQLErrText;
+  };
+  if (!read.open()) failed();
+  if (fault == DbFault::None) {
     rt::Cursor c(t, quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
     QString first;
-    if (c.Open() != 0 || c.Fetch({first}) != 0 || first != "ok") {
+    if (c.Open() != 0 || c.Fetch({first}) < 0) {
+      failed();
+    } else if (t.SQLCode != 0 || first != "ok") {
       fault = DbFault::Damaged;
-      reason = t.SQLCode == 0 ? first : t.SQLErrText;
+      reason = t.SQLCode == 0 ? first : QString("no result");
     }
   }
   if (fault == DbFault::None) {
     QSet<QString> tables;
     rt::Cursor c(t, "select name from sqlite_master where type = 'table'");
-    if (c.Open() == 0) {
+    long rc = c.Open();
+    if (rc == 0) {
       QString name;
-      while (c.Fetch({name}) == 0) tables << name.toLower();
+      while ((rc = c.Fetch({name})) == 0) tables << name.toLower();
     }
     c.Close();
-    for (const char* core : kCore) {
-      if (!tables.contains(QString::fromLatin1(core))) {
-        fault = DbFault::NotOurs;
-        reason = QString("table %1 missing").arg(core);
-        break;
+    if (rc < 0) {
+      failed();
+    } else {
+      for (const char* core : kCore) {
+        if (!tables.contains(QString::fromLatin1(core))) {
+          fault = DbFault::NotOurs;
+          reason = QString("table %1 missing").arg(core);
+          break;
+        }
       }
     }
   }

@@ -6,8 +6,9 @@ namespace rt {
 class Transaction;
 }
 
-enum class DbFault { None, Damaged, NotOurs };
+enum class DbFault { None, Damaged, NotOurs, Busy };
 // What is wrong with a connected database: damaged (SQLite's quick check, or the full
-// integrity check when not `quick`) or not one of this system (a core table missing). `why`
-// says what. A transaction the check opens is ended.
+// integrity check when not `quick`), not one of this system (a core table missing), or
+// unknown because another station held it past the busy timeout (Busy: nothing is wrong with
+// the file as far as the check knows). `why` says what. A transaction the check opens is ended.
 DbFault databaseFault(rt::Transaction& t, bool quick, QString* why = nullptr);

@@ -55,8 +55,8 @@ void limit_to_column(QComboBox* list, const QString& table, const QString& colum
   if (n && list->lineEdit()) list->lineEdit()->setMaxLength(n);
 }
 
-void print_transaction_list(rt::dw::DataWindow& dw) {
-  const long n_job = rt::dw::PrintOpen("交易清单打印");
+void print_transaction_list(rt::dw::DataWindow& dw, const QString& printer) {
+  const long n_job = rt::dw::PrintOpen("交易清单打印", printer);
   if (n_job == -1) {
     rt::MessageBox("打   印   出   错", "错误：   打印交易清单出错！可能是没有安装打印机。", rt::Icon::StopSign);
     return;

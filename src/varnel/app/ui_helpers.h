@@ -28,9 +28,9 @@ int column_length(const QString& table, const QString& column);
 void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QString& column);
 void limit_to_column(QComboBox* list, const QString& table, const QString& column);
 
-// Prints the list as the job "交易清单打印" on the current printer and tells the operator how it
-// went; "printed" only once the job was handed to the printer system.
-void print_transaction_list(rt::dw::DataWindow& dw);
+// Prints the list as the job "交易清单打印" on `printer` (none named: the run's printer) and
+// tells the operator how it went; "printed" only once the job was handed to the printer system.
+void print_transaction_list(rt::dw::DataWindow& dw, const QString& printer = QString());
 
 // Stores one setting of the settings file. When the file cannot be written the operator is told
 // under "错误", with the file's name, and `shown` gets the value the file holds, for the switch to

@@ -1,6 +1,7 @@
 #include "varnel/app/varnel.h"
 
 #include <QDir>
+#include <sqlite3.h>
 #include <cstdio>
 #include <vector>
 
@@ -32,6 +33,11 @@ void check_database(rt::Transaction& t) {
       t.Disconnect();
       t.setError("数据库文件中没有本系统的数据表，不是本系统的数据库！");
       return;
+    case DbFault::Busy:
+      // another station held the file past the wait: nothing is known to be wrong with it
+      t.Disconnect();
+      t.setError(rt::Transaction::busyText(), SQLITE_BUSY);
+      return;
   }
 }
 }  // namespace
@@ -52,7 +58,9 @@ bool varnel::open(const QString&) {
   t.Connect();
   if (t.SQLCode == 0) check_database(t);
   if (t.SQLCode != 0) {
-    connect_error();
+    // a held database is busy, never a fault of the connection
+    if (t.busy()) show_failure(Outcome::fail(t));
+    else connect_error();
     return false;
   }
   if (rt::Open("w_login") != 1) {

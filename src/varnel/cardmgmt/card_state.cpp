@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "rt/dbcopy.h"
 #include "rt/decimal.h"
 #include "rt/sql.h"
 
@@ -26,21 +27,26 @@ bool emptyBalance(rt::Transaction& t, const StateChange& c) {
              {rt::String(c.when, "yyyy-mm-dd hh:mm:ss"), c.id, c.name, c.cphm, fse, ye}) == 0;
 }
 
+// Another station held the database, or its file went: told as every writer tells it, never
+// as the change's own error.
+bool heldOrGone(const rt::Transaction& t) { return t.SQLCode < 0 && (t.busy() || rt::databaseGone(t.SQLDBCode)); }
+
 }  // namespace
 
 Outcome changeState(const StateChange& c) {
   const bool closing = c.bz == 3;
+  rt::Transaction& t = rt::sqlca();
+  auto failed = [&](const Outcome& own) { return heldOrGone(t) ? Outcome::fail(t) : own; };
   const Outcome notChanged =
       Outcome::refuse(StateNotChanged, "错误!", closing ? "销户处理错误!" : "修改卡状态错误!", rt::Icon::StopSign);
-  rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
   // the card must still exist and not be closed when the change is written
   if (unit.open()) t.Exec("update sell_user set bz =? where id =? and coalesce(bz, 0) <> 3", {c.bz, c.id});
-  if (!unit.open() || t.SQLCode != 0 || t.SQLNRows == 0) return notChanged;
+  if (!unit.open() || t.SQLCode != 0 || t.SQLNRows == 0) return failed(notChanged);
   if (closing && (!emptyBalance(t, c) || unit.commit() != 0))
-    return Outcome::refuse(CloseFailed, "错误", "销户失败!", rt::Icon::StopSign);
+    return failed(Outcome::refuse(CloseFailed, "错误", "销户失败!", rt::Icon::StopSign));
   // committed before success is shown
-  if (!closing && unit.commit() != 0) return notChanged;
+  if (!closing && unit.commit() != 0) return failed(notChanged);
   return Outcome::post();
 }
 

@@ -20,7 +20,8 @@ enum StateRefusal { StateNotChanged = 1, CloseFailed, NoneClosed };
 
 // In one unit of work; a card gone or closed meanwhile is not changed. A refusal's box is the
 // state change's error ("修改卡状态错误!", "销户处理错误!") or, when closing went wrong after the
-// state was set, "销户失败!" (CloseFailed).
+// state was set, "销户失败!" (CloseFailed). A database another station holds, or whose file is
+// gone, is a failure (busy or gone), not a refusal.
 Outcome changeState(const StateChange& c);
 
 // Deletes the closed cards, so their numbers can be issued again; refused (NoneClosed) when

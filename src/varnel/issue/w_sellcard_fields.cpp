@@ -8,6 +8,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/issue/check_sfzh.h"
@@ -147,16 +148,15 @@ void w_sellcard::ddlb_klx_selectionchanged() {
 }
 
 void w_sellcard::cbx_2_clicked() {
-  if (cbx_2->isChecked()) {
-    if (rt::SetProfileString(ini_file, "SHOW", "Valid", "1") != 1)
-      rt::MessageBox("错误!", "无法写入配置文件 " + ini_file, rt::Icon::StopSign);
-    rt::Open("w_setvalid");
-    dp_1->setEnabled(true);
-  } else {
-    if (rt::SetProfileString(ini_file, "SHOW", "Valid", "0") != 1)
-      rt::MessageBox("错误!", "无法写入配置文件 " + ini_file, rt::Icon::StopSign);
-    dp_1->setEnabled(false);
-  }
+  const bool on = cbx_2->isChecked();
+  // the issue reads the file: a switch the file did not take shows what the file holds
+  if (!store_setting("SHOW", "Valid", on ? "1" : "0", [this](const QString& held) {
+        cbx_2->setChecked(held == "1");
+        dp_1->setEnabled(held == "1");
+      }))
+    return;
+  if (on) rt::Open("w_setvalid");
+  dp_1->setEnabled(on);
 }
 
 void w_sellcard::p_4_clicked() {

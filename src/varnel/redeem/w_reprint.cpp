@@ -8,6 +8,7 @@
 #include "rt/values.h"
 #include "varnel/accrual/accrual.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 
 static rt::RegisterWindow reg("w_reprint", [] { return new w_reprint; });
@@ -65,8 +66,14 @@ void w_reprint::p_2_clicked() {
     rt::Unit read = rt::Unit::read(t);
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
+    const bool busy = t.busy();
     read.commit();
     code = t.SQLCode;
+    // a held database is busy, never a number that does not exist
+    if (busy) {
+      show_failure(Outcome::fail(rt::Transaction::busyText(), true));
+      return;
+    }
     if (kind_.reportSqlError) sql_error();
   }
   if (code != 0) {
@@ -76,5 +83,6 @@ void w_reprint::p_2_clicked() {
     return;
   }
   // the number as looked up, never the typed text, goes into the SELECT
-  print_receipt(*dw_1, kind_.redemption ? ReceiptKind::Redemption : ReceiptKind::Accrual, number, kind_.choosePrinter);
+  print_receipt(*dw_1, kind_.redemption ? ReceiptKind::Redemption : ReceiptKind::Accrual, number, kind_.choosePrinter,
+                ReceiptOf::Reprint);
 }

@@ -420,7 +420,7 @@ void w_usepoint::redeem(bool byEnter) {
     return;
   }
   // the receipt of the row this redemption wrote
-  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Redemption, done.row, true);
+  if (cbx_1->isChecked()) print_receipt(*dw_1, ReceiptKind::Redemption, done.row, true, ReceiptOf::Posting);
   winapi::SetCurrentDirectoryA(current_dir);
   CloseWithReturn("insert_ok");
 }

@@ -5,6 +5,7 @@
 #include "rt/dbcopy.h"
 #include "rt/paths.h"
 #include "rt/ui.h"
+#include "varnel/app/outcome.h"
 #include "varnel/settings/dbfile.h"
 
 int compactandrepairaccessdb(const QString& as_mdb) {
@@ -15,6 +16,7 @@ int compactandrepairaccessdb(const QString& as_mdb) {
   }
   const rt::DbResult r = rt::vacuum(mdb, settings::kBusyMs);
   if (r.ok) return 0;
-  settings::tellFailure("错误", r, "创建零时数据库失败！");
+  // not a copy: a held database is the busy text alone
+  show_failure(Outcome::fail(r.text, r.busy()), rt::Notice{"错误", "创建零时数据库失败！", rt::Icon::Information});
   return -2;
 }

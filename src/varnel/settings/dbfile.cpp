@@ -15,13 +15,20 @@ bool openReadOnly(rt::Transaction& t, const QString& path, QString* why) {
   return false;
 }
 
-bool isSystemDatabase(const QString& path, QString* why) {
+bool isSystemDatabase(const QString& path, QString* why, bool* busy) {
+  if (busy) *busy = false;
   if (!QFileInfo(path).isFile()) {
     if (why) *why = "no such file";
     return false;
   }
   rt::Transaction t;
-  return openReadOnly(t, path, why) && databaseFault(t, false, why) == DbFault::None;
+  if (!openReadOnly(t, path, why)) {
+    if (busy) *busy = t.busy();
+    return false;
+  }
+  const DbFault fault = databaseFault(t, false, why);
+  if (busy) *busy = fault == DbFault::Busy;
+  return fault == DbFault::None;
 }
 
 QString freeNameBeside(const QString& path, const QString& stamp) {
@@ -33,7 +40,9 @@ QString freeNameBeside(const QString& path, const QString& stamp) {
 rt::DbResult copyDatabase(const QString& target) { return rt::writeCopy(rt::sqlca(), target); }
 
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure) {
-  show_failure(Outcome::fail(r.text, r.busy()), rt::Notice{title, failure, rt::Icon::Information});
+  // a copy another station kept from being made is a failure too: the operator reads both
+  if (r.busy()) rt::MessageBox(title, failure + "\r\r" + rt::Transaction::busyText(), rt::Icon::Information);
+  else show_failure(Outcome::fail(r.text), rt::Notice{title, failure, rt::Icon::Information});
 }
 
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure) {

@@ -20,15 +20,17 @@ constexpr int kBusyMs = 5000;
 bool openReadOnly(rt::Transaction& t, const QString& path, QString* why = nullptr);
 
 // Whether the file is a sound database of this system: it opens, passes the integrity
-// check and holds the core tables (names compared without case). `why` says what failed.
-bool isSystemDatabase(const QString& path, QString* why = nullptr);
+// check and holds the core tables (names compared without case). `why` says what failed;
+// `busy` is set when another station held the file past the wait, so that nothing could be
+// told about it (the file is not known to be bad: the operator is given the busy text).
+bool isSystemDatabase(const QString& path, QString* why = nullptr, bool* busy = nullptr);
 // A copy of the committed database into `target` (a file of that name is replaced in one
 // step); the working database file itself is refused.
 rt::DbResult copyDatabase(const QString& target);
-// Tells the operator how a copy went, under `title`: the busy text when another station held
-// the database, else the success or the failure text.
+// Tells the operator how a copy went, under `title`: the success or the failure text.
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure);
-// The failure alone: the busy text, or the failure text in an information box under `title`.
+// A copy's failure alone, in an information box under `title`: the failure text, followed by
+// the busy text when another station held the database (the backup failed, and why).
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure);
 // A name beside `path` that no file has yet: path + "_" + stamp (+ ".n").
 QString freeNameBeside(const QString& path, const QString& stamp);

@@ -50,9 +50,8 @@ void w_jytongji::cb_2_clicked() {
     QString quoted = pro_printer;
     quoted.replace("~", "~~").replace("'", "~'");
     dw_2->Modify("DataWindow.printer='" + quoted + "'");
-    rt::dw::setCurrentPrinter(pro_printer);
   }
-  print_transaction_list(*dw_2);
+  print_transaction_list(*dw_2, pro_printer);
   winapi::SetCurrentDirectoryA(current_dir);
 }
 
