@@ -266,7 +266,7 @@ void setCurrentPrinter(const QString& name) {
   if (!missingNamed()) printerName() = name;
 }
 QString currentPrinter() { return printerName(); }
-void setPrintToPdf(const QString& path) { pdfTarget() = path; }
+QString setPrintToPdf(const QString& path) { return std::exchange(pdfTarget(), path); }
 
 long PrintOpen(const QString& jobName) {
   auto job = std::make_shared<Job>();
