@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 namespace rt {
 namespace {
@@ -17,6 +18,6 @@ int ScreenWidth() {
   return s ? s->geometry().width() : 0;
 }
 
-void setScreenWidth(std::optional<int> width) { fixedWidth() = width; }
+std::optional<int> setScreenWidth(std::optional<int> width) { return std::exchange(fixedWidth(), width); }
 
 }  // namespace rt

@@ -5,7 +5,7 @@
 namespace rt {
 
 int ScreenWidth();
-// A fixed width (tests); nullopt reads the real screen again.
-void setScreenWidth(std::optional<int> width);
+// A fixed width (tests); nullopt reads the real screen again. Returns the one fixed before.
+std::optional<int> setScreenWidth(std::optional<int> width);
 
 }  // namespace rt

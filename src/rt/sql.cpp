@@ -813,6 +813,17 @@ QStringList tableColumns(Transaction& t, const QString& table) {
   return cols;
 }
 
+int uniqueKeyPresent(Transaction& t, const QString& table, const QString& column) {
+  // an index of this one column whose rows cannot repeat it, whatever its name
+  long long n = 0;
+  if (t.SelectInto("select count(*) from pragma_index_list(?) il where il.\"unique\" = 1 and "
+                   "(select count(*) from pragma_index_info(il.name)) = 1 and "
+                   "(select lower(name) from pragma_index_info(il.name)) = lower(?)",
+                   {table, column}, {n}) != 0)
+    return -1;
+  return n > 0 ? 1 : 0;
+}
+
 // ---- statements run again and again, and the connection's state ----
 
 // Prepared and bound for a run; prepared again only on a new connection.

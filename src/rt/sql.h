@@ -247,6 +247,10 @@ QString translateColumnType(const QString& column, const QString& type, QString*
 // to read them is SQLCode -1 (0 otherwise), so an absent table and a failed read differ.
 QStringList tableColumns(Transaction& t, const QString& table);
 
+// 1 when one column of a table is kept unique by an index (whatever the index is called), 0
+// when not, -1 when that cannot be read.
+int uniqueKeyPresent(Transaction& t, const QString& table, const QString& column);
+
 // ---- statements run again and again, and the connection's state ----
 
 // A statement prepared once and run with new values each time (a row per customer of a

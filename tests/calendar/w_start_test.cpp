@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "calendar/calendar_fixture.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/commit_failure.h"
 #include "support/start_folder.h"
 #include "varnel/calendar/w_start.h"
 
@@ -135,6 +137,33 @@ TEST_F(YearlyRecompute, FailedUpdatesAreShownOnceAndTheRestIsKept) {
   EXPECT_EQ(stored("000002"), "<null>");
   EXPECT_EQ(fake_main::opened, 1);
   EXPECT_TRUE(fake_main::committed);
+}
+
+// A commit that fails stores nothing: its failure is the one box, even after a customer that
+// could not be written (whose box would say the others were kept).
+TEST_F(YearlyRecompute, AFailedCommitStoresNothingAndSaysSo) {
+  for (const bool refuseOne : {false, true}) {
+    SCOPED_TRACE(refuseOne);
+    sql("delete from sell_user");
+    sql("drop trigger if exists refuse");
+    addCustomers({
+        {"000001", "1980-05-13 00:00:00", rt::Null()},
+        {"000002", "1980-05-14 00:00:00", rt::Null()},
+    });
+    if (refuseOne)
+      sql("create trigger refuse before update on sell_user when new.id = '000002' "
+          "begin select raise(abort, 'refused'); end");
+    ui->shown.clear();
+    ui->expect("数据库错误", "磁盘已满，数据不能写入！");
+    testsupport::failNextCommit(SQLITE_FULL);
+    run();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(stored("000001"), "<null>");
+    EXPECT_EQ(stored("000002"), "<null>");
+    EXPECT_FALSE(rt::sqlca().inTransaction());
+  }
+  EXPECT_EQ(fake_main::opened, 2);
 }
 
 TEST_F(YearlyRecompute, WindowLooksAsDesigned) {

@@ -263,8 +263,8 @@ TEST_F(ExportEntry, FileThatCannotBeWrittenIsReportedAndRemoved) {
 // The disk fills up once `room` bytes have gone into the file.
 class FullDisk : public n_xls_output {
  public:
-  explicit FullDisk(qint64 room) : room_(room) { install(this); }
-  ~FullDisk() override { install(nullptr); }
+  explicit FullDisk(qint64 room) : room_(room), before_(install(this)) {}
+  ~FullDisk() override { install(before_); }
   qint64 write(rt::OleStream& stream, const QByteArray& bytes) override {
     if (bytes.size() > room_) return -1;
     room_ -= bytes.size();
@@ -273,6 +273,7 @@ class FullDisk : public n_xls_output {
 
  private:
   qint64 room_;
+  n_xls_output* before_;
 };
 
 QStringList filesIn(const QString& folder) {

@@ -206,6 +206,7 @@ TEST_F(Entry, PrintSwitchTheSettingsFileDidNotTakeShowsWhatItHolds) {
 
 TEST_F(Entry, SalespersonMemoryIsStoredByItsOwnUnit) {
   manual([&](w_usepoint* w) {
+    // the salesperson list is hidden: no key reaches it, its event runs as the window runs it
     for (const char* who : {"小王", "小李", "小王", ""}) {
       w->ddlb_2->setCurrentText(who);
       w->ddlb_2_modified();

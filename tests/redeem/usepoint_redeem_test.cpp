@@ -30,19 +30,23 @@ class Redemption : public RedeemFolder {
     vg_cardno = "000001";
     ASSERT_TRUE(drive<w_usepoint>("w_usepoint", f));
   }
-  // Puts the points to spend as the entry fields give them: one of a goods of that price. A
-  // text that no goods can give is put into the field as it is.
+  // Puts the points to spend as the entry fields give them: one of a goods of that price, chosen
+  // from the list (a goods made meanwhile is listed as after the goods editor). A text that no
+  // goods can give is put into the field as it is.
   void points(w_usepoint* w, const QString& text) {
     if (!rt::IsNumber(text)) {
       w->sle_10->SetText(text);
       return;
     }
     const QString name = "积分" + text;
-    if (scalar("SELECT count(*) FROM jfdhsp WHERE jfdhsp = '" + name + "'") == "0") addGoods(name, text);
-    w->ddlb_1->setEditable(true);
-    w->ddlb_1->setEditText(name);
-    w->sle_num->SetText("1");
-    w->ddlb_1_modified();
+    testsupport::Driver d(w);
+    if (w->ddlb_1->findText(name) < 0) {
+      if (scalar("SELECT count(*) FROM jfdhsp WHERE jfdhsp = '" + name + "'") == "0") addGoods(name, text);
+      rt::message().StringParm = "SET_OK";
+      d.tick();
+    }
+    d.choose("ddlb_1", name);
+    d.type("sle_num", "1");
   }
   QString balance() { return scalar("SELECT ye FROM sell_user WHERE id = '000001'"); }
   QString journalCount() { return scalar("SELECT count(*) FROM lsz"); }
@@ -213,6 +217,7 @@ TEST_F(Redemption, FailedJournalInsertUndoesTheBalance) {
 TEST_F(Redemption, EnterOnTheOkPictureAsksForExchangeAndCommitsNothingOfOthers) {
   onCard([&](w_usepoint* w) {
     // a salesperson remembered (its own unit) and other work still open
+    // the salesperson list is hidden: no key reaches it, its event runs as the window runs it
     w->ddlb_2->setCurrentText("小王");
     w->ddlb_2_modified();
     rt::Unit other;

@@ -44,6 +44,39 @@ class Backup : public SettingsFolder {
   }
   w_backup* w = nullptr;
 };
+
+// The first text a pragma of the open file gives.
+QString pragmaText(sqlite3* db, const char* pragma) {
+  sqlite3_stmt* st = nullptr;
+  QString text = "<failed>";
+  if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  return text;
+}
+
+// A copy of `from` that opens and holds every table, damaged where only the full check looks:
+// an index whose stored statement names another column than its entries were made of.
+void makeDamagedCopy(const QString& from, const QString& to) {
+  ASSERT_TRUE(QFile::copy(from, to));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(to.toUtf8().constData(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "CREATE INDEX ix_damaged ON sell_kmye (kmh);"
+                         "PRAGMA writable_schema = ON;"
+                         "UPDATE sqlite_master SET sql = 'CREATE INDEX ix_damaged ON sell_kmye (kmmc)' "
+                         "WHERE name = 'ix_damaged';"
+                         "PRAGMA writable_schema = OFF;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  // read again as any connection would
+  ASSERT_EQ(sqlite3_open_v2(to.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  EXPECT_EQ(pragmaText(db, "PRAGMA quick_check"), "ok");
+  EXPECT_TRUE(pragmaText(db, "PRAGMA integrity_check").startsWith("row 1 missing from index ix_damaged"));
+  sqlite3_close(db);
+}
 }  // namespace
 
 TEST_F(Backup, CancelledDialogsChangeNothing) {
@@ -217,13 +250,14 @@ TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {
     half.write(bytes.left(bytes.size() / 2));  // a broken copy
     half.close();
   }
+  makeDamagedCopy(path("data/points"), path("usb/damaged"));
   const QByteArray before = [&] {
     QFile f(path("data/points"));
     f.open(QIODevice::ReadOnly);
     return f.readAll();
   }();
-  for (const QString& file :
-       {path("usb/notes.txt"), path("usb/other"), path("usb/half"), path("usb/missing"), path("data/points")}) {
+  for (const QString& file : {path("usb/notes.txt"), path("usb/other"), path("usb/half"), path("usb/damaged"),
+                              path("usb/missing"), path("data/points")}) {
     SCOPED_TRACE(file.toStdString());
     ui->openFiles = {file};
     ui->expect("恢复数据库", kConfirm, 1);

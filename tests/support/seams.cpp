@@ -7,6 +7,7 @@
 #include "platform/ftp/ftp.h"
 #include "platform/sms/sms.h"
 #include "rt/dw/print.h"
+#include "rt/environment.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -23,6 +24,7 @@ void restoreSeams() {
   installFakePrinters(QDir::tempPath());
   rt::dw::setCurrentPrinter(QString());
   rt::dw::setPrintToPdf(QString());
+  rt::setScreenWidth(std::nullopt);
   cardreader::setReader(nullptr);
   sms::setClient(nullptr);
   ftp::setSessionFactory({});

@@ -87,8 +87,8 @@ namespace {
 // Takes what the buffer writes into memory, piece by piece, and refuses after `room` bytes.
 class Collect : public n_xls_output {
  public:
-  explicit Collect(qint64 room) : room_(room) { install(this); }
-  ~Collect() override { install(nullptr); }
+  explicit Collect(qint64 room) : room_(room), before_(install(this)) {}
+  ~Collect() override { install(before_); }
   qint64 write(rt::OleStream&, const QByteArray& bytes) override {
     if (bytes.size() > room_) return -1;
     room_ -= bytes.size();
@@ -101,6 +101,7 @@ class Collect : public n_xls_output {
 
  private:
   qint64 room_;
+  n_xls_output* before_;
 };
 }  // namespace
 

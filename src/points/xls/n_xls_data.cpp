@@ -1,5 +1,7 @@
 #include "points/xls/n_xls_data.h"
 
+#include <utility>
+
 #include "rt/ole/olestream.h"
 
 n_xls_data::~n_xls_data() { release(); }
@@ -73,7 +75,7 @@ n_xls_output& n_xls_output::current() {
   return installed_output ? *installed_output : direct;
 }
 
-void n_xls_output::install(n_xls_output* output) { installed_output = output; }
+n_xls_output* n_xls_output::install(n_xls_output* output) { return std::exchange(installed_output, output); }
 
 int n_xls_data::of_write(rt::OleStream& ai_stream) {
   int ret = 1;

@@ -18,8 +18,8 @@ class n_xls_output {
   // The number of bytes written, or -1.
   virtual qint64 write(rt::OleStream& stream, const QByteArray& bytes);
   static n_xls_output& current();
-  // nullptr: the stream itself again.
-  static void install(n_xls_output* output);
+  // nullptr: the stream itself again. Returns the one installed before.
+  static n_xls_output* install(n_xls_output* output);
 };
 
 class n_xls_data {

@@ -259,7 +259,7 @@ void setCurrentPrinter(const QString& name) {
   if (name.isEmpty() || !pdfTarget().isEmpty() || isInstalledPrinter(name)) printerName() = name;
 }
 QString currentPrinter() { return printerName(); }
-void setPrintToPdf(const QString& path) { pdfTarget() = path; }
+QString setPrintToPdf(const QString& path) { return std::exchange(pdfTarget(), path); }
 
 long PrintOpen(const QString& jobName, const QString& printer) {
   auto job = std::make_shared<Job>();

@@ -14,7 +14,8 @@ class DataWindow;
 void setCurrentPrinter(const QString& name);
 QString currentPrinter();
 // Tests and headless runs: print jobs go to this PDF file instead of a printer ("" = off).
-void setPrintToPdf(const QString& path);
+// Returns the file set before.
+QString setPrintToPdf(const QString& path);
 // A print job: job number > 0, or -1 when no printer can be opened. Each print names its
 // printer here: `printer` when given (one that is not installed fails the job, and one that
 // opens becomes the run's printer), else the run's printer.

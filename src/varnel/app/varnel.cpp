@@ -14,7 +14,6 @@
 #include "rt/window.h"
 #include "varnel/app/dbcheck.h"
 #include "varnel/app/globals.h"
-#include "varnel/catalogue/catalogue_keys.h"
 
 namespace {
 // A connected file that is damaged or no database of this system is no connection: the
@@ -112,7 +111,7 @@ bool check_unique_cards(rt::Transaction& t) {
     rt::Unit read = rt::Unit::read(t);
     if (rt::tableColumns(t, "sell_user").isEmpty()) return t.SQLCode == 0;
     // kept unique by any index, whatever its name
-    if (unique_key_present(t, "sell_user", "id") > 0) return true;
+    if (rt::uniqueKeyPresent(t, "sell_user", "id") > 0) return true;
   }
   QStringList twice;
   bool made = false;

@@ -1,5 +1,8 @@
 #include "varnel/calendar/birthday.h"
 
+#include <optional>
+#include <vector>
+
 #include "rt/sql.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/calendar/lunar.h"
@@ -43,6 +46,60 @@ rt::Date stored_date(const rt::Value& v) {
     }
   }
   return v.toDate();
+}
+
+Outcome renew_birthdays(int year, const std::function<void()>& step) {
+  rt::Transaction& t = rt::sqlca();
+  rt::Unit unit(t);
+  if (!unit.open()) return Outcome::fail(t);
+  std::optional<Outcome> first;  // the first failure; the work goes on
+  const auto note = [&] {
+    if (!first && t.SQLCode < 0) first = Outcome::fail(t);
+  };
+
+  // The rows are read first, then updated.
+  struct Row {
+    rt::Value id;
+    rt::Date shengri;
+    QString srlx;
+    rt::Date changshengri;
+  };
+  std::vector<Row> rows;
+  {
+    rt::Cursor c(t, "select id, shengri, srlx, changshengri from sell_user where shengri is not null");
+    c.Open();
+    note();
+    if (t.SQLCode == 0) {
+      rt::Value id, shengri, srlx, changshengri;
+      while (c.Fetch({id, shengri, srlx, changshengri}) == 0) {
+        rt::Date birth = stored_date(shengri);
+        if (birth_date_absent(birth)) continue;
+        // an empty or blank text counts as 1899-12-31
+        rt::Date stored = stored_date(changshengri);
+        rows.push_back({id, birth, rt::Trim(srlx.toString()), stored.isValid() ? stored : rt::Date(1899, 12, 31)});
+      }
+      // a failed fetch, first or later, is told; the rows read so far are still done
+      note();
+      c.Close();
+    }
+  }
+
+  rt::Statement upd(t, "update sell_user set changshengri = ? where id = ?");
+  for (const Row& r : rows) {
+    rt::Date value;
+    if (r.srlx == "农历") {
+      if (r.changshengri.year() == year) value = r.changshengri;
+      // every lunar month has a 29th: the stored lunar month and day go in as they are
+      else value = lunar_birthday_in_year(r.shengri.month(), r.shengri.day(), year);
+    } else {
+      value = birthday_in_year(r.shengri, year);
+    }
+    // the customer keeps its date
+    if (value.isValid() && upd.Exec({rt::dbText(value), r.id}) != 0) note();
+    step();
+  }
+  if (unit.commit() != 0) return Outcome::fail(t);
+  return first.value_or(Outcome::post());
 }
 
 Outcome fill_shengritmp(int bt_day) {

@@ -1,6 +1,7 @@
 #pragma once
 // Birthdays of the current year and the birthday work table shengri_tmp.
 #include <QString>
+#include <functional>
 
 #include "rt/values.h"
 #include "varnel/app/outcome.h"
@@ -25,6 +26,12 @@ rt::Date lunar_birthday_in_year(int month, int day, int year);
 // A stored date (text in the stored form or any accepted form, or a date value);
 // invalid when there is none.
 rt::Date stored_date(const rt::Value& v);
+
+// Stores this year's birthday (changshengri) of every customer with a birth date, in one unit;
+// `step` is called after each customer. A customer that cannot be read or written keeps its
+// date and the others are still stored: failed with the first such failure, or with the
+// commit's when that failed (then nothing is stored).
+Outcome renew_birthdays(int year, const std::function<void()>& step);
 
 // Empties and refills shengri_tmp with the customers whose birthday comes within
 // bt_day days, as one unit of work (undone when a statement fails).

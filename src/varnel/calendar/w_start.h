@@ -7,11 +7,6 @@
 #include "rt/controls.h"
 #include "rt/window.h"
 
-namespace rt {
-class Transaction;
-}
-class LaterFailures;
-
 class w_start : public rt::Window {
   Q_OBJECT
  public:
@@ -19,14 +14,10 @@ class w_start : public rt::Window {
   void onOpen() override;
   void onTimer() override;
 
-  // Stores this year's birthday of every customer with a birth date and commits.
+  // Stores this year's birthday of every customer with a birth date; a failure is shown after.
   void recompute();
 
   rt::StaticText* st_1;
   QProgressBar* hpb_1;
   QLabel* p_1;
-
- private:
-  // The year's dates written in one unit; each failure kept for after it.
-  void renew(rt::Transaction& t, int year, LaterFailures& failures);
 };

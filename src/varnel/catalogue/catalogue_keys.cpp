@@ -32,17 +32,6 @@ Outcome make_unique_key(rt::Transaction& t, const Key& k) {
 }
 }  // namespace
 
-int unique_key_present(rt::Transaction& t, const QString& table, const QString& column) {
-  // an index of this one column whose rows cannot repeat it, whatever its name
-  long long n = 0;
-  if (t.SelectInto("select count(*) from pragma_index_list(?) il where il.\"unique\" = 1 and "
-                   "(select count(*) from pragma_index_info(il.name)) = 1 and "
-                   "(select lower(name) from pragma_index_info(il.name)) = lower(?)",
-                   {table, column}, {n}) != 0)
-    return -1;
-  return n > 0 ? 1 : 0;
-}
-
 QStringList check_catalogue_keys() {
   rt::Transaction& t = rt::sqlca();
   QStringList problems;
@@ -50,7 +39,7 @@ QStringList check_catalogue_keys() {
     {
       rt::Unit read = rt::Unit::read(t);                     // the reads leave nothing open
       if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
-      const int present = unique_key_present(t, k.table, "id");
+      const int present = rt::uniqueKeyPresent(t, k.table, "id");
       if (present < 0) {
         problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
         continue;

@@ -2,14 +2,6 @@
 // Unique catalogue numbers in an existing database.
 #include <QStringList>
 
-namespace rt {
-class Transaction;
-}
-
-// 1 when one column of a table is kept unique by an index (whatever the index is called), 0
-// when not, -1 when that cannot be read.
-int unique_key_present(rt::Transaction& t, const QString& table, const QString& column);
-
 // Gives every catalogue table whose numbers no index keeps unique the unique index on its
 // number and commits (an index of the same name that does not keep them unique is replaced). A table whose rows already
 // share a number keeps its rows and gets no index; the operator is told which numbers repeat in which catalogue.

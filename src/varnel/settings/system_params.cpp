@@ -31,8 +31,10 @@ Outcome save_params(rt::dw::DataWindow& dw, Params& saved) {
 Outcome mark_backed_up() {
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
-  if (!unit.open() || t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") != 0 || t.SQLNRows == 0 || unit.commit() != 0)
-    return Outcome::fail(t);
+  if (!unit.open() || t.Exec("update xtcs set jdbz ='0' where jdbz ='f'") != 0) return Outcome::fail(t);
+  const long long changed = t.SQLNRows;
+  if (unit.commit() != 0) return Outcome::fail(t);
+  if (changed == 0) return Outcome::refuse(NotDue, "备份数据库", "备份数据库文件失败!");
   return Outcome::post();
 }
 

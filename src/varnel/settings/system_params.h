@@ -20,8 +20,9 @@ struct Params {
 // into `saved` (only when posted).
 Outcome save_params(rt::dw::DataWindow& dw, Params& saved);
 
-// The day's backup is taken: the day state "f" (backup due) becomes "0". Failed when the state
-// was not "f" or the write failed.
+// The day's backup is taken: the day state "f" (backup due) becomes "0". Refused (NotDue, the
+// backup's failure box) when the state was not "f": nothing changes. Failed when the write failed.
+enum BackupRefusal { NotDue = 1 };
 Outcome mark_backed_up();
 
 // The steps of the initialisation, as Outcome::why of its failure.

@@ -85,8 +85,10 @@ void w_ezftp::cb_2_clicked() {
     if (o.posted()) {
       rt::MessageBox(kTitle, "备份数据库文件成功!");
       g_srtx = "0";
-    } else {
+    } else if (o.failed()) {
       show_failure(o, rt::Notice{kTitle, "备份数据库文件失败!"});
+    } else {
+      show_outcome(o);  // the table was not due a backup
     }
   }
   finish();

@@ -105,8 +105,10 @@ void w_ftp::cb_1_clicked() {
     if (o.posted()) {
       rt::MessageBox(kTitle, "备份数据库文件成功!");
       g_srtx = "0";
-    } else {
+    } else if (o.failed()) {
       show_failure(o, rt::Notice{kTitle, "备份数据库文件失败!"});
+    } else {
+      show_outcome(o);  // the table was not due a backup
     }
   }
   finish();

@@ -13,6 +13,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/varnel.h"
 #include "varnel/settings/dbfile.h"
+#include "varnel/settings/system_params.h"
 #include "varnel/stats/settlement.h"
 
 static rt::RegisterWindow reg("w_js", [] { return new w_js; });
@@ -122,15 +123,11 @@ namespace {
 // The day is ready again after its backup.
 Outcome backup_done() {
   // the copy stays whatever happens here; a second click makes both steps again
-  rt::Transaction& t = rt::sqlca();
-  rt::Unit unit(t);
-  if (!unit.open()) return Outcome::fail(t);
-  if (t.Exec("UPDATE xtcs SET jdbz = '0' WHERE jdbz = 'f'") != 0) return Outcome::fail(t);
-  const long long changed = t.SQLNRows;
-  if (unit.commit() != 0) return Outcome::fail(t);
+  const Outcome o = settings::mark_backed_up();
   // only a posted day moves on; another state stays as the table keeps it
-  if (changed > 0) g_srtx = "0";
-  return Outcome::post();
+  if (o.refused(settings::NotDue)) return Outcome::post();
+  if (o.posted()) g_srtx = "0";
+  return o;
 }
 }  // namespace
 
