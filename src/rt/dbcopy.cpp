@@ -18,6 +18,8 @@
 
 namespace rt {
 
+DbResult DbResult::held(const QString& text) { return failure(SQLITE_BUSY, text); }
+
 bool DbResult::busy() const {
   const int primary = code & 0xff;
   return !ok && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);

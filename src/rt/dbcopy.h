@@ -16,6 +16,8 @@ struct DbResult {
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }
+  // Another station held the file.
+  static DbResult held(const QString& text);
 };
 
 // Whether two paths name the same existing file.

@@ -212,20 +212,33 @@ TEST_F(Backup, RestoreOfACopyInWalModeKeepsTheRollbackJournal) {
 
 // Another station holds the database past the busy timeout while the copy would go in: the
 // database is as it was, and nothing of the restore is left beside it.
+// Another station holds the database, or the chosen file: the restore failed because the file
+// was busy, not because it is bad, and the database is as it was.
 TEST_F(Backup, ARestoreThatCannotGoInLeavesTheDatabaseAsItWas) {
   ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
   sql("update xtcs set name = '恢复前'");
-  settings_test::OtherStation other;
-  ASSERT_TRUE(other.hold());
-  ui->openFiles = {path("usb/points")};
-  ui->expect("恢复数据库", kConfirm, 1);
-  // another station's hold is busy, not a bad file
-  ui->expect("错误", rt::Transaction::busyText());
-  w->cb_2->click();
-  other.release();
-  EXPECT_EQ(merchant(), "恢复前");
-  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
-  EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
+  for (const bool chosenFile : {false, true}) {
+    SCOPED_TRACE(chosenFile);
+    settings_test::OtherStation other;
+    sqlite3* holder = nullptr;
+    if (chosenFile) {
+      // a station writing its journal into the chosen file: nobody reads it meanwhile
+      ASSERT_EQ(sqlite3_open(QFile::encodeName(path("usb/points")).constData(), &holder), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    } else {
+      ASSERT_TRUE(other.hold());
+    }
+    ui->openFiles = {path("usb/points")};
+    ui->expect("恢复数据库", kConfirm, 1);
+    ui->expect("恢复数据库", "恢复数据库文件失败!\r\r" + rt::Transaction::busyText());
+    w->cb_2->click();
+    other.release();
+    sqlite3_close(holder);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(merchant(), "恢复前");
+    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
+    EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
+  }
 }
 
 TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {

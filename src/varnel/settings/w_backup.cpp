@@ -70,13 +70,22 @@ namespace {
 // step holds the database) and checked again there; then, under one hold of the database,
 // the current content is kept beside it and the copy goes into the open database through
 // SQLite, whose locks order it against every station.
+// A file to restore from checked: a database of this system, or a failure that says whether
+// another station held it.
+rt::DbResult checked(const QString& file) {
+  bool busy = false;
+  if (settings::isSystemDatabase(file, nullptr, &busy)) return {};
+  return busy ? rt::DbResult::held("the file is held by another station")
+              : rt::DbResult::failure(0, "not a database of this system");
+}
+
 rt::DbResult restoreFrom(const QString& source, const QString& database) {
-  const auto refused = rt::DbResult::failure(0, "not a database of this system");
-  if (rt::sameFile(source, database) || !settings::isSystemDatabase(source)) return refused;
+  if (rt::sameFile(source, database)) return rt::DbResult::failure(0, "the file is the database");
+  rt::DbResult r = checked(source);
   const QString incoming = database + ".restore";
-  rt::DbResult r = rt::writeCopy(source, incoming, settings::kBusyMs);
+  if (r.ok) r = rt::writeCopy(source, incoming, settings::kBusyMs);
   if (r.ok) r = rt::useRollbackJournal(incoming);
-  if (r.ok && !settings::isSystemDatabase(incoming)) r = refused;
+  if (r.ok) r = checked(incoming);
   if (r.ok)
     r = rt::replaceKeeping(rt::sqlca(), incoming,
                            settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss")));
