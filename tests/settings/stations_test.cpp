@@ -32,7 +32,7 @@ namespace {
 
 const char* kPostingVar = "POINTS_POSTING_STATION";  // folder|card
 const char* kRestoreVar = "POINTS_RESTORE_STATION";  // folder|step to end at
-const char* kIssueVar = "POINTS_ISSUE_STATION";      // folder|card
+const char* kIssueVar = "POINTS_ISSUE_STATION";      // folder|card|restore or backup
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 
@@ -113,12 +113,13 @@ TEST(SettingsStation, RestoresEndingAtAStep) {
 }
 
 // The issuing station: issues a card and, while "是否写卡信息？" is up (the issue held), waits
-// until the other station's restore has begun and then has gone on for a while (or has written
-// the copy it keeps), before declining the stripe and so storing the card.
-TEST(SettingsStation, IssuesACardHeldAcrossARestore) {
+// for the other station's work to be under way before declining the stripe and so storing the
+// card. "restore": until the restore has begun and then has gone on for a while (or has
+// written the copy it keeps). "backup": until the backup writes into its target.
+TEST(SettingsStation, IssuesACardHeldAcrossAnotherStationsWork) {
   const QStringList parm = testsupport::stationParm(kIssueVar).split('|');
-  if (parm.size() != 2) GTEST_SKIP() << "run by Stations only";
-  const QString folder = parm[0], card = parm[1];
+  if (parm.size() != 3) GTEST_SKIP() << "run by Stations only";
+  const QString folder = parm[0], card = parm[1], work = parm[2];
   testsupport::ScriptedUi* ui = testsupport::startStation(folder);
   g_hkbz = "0";
   rt::setModalHandler([&](rt::Window* win) {
@@ -129,6 +130,11 @@ TEST(SettingsStation, IssuesACardHeldAcrossARestore) {
     testsupport::fillIssueForm(w, card);
     ui->expect("提示！", "是否写卡信息？", 2, [&] {
       testsupport::say("holding");
+      if (work == "backup") {
+        // the target's work file takes content
+        testsupport::pumpUntil([&] { return QFileInfo(folder + "/usb/points.part").size() > 0; }, 60000);
+        return;
+      }
       testsupport::pumpUntil([&] { return QFileInfo::exists(folder + "/data/points.restore"); }, 60000);
       // the kept copy whole (not its work file)
       testsupport::pumpUntil(
@@ -313,7 +319,7 @@ TEST_F(Stations, ACardIssueHeldAcrossARestoreIsKept) {
   ui->expect("备份数据库", "备份数据库文件成功!");
   testsupport::Driver(w).click("cb_1");
   testsupport::Station b;
-  b.start("SettingsStation.IssuesACardHeldAcrossARestore", kIssueVar, dir.path() + "|100001");
+  b.start("SettingsStation.IssuesACardHeldAcrossAnotherStationsWork", kIssueVar, dir.path() + "|100001|restore");
   ASSERT_TRUE(b.waitFor("holding").has_value());
   restore(w);
   const auto issued = b.waitFor("issued");
@@ -324,6 +330,29 @@ TEST_F(Stations, ACardIssueHeldAcrossARestoreIsKept) {
   ASSERT_EQ(kept.size(), 1);
   const QString query = "select count(*) from sell_user where id = '100001'";
   EXPECT_EQ(readFrom(path("data/points"), query).toInt() + readFrom(kept[0], query).toInt(), 1);
+}
+
+// Station B holds a card issue while this station backs up onto a slow medium, and ends it
+// while the backup is being written: B's COMMIT goes through, as the backup holds the database
+// only while SQLite reads it.
+TEST_F(Stations, ACardIssueEndedDuringABackupToASlowMediumIsStored) {
+  sql("insert into car_class (card_class, car_class) values ('汽油卡', '轿车')");
+  sql("insert into yuangong (id, name) values ('00002', '李四')");
+  auto* w = openPlain<w_backup>("w_backup");
+  testsupport::Station b;
+  b.start("SettingsStation.IssuesACardHeldAcrossAnotherStationsWork", kIssueVar, dir.path() + "|100001|backup");
+  ASSERT_TRUE(b.waitFor("holding").has_value());
+  {
+    testsupport::SlowFolder slow(path("usb"), 6000);
+    ui->folders = {path("usb")};
+    ui->expect("备份数据库", "备份数据库文件成功!");
+    testsupport::Driver(w).click("cb_1");
+  }
+  const auto issued = b.waitFor("issued");
+  ASSERT_TRUE(issued.has_value());
+  EXPECT_EQ(*issued, "issued 磁卡发售成功!");
+  EXPECT_EQ(b.finish(), 0);
+  EXPECT_EQ(committed("select count(*) from sell_user where id = '100001'"), "1");
 }
 
 // A backup onto a slow medium (every flush takes seconds) while station B posts back to back:
