@@ -598,13 +598,13 @@ TEST_F(Editors, KeysAfterARepeatedNumberAtSaveGoIntoThatNumber) {
         return all;
       };
       QStringList expected = cells();
+      expected[3 * dw->columnCount() + dw->definition()->columnIndex("id")] = typed;  // row 4's number
       d.click("cb_1");
       ASSERT_TRUE(ui->shown.back().text.endsWith("请输入另一个ID号"));
       ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
       d.keys(typed);
       d.key(Qt::Key_Tab);
-      expected[3 * dw->columnCount() + dw->definition()->columnIndex("id")] = typed;
-      EXPECT_EQ(cells(), expected);
+      EXPECT_EQ(cells().join(" | ").toStdString(), expected.join(" | ").toStdString());
       d.click("cb_1");
       if (!m.closeOnSave) w->cb_3->click();
     });
