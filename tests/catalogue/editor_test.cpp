@@ -614,3 +614,22 @@ TEST_F(Editors, KeysAfterARepeatedNumberAtSaveGoIntoThatNumber) {
     EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "4");
   }
 }
+
+// A number typed at the cell that another row holds: its box, the cell keeps its number, and
+// Tab moves on to the next column, where the grid's cell and the list's column agree.
+TEST_F(Editors, RepeatedNumberTypedAtTheCellLetsTabMoveOn) {
+  ui->expect("错误信息", "当前ID号与第2条记录的ID号重复");
+  on<catalogue_editor>("w_setjfsp", [&](catalogue_editor* w) {
+    testsupport::Driver d(w);
+    DataWindowControl* dw = w->dw_1;
+    d.typeCell("dw_1", 1, "id", "2");
+    d.key(Qt::Key_Tab);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(dw->GetItemString(1, "id"), "1");
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_EQ(dw->GetColumnName(), "jfsp");
+    EXPECT_EQ(dw->itemView()->currentIndex(), dw->model()->index(0, dw->model()->sectionOf("jfsp")));
+    EXPECT_TRUE(dw->isAncestorOf(QApplication::focusWidget()));
+  });
+  open("w_setjfsp");
+}
