@@ -68,6 +68,29 @@ QString dialogStartPath(const QString& initialPath) {
 
 namespace {
 
+// The window whose action shows a dialog: the active one, or, while none is active (right
+// after another dialog of the action has closed), the window that was active before it.
+QWidget* dialogOwner() {
+  static QPointer<QWidget> last;
+  QWidget* active = QApplication::activeWindow();
+  // a box over a box: its window is still the one the action runs in
+  if (active && !qobject_cast<QMessageBox*>(active) && !qobject_cast<QFileDialog*>(active)) last = active;
+  if (active) return active;
+  return last && last->isVisible() ? last.data() : nullptr;
+}
+
+// A dialog's owner has the focus again once the dialog has closed.
+void giveFocusBack(const QPointer<QWidget>& owner) {
+  if (owner && owner->isVisible()) owner->activateWindow();
+}
+
+int runOver(QWidget* owner, QDialog& d) {
+  const QPointer<QWidget> back(owner);
+  const int rc = d.exec();
+  giveFocusBack(back);
+  return rc;
+}
+
 // Room a window's title takes in its frame: the text, the window icon and three buttons.
 int titleWidth(const QString& title) {
   return QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 130;
@@ -76,7 +99,8 @@ int titleWidth(const QString& title) {
 class QtUi : public Ui {
  public:
   int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) override {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* owner = dialogOwner();
+    QMessageBox box(owner);
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -129,7 +153,7 @@ class QtUi : public Ui {
     }
     if (defaultButton >= 1 && defaultButton <= btns.size())
       box.setDefaultButton(qobject_cast<QPushButton*>(btns[defaultButton - 1]));
-    box.exec();
+    runOver(owner, box);
     int idx = btns.indexOf(box.clickedButton());
     if (idx < 0) idx = btns.size() - 1;  // closed from the title bar: the last (cancel) button
     return idx + 1;
@@ -137,11 +161,12 @@ class QtUi : public Ui {
   FileDialogResult saveFileName(const QString& title, const QString& initialPath, const QString& ext,
                                 const QString& filter) override {
     FileDialogResult r;
-    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath));
+    QWidget* owner = dialogOwner();
+    QFileDialog d(owner, title, dialogStartPath(initialPath));
     setFilter(d, filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(ext);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
+    if (runOver(owner, d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
     r.rc = 1;
     r.path = d.selectedFiles().first();
     r.name = QFileInfo(r.path).fileName();
@@ -150,19 +175,22 @@ class QtUi : public Ui {
   FileDialogResult openFileName(const QString& title, const QString& initialPath, const QString& ext,
                                 const QString& filter) override {
     FileDialogResult r;
-    QFileDialog d(QApplication::activeWindow(), title, dialogStartPath(initialPath));
+    QWidget* owner = dialogOwner();
+    QFileDialog d(owner, title, dialogStartPath(initialPath));
     setFilter(d, filter);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setDefaultSuffix(ext);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
+    if (runOver(owner, d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return r;
     r.rc = 1;
     r.path = d.selectedFiles().first();
     r.name = QFileInfo(r.path).fileName();
     return r;
   }
   int folderName(const QString& title, QString& folder) override {
-    QString f = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+    const QPointer<QWidget> owner = dialogOwner();
+    const QString f = QFileDialog::getExistingDirectory(owner, title, folder);
+    giveFocusBack(owner);
     if (f.isEmpty()) return 0;
     folder = f;
     return 1;

@@ -573,3 +573,63 @@ TEST_F(Editors, KeysAfterAddGoIntoTheProposedNumber) {
     }
   }
 }
+
+// A number the grid holds twice, found by 保存: after its box the grid has the focus on the
+// later row's number, and the digits typed next go there and nowhere else, wherever the
+// operator was before; the number is then saved.
+TEST_F(Editors, KeysAfterARepeatedNumberAtSaveGoIntoThatNumber) {
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name.toStdString());
+    const bool text = m.table == "yuangong";
+    const QString typed = text ? "00009" : "9";
+    sql("UPDATE " + m.table + (text ? " SET id = '00004' WHERE id = '00003'" : " SET id = 4 WHERE id = 3"));
+    ui->expect("数据库出错");
+    ui->expect("提示信息", "提交成功!");
+    on<catalogue_editor>(m.name, [&](catalogue_editor* w) {
+      testsupport::Driver d(w);
+      DataWindowControl* dw = w->dw_1;
+      d.click("cb_2");
+      fillNewRow(w, 4);
+      d.clickCell("dw_1", 1, dw->Describe("#2.name"));  // the operator was in another row's cell
+      auto cells = [dw] {
+        QStringList all;
+        for (long r = 1; r <= dw->RowCount(); ++r)
+          for (int c = 1; c <= dw->columnCount(); ++c) all << dw->GetItemString(r, c);
+        return all;
+      };
+      QStringList expected = cells();
+      expected[3 * dw->columnCount() + dw->definition()->columnIndex("id")] = typed;  // row 4's number
+      d.click("cb_1");
+      ASSERT_TRUE(ui->shown.back().text.endsWith("请输入另一个ID号"));
+      ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
+      d.keys(typed);
+      d.key(Qt::Key_Tab);
+      EXPECT_EQ(cells().join(" | ").toStdString(), expected.join(" | ").toStdString());
+      d.click("cb_1");
+      if (!m.closeOnSave) w->cb_3->click();
+    });
+    open(m.name);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table + " WHERE id = '" + typed + "'"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "4");
+  }
+}
+
+// A number typed at the cell that another row holds: its box, the cell keeps its number, and
+// Tab moves on to the next column, where the grid's cell and the list's column agree.
+TEST_F(Editors, RepeatedNumberTypedAtTheCellLetsTabMoveOn) {
+  ui->expect("错误信息", "当前ID号与第2条记录的ID号重复");
+  on<catalogue_editor>("w_setjfsp", [&](catalogue_editor* w) {
+    testsupport::Driver d(w);
+    DataWindowControl* dw = w->dw_1;
+    d.typeCell("dw_1", 1, "id", "2");
+    d.key(Qt::Key_Tab);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(dw->GetItemString(1, "id"), "1");
+    EXPECT_EQ(dw->GetRow(), 1);
+    EXPECT_EQ(dw->GetColumnName(), "jfsp");
+    EXPECT_EQ(dw->itemView()->currentIndex(), dw->model()->index(0, dw->model()->sectionOf("jfsp")));
+    EXPECT_TRUE(dw->isAncestorOf(QApplication::focusWidget()));
+  });
+  open("w_setjfsp");
+}

@@ -141,3 +141,43 @@ TEST_F(GridEdit, AnotherWindowTakingTheFocusKeepsTheEdit) {
   EXPECT_TRUE(ui->allShown());
   w.expectEditing(1, "0");
 }
+
+// SetRow and SetColumn, in either order or alone, move the grid's current cell with the
+// list's: the keys typed into the grid next go into that cell and nowhere else.
+TEST_F(GridEdit, SetRowAndSetColumnMoveTheGridsCurrentCell) {
+  const struct {
+    const char* name;
+    std::function<void(DataWindowControl*)> move;
+    long row;
+    QString column;
+  } cases[] = {
+      {"column alone", [](DataWindowControl* dw) { dw->SetColumn("qty"); }, 1, "qty"},
+      {"row alone", [](DataWindowControl* dw) { dw->SetRow(2); }, 2, "price"},
+      {"row then column", [](DataWindowControl* dw) { dw->SetRow(2), dw->SetColumn("qty"); }, 2, "qty"},
+      {"column then row", [](DataWindowControl* dw) { dw->SetColumn(2), dw->SetRow(2); }, 2, "qty"},
+      {"back to the first cell",
+       [](DataWindowControl* dw) {
+         dw->SetRow(2), dw->SetColumn("qty");
+         dw->SetColumn(1), dw->SetRow(1);
+       },
+       1, "price"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinesWindow w;
+    DataWindowControl* dw = w.dw;
+    Driver d(&w.window);
+    d.clickCell("dw_1", 1, "price");
+    c.move(dw);
+    EXPECT_EQ(dw->GetRow(), c.row);
+    EXPECT_EQ(dw->GetColumnName(), c.column);
+    EXPECT_EQ(dw->itemView()->currentIndex(), dw->model()->index(int(c.row - 1), dw->model()->sectionOf(c.column)));
+    dw->setFocus();
+    d.keys("7");
+    d.key(Qt::Key_Tab);
+    for (long r = 1; r <= 2; ++r)
+      for (const QString column : {"price", "qty"})
+        EXPECT_EQ(dw->GetItemString(r, column), r == c.row && column == c.column ? "7" : "")
+            << r << " " << column.toStdString();
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,6 +30,23 @@ QList<WId> stacking() {
   auto it = hex.globalMatch(QString::fromLatin1(p.readAllStandardOutput()));
   while (it.hasNext()) ids << WId(it.next().captured().toULongLong(nullptr, 16));
   return ids;
+}
+
+// The window a property of `window` (the root window when 0) names, or 0.
+WId windowProperty(WId window, const QString& property) {
+  QProcess p;
+  p.start("xprop", window ? QStringList{"-id", QString::number(window), property} : QStringList{"-root", property});
+  p.waitForFinished(10000);
+  static const QRegularExpression id("window id # (0x[0-9a-fA-F]+)");
+  const QRegularExpressionMatch m = id.match(QString::fromLatin1(p.readAllStandardOutput()));
+  return m.hasMatch() ? WId(m.captured(1).toULongLong(nullptr, 16)) : 0;
+}
+WId activeWindow() { return windowProperty(0, "_NET_ACTIVE_WINDOW"); }
+
+// A key of the keyboard, on the window the window manager has made active first.
+void realKey(WId window, const char* key) {
+  QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window)});
+  QProcess::execute("xdotool", {"key", QString::fromLatin1(key)});
 }
 
 // A click of the mouse on the middle of the control, as the X server gets it from a mouse.
@@ -70,6 +88,36 @@ class Stacking : public testsupport::StartFolder {
     rt::setModalHandler(nullptr);
     StartFolder::TearDown();
   }
+  // Opens the desktop, from it the settings hub (modal) and from the hub 数据备份、恢复, all
+  // by real clicks, and runs `use` while they are up.
+  void inBackup(const std::function<void(rt::Window* hub, rt::Window* backup)>& use) {
+    g_oprid = "9999";
+    g_name = "系统管理员";
+    ASSERT_EQ(rt::Open("main"), 1);
+    rt::Window* desk = rt::findWindow("main");
+    ASSERT_NE(desk, nullptr);
+    desk->Timer(0);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(desk->winId()); }, 10000));
+    settled();
+    bool ran = false;
+    rt::setModalHandler([&](rt::Window* hub) {
+      if (hub->className() != "w_setup") return;
+      ran = true;
+      ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(hub->winId()); }, 10000));
+      settled();
+      realClick(hub->findChild<QWidget*>("cb_8"));  // 数据备份/恢复
+      ASSERT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_backup") != nullptr; }, 20000));
+      rt::Window* backup = rt::findWindow("w_backup");
+      ASSERT_NE(backup, nullptr);
+      ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(backup->winId()); }, 10000));
+      use(hub, backup);
+      backup->Close();
+      hub->Close();
+    });
+    realClick(desk->findChild<QWidget*>("p_6"));  // 设置
+    testsupport::pumpUntil([&] { return ran; }, 20000);
+    EXPECT_TRUE(ran);
+  }
   // Waits until the window manager has stopped moving windows: two looks alike, apart.
   static QList<WId> settled() {
     QList<WId> last = stacking();
@@ -91,26 +139,7 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
   std::unique_ptr<rt::Ui> scripted = rt::setUi(nullptr);
   boxes->qt = rt::setUi(std::unique_ptr<rt::Ui>(boxes));
 
-  g_oprid = "9999";
-  g_name = "系统管理员";
-  ASSERT_EQ(rt::Open("main"), 1);
-  rt::Window* desk = rt::findWindow("main");
-  ASSERT_NE(desk, nullptr);
-  desk->Timer(0);
-  ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(desk->winId()); }, 10000));
-  settled();
-
-  bool ran = false;
-  rt::setModalHandler([&](rt::Window* hub) {
-    if (hub->className() != "w_setup") return;
-    ran = true;
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(hub->winId()); }, 10000));
-    settled();
-    realClick(hub->findChild<QWidget*>("cb_8"));  // 数据备份/恢复
-    ASSERT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_backup") != nullptr; }, 20000));
-    rt::Window* backup = rt::findWindow("w_backup");
-    ASSERT_NE(backup, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(backup->winId()); }, 10000));
+  inBackup([&](rt::Window* hub, rt::Window* backup) {
     auto inFront = [&] {
       const QList<WId> s = settled();
       return s.indexOf(backup->winId()) > s.indexOf(hub->winId());
@@ -141,11 +170,52 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
       QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(hub->winId())});
       EXPECT_TRUE(inFront()) << "behind the hub once the hub is active";
     }
-    backup->Close();
-    hub->Close();
   });
-  realClick(desk->findChild<QWidget*>("p_6"));  // 设置
-  testsupport::pumpUntil([&] { return ran; }, 20000);
-  EXPECT_TRUE(ran);
+  rt::setUi(std::move(scripted));
+}
+
+// The boxes after the real file dialogs of 数据备份、恢复 (both cancelled) belong to that window,
+// and once Enter has closed one it is the active window again, not the hub behind.
+TEST_F(Stacking, BoxesAfterTheFileDialogsBelongToTheBackupWindow) {
+  std::unique_ptr<rt::Ui> scripted = rt::setUi(nullptr);
+  struct Shown {
+    QString text;
+    WId transientFor;
+  };
+  QList<Shown> boxes;
+  QPointer<QWidget> answered;
+  QTimer answer;
+  // each dialog, once the window manager shows it: Esc for a file dialog, Enter for a box
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    const bool fileDialog = qobject_cast<QFileDialog*>(dialog);
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (!dialog || dialog == answered || !dialog->isVisible() || !(fileDialog || box) ||
+        !stacking().contains(dialog->winId()))
+      return;
+    answered = dialog;
+    if (box) boxes << Shown{box->text(), windowProperty(box->winId(), "WM_TRANSIENT_FOR")};
+    realKey(dialog->winId(), box ? "Return" : "Escape");
+  });
+  answer.start(100);
+  inBackup([&](rt::Window*, rt::Window* backup) {
+    const struct {
+      const char* button;
+      QString box;
+    } tries[] = {{"cb_1", "用户取消备份!"}, {"cb_2", "用户取消恢复数据!"}};
+    for (const auto& t : tries) {
+      SCOPED_TRACE(t.button);
+      boxes.clear();
+      realClick(backup->findChild<QWidget*>(t.button));
+      EXPECT_TRUE(testsupport::pumpUntil(
+          [&] { return !boxes.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 20000));
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_EQ(boxes[0].text, t.box);
+      EXPECT_EQ(boxes[0].transientFor, backup->winId()) << "the box is no window of 数据备份、恢复";
+      settled();
+      EXPECT_TRUE(testsupport::pumpUntil([&] { return activeWindow() == backup->winId(); }, 3000))
+          << "another window is active after the box";
+    }
+  });
   rt::setUi(std::move(scripted));
 }

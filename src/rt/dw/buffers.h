@@ -197,6 +197,7 @@ class DataWindow {
   virtual void notifyRowsReset() {}               // rows replaced, reordered or filtered
   virtual void notifyRowChanged(long /*row*/) {}  // one row's values changed
   virtual void notifyRowFocusChanged(long /*row*/) {}
+  virtual void notifyColumnFocusChanged(int /*col*/) {}
   virtual void notifyItemChanged(long /*row*/, const QString& /*column*/) {}
   virtual void notifyScroll(long /*row*/) {}
   virtual void notifyLayoutChanged() {}  // Modify changed texts or properties

@@ -778,6 +778,7 @@ long DataWindow::SetColumn(int col) {
   if (col == curCol_) return 1;
   if (editPending_ && AcceptText() != 1) return -1;
   curCol_ = col;
+  notifyColumnFocusChanged(col);
   return 1;
 }
 

@@ -371,8 +371,15 @@ class DataWindowView : public QWidget {
                      [this](const QModelIndex& cur, const QModelIndex&) {
                        if (syncing_ || !cur.isValid()) return;
                        const ObjectDef* o = model_->objectAt(cur.column());
-                       if (o && o->type == ObjType::Column) ctl_->SetColumn(o->column);
-                       if (ctl_->SetRow(cur.row() + 1) != 1) syncCurrent();  // refused: stay
+                       const bool column = o && o->type == ObjType::Column;
+                       following_ = true;  // the list takes the grid's cell: nothing to move back
+                       const bool moved =
+                           (!column || ctl_->SetColumn(o->column) == 1) && ctl_->SetRow(cur.row() + 1) == 1;
+                       following_ = false;
+                       // refused, or a handler of the list put it elsewhere: the grid shows the list's cell
+                       if (!moved || ctl_->GetRow() != cur.row() + 1 ||
+                           (column && ctl_->GetColumnName().compare(o->column, Qt::CaseInsensitive) != 0))
+                         syncCurrent();
                      });
     rebuild();
   }
@@ -462,9 +469,10 @@ class DataWindowView : public QWidget {
     strip_->update();
     update();
   }
+  // The grid's current cell is the list's current row and column.
   void syncCurrent() {
     long r = ctl_->GetRow();
-    if (r < 1 || model_->columnCount() == 0) return;
+    if (following_ || r < 1 || model_->columnCount() == 0) return;
     syncing_ = true;
     int col = std::max(0, model_->sectionOf(ctl_->GetColumnName()));
     table_->selectionModel()->setCurrentIndex(model_->index(int(r - 1), col), QItemSelectionModel::NoUpdate);
@@ -834,6 +842,7 @@ class DataWindowView : public QWidget {
   bool committing_ = false;
   bool cellBusy_ = false;  // a cell editor's text is being accepted
   bool syncing_ = false;
+  bool following_ = false;  // the list is taking the grid's current cell
 };
 
 // ---------------------------------------------------------------------------
@@ -871,6 +880,9 @@ void DataWindowControl::notifyRowChanged(long row) {
 void DataWindowControl::notifyRowFocusChanged(long row) {
   if (view_) view_->syncCurrent();
   emit rowFocusChanged(row);
+}
+void DataWindowControl::notifyColumnFocusChanged(int) {
+  if (view_) view_->syncCurrent();
 }
 void DataWindowControl::notifyItemChanged(long row, const QString& column) { emit itemChanged(row, column); }
 void DataWindowControl::notifyScroll(long row) {

@@ -65,6 +65,7 @@ class DataWindowControl : public QWidget, public DataWindow {
   void notifyRowsReset() override;
   void notifyRowChanged(long row) override;
   void notifyRowFocusChanged(long row) override;
+  void notifyColumnFocusChanged(int col) override;
   void notifyItemChanged(long row, const QString& column) override;
   void notifyScroll(long row) override;
   void notifyLayoutChanged() override;

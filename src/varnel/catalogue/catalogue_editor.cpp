@@ -129,8 +129,10 @@ void catalogue_editor::cb_1_clicked() {
     else Close();
     return;
   }
-  const QString reason = o.why == SQLITE_CONSTRAINT_UNIQUE ? repeatedNumberReason() : o.error;
+  const bool repeated = o.why == SQLITE_CONSTRAINT_UNIQUE;
+  const QString reason = repeated ? repeatedNumberReason() : o.error;
   show_failure(o, rt::Notice{"数据库出错", "错误号=" + QString::number(o.why) + "原因为：" + reason});
+  if (repeated) dw_1->setFocus();  // the keys typed next go into the number made current
 }
 
 QString catalogue_editor::repeatedNumberReason() {

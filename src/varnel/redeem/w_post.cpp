@@ -1,6 +1,5 @@
 #include "varnel/redeem/w_post.h"
 
-#include <QAbstractItemView>
 #include <QFocusEvent>
 #include <optional>
 
@@ -161,10 +160,6 @@ bool w_post::eventFilter(QObject* o, QEvent* e) {
 void w_post::moveCell(long row, int col) {
   dw_1->SetRow(row);
   dw_1->SetColumn(col);
-  if (QAbstractItemView* v = dw_1->itemView()) {
-    int section = dw_1->model() ? dw_1->model()->sectionOf(dw_1->GetColumnName()) : -1;
-    if (section >= 0) v->setCurrentIndex(dw_1->model()->index(int(row - 1), section));
-  }
 }
 
 void w_post::dw_1_tab() {
