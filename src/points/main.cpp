@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   qapp.setQuitOnLastWindowClosed(false);
   rt::setUpDesktop();
+  rt::ui().lookUpViewers({"pdf", "xls"});  // the printouts' and the exports' programs
   rt::installKeyTracker();
   points_register();
 

@@ -103,6 +103,7 @@ void SingleLineEdit::focusInEvent(QFocusEvent* e) {
 // ---- DropDownList ----
 DropDownList::DropDownList(QWidget* parent, const QString& name) : QComboBox(parent) {
   setObjectName(name);
+  showFocusFrame(this);
   connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) { emit selectionChanged(i + 1); });
 }
 int DropDownList::AddItem(const QString& text) {
@@ -154,7 +155,7 @@ QPixmap loadPicture(const QString& name) {
   return p;
 }
 
-// ---- the focus frame of buttons and pictures ----
+// ---- the focus frame of buttons, pictures, drop-down lists and grids ----
 namespace {
 // Relative luminance of a colour and the contrast ratio of two (1 to 21).
 double luminance(QRgb c) {
@@ -174,14 +175,12 @@ constexpr int kFrame = 2;   // the focus frame's width in pixels
 constexpr int kAround = 3;  // how far around the control its ground is looked at
 
 // Black or white, whichever stands out more from what lies along the frame: the ground
-// around the control and the control's own face inside the frame.
-QColor frameColour(QWidget* w, bool& sampling) {
+// around the control and the control's own face inside the frame (drawn without the frame).
+QColor frameColour(QWidget* w) {
   QWidget* top = w->window();
   const QRect at(w->mapTo(top, QPoint(0, 0)), w->size());
   const QRect area = at.adjusted(-kAround, -kAround, kAround, kAround) & top->rect();
-  sampling = true;  // the control is drawn without its frame for this
   const QImage img = top->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-  sampling = false;
   const QRect inner = at.adjusted(kFrame + 1, kFrame + 1, -kFrame - 1, -kFrame - 1);
   const QRect frame = at.adjusted(kFrame, kFrame, -kFrame, -kFrame);
   const double scale = img.width() > 0 ? double(img.width()) / area.width() : 1.0;
@@ -201,23 +200,74 @@ QColor frameColour(QWidget* w, bool& sampling) {
   return QColor(worst[0] >= worst[1] ? candidates[0] : candidates[1]);
 }
 
-void drawFrame(QWidget* w, const QColor& colour) {
-  QPainter p(w);
-  const QRect r = w->rect();
-  p.fillRect(QRect(r.left(), r.top(), r.width(), kFrame), colour);
-  p.fillRect(QRect(r.left(), r.bottom() - kFrame + 1, r.width(), kFrame), colour);
-  p.fillRect(QRect(r.left(), r.top(), kFrame, r.height()), colour);
-  p.fillRect(QRect(r.right() - kFrame + 1, r.top(), kFrame, r.height()), colour);
-}
+// Drawn over the control and its parts (a grid's cells, a list's edit), along its edge only,
+// while the focus is in the control; mouse clicks pass through to the control.
+class FocusFrame : public QWidget {
+ public:
+  explicit FocusFrame(QWidget* control) : QWidget(control), control_(control) {
+    setObjectName(QStringLiteral("focusFrame"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    control->installEventFilter(this);
+    for (QObject* part : control->children())
+      if (part != this) part->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { follow(); });
+  }
+
+ protected:
+  // The frame stays above the control's parts (a grid's scroll bars), also those made, shown or
+  // raised later.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == control_) {
+      if (e->type() == QEvent::ChildAdded) static_cast<QChildEvent*>(e)->child()->installEventFilter(this);
+      if (isHidden()) return false;
+      if (e->type() == QEvent::Resize) place();
+      else if (e->type() == QEvent::ChildAdded) raise();
+    } else if (o != this && !isHidden() && (e->type() == QEvent::Show || e->type() == QEvent::ZOrderChange)) {
+      raise();
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), colour_);  // the mask leaves the edge
+  }
+
+ private:
+  bool holdsFocus() const {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == control_ || control_->isAncestorOf(f));
+  }
+  void place() {
+    setGeometry(control_->rect());
+    setMask(QRegion(rect()) - QRegion(rect().adjusted(kFrame, kFrame, -kFrame, -kFrame)));
+  }
+  void follow() {
+    static QPointer<FocusFrame> shown;  // the frame last shown, gone before another looks at its ground
+    const bool in = holdsFocus();
+    if (in == !isHidden()) return;
+    if (!in) {
+      hide();
+      return;
+    }
+    if (shown && shown != this && !shown->holdsFocus()) shown->hide();
+    colour_ = frameColour(control_);
+    place();
+    raise();
+    show();
+    shown = this;
+  }
+  QWidget* control_;
+  QColor colour_ = Qt::black;
+};
 }  // namespace
 
-void FocusFrame::focusIn(QWidget* w) {
-  colour_ = frameColour(w, sampling_);
-  w->update();
-}
+void showFocusFrame(QWidget* control) { new FocusFrame(control); }
 
-void FocusFrame::paint(QWidget* w) const {
-  if (w->hasFocus() && !sampling_) drawFrame(w, colour_);
+QColor contrastingColour(const QColor& ground) {
+  const QRgb g = ground.rgb();
+  return contrast(qRgb(0, 0, 0), g) >= contrast(qRgb(255, 255, 255), g) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 PictureButton::PictureButton(QWidget* parent, const QString& name) : QLabel(parent) {
@@ -225,6 +275,7 @@ PictureButton::PictureButton(QWidget* parent, const QString& name) : QLabel(pare
   setFocusPolicy(Qt::StrongFocus);
   setScaledContents(true);
   setCursor(Qt::PointingHandCursor);
+  showFocusFrame(this);
 }
 void PictureButton::setPictureName(const QString& name) {
   picture_ = name;
@@ -257,17 +308,12 @@ void PictureButton::focusInEvent(QFocusEvent* e) {
     setPictureName(focusPicture_);
     normalPicture_ = keep;
   }
-  frame_.focusIn(this);
   emit gotFocus();
 }
 void PictureButton::focusOutEvent(QFocusEvent* e) {
   QLabel::focusOutEvent(e);
   if (swapBack_ && !normalPicture_.isEmpty()) setPictureName(normalPicture_);
   update();
-}
-void PictureButton::paintEvent(QPaintEvent* e) {
-  QLabel::paintEvent(e);
-  frame_.paint(this);
 }
 
 StaticText::StaticText(QWidget* parent, const QString& name, const QString& text) : QLabel(text, parent) {
@@ -276,14 +322,7 @@ StaticText::StaticText(QWidget* parent, const QString& name, const QString& text
 CommandButton::CommandButton(QWidget* parent, const QString& name, const QString& text) : QPushButton(text, parent) {
   setObjectName(name);
   setAutoDefault(false);
-}
-void CommandButton::focusInEvent(QFocusEvent* e) {
-  QPushButton::focusInEvent(e);
-  frame_.focusIn(this);
-}
-void CommandButton::paintEvent(QPaintEvent* e) {
-  QPushButton::paintEvent(e);
-  frame_.paint(this);
+  showFocusFrame(this);
 }
 CheckBox::CheckBox(QWidget* parent, const QString& name, const QString& text) : QCheckBox(text, parent) {
   setObjectName(name);

@@ -70,16 +70,13 @@ class DropDownList : public QComboBox {
   void enterPressed();
 };
 
-// The focus shown on a button or picture: a frame 2 px wide along its edge, black or white,
-// whichever stands out more from the ground around it and its own face.
-class FocusFrame {
- public:
-  void focusIn(QWidget* w);      // looks at the ground once the control has the focus
-  void paint(QWidget* w) const;  // at the end of the control's paint
- private:
-  QColor colour_ = Qt::black;
-  bool sampling_ = false;
-};
+// The focus shown on a control: a frame 2 px wide along its edge, black or white, whichever
+// stands out more from the ground around it and its own face, drawn over the control while the
+// focus is in it (or in a part of it, as a grid's cell editor). Buttons, pictures and drop-down
+// lists show it of themselves.
+void showFocusFrame(QWidget* control);
+// Black or white, whichever stands out more from the colour given.
+QColor contrastingColour(const QColor& ground);
 
 // A picture acting as a button: click (and Enter when focus handling is on) runs its action;
 // with focus handling it swaps to its focus image on getting the focus.
@@ -109,13 +106,10 @@ class PictureButton : public QLabel {
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
-  // the focus is drawn as a frame over the picture, whatever the pictures show
-  void paintEvent(QPaintEvent* e) override;
 
  private:
   QString picture_, normalPicture_, focusPicture_;
   bool enterClicks_ = false, swapBack_ = false;
-  FocusFrame frame_;
 };
 
 class StaticText : public QLabel {
@@ -128,13 +122,6 @@ class CommandButton : public QPushButton {
   Q_OBJECT
  public:
   explicit CommandButton(QWidget* parent = nullptr, const QString& name = QString(), const QString& text = QString());
-
- protected:
-  void focusInEvent(QFocusEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  FocusFrame frame_;
 };
 
 class CheckBox : public QCheckBox {

@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include "rt/values.h"
+#include "rt/viewers.h"
 
 namespace rt {
 namespace {
@@ -201,17 +202,9 @@ class QtUi : public Ui {
   // The desktop's program for the file's type; where the desktop has none, a spreadsheet
   // program that is installed, for a spreadsheet file. -1 when nothing can show it.
   int openDocument(const QString& path) override {
-    const QString mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    const QString mime = mimeOf(path);
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!xdgMime.isEmpty() && !xdgOpen.isEmpty()) {
-      QProcess query;
-      query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mime});
-      const bool handled =
-          query.waitForFinished(5000) && query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
-      if (query.state() != QProcess::NotRunning) query.kill();
-      if (handled) return QProcess::startDetached(xdgOpen, {path}) ? 1 : -1;
-    }
+    if (!xdgOpen.isEmpty() && viewers_.hasViewer(mime)) return QProcess::startDetached(xdgOpen, {path}) ? 1 : -1;
     static const std::pair<const char*, const char*> spreadsheets[] = {
         {"soffice", "--calc"}, {"libreoffice", "--calc"}, {"gnumeric", nullptr}};
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -226,10 +219,19 @@ class QtUi : public Ui {
     }
     return -1;
   }
+  void lookUpViewers(const QStringList& suffixes) override {
+    for (const QString& s : suffixes) viewers_.lookUp(mimeOf(QStringLiteral("file.") + s));
+  }
   void beep(int times) override {
     for (int i = 0; i < times; ++i) QApplication::beep();
   }
   void wait(int ms) override { Pause(ms); }
+
+ private:
+  static QString mimeOf(const QString& path) {
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+  }
+  DesktopViewers viewers_;  // asked once per run
 };
 
 std::unique_ptr<Ui>& current() {

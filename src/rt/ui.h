@@ -36,6 +36,9 @@ class Ui {
   // Starts another program or opens a document with the desktop's handler; 1 ok, -1 failed.
   virtual int run(const QString& program, const QStringList& args = {}) = 0;
   virtual int openDocument(const QString& path) = 0;
+  // Starts finding the desktop's programs for files of these suffixes ("pdf") without
+  // waiting, so that opening one later need not wait for the desktop.
+  virtual void lookUpViewers(const QStringList& suffixes) { (void)suffixes; }
   virtual void beep(int times = 1) = 0;
   // A pause that keeps the event loop (timers, repaints) running.
   virtual void wait(int milliseconds) = 0;

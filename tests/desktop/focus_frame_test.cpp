@@ -1,14 +1,17 @@
-// The control with the focus shows it: a button or picture with the focus has a frame 2 px wide
-// along its edge whose colour stands out from the ground around it by 3:1 at least, on the
-// blue windows too. Looked at in the pixels of a grab of the window.
+// The control with the focus shows it: a button, picture, drop-down list or grid (empty too) with
+// the focus has a frame 2 px wide along its edge whose colour stands out from the ground around
+// it by 3:1 at least, on the blue windows too, and has none without the focus; a grid's current
+// cell has a frame that stands out from the cell. Looked at in the pixels of grabs of the window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QTableView>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "desktop/desktop_fixture.h"
 #include "rt/controls.h"
@@ -38,10 +41,15 @@ struct Edge {
   double worst = 21;  // the lowest contrast of that colour against a pixel of the ground around
 };
 
-Edge edgeOf(QWidget* c) {
-  QWidget* top = c->window();
+QImage grabOf(QWidget* top) {
   const QImage img = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(img.size(), top->size());
+  return img;
+}
+
+Edge edgeOf(QWidget* c) {
+  QWidget* top = c->window();
+  const QImage img = grabOf(top);
   const QRect at(c->mapTo(top, QPoint(0, 0)), c->size());
   Edge e;
   e.colour = img.pixel(at.topLeft());
@@ -52,6 +60,23 @@ Edge edgeOf(QWidget* c) {
       const QPoint p(x, y);
       if (!at.contains(p)) e.worst = std::min(e.worst, contrast(e.colour, img.pixel(p)));
       else if (!inside.contains(p) && img.pixel(p) != e.colour) e.oneColour = false;
+    }
+  }
+  return e;
+}
+
+// The outer 2 px of a rectangle of the window, where they lie within `within`: of one colour,
+// and how that colour stands out from what the same pixels show in another grab.
+Edge ringOf(const QImage& img, const QRect& at, const QImage& other, const QRect& within) {
+  Edge e;
+  e.colour = img.pixel((at & within).center().x(), at.top() + 1);
+  const QRect inside = at.adjusted(kWidth, kWidth, -kWidth, -kWidth);
+  for (int y = at.top(); y <= at.bottom(); ++y) {
+    for (int x = at.left(); x <= at.right(); ++x) {
+      const QPoint p(x, y);
+      if (inside.contains(p) || !within.contains(p)) continue;
+      if (img.pixel(p) != e.colour) e.oneColour = false;
+      e.worst = std::min(e.worst, contrast(e.colour, other.pixel(p)));
     }
   }
   return e;
@@ -101,5 +126,98 @@ TEST_F(FocusShown, AFocusedButtonHasAFrameThatStandsOut) {
       EXPECT_GE(e.worst, 3.0) << "the frame is lost on its ground";
     }
     EXPECT_GT(looked, 0);
+  }
+}
+
+TEST_F(FocusShown, AFocusedDropDownOrGridHasAFrameThatStandsOut) {
+  struct Case {
+    const char* window;
+    std::function<void(testsupport::Driver&)> keys;  // what the operator typed to get there
+    int tabs;                                        // then Tab so often, each stop looked at
+  } cases[] = {
+      {"w_query", [](testsupport::Driver&) {}, 10},  // a drop-down list and an empty grid
+      {"w_prems", [](testsupport::Driver&) {}, 4},
+      {"w_sethkq", [](testsupport::Driver&) {}, 5},  // coloured drop-down lists, the first one types in
+      // 新增 twice: a grid with rows (Tab moves between its cells)
+      {"w_setjfsp",
+       [](testsupport::Driver& d) {
+         d.press("cb_2", Qt::Key_Space);
+         d.press("cb_2", Qt::Key_Space);
+       },
+       3},
+  };
+  int lists = 0, grids = 0, emptyGrids = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::unique_ptr<rt::Window> w(rt::createWindow(c.window));
+    ASSERT_NE(w, nullptr);
+    testsupport::Driver d(w.get());
+    c.keys(d);
+    QWidget* framed = nullptr;  // the control looked at last, and its frame's colour
+    QRgb frame = 0;
+    for (int i = 0; i < c.tabs; ++i) {
+      if (i > 0) d.key(Qt::Key_Tab);
+      QWidget* f = QApplication::focusWidget();
+      ASSERT_NE(f, nullptr);
+      // a drop-down one types in has the focus in its edit; a grid's cell editor is the grid's
+      QWidget* control = f;
+      for (QWidget* p = f; p && p != w.get(); p = p->parentWidget())
+        if (qobject_cast<rt::DropDownList*>(p) || qobject_cast<QTableView*>(p)) control = p;
+      if (framed && framed != control) {
+        SCOPED_TRACE(framed->objectName().toStdString() + " without the focus");
+        const Edge e = edgeOf(framed);
+        EXPECT_FALSE(e.oneColour && e.colour == frame) << "the frame stays";
+        framed = nullptr;
+      }
+      auto* grid = qobject_cast<QTableView*>(control);
+      if (!qobject_cast<rt::DropDownList*>(control) && !grid) continue;
+      SCOPED_TRACE(control->parentWidget()->objectName().toStdString() + "/" + control->objectName().toStdString());
+      if (framed != control) {
+        lists += grid ? 0 : 1;
+        grids += grid ? 1 : 0;
+        emptyGrids += grid && grid->model()->rowCount() == 0 ? 1 : 0;
+      }
+      const Edge e = edgeOf(control);
+      EXPECT_TRUE(e.oneColour) << "no frame along the edge";
+      EXPECT_GE(e.worst, 3.0) << "the frame is lost on its ground";
+      framed = control;
+      frame = e.colour;
+    }
+  }
+  EXPECT_GE(lists, 3);
+  EXPECT_GE(grids, 2);
+  EXPECT_GE(emptyGrids, 1);
+}
+
+TEST_F(FocusShown, TheGridsCurrentCellHasAFrame) {
+  std::unique_ptr<rt::Window> w(rt::createWindow("w_setjfsp"));
+  ASSERT_NE(w, nullptr);
+  testsupport::Driver d(w.get());
+  d.press("cb_2", Qt::Key_Space);  // 新增 twice: the list has the focus in its second row
+  d.press("cb_2", Qt::Key_Space);
+  auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->model()->rowCount(), 2);
+  // the cells along the list's edge lie under the list's own frame there
+  const QRect list = QRect(grid->mapTo(w.get(), QPoint(0, 0)), grid->size()).adjusted(kWidth, kWidth, -kWidth, -kWidth);
+  auto cellAt = [&](const QModelIndex& i) {
+    const QRect r = grid->visualRect(i);
+    return QRect(grid->viewport()->mapTo(w.get(), r.topLeft()), r.size());
+  };
+  const QModelIndex first = grid->currentIndex();
+  ASSERT_TRUE(first.isValid());
+  const QImage before = grabOf(w.get());
+  d.key(Qt::Key_Up);
+  const QModelIndex next = grid->currentIndex();
+  ASSERT_EQ(next.row(), first.row() - 1);
+  const QImage after = grabOf(w.get());
+  // the current cell is framed; the cell the operator left is not
+  for (const auto& [img, other, cell] : {std::tuple(before, after, first), std::tuple(after, before, next)}) {
+    SCOPED_TRACE(cell.row());
+    const QRect at = cellAt(cell);
+    ASSERT_GE(std::min(at.width(), at.height()), 3 * kWidth);
+    const Edge e = ringOf(img, at, other, list);
+    EXPECT_TRUE(e.oneColour) << "no frame along the cell's edge";
+    EXPECT_GE(e.worst, 3.0) << "the frame does not stand out from the cell";
   }
 }

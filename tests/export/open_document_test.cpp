@@ -1,11 +1,14 @@
 // Showing a written file: the exported spreadsheet opened by the desktop's program or, where
 // the desktop has none, by a spreadsheet program that is installed; a list's print preview
-// that nothing can show ends in the list's print-failure box.
+// that nothing can show ends in the list's print-failure box. The desktop is asked once a run,
+// while the windows go on.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "export/export_test_util.h"
 #include "rt/dw/datawindow.h"
@@ -122,4 +125,74 @@ TEST_F(OpenDocument, PreviewThatNothingShowsSaysSo) {
   EXPECT_TRUE(ui->opened[0].endsWith(".pdf"));
   EXPECT_TRUE(ui->shown.empty());
   QFile::remove(ui->opened[0]);
+}
+
+namespace {
+// A desktop whose lookup takes seconds: each run is noted in xdg-mime.runs, and xdg-mime.done
+// is written as it ends.
+class SlowDesktop : public OpenDocument {
+ protected:
+  void SetUp() override {
+    OpenDocument::SetUp();
+    program("xdg-open");
+    QFile f(bin.filePath("xdg-mime"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString sleep = QStandardPaths::findExecutable("sleep", QString::fromLocal8Bit(oldPath).split(':'));
+    ASSERT_FALSE(sleep.isEmpty());
+    f.write(QString("#!/bin/sh\necho \"$@\" >> '%1.runs'\n'%3' 2\n%2echo > '%1.done'\n")
+                .arg(bin.filePath("xdg-mime"), answer, sleep)
+                .toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner);
+    ticks.setInterval(10);
+    // the window's event loop turned while the lookup was under way
+    QObject::connect(&ticks, &QTimer::timeout, [this] {
+      if (QFile::exists(bin.filePath("xdg-mime.runs")) && !QFile::exists(bin.filePath("xdg-mime.done")))
+        ++turnedDuringLookup;
+    });
+  }
+  int runs() {
+    QFile f(bin.filePath("xdg-mime.runs"));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+  }
+  QString answer;  // what the desktop's lookup prints: no program
+  QTimer ticks;
+  int turnedDuringLookup = 0;
+};
+class SlowDesktopWithProgram : public SlowDesktop {
+ protected:
+  void SetUp() override {
+    answer = "echo libreoffice-calc.desktop\n";
+    SlowDesktop::SetUp();
+  }
+};
+}  // namespace
+
+TEST_F(SlowDesktop, TheWindowGoesOnWhileTheDesktopIsAskedOncePerRun) {
+  std::unique_ptr<rt::Ui> scripted = rt::setUi(nullptr);
+  ticks.start();
+  EXPECT_EQ(rt::ui().openDocument(path("printout.pdf")), -1);
+  ticks.stop();
+  EXPECT_GT(turnedDuringLookup, 0) << "the window stood still while the desktop was asked";
+  EXPECT_TRUE(QFile::exists(bin.filePath("xdg-mime.done")));
+  QFile asked(bin.filePath("xdg-mime.runs"));
+  ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+  EXPECT_EQ(asked.readAll().trimmed(), "query default application/pdf");
+  // asked again in the same run: the answer is known, the desktop is not asked again
+  EXPECT_EQ(rt::ui().openDocument(path("other.pdf")), -1);
+  EXPECT_EQ(runs(), 1);
+  EXPECT_FALSE(QFile::exists(bin.filePath("xdg-open.args")));
+  rt::setUi(std::move(scripted));
+}
+
+TEST_F(SlowDesktopWithProgram, LookedUpAheadTheAnswerIsThereWhenTheFileIs) {
+  std::unique_ptr<rt::Ui> scripted = rt::setUi(nullptr);
+  rt::ui().lookUpViewers({"xls", "pdf"});
+  // the lookups run on their own, while the windows go on
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return runs() == 2 && QFile::exists(bin.filePath("xdg-mime.done")); }));
+  const QString file = path("journal.xls");
+  EXPECT_EQ(rt::ui().openDocument(file), 1);
+  EXPECT_EQ(argsOf("xdg-open"), file);
+  EXPECT_EQ(runs(), 2);  // each kind asked once
+  rt::setUi(std::move(scripted));
 }

@@ -21,6 +21,7 @@
 
 #include "rt/dw/print.h"
 #include "rt/dw/render.h"
+#include "rt/controls.h"
 #include "rt/dw/view.h"
 #include "rt/ui.h"
 #include "rt/window.h"
@@ -201,6 +202,24 @@ class Delegate : public QStyledItemDelegate {
     if (auto* le = qobject_cast<QLineEdit*>(editor)) return le->text();
     return QString();
   }
+  // The current cell of a grid with the focus has a frame 2 px wide that stands out from the
+  // cell's ground, where a style would give a pale tint.
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& i) const override {
+    QStyleOptionViewItem plain(opt);
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(p, plain, i);
+    if (!(opt.state & QStyle::State_HasFocus)) return;
+    const QVariant ground = i.data(Qt::BackgroundRole);
+    QColor g = opt.palette.color(QPalette::Base);
+    if (ground.userType() == QMetaType::QColor) g = ground.value<QColor>();
+    else if (ground.userType() == QMetaType::QBrush) g = ground.value<QBrush>().color();
+    const QColor c = contrastingColour(g);
+    const QRect r = opt.rect;
+    p->fillRect(QRect(r.left(), r.top(), r.width(), 2), c);
+    p->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), c);
+    p->fillRect(QRect(r.left(), r.top(), 2, r.height()), c);
+    p->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), c);
+  }
 
  private:
   QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& i) const {
@@ -322,6 +341,7 @@ class DataWindowView : public QWidget {
     lay->setContentsMargins(0, 0, 0, 0);
     table_ = new QTableView(this);
     table_->setObjectName("grid");
+    showFocusFrame(table_);
     model_ = new DataWindowModel(c, table_);
     table_->setModel(model_);
     delegate_ = new Delegate(model_, c, table_);
