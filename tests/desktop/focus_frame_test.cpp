@@ -84,16 +84,19 @@ Edge ringOf(const QImage& img, const QRect& at, const QImage& other, const QRect
 
 bool isButton(QWidget* w) { return qobject_cast<QAbstractButton*>(w) || qobject_cast<rt::PictureButton*>(w); }
 
+// A window and the way the operator tabs through it.
+struct Tour {
+  const char* window;
+  std::function<void(testsupport::Driver&)> keys;  // what the operator typed to get there
+  int tabs;                                        // then Tab so often, each stop looked at
+};
+
 class FocusShown : public desktop_test::Desktop {};
 
 }  // namespace
 
 TEST_F(FocusShown, AFocusedButtonHasAFrameThatStandsOut) {
-  struct Case {
-    const char* window;
-    std::function<void(testsupport::Driver&)> keys;  // what the operator typed to get there
-    int tabs;                                        // then Tab so often, each stop looked at
-  } cases[] = {
+  const Tour cases[] = {
       // Enter in the password leaves the focus on 确定
       {"w_login",
        [](testsupport::Driver& d) {
@@ -107,7 +110,7 @@ TEST_F(FocusShown, AFocusedButtonHasAFrameThatStandsOut) {
       {"w_setup", [](testsupport::Driver& d) { d.press("cb_2", Qt::Key_Tab); }, 14},
       {"w_manage", [](testsupport::Driver& d) { d.press("cb_2", Qt::Key_Tab); }, 12},
   };
-  for (const Case& c : cases) {
+  for (const Tour& c : cases) {
     SCOPED_TRACE(c.window);
     std::unique_ptr<rt::Window> w(rt::createWindow(c.window));
     ASSERT_NE(w, nullptr);
@@ -130,11 +133,7 @@ TEST_F(FocusShown, AFocusedButtonHasAFrameThatStandsOut) {
 }
 
 TEST_F(FocusShown, AFocusedDropDownOrGridHasAFrameThatStandsOut) {
-  struct Case {
-    const char* window;
-    std::function<void(testsupport::Driver&)> keys;  // what the operator typed to get there
-    int tabs;                                        // then Tab so often, each stop looked at
-  } cases[] = {
+  const Tour cases[] = {
       {"w_query", [](testsupport::Driver&) {}, 10},  // a drop-down list and an empty grid
       {"w_prems", [](testsupport::Driver&) {}, 4},
       {"w_sethkq", [](testsupport::Driver&) {}, 5},  // coloured drop-down lists, the first one types in
@@ -147,7 +146,7 @@ TEST_F(FocusShown, AFocusedDropDownOrGridHasAFrameThatStandsOut) {
        3},
   };
   int lists = 0, grids = 0, emptyGrids = 0;
-  for (const Case& c : cases) {
+  for (const Tour& c : cases) {
     SCOPED_TRACE(c.window);
     std::unique_ptr<rt::Window> w(rt::createWindow(c.window));
     ASSERT_NE(w, nullptr);

@@ -206,6 +206,24 @@ class Stations : public SettingsFolder {
     }
     return lost;
   }
+  // Backs the database up into usb/ through the window.
+  void backUp(w_backup* w) {
+    ui->folders = {path("usb")};
+    ui->expect("备份数据库", "备份数据库文件成功!");
+    testsupport::Driver(w).click("cb_1");
+  }
+  // Starts station B posting on card 000001 back to back.
+  void startPosting(testsupport::Station& b) {
+    b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
+    ASSERT_TRUE(b.waitFor("posting").has_value());
+  }
+  // Tells the posting station the round of restores it is in.
+  void markRound(int round) {
+    QFile mark(path("round"));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write(QByteArray::number(round));
+    mark.close();
+  }
   // Restores usb/points through the window, the confirmation answered yes.
   void restore(w_backup* w) {
     ui->openFiles = {path("usb/points")};
@@ -239,12 +257,9 @@ class Stations : public SettingsFolder {
 // before the restore began.
 TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
   auto* w = openPlain<w_backup>("w_backup");
-  ui->folders = {path("usb")};
-  ui->expect("备份数据库", "备份数据库文件成功!");
-  testsupport::Driver(w).click("cb_1");
+  backUp(w);
   testsupport::Station b;
-  b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
-  ASSERT_TRUE(b.waitFor("posting").has_value());
+  startPosting(b);
   const int rounds = 3;
   for (int round = 1; round <= rounds; ++round) {
     SCOPED_TRACE(round);
@@ -254,10 +269,7 @@ TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
     for (const Posting& p : postings(b.lines()))
       if (p.outcome == "ok" && p.round == round - 1) before.push_back(p);
     restore(w);
-    QFile mark(path("round"));
-    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
-    mark.write(QByteArray::number(round));
-    mark.close();
+    markRound(round);
     EXPECT_EQ(committed("pragma integrity_check"), "ok");
     const QString kept = path("data/points_20261212103000") + (round > 1 ? QString(".%1").arg(round - 1) : QString());
     EXPECT_EQ(readFrom(kept, "pragma integrity_check"), "ok");
@@ -285,21 +297,15 @@ TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
 // whenever during a restore it was told so, is in the database or in the copy a restore kept.
 TEST_F(Stations, EveryPostingShownDoneDuringRestoresIsKept) {
   auto* w = openPlain<w_backup>("w_backup");
-  ui->folders = {path("usb")};
-  ui->expect("备份数据库", "备份数据库文件成功!");
-  testsupport::Driver(w).click("cb_1");
+  backUp(w);
   testsupport::Station b;
-  b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
-  ASSERT_TRUE(b.waitFor("posting").has_value());
+  startPosting(b);
   const int rounds = 8;
   for (int round = 1; round <= rounds; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(postedInRound(b, round - 1, 1));
     restore(w);
-    QFile mark(path("round"));
-    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
-    mark.write(QByteArray::number(round));
-    mark.close();
+    markRound(round);
   }
   ASSERT_TRUE(postedInRound(b, rounds, 1));
   stop(b);
@@ -315,9 +321,7 @@ TEST_F(Stations, ACardIssueHeldAcrossARestoreIsKept) {
   sql("insert into car_class (card_class, car_class) values ('汽油卡', '轿车')");
   sql("insert into yuangong (id, name) values ('00002', '李四')");
   auto* w = openPlain<w_backup>("w_backup");
-  ui->folders = {path("usb")};
-  ui->expect("备份数据库", "备份数据库文件成功!");
-  testsupport::Driver(w).click("cb_1");
+  backUp(w);
   testsupport::Station b;
   b.start("SettingsStation.IssuesACardHeldAcrossAnotherStationsWork", kIssueVar, dir.path() + "|100001|restore");
   ASSERT_TRUE(b.waitFor("holding").has_value());
@@ -344,9 +348,7 @@ TEST_F(Stations, ACardIssueEndedDuringABackupToASlowMediumIsStored) {
   ASSERT_TRUE(b.waitFor("holding").has_value());
   {
     testsupport::SlowFolder slow(path("usb"), 6000);
-    ui->folders = {path("usb")};
-    ui->expect("备份数据库", "备份数据库文件成功!");
-    testsupport::Driver(w).click("cb_1");
+    backUp(w);
   }
   const auto issued = b.waitFor("issued");
   ASSERT_TRUE(issued.has_value());
@@ -361,15 +363,12 @@ TEST_F(Stations, ACardIssueEndedDuringABackupToASlowMediumIsStored) {
 TEST_F(Stations, ABackupToASlowMediumHoldsNoStationUp) {
   auto* w = openPlain<w_backup>("w_backup");
   testsupport::Station b;
-  b.start("SettingsStation.PostsUntilStopped", kPostingVar, dir.path() + "|000001");
-  ASSERT_TRUE(b.waitFor("posting").has_value());
+  startPosting(b);
   ASSERT_TRUE(postedInRound(b, 0, 1));
   const size_t before = postings(b.lines()).size();
   {
     testsupport::SlowFolder slow(path("usb"), 6000);
-    ui->folders = {path("usb")};
-    ui->expect("备份数据库", "备份数据库文件成功!");
-    testsupport::Driver(w).click("cb_1");
+    backUp(w);
     EXPECT_GT(testsupport::SlowFolder::slowed(), 0);
   }
   // a posting B began during the backup has ended
