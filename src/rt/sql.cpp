@@ -331,8 +331,6 @@ long Unit::commit() {
     t.setError("工作单元没有开始");
     return t.SQLCode;
   }
-  // a reading unit ends its snapshot; the reads' outcome stays
-  if (!writes_) return rollback();
   open_ = false;
   --t.units_;
   --t.writeUnits_;

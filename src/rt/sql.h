@@ -176,17 +176,13 @@ CommitHook setCommitHook(CommitHook hook);
 // unit is a SAVEPOINT there and its commit only releases it: the outer owner decides.
 // commit() reports a failed COMMIT after rolling the unit back; a unit neither committed nor
 // rolled back is rolled back when it goes out of scope. Rollbacks keep the last statement's
-// outcome (SQLCode, SQLErrText) unless the rollback itself fails.
-// A reading unit (read()) holds one snapshot for reads that must agree with each other; it
-// writes nothing, ends like any unit, and inside another unit it is part of that one. A
-// writing unit cannot begin inside a reading one.
+// outcome (SQLCode, SQLErrText) unless the rollback itself fails. A writing unit cannot begin
+// inside a reading one (ReadUnit).
 class Unit {
  public:
   explicit Unit(Transaction& t = sqlca()) : Unit(t, true, true) {}
   // A unit begun later (held by a window across events).
   static Unit deferred(Transaction& t = sqlca()) { return Unit(t, true, false); }
-  // Reads that must agree, begun now.
-  static Unit read(Transaction& t = sqlca()) { return Unit(t, false, true); }
   ~Unit() { rollback(); }
   Unit(Unit&& o) noexcept
       : t_(o.t_), writes_(o.writes_), savepoint_(std::move(o.savepoint_)), nested_(o.nested_), open_(o.open_) {
@@ -208,6 +204,7 @@ class Unit {
   long rollback();
 
  private:
+  friend class ReadUnit;
   Unit(Transaction& t, bool writes, bool now) : t_(t), writes_(writes) {
     if (now) begin();
   }
@@ -216,6 +213,25 @@ class Unit {
   QString savepoint_;
   bool nested_ = false;
   bool open_ = false;
+};
+
+// Reads that must agree with each other (totals shown side by side, what one decision rests
+// on): one snapshot, begun now, that writes nothing. A single read needs none: outside a unit
+// it holds nothing when it returns. end() ends the snapshot, keeping the reads' outcome; going
+// out of scope ends it too. Inside another unit it is part of that one and ends nothing of it.
+class ReadUnit {
+ public:
+  explicit ReadUnit(Transaction& t = sqlca()) : unit_(t, false, true) {}
+  ReadUnit(const ReadUnit&) = delete;
+  ReadUnit& operator=(const ReadUnit&) = delete;
+  // false (SQLCode, SQLErrText set) when the snapshot could not begin
+  bool open() const { return unit_.open(); }
+  bool outermost() const { return unit_.outermost(); }
+  // 0, or -1 when ending the snapshot failed; nothing to do when not open.
+  long end() { return unit_.rollback(); }
+
+ private:
+  Unit unit_;
 };
 
 // A declared cursor: DECLARE c CURSOR FOR <select>; OPEN; FETCH INTO; CLOSE.

@@ -14,7 +14,7 @@
 
 #include "rt/decimal.h"
 #include "rt/profile.h"
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/driver.h"
@@ -410,7 +410,7 @@ TEST_F(PostingStations, OnTheSameCardAPostingGoesThroughOrIsRefusedWritingNothin
 // waits the busy timeout and then says the busy text; once the issue ends, postings go on.
 TEST_F(PostingStations, APostingWaitsForAnIssueHeldOpenThenSaysItIsBusy) {
   rt::Transaction& t = rt::sqlca();
-  rt::SavepointHold issue(t);
+  rt::HeldUnit issue(t);
   ASSERT_TRUE(issue.begin());
   ASSERT_EQ(t.Exec("insert into sell_user (id, name, bz) values ('600001', '新卡', 0)"), 0);
   QProcess* a = start("000001", 5);
@@ -418,7 +418,7 @@ TEST_F(PostingStations, APostingWaitsForAnIssueHeldOpenThenSaysItIsBusy) {
   ASSERT_TRUE(nextPosting(a, tally));  // the first posting, made while the issue is held
   EXPECT_EQ(tally.busy, 1);
   EXPECT_GE(tally.shortestBusyMs, 4500) << "it waited the busy timeout";
-  EXPECT_EQ(issue.end(false), rt::SavepointHold::End::Undone);
+  EXPECT_EQ(issue.end(false), rt::HeldUnit::End::Undone);
   tally = finish(a, tally);
   EXPECT_EQ(tally.ok, 4);
   EXPECT_EQ(tally.busy, 1);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue_fixture.h"
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/window.h"
 #include "varnel/catalogue/clear_lists.h"
 
@@ -96,7 +96,7 @@ TEST_F(Clear, ClearingCommitsNothingOfWorkHeldOpen) {
     SCOPED_TRACE(kept ? "held work kept" : "held work undone");
     sql("DELETE FROM sell_zz");
     sql("INSERT INTO sell_zz (jtzz) VALUES ('东街1号')");
-    rt::SavepointHold held;
+    rt::HeldUnit held;
     ASSERT_TRUE(held.begin());
     ASSERT_EQ(rt::sqlca().Exec("INSERT INTO sell_dw (dw) VALUES ('三厂')"), 0);
     ui->allowHeld(c.question);  // the held work is this test's, open on purpose
@@ -104,7 +104,7 @@ TEST_F(Clear, ClearingCommitsNothingOfWorkHeldOpen) {
     c.fn();
     EXPECT_TRUE(held.held());
     EXPECT_TRUE(rt::sqlca().inTransaction());
-    EXPECT_EQ(held.end(kept), kept ? rt::SavepointHold::End::Kept : rt::SavepointHold::End::Undone);
+    EXPECT_EQ(held.end(kept), kept ? rt::HeldUnit::End::Kept : rt::HeldUnit::End::Undone);
     EXPECT_EQ(content(c), kept ? "无" : "东街1号");
     EXPECT_EQ(rows("SELECT count(*) FROM sell_dw WHERE dw = '三厂'"), kept ? "1" : "0");
   }

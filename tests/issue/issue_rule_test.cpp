@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/sql.h"
 #include "support/start_folder.h"
 #include "varnel/issue/issue_card.h"
@@ -27,7 +27,7 @@ class IssueRule : public testsupport::StartFolder {
     c.operatorName = "老王";
     return c;
   }
-  rt::SavepointHold hold;
+  rt::HeldUnit hold;
 };
 }  // namespace
 
@@ -67,7 +67,7 @@ TEST_F(IssueRule, WritesTheCardAndItsOpeningLineInTheHeldUnit) {
   c.day = "1";
   ASSERT_TRUE(issue::addNewCard(c, hold).posted());
   EXPECT_TRUE(hold.held());
-  ASSERT_EQ(hold.end(true), rt::SavepointHold::End::Kept);
+  ASSERT_EQ(hold.end(true), rt::HeldUnit::End::Kept);
   EXPECT_EQ(scalar("select name||'|'||nl||'|'||shengri||'|'||srlx||'|'||changshengri||'|'||yxyg||'|'||valid||'|'||"
                    "khrq||'|'||ye||'|'||bz from sell_user where id = '123456'"),
             "张三|42|1980-01-01 00:00:00|农历|2024-02-10 00:00:00|王营销人员甲|1900-01-01 00:00:00|"
@@ -78,14 +78,14 @@ TEST_F(IssueRule, WritesTheCardAndItsOpeningLineInTheHeldUnit) {
   c.id = "234567";
   c.salesperson = "";
   ASSERT_TRUE(issue::addNewCard(c, hold).posted());
-  EXPECT_EQ(hold.end(false), rt::SavepointHold::End::Undone);
+  EXPECT_EQ(hold.end(false), rt::HeldUnit::End::Undone);
   EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
   testsupport::expectNoOpenTransaction("after the issues");
 }
 
 TEST_F(IssueRule, AUsedNumberIsRefusedAndAFailedCommitKeepsNothing) {
   ASSERT_TRUE(issue::addNewCard(card(), hold).posted());
-  ASSERT_EQ(hold.end(true), rt::SavepointHold::End::Kept);
+  ASSERT_EQ(hold.end(true), rt::HeldUnit::End::Kept);
   const Outcome used = issue::addNewCard(card(), hold);
   EXPECT_TRUE(used.refused(issue::NumberUsed));
   EXPECT_EQ(used.notice.text, "该卡号已使用!");
@@ -94,7 +94,7 @@ TEST_F(IssueRule, AUsedNumberIsRefusedAndAFailedCommitKeepsNothing) {
   c.id = "234567";
   ASSERT_TRUE(issue::addNewCard(c, hold).posted());
   testsupport::failNextCommit(SQLITE_FULL);
-  EXPECT_EQ(hold.end(true), rt::SavepointHold::End::Failed);
+  EXPECT_EQ(hold.end(true), rt::HeldUnit::End::Failed);
   EXPECT_EQ(scalar("select count(*) from sell_user"), "1");
   EXPECT_EQ(scalar("select count(*) from lsz"), "1");
   testsupport::expectNoOpenTransaction("after the failed commit");

@@ -699,9 +699,9 @@ TEST_F(Sql, AFailedCommitOfTheHookUndoesTheUnit) {
   testsupport::failNextCommit(SQLITE_FULL);
   EXPECT_EQ(count(t), 0);
   {
-    rt::Unit read = rt::Unit::read(t);
+    rt::ReadUnit read(t);
     EXPECT_EQ(count(t), 0);
-    EXPECT_EQ(read.commit(), 0);
+    EXPECT_EQ(read.end(), 0);
   }
   rt::Unit unit(t);
   ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('x')"), 0);
@@ -957,8 +957,8 @@ TEST_F(Sql, AWriteOutsideAWritingUnitIsRefusedOnEveryRoad) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.road) + (inReadingUnit ? " in a reading unit" : ""));
       {
-        std::optional<rt::Unit> read;
-        if (inReadingUnit) read.emplace(rt::Unit::read(t));
+        std::optional<rt::ReadUnit> read;
+        if (inReadingUnit) read.emplace(t);
         EXPECT_EQ(c.run(), -1);
         EXPECT_EQ(t.SQLCode, -1);
         EXPECT_EQ(t.SQLErrText, "写入数据库必须在工作单元中进行");
@@ -1037,6 +1037,17 @@ TEST_F(Sql, TransactionControlIsRefusedOnEveryRoad) {
 // A reading unit holds one snapshot: what another station tries to commit between its reads
 // waits for it, so its reads agree; it ends before the caller goes on (keeping the reads'
 // outcome). A writing unit cannot begin inside it; inside a writing unit it is a part of that.
+// It ends and never commits: there is nothing of it to store.
+template <class U>
+constexpr bool commits = requires(U& u) {
+  u.commit();
+};
+template <class U>
+constexpr bool rollsBack = requires(U& u) {
+  u.rollback();
+};
+static_assert(commits<rt::Unit> && rollsBack<rt::Unit>);
+static_assert(!commits<rt::ReadUnit> && !rollsBack<rt::ReadUnit>);
 TEST_F(Sql, AReadingUnitHoldsOneSnapshotAndNestsOnlyAsAPart) {
   const QString path = dir.path() + "/db";
   ASSERT_TRUE(commitWrites("INSERT INTO acc (id, ye) VALUES ('a', 1)", {}, t));
@@ -1044,7 +1055,7 @@ TEST_F(Sql, AReadingUnitHoldsOneSnapshotAndNestsOnlyAsAPart) {
   ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
   sqlite3_busy_timeout(other, 0);
   {
-    rt::Unit read = rt::Unit::read(t);
+    rt::ReadUnit read(t);
     ASSERT_TRUE(read.open());
     EXPECT_TRUE(read.outermost());
     EXPECT_FALSE(t.writing());
@@ -1067,16 +1078,19 @@ TEST_F(Sql, AReadingUnitHoldsOneSnapshotAndNestsOnlyAsAPart) {
     EXPECT_EQ(t.openUnits(), 1);
     // a reading unit inside it is a part of it
     {
-      rt::Unit inner = rt::Unit::read(t);
+      rt::ReadUnit inner(t);
       EXPECT_TRUE(inner.open());
       EXPECT_FALSE(inner.outermost());
-      EXPECT_EQ(inner.commit(), 0);
+      EXPECT_EQ(inner.end(), 0);
     }
     EXPECT_TRUE(t.inTransaction());
     QString none;
     EXPECT_EQ(t.SelectInto("SELECT id FROM acc WHERE id = 'none'", {}, {none}), 100);
-    EXPECT_EQ(read.commit(), 0);
+    EXPECT_EQ(read.end(), 0);
     EXPECT_EQ(t.SQLCode, 100);  // the reads' outcome stays for the caller
+    EXPECT_FALSE(read.open());
+    EXPECT_EQ(read.end(), 0);  // an ended unit has nothing more to end
+    EXPECT_EQ(t.SQLCode, 100);
   }
   // ended before the caller goes on: the other station writes at once
   expectNothingHeld(t, path);
@@ -1089,12 +1103,16 @@ TEST_F(Sql, AReadingUnitHoldsOneSnapshotAndNestsOnlyAsAPart) {
     rt::Unit write(t);
     ASSERT_TRUE(write.open());
     ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('c')"), 0);
-    for (bool kept : {true, false}) {
-      rt::Unit read = rt::Unit::read(t);
-      EXPECT_TRUE(read.open());
-      EXPECT_FALSE(read.outermost());
-      EXPECT_EQ(count(t), 3);
-      EXPECT_EQ(kept ? read.commit() : read.rollback(), 0);
+    for (bool ended : {true, false}) {
+      {
+        rt::ReadUnit read(t);
+        EXPECT_TRUE(read.open());
+        EXPECT_FALSE(read.outermost());
+        EXPECT_EQ(count(t), 3);
+        if (ended) {
+          EXPECT_EQ(read.end(), 0);
+        }
+      }  // or ended going out of scope
       EXPECT_TRUE(t.writing());
       EXPECT_TRUE(t.inTransaction());
     }

@@ -66,8 +66,8 @@ class DataWindow {
   }
   // Writes pending changes: deletes, updates of the changed columns and inserts, each row
   // found by the original values of its key columns (null-safe). A row that no longer
-  // matches is an error. All or nothing (a savepoint of its own); 1 ok, -1 error with
-  // SQLCode/SQLErrText of the transaction. Does not COMMIT.
+  // matches is an error. All or nothing (a unit of its own, a part of the caller's when one is
+  // open); 1 ok, -1 error with SQLCode/SQLErrText of the transaction.
   long Update(bool accept = true, bool resetFlags = true);
   long ResetUpdate();
   long Reset();

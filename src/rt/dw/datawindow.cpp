@@ -309,16 +309,10 @@ long DataWindow::Update(bool accept, bool resetFlags) {
     }
     return parts.join(" AND ");
   };
-  // a unit of its own: nested in the caller's, or the whole of the work when none is open
+  // a unit of its own: nested in the caller's, or the whole of the work when none is open; a
+  // failure returns and the unit, going out of scope, undoes the work and keeps the reason
   rt::Unit unit(*trans_);
   if (!unit.open()) return -1;
-  auto fail = [&]() {
-    long code = trans_->SQLDBCode;
-    QString text = trans_->SQLErrText;
-    unit.rollback();
-    trans_->setError(text, code);
-    return -1L;
-  };
   auto mustTouch = [&](const QString& what) {
     if (trans_->SQLNRows == 0) {
       // the operator reads this: the row was changed or deleted elsewhere since it was read
@@ -333,7 +327,7 @@ long DataWindow::Update(bool accept, bool resetFlags) {
     if (s == ItemStatus::New || s == ItemStatus::NewModified) continue;
     Args args;
     QString sql = "DELETE FROM " + d.updateTable + " WHERE " + whereKeys(r, args);
-    if (trans_->Exec(sql, args) != 0 || !mustTouch("删除")) return fail();
+    if (trans_->Exec(sql, args) != 0 || !mustTouch("删除")) return -1;
   }
   std::vector<std::pair<unsigned, long long>> newKeys;
   for (Buffer b : {Buffer::Primary, Buffer::Filter}) {
@@ -349,7 +343,7 @@ long DataWindow::Update(bool accept, bool resetFlags) {
         }
         if (sets.isEmpty()) continue;
         QString sql = "UPDATE " + d.updateTable + " SET " + sets.join(", ") + " WHERE " + whereKeys(r, args);
-        if (trans_->Exec(sql, args) != 0 || !mustTouch("修改")) return fail();
+        if (trans_->Exec(sql, args) != 0 || !mustTouch("修改")) return -1;
       } else if (s == ItemStatus::NewModified) {
         QStringList cols, marks;
         Args args;
@@ -363,7 +357,7 @@ long DataWindow::Update(bool accept, bool resetFlags) {
         QString sql = cols.isEmpty() ? "INSERT INTO " + d.updateTable + " DEFAULT VALUES"
                                      : "INSERT INTO " + d.updateTable + " (" + cols.join(", ") + ") VALUES (" +
                                            marks.join(", ") + ")";
-        if (trans_->Exec(sql, args) != 0) return fail();
+        if (trans_->Exec(sql, args) != 0) return -1;
         if (keys.size() == 1 && store_->isNull(r, keys[0]))
           newKeys.push_back({r, sqlite3_last_insert_rowid(trans_->handle())});
       }

@@ -93,8 +93,6 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
   }
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
 
-  // what the receipt reads is read and ended before the print boxes
-  rt::Unit read = rt::Unit::read(t);
   const long long lsh_tmp = lsh;
   // The number is a number here, never typed text.
   QString userselect =
@@ -110,7 +108,6 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
   dw_1.SetSQLSelect(userselect);
   const long rows = dw_1.Retrieve();
   const bool busy = rows < 0 && t.busy();
-  read.commit();
   // another station held the database: the row is there, only not readable now
   if (busy && of == ReceiptOf::Posting) {
     rt::MessageBox("打   印   出   错",

@@ -98,10 +98,7 @@ Outcome check_sale(const Sale& s) {
   const QString type = rt::Trim(s.cardType);
   if (!type.contains("汽油") && !type.contains("柴油"))
     return Outcome::refuse(WrongCardType, "错误", "加油卡类型错误！", rt::Icon::StopSign);
-  {
-    rt::Unit read = rt::Unit::read(rt::sqlca());
-    if (auto stop = overLimit(s)) return *stop;
-  }
+  if (auto stop = overLimit(s)) return *stop;
   if (!s.discount.isEmpty()) {
     if (!rt::IsAmount(s.discount))
       return Outcome::refuse(DiscountNotNumber, "提示！", "优惠金额必须为数字！", rt::Icon::StopSign);

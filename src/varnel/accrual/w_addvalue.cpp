@@ -311,7 +311,6 @@ void w_addvalue::wf_show(const customer::Row& r, bool typed) {
 void w_addvalue::wf_fill_jfsp(const QString& separator) {
   rt::Transaction& t = rt::sqlca();
   LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
   failures.note();
   jfsp_cur.Open();
@@ -332,7 +331,6 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
                         rt::Trim(jfsp));
   }
   jfsp_cur.Close();
-  read.commit();
   failures.show();
   if (ddlb_2->count() > 0) {
     ddlb_2->SelectItem(1);
@@ -347,7 +345,6 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
 void w_addvalue::wf_fill_dgy() {
   rt::Transaction& t = rt::sqlca();
   LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(t);
   rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
   failures.note();
   dgy_cur.Open();
@@ -362,7 +359,6 @@ void w_addvalue::wf_fill_dgy() {
     ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
   }
   dgy_cur.Close();
-  read.commit();
   failures.show();
   ddlb_xyyg->SelectItem(0);
 }
@@ -423,9 +419,7 @@ void w_addvalue::ddlb_2_selectionchanged(int) {
 
 void w_addvalue::wf_rule_points() {
   rt::Decimal price;
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   const bool priced = wf_price(price);
-  read.commit();
   if (!priced) {
     rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
     return;
@@ -438,18 +432,14 @@ void w_addvalue::wf_rule_points() {
 std::optional<QString> w_addvalue::wf_rule_value() {
   rt::Transaction& t = rt::sqlca();
   long long v_classid = 0;
-  rt::Unit read = rt::Unit::read(t);
   long rc = t.SelectInto("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
-  read.commit();
   if (rc != 0) {
     rt::MessageBox("错误 ", "加油卡类型不存在！", rt::Icon::StopSign);
     return std::nullopt;
   }
   rt::Value cls, org, chang, weishu;
-  rt::Unit rule = rt::Unit::read(t);
   t.SelectInto("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
                {cls, org, chang, weishu});
-  rule.commit();
   auto whole = [](const rt::Value& v) { return rt::Dec(v.toString()).toLongLong(); };
   std::optional<QString> points =
       rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu));

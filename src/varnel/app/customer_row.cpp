@@ -42,7 +42,6 @@ rt::Date birthdayDate(const QString& text) {
 }
 
 void selectRow(const QString& id, Row& r) {
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::sqlca().SelectInto(
       "SELECT name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, "
       "bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm FROM sell_user WHERE id = ?",

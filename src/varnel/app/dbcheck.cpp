@@ -10,8 +10,9 @@ const char* const kCore[] = {"xtcs", "oper", "sell_user", "lsz"};
 }  // namespace
 
 DbFault databaseFault(rt::Transaction& t, bool quick, QString* why) {
-  // the check's read ends here: the station does not wait holding it
-  rt::Unit read = rt::Unit::read(t);
+  // the file's soundness and its tables, as one look that ends here: the station does not
+  // wait holding it
+  rt::ReadUnit read(t);
   DbFault fault = DbFault::None;
   QString reason;
   // a read another station kept waiting past the busy timeout says nothing about the file

@@ -38,8 +38,8 @@ void print_transaction_list(rt::dw::DataWindow& dw, const QString& printer = QSt
 bool store_setting(const QString& section, const QString& key, const QString& value,
                    const std::function<void(const QString& held)>& shown);
 
-// Failures of the statements run while a unit is open, shown once it has ended (no box while a
-// transaction is open).
+// Failures of the statements run while a cursor or a unit is open, shown once it has ended (no
+// box while a read or a transaction holds the database).
 class LaterFailures {
  public:
   // Keeps the failure of sqlca's last statement, when it failed.

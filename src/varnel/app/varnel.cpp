@@ -108,7 +108,8 @@ std::vector<void (*)()>& upgradeSteps() {
 // numbers that are stored twice already are named to the operator; the index waits for them.
 bool check_unique_cards(rt::Transaction& t) {
   {
-    rt::Unit read = rt::Unit::read(t);
+    // the table and its keys, as one look
+    rt::ReadUnit read(t);
     if (rt::tableColumns(t, "sell_user").isEmpty()) return t.SQLCode == 0;
     // kept unique by any index, whatever its name
     if (rt::uniqueKeyPresent(t, "sell_user", "id") > 0) return true;

@@ -149,11 +149,11 @@ bool ins_shengritmp(int bt_day) {
 QString birthdaycount(int bt_day) {
   rt::Transaction& t = rt::sqlca();
   long long total = 0, today = 0;
-  // the counts are read and the read ended before a failure is shown: the main window waits
-  // with no lock held
+  // the counts are shown side by side: they agree, and their read has ended before a failure
+  // is shown (the main window waits with no lock held)
   LaterFailures failures;
   {
-    rt::Unit read = rt::Unit::read(t);
+    rt::ReadUnit read(t);
     t.SelectInto("select count(*) from shengri_tmp", {}, {total});
     failures.note();
     t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});

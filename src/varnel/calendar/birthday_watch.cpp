@@ -82,11 +82,11 @@ bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
 }
 
 // Whether the last refill still holds but for listed values of some customers, whose rowids go
-// into `changed`; false when a full refill is due. Its reads end with it.
+// into `changed`; false when a full refill is due. Its reads agree with each other and end with it.
 bool onlyValuesChanged(rt::Transaction& t, int bt_day, const rt::Date& today, std::vector<long long>& changed) {
   if (!g_fill.valid || g_fill.connection != t.connectionId() || g_fill.day != today || g_fill.btDay != bt_day)
     return false;
-  rt::Unit reads = rt::Unit::read(t);
+  rt::ReadUnit reads(t);
   const long long version = rt::dataVersion(t);
   if (version < 0 || version != g_fill.dataVersion || !watching(t)) return false;
   long long rows = 0, listing = 0;

@@ -54,9 +54,7 @@ Outcome recycleClosedCards() {
   const Outcome none = Outcome::refuse(NoneClosed, "提示！", "系统中没有销户的积分卡！无需回收！");
   rt::Transaction& t = rt::sqlca();
   long long closed = 0;
-  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {closed});
-  read.commit();
   if (closed <= 0) return none;
   rt::Unit unit(t);
   if (!unit.open() || t.Exec("delete from sell_user where bz =3 ") != 0) return Outcome::fail(t);

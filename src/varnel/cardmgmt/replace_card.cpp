@@ -9,9 +9,7 @@ namespace {
 
 Outcome numberFree(rt::Transaction& t, const QString& fresh) {
   QString name, cphm;
-  rt::Unit read = rt::Unit::read(t);
   const long rc = t.SelectInto("SELECT name , cphm FROM sell_user WHERE id =?", {fresh}, {name, cphm});
-  read.commit();
   if (rc == 0) return Outcome::refuse(NumberTaken, "提示", "卡号已经存在!");
   if (rc != 100) return Outcome::fail(t);
   return Outcome::post();

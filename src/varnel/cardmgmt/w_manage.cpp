@@ -139,13 +139,14 @@ bool w_manage::count_cards() {
   rt::Transaction& t = rt::sqlca();
   // wide counters: a station may hold more cards than a 16-bit count
   long long v_count_card = 0, v_zc_card = 0, v_dj_card = 0, v_gs_card = 0, v_xh_card = 0;
-  rt::Unit read = rt::Unit::read(t);
+  // the counts are shown side by side: they agree with each other
+  rt::ReadUnit read(t);
   t.SelectInto("select count ( *) from sell_user ", {}, {v_count_card});
   t.SelectInto("select count ( *) from sell_user where bz =0 ", {}, {v_zc_card});
   t.SelectInto("select count ( *) from sell_user where bz =1 ", {}, {v_dj_card});
   t.SelectInto("select count ( *) from sell_user where bz =2 ", {}, {v_gs_card});
   t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_xh_card});
-  read.commit();
+  read.end();
   if (t.SQLCode != 0) return false;
   sle_1->SetText(" " + QString::number(v_zc_card));
   sle_2->SetText(" " + QString::number(v_dj_card));

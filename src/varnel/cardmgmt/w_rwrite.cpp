@@ -144,7 +144,7 @@ void w_rwrite::p_1_clicked() { Close(); }
 
 // ---- the stripe-write result ----
 
-bool w_rwrite::end_write(bool written) { return hold_.end(written) == rt::SavepointHold::End::Kept; }
+bool w_rwrite::end_write(bool written) { return hold_.end(written) == rt::HeldUnit::End::Kept; }
 
 void w_rwrite::onTimer() {
   // only the result of the write this window holds its work for

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "rt/controls.h"
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/window.h"
 
 class w_rwrite : public rt::Window {
@@ -50,5 +50,5 @@ class w_rwrite : public rt::Window {
   // it was stored.
   bool end_write(bool written);
   QString loaded_;
-  rt::SavepointHold hold_;  // the stripe write waiting for its result
+  rt::HeldUnit hold_;  // the stripe write waiting for its result
 };

@@ -53,9 +53,7 @@ long w_transfer::read_lost(const QString& id) {
 void w_transfer::sle_1_modified() {
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString id = sle_1->text();
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   const long rc = read_lost(id);
-  read.commit();
   sql_error();
   if (rc == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -76,10 +74,8 @@ void w_transfer::sle_1_modified() {
 
 void w_transfer::sle_2_modified() {
   sle_2->SetText(chg_cardno(sle_2->text()));
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   const long rc = rt::sqlca().SelectInto("SELECT sell_user.name , sell_user.cphm FROM sell_user WHERE sell_user.id =?",
                                          {sle_2->text()}, {v_user_name1, v_user_cphm1});
-  read.commit();
   sql_error();
   if (rc == 100) {
     cb_1->setFocus();
@@ -91,7 +87,7 @@ void w_transfer::sle_2_modified() {
 
 void w_transfer::cb_1_clicked() {
   const cardmgmt::Replacement r{sle_1->text(), loaded_, sle_2->text(), rt::Now(), g_name};
-  // refusals and failures end the read, or the unit of work, before their box
+  // refusals and failures come back after the rule's unit of work has ended
   auto refused = [&](const Outcome& o) {
     if (o.posted()) return false;
     show_outcome(o);

@@ -58,9 +58,7 @@ bool catalogue_delete::check(bool trimmed) {
     rt::Transaction& t = rt::sqlca();
     rt::Value id;
     // a number held by several rows is found as well
-    rt::Unit read = rt::Unit::read(t);
     t.SelectInto("SELECT id FROM " + m_.table + " WHERE id = ? LIMIT 1", {k}, {id});
-    read.commit();
     if (m_.sqlErrorInCheck) sql_error();
     found = t.SQLCode == 0;
   }

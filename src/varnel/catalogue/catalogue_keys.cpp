@@ -37,7 +37,8 @@ QStringList check_catalogue_keys() {
   QStringList problems;
   for (const Key& k : kKeys) {
     {
-      rt::Unit read = rt::Unit::read(t);                     // the reads leave nothing open
+      // the reads that decide on the key agree with each other
+      rt::ReadUnit read(t);
       if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
       const int present = rt::uniqueKeyPresent(t, k.table, "id");
       if (present < 0) {

@@ -35,9 +35,7 @@ void w_setyuangong::beforeFirstRead() {
 QString w_setyuangong::creat_ygid(long long i_cishu) {
   long long f_count = 0;
   rt::Transaction& t = rt::sqlca();
-  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select count ( *) from yuangong", {}, {f_count});  // a failure leaves 0
-  read.commit();
   long long n = f_count + i_cishu + 1;
   QString s = QString::number(n);
   // beyond five digits the number is proposed as it is; the column refuses it on saving

@@ -188,10 +188,7 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
 
 bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
   rt::Transaction& t = rt::sqlca();
-  {
-    rt::Unit read = rt::Unit::read(t);
-    customer::selectRow(v_userid, row);
-  }
+  customer::selectRow(v_userid, row);
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -248,7 +245,6 @@ void w_updusermsg::fillSalespeople(const QString& own) {
   QString v_dgy_tmp;
   LaterFailures failures;  // shown once the read has ended
   {
-    rt::Unit fill = rt::Unit::read(t);
     rt::Cursor dgy_cur(t, "SELECT id, name FROM yuangong ORDER BY id DESC");
     dgy_cur.Open();
     failures.note();
@@ -275,7 +271,6 @@ void w_updusermsg::fillCardClasses(const QString& jyklx) {
   ddlb_klx->clear();
   LaterFailures failures;  // shown once the read has ended
   {
-    rt::Unit fill = rt::Unit::read(t);
     rt::Cursor card_cur(t, "SELECT card_class FROM card_class");
     card_cur.Open();
     failures.note();
@@ -300,7 +295,6 @@ void w_updusermsg::fillCarClasses(const QString& cardClass) {
   ddlb_cllx->clear();
   LaterFailures failures;  // shown once the read has ended
   {
-    rt::Unit fill = rt::Unit::read(t);
     rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
     car_cur.Open({cardClass});
     failures.note();
@@ -422,7 +416,7 @@ void w_updusermsg::start_rewrite(const QString& id) {
 
 // ---- the stripe-write result ----
 
-bool w_updusermsg::end_write(bool written) { return hold_.end(written) == rt::SavepointHold::End::Kept; }
+bool w_updusermsg::end_write(bool written) { return hold_.end(written) == rt::HeldUnit::End::Kept; }
 
 void w_updusermsg::onTimer() {
   // only the result of the write this window holds its work for

@@ -3,7 +3,7 @@
 // that card; opened with "updcard" or "rwrite" the operator types the number. The save
 // writes the row back, or in "rwrite" has the stripe written, the timer reporting the result.
 #include "rt/controls.h"
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/window.h"
 #include "varnel/app/customer_row.h"
 #include "varnel/customer/record.h"
@@ -57,5 +57,5 @@ class w_updusermsg : public rt::Window {
   void moveFocus(QWidget* w);
   bool end_write(bool written);  // true when the held work was stored
   QString loaded_;
-  rt::SavepointHold hold_;  // the stripe write waiting for its result
+  rt::HeldUnit hold_;  // the stripe write waiting for its result
 };

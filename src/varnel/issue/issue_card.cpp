@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/sql.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/calendar/birthday.h"
@@ -73,7 +73,7 @@ Outcome checkNewCard(const NewCard& c) {
   return Outcome::post();
 }
 
-Outcome addNewCard(const NewCard& c, rt::SavepointHold& hold) {
+Outcome addNewCard(const NewCard& c, rt::HeldUnit& hold) {
   rt::Transaction& t = rt::sqlca();
   auto failed = [&](int why) {
     Outcome o = Outcome::fail(t);

@@ -7,7 +7,7 @@
 #include "varnel/app/outcome.h"
 
 namespace rt {
-class SavepointHold;
+class HeldUnit;
 }
 
 namespace issue {
@@ -34,6 +34,6 @@ Outcome checkNewCard(const NewCard& c);
 // Begins `hold` and writes the card in it, the number checked again inside; posted leaves the
 // work held for its owner to keep or undo. Refused NumberUsed ends the hold; a failure
 // (InsertFailed, JournalFailed) leaves it and sqlca telling the failed statement.
-Outcome addNewCard(const NewCard& c, rt::SavepointHold& hold);
+Outcome addNewCard(const NewCard& c, rt::HeldUnit& hold);
 
 }  // namespace issue

@@ -160,9 +160,7 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 // ---- list fills ----
 
 void w_sellcard::fill_klx(const QString& contains) {
-  // a fill ends its own read; an issue held for its stripe write is not its to decide
   LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
   c.Open();
   failures.note();
@@ -175,14 +173,11 @@ void w_sellcard::fill_klx(const QString& contains) {
     c.Fetch({vs_card});
   }
   c.Close();
-  read.commit();
   failures.show();
 }
 
 void w_sellcard::fill_cllx() {
-  // a fill ends its own read; an issue held for its stripe write is not its to decide
   LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
   c.Open({rt::Trim(ddlb_klx->text())});
   failures.note();
@@ -195,14 +190,11 @@ void w_sellcard::fill_cllx() {
     c.Fetch({vs_car});
   }
   c.Close();
-  read.commit();
   failures.show();
 }
 
 void w_sellcard::fill_xyyg() {
-  // a fill ends its own read; an issue held for its stripe write is not its to decide
   LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
   c.Open();
   failures.note();
@@ -216,7 +208,6 @@ void w_sellcard::fill_xyyg() {
     c.Fetch({id, name});
   }
   c.Close();
-  read.commit();
   failures.show();
 }
 

@@ -5,7 +5,7 @@
 #include <QDateEdit>
 
 #include "rt/controls.h"
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/values.h"
 #include "rt/window.h"
 
@@ -90,7 +90,7 @@ class w_sellcard : public rt::Window {
   Settled settle(bool written);
 
   // the issue's unit of work, held open while its stripe is written
-  rt::SavepointHold hold_;  // the issue waiting for its stripe write
+  rt::HeldUnit hold_;  // the issue waiting for its stripe write
   Settled settled_ = Settled::None;
   bool writeAsked_ = false;  // a stripe write this window asked for is still to report
   bool inTick_ = false;

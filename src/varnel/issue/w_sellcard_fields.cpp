@@ -35,11 +35,9 @@ void w_sellcard::sle_1_modified() {
   // in use when any row has it (a lookup error lets it pass; the issue checks
   // again)
   long long v_id_tmp1 = 0;
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   const bool used =
       rt::sqlca().SelectInto("select count(*) from sell_user where id = ?", {v_id_tmp}, {v_id_tmp1}) == 0 &&
       v_id_tmp1 > 0;
-  read.commit();
   if (used) return refuse("该卡号已使用!", sle_1);
   const QString first = v_id_tmp.left(1);
   if (first == "6" || first == "8") {

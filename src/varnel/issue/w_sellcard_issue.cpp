@@ -1,8 +1,8 @@
 // The issue of a new card: one customer row and its opening journal row in one
 // unit of work, and the stripe write on request. When the stripe is wanted the
-// unit stays open (in a savepoint of its own) until the write's outcome arrives
-// in vg_w_flag: written, it is committed; not written, nothing of the issue is
-// kept.
+// unit is held open (rt::HeldUnit) while the station waits for the write's
+// outcome in vg_w_flag: written, it is committed; not written, nothing of the
+// issue is kept.
 #include <QRegularExpression>
 
 #include "rt/profile.h"
@@ -115,7 +115,7 @@ void w_sellcard::issue(bool byEnter) {
 
 void w_sellcard::issue_held(bool byEnter) {
   auto commitNow = [&]() -> bool {
-    if (hold_.end(true) == rt::SavepointHold::End::Kept) return true;
+    if (hold_.end(true) == rt::HeldUnit::End::Kept) return true;
     issue_failed(issue::JournalFailed, byEnter);
     return false;
   };
@@ -177,13 +177,13 @@ void w_sellcard::issue_failed(int why, bool byEnter) {
 
 w_sellcard::Settled w_sellcard::settle(bool written) {
   switch (hold_.end(written)) {
-    case rt::SavepointHold::End::NotHeld:
+    case rt::HeldUnit::End::NotHeld:
       return Settled::None;
-    case rt::SavepointHold::End::Kept:
+    case rt::HeldUnit::End::Kept:
       return Settled::Committed;
-    case rt::SavepointHold::End::Undone:
+    case rt::HeldUnit::End::Undone:
       return Settled::RolledBack;
-    case rt::SavepointHold::End::Failed:
+    case rt::HeldUnit::End::Failed:
       break;
   }
   return Settled::Failed;

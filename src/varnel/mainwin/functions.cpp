@@ -40,10 +40,8 @@ void myyield(long long in_tield) {
 
 long long get_ljrc(long long at_most) {
   long long lsz_ljrc = 0;
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   if (at_most < 0) rt::sqlca().SelectInto("SELECT count ( *) FROM lsz WHERE bz =0", {}, {lsz_ljrc});
   else rt::sqlca().SelectInto("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
-  read.commit();
   sql_error();
   if (rt::sqlca().SQLCode == 0) return lsz_ljrc;
   return -1;
@@ -51,18 +49,14 @@ long long get_ljrc(long long at_most) {
 
 long long get_jfkkhs() {
   long long v_jfkkhs = 0;
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::sqlca().SelectInto("select count ( *) from sell_user where bz <> 3", {}, {v_jfkkhs});
-  read.commit();
   sql_error();
   return v_jfkkhs;
 }
 
 rt::Decimal get_jfkye() {
   std::optional<rt::Decimal> v_jfkye;
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::sqlca().SelectInto("select sum ( ye ) from sell_user where bz <> 3", {}, {v_jfkye});
-  read.commit();
   if (rt::sqlca().SQLCode != 0 || !v_jfkye) return rt::Decimal();
   return *v_jfkye;
 }
@@ -70,9 +64,7 @@ rt::Decimal get_jfkye() {
 void get_jfkkhs_ye(long long& count, rt::Decimal& balance) {
   std::optional<rt::Decimal> sum;
   count = 0;
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::sqlca().SelectInto("select count ( *), sum ( ye ) from sell_user where bz <> 3", {}, {count, sum});
-  read.commit();
   sql_error();
   balance = rt::sqlca().SQLCode == 0 && sum ? *sum : rt::Decimal();
 }

@@ -219,7 +219,7 @@ void main::read_station() {
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
   QStringList operators;
-  // the failures of the reads, shown in their order once the reading unit has ended
+  // the failures of the reads, shown in their order once the cursor is closed
   std::vector<Outcome> failures;
   auto noted = [&](long rc) {
     if (rc < 0) failures.push_back(Outcome::fail(t));
@@ -227,7 +227,6 @@ void main::read_station() {
   };
   long rc = 0;
   {
-    rt::Unit read = rt::Unit::read(t);
     rc = noted(t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
                             {name, xtrq, jdbz, qiyou, chaiyou, hkbz}));
     // the operator filter; a failure of the settings row is told a second time before it
@@ -461,10 +460,8 @@ void main::timer_refresh() {
   QString name, jdbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  rt::Unit read = rt::Unit::read(t);          // ended before the pause
   const long rc = t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
                                {name, xtrq, jdbz, qiyou, chaiyou});
-  read.commit();
   if (rc == 0) {
     xt_name = name;
     g_xtrq = xtrq;

@@ -12,10 +12,7 @@ int check_prems(int in_point) {
   QString lev = "";
   std::optional<QString> prems = QString("");
   // read afresh at every call: a change by the editor applies at once
-  {
-    rt::Unit read = rt::Unit::read(rt::sqlca());
-    rt::sqlca().SelectInto("SELECT lev, prems FROM oper WHERE id = ?", {g_oprid}, {lev, prems});
-  }
+  rt::sqlca().SelectInto("SELECT lev, prems FROM oper WHERE id = ?", {g_oprid}, {lev, prems});
   if (!prems) {
     rt::MessageBox("错误！", "操作员权限设置错误！请管理员重新设置该操作员权限！", rt::Icon::StopSign);
     return -1;

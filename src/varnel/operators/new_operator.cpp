@@ -15,12 +15,7 @@ bool check_operator_code(const QString& code) {
 bool check_new_operator_code(const QString& code) {
   if (!check_operator_code(code)) return false;
   long long n = 0;
-  long rc = 0;
-  {
-    // the read ends before the box waits for the operator
-    rt::Unit read = rt::Unit::read(rt::sqlca());
-    rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
-  }
+  const long rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
   if (rc == 0 && n > 0) {
     rt::MessageBox("提示：", "操作员已存在，重新增加");
     return false;

@@ -113,12 +113,8 @@ void w_prems::sle_1_modified() {
   } else if (mode_ == kUpd) {
     QString id, name, passwd, lev;
     std::optional<QString> prems;
-    long rc = 0;
-    {
-      rt::Unit read = rt::Unit::read(t);
-      rc = t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
-                        {id, name, passwd, lev, prems});
-    }
+    const long rc = t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
+                                 {id, name, passwd, lev, prems});
     if (rc != 0) {
       rt::MessageBox("提示：", "操作员不存在，重新输入");
       return refuseCode();

@@ -33,9 +33,7 @@ void w_retireczy::onOpen() { sle_1->setFocus(); }
 bool w_retireczy::checkCode(const QString& code) {
   if (check_operator_code(code)) {
     QString name;
-    rt::Unit read = rt::Unit::read(rt::sqlca());
     const long rc = rt::sqlca().SelectInto("SELECT name FROM oper WHERE id = ?", {code}, {name});
-    read.commit();
     if (rc == 0) return true;
     rt::MessageBox("提示：", "操作员不存在!");
   }

@@ -265,9 +265,7 @@ int w_query::sle_2_modified() {
   if (!rt::IsNumber(card)) return refuse("卡号必须为数字!");
   QString id, bz;
   rt::Transaction& t0 = rt::sqlca();
-  rt::Unit read = rt::Unit::read(t0);
   t0.SelectInto("SELECT id, bz FROM sell_user WHERE id = ?", {card}, {id, bz});
-  read.commit();
   if (t0.SQLCode == 100) return refuse("该卡号不存在!");
   if (t0.SQLCode == 0) {
     p_3->setFocus();

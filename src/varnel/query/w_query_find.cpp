@@ -18,9 +18,7 @@ w_query::Run w_query::card_search(long& rc) {
   const QString T = sle_1->text();
   rt::Transaction& t = rt::sqlca();
   long long count = 0;
-  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("SELECT count(*) FROM sell_user WHERE id = ? OR name = ? OR shouji = ?", {T, T, T}, {count});
-  read.commit();
   if (t.SQLCode == 100 || count < 1) {
     rt::MessageBox("错误!", "该VIP客户的信息不存在!", rt::Icon::StopSign);
     sle_1->setSelection(0, sle_1->text().size());

@@ -52,7 +52,6 @@ std::optional<long long> journal(const Redemption& r, const rt::Decimal& balance
 }  // namespace
 
 std::optional<GoodsPoints> goods_points(const QString& goods, const rt::Decimal& quantity) {
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   rt::Decimal price;
   if (rt::sqlca().SelectInto("select points from jfdhsp where jfdhsp = ?", {goods}, {price}) != 0) return std::nullopt;
   return GoodsPoints{price, price * quantity};
@@ -67,11 +66,8 @@ Outcome check_redemption(const Redemption& r) {
   if (over > rt::Decimal::fromMantissa(1, 2))
     return Outcome::refuse(OverBalance, "错误！", "要使用的积分不能大于原有的积分！差额" + rt::String(over) + "分",
                            rt::Icon::Information);
-  // read and ended before the question waits for the operator
-  rt::Unit read = rt::Unit::read(rt::sqlca());
   std::optional<long long> limit = 0, used = 0;
   rt::sqlca().SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {r.goods}, {limit, used});
-  read.commit();
   // an empty redeemed count counts from 0
   if (limit && used.value_or(0) >= *limit) return soldOut();
   return Outcome::post();

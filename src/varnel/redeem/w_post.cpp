@@ -88,9 +88,7 @@ void w_post::onOpen() {
     return;
   }
   dw_1->SetTransObject(t);
-  rt::Unit read = rt::Unit::read(t);
   dw_1->Retrieve();
-  read.commit();
   if (g_hkbz != "0") return;
   if (vg_cardno.size() == 6) {
     sle_1->SetText(vg_cardno);
@@ -111,10 +109,8 @@ void w_post::get_user_msg() {
   std::optional<rt::Decimal> ye;
   std::optional<QString> bz;
   inLookup_ = true;
-  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select name , dw , ye , bz from sell_user where id = ?", {sle_1->text()}, {name, dw, ye, bz});
   const long code = t.SQLCode;
-  read.commit();
   if (code == 100) {
     rt::MessageBox("提示!", "该卡号不存在或该户已销户!");
     Close();

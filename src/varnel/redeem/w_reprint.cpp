@@ -63,11 +63,9 @@ void w_reprint::p_2_clicked() {
   long long scratch = 0;
   long code = 100;
   if (valid) {
-    rt::Unit read = rt::Unit::read(t);
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
     const bool busy = t.busy();
-    read.commit();
     code = t.SQLCode;
     // a held database is busy, never a number that does not exist
     if (busy) {

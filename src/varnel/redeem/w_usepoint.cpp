@@ -179,7 +179,6 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
 void w_usepoint::loadGoods(bool reload) {
   rt::Transaction& t = rt::sqlca();
   LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(t);
   rt::Cursor jfdhsp_cur(t, kGoodsCursor);
   QString name;
   rt::Decimal points;
@@ -199,7 +198,6 @@ void w_usepoint::loadGoods(bool reload) {
     jfdhsp_cur.Fetch({name, points});
   }
   jfdhsp_cur.Close();
-  read.commit();
   failures.show();
   ddlb_1->SelectItem(1);
   // the opening shows the price with two places, the reload as it stands
@@ -326,13 +324,9 @@ void w_usepoint::sle_1_modified() {
 void w_usepoint::ddlb_1_modified() {
   rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
-  LaterFailures failures;  // shown once the read has ended
-  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
-  failures.note();
   const long code = t.SQLCode;
-  read.commit();
-  failures.show();
+  if (code < 0) show_failure(Outcome::fail(t));
   vs_points = price;
   if (code == 0) {
     sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));

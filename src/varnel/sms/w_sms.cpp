@@ -275,7 +275,6 @@ void w_sms::load_customers() {
   QString shouji, name, xb;
   LaterFailures failures;  // shown once the read has ended
   {
-    rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor org_cur(rt::sqlca(),
                        "SELECT shouji , name , xb FROM sell_user where shouji <> '' and bz <> 3 "
                        "order by id DESC");
@@ -300,7 +299,6 @@ void w_sms::load_birthdays() {
   QString shouji, name, xb;
   LaterFailures failures;  // shown once the read has ended
   {
-    rt::Unit read = rt::Unit::read(rt::sqlca());
     rt::Cursor find_cur(rt::sqlca(),
                         "SELECT shouji , name , xb , shengri , syts FROM shengri_tmp "
                         "where shouji <> '' and shengri is not null order by syts");

@@ -81,7 +81,6 @@ Outcome settle(const rt::DateTime& day, const std::function<void(int)>& progress
     failed = Outcome::fail(t);
   }
   // a failed run undoes the whole of it; the state in memory follows the table again
-  rt::Unit read = rt::Unit::read(t);
   t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
   return failed;
 }

@@ -13,7 +13,7 @@ std::optional<rt::Decimal> journal_total(const QString& condition) {
   long rc = 0;
   {
     // the count and the sum agree with each other; the unit ends before any box
-    rt::Unit read = rt::Unit::read(t);
+    rt::ReadUnit read(t);
     rc = t.SelectInto("SELECT count(*) FROM lsz WHERE " + condition, {}, {lsz_ljrc});
     if (rc == 0 && lsz_ljrc && *lsz_ljrc > 0)
       rc = t.SelectInto("SELECT SUM( fse ) FROM lsz WHERE " + condition, {}, {lsz_ljje});

@@ -42,9 +42,7 @@ void w_jytongji::cb_2_clicked() {
   rt::Transaction& t = rt::sqlca();
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
   dw_2->SetTransObject(t);
-  rt::Unit read = rt::Unit::read(t);
   dw_2->Retrieve();
-  read.commit();
   const QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
   if (!pro_printer.isEmpty()) {
     QString quoted = pro_printer;

@@ -5,7 +5,7 @@
 
 namespace rt {
 
-class SavepointHold {
+class HeldUnit {
  public:
   // How an end went.
   enum class End {
@@ -15,7 +15,7 @@ class SavepointHold {
     Failed,   // the COMMIT failed: the held work was rolled back, SQLCode says why
   };
 
-  explicit SavepointHold(Transaction& t = sqlca()) : unit_(Unit::deferred(t)) {}
+  explicit HeldUnit(Transaction& t = sqlca()) : unit_(Unit::deferred(t)) {}
   // Opens the hold unless it is open already; false when it cannot be opened.
   bool begin() { return unit_.begin(); }
   // Ends an open hold: kept (true) or undone.

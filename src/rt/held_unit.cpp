@@ -1,8 +1,8 @@
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 
 namespace rt {
 
-SavepointHold::End SavepointHold::end(bool keep) {
+HeldUnit::End HeldUnit::end(bool keep) {
   if (!unit_.open()) return End::NotHeld;
   if (!keep) {
     unit_.rollback();

@@ -4,16 +4,16 @@
 #include <optional>
 #include <sqlite3.h>
 
-#include "rt/savepoint_hold.h"
+#include "rt/held_unit.h"
 #include "rt/sql.h"
 #include "support/commit_failure.h"
 #include "support/writes.h"
 
 namespace {
 
-using Hold = rt::SavepointHold;
+using Hold = rt::HeldUnit;
 
-class SavepointHoldTest : public ::testing::Test {
+class HeldUnitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
@@ -49,7 +49,7 @@ class SavepointHoldTest : public ::testing::Test {
 // The outcome keeps or undoes the held work. Held on its own it is the whole transaction;
 // held inside another unit's work it is a part of it: kept, it goes with that work; undone,
 // the other work stays its owner's.
-TEST_F(SavepointHoldTest, TheOutcomeDecidesTheHeldWork) {
+TEST_F(HeldUnitTest, TheOutcomeDecidesTheHeldWork) {
   struct Case {
     const char* name;
     bool workBefore;
@@ -90,7 +90,7 @@ TEST_F(SavepointHoldTest, TheOutcomeDecidesTheHeldWork) {
 
 // While the hold is open no other window's unit ends it: another unit begun meanwhile is a
 // part of the held work, kept or undone with it.
-TEST_F(SavepointHoldTest, NoOtherUnitEndsAHeldUnit) {
+TEST_F(HeldUnitTest, NoOtherUnitEndsAHeldUnit) {
   for (bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "undone");
     ASSERT_TRUE(testsupport::commitWrites("DELETE FROM w", {}, t));
@@ -114,7 +114,7 @@ TEST_F(SavepointHoldTest, NoOtherUnitEndsAHeldUnit) {
 }
 
 // A forgotten hold undoes its work and can begin again.
-TEST_F(SavepointHoldTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
+TEST_F(HeldUnitTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
   Hold hold(t);
   ASSERT_TRUE(hold.begin());
   insert("x");
@@ -129,7 +129,7 @@ TEST_F(SavepointHoldTest, AForgottenHoldUndoesItsWorkAndBeginsAgain) {
 }
 
 // A COMMIT that fails ends the hold with its work undone.
-TEST_F(SavepointHoldTest, AFailedCommitUndoesTheHeldWork) {
+TEST_F(HeldUnitTest, AFailedCommitUndoesTheHeldWork) {
   Hold hold(t);
   ASSERT_TRUE(hold.begin());
   insert("x");
