@@ -142,7 +142,7 @@ TEST(SettingsStation, IssuesACardHeldAcrossAnotherStationsWork) {
             const QStringList names = QDir(folder + "/data").entryList({"points_*"});
             return std::any_of(names.begin(), names.end(), [](const QString& n) { return !n.endsWith(".part"); });
           },
-          2000);
+          1000);
     });
     testsupport::Driver(w).click("p_2");
     w->Close();
