@@ -36,6 +36,11 @@ QString databaseGoneText() { return "数据库文件已不存在或已被替换�
 
 namespace {
 
+// The failure of the last call on a connection, told by that connection.
+DbResult failureOf(sqlite3* db) {
+  return DbResult::failure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
 // A connection of its own on a database file, closed with the object.
 struct Connection {
   sqlite3* db = nullptr;
@@ -49,7 +54,7 @@ struct Connection {
   Connection& operator=(const Connection&) = delete;
   DbResult failure() const {
     if (!db) return DbResult::failure(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-    return DbResult::failure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    return failureOf(db);
   }
   DbResult exec(const char* sql) const {
     if (rc != SQLITE_OK) return failure();
@@ -65,7 +70,7 @@ DbResult fileFailure(const QString& what) {
 // The whole main database of `src` into the main database of `dst`, in one step.
 DbResult backup(sqlite3* dst, sqlite3* src) {
   sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-  if (!b) return DbResult::failure(sqlite3_extended_errcode(dst), QString::fromUtf8(sqlite3_errmsg(dst)));
+  if (!b) return failureOf(dst);
   const int step = sqlite3_backup_step(b, -1);
   const int finish = sqlite3_backup_finish(b);
   const int rc = step == SQLITE_DONE ? finish : step;
@@ -201,9 +206,6 @@ class WriteLockHold {
   const DbResult& result() const { return failure_; }
 
  private:
-  static DbResult failureOf(sqlite3* db) {
-    return DbResult::failure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-  }
   // back to the normal mode; the next access lets the lock go
   void release() {
     sqlite3_exec(db_, "PRAGMA locking_mode = NORMAL", nullptr, nullptr, nullptr);

@@ -117,7 +117,7 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
     return;
   }
   if (busy) {
-    show_failure(Outcome::fail(rt::Transaction::busyText(), true));
+    show_failure(Outcome::fail(t));
     return;
   }
   // no row (no such journal number, or no merchant row to join): no blank receipt

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "rt/dbcopy.h"
 #include "rt/decimal.h"
 #include "rt/sql.h"
 
@@ -27,16 +26,17 @@ bool emptyBalance(rt::Transaction& t, const StateChange& c) {
              {rt::String(c.when, "yyyy-mm-dd hh:mm:ss"), c.id, c.name, c.cphm, fse, ye}) == 0;
 }
 
-// Another station held the database, or its file went: told as every writer tells it, never
-// as the change's own error.
-bool heldOrGone(const rt::Transaction& t) { return t.SQLCode < 0 && (t.busy() || rt::databaseGone(t.SQLDBCode)); }
-
 }  // namespace
 
 Outcome changeState(const StateChange& c) {
   const bool closing = c.bz == 3;
   rt::Transaction& t = rt::sqlca();
-  auto failed = [&](const Outcome& own) { return heldOrGone(t) ? Outcome::fail(t) : own; };
+  // another station held the database, or its file went: told as every writer tells it, never
+  // as the change's own error
+  auto failed = [&](const Outcome& own) {
+    const Outcome why = Outcome::fail(t);
+    return why.busy || why.gone ? why : own;
+  };
   const Outcome notChanged =
       Outcome::refuse(StateNotChanged, "错误!", closing ? "销户处理错误!" : "修改卡状态错误!", rt::Icon::StopSign);
   rt::Unit unit(t);

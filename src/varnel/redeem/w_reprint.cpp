@@ -65,11 +65,10 @@ void w_reprint::p_2_clicked() {
   if (valid) {
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
-    const bool busy = t.busy();
     code = t.SQLCode;
     // a held database is busy, never a number that does not exist
-    if (busy) {
-      show_failure(Outcome::fail(rt::Transaction::busyText(), true));
+    if (t.busy()) {
+      show_failure(Outcome::fail(t));
       return;
     }
     if (kind_.reportSqlError) sql_error();
