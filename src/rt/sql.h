@@ -21,6 +21,13 @@ namespace rt {
 
 using Args = std::vector<Value>;
 
+// What a look-up came to: its row, no row, or a read that failed (another station held the
+// database, the file went away ...: SQLCode -1 and SQLErrText say why). Only None is "not
+// there"; a failed read decides nothing.
+enum class Found { Row, None, Failed };
+// The look-up outcome of the last SELECT INTO or FETCH by its SQLCode.
+inline Found found(long sqlCode) { return sqlCode == 0 ? Found::Row : sqlCode == 100 ? Found::None : Found::Failed; }
+
 // A prepared statement that finalizes itself.
 struct StmtFinalizer {
   void operator()(sqlite3_stmt* st) const;
@@ -97,6 +104,8 @@ class Transaction {
   // SELECT ... INTO: exactly one row expected; 100 leaves the destinations unchanged,
   // more than one row is an error.
   long SelectInto(const QString& sql, const Args& args, const Intos& into);
+  // SELECT ... INTO told as a look-up: Row, None (destinations unchanged) or Failed.
+  Found Lookup(const QString& sql, const Args& args, const Intos& into) { return found(SelectInto(sql, args, into)); }
   // EXECUTE IMMEDIATE of a DDL text in the schema's own column types (counter, currency,
   // text(n) ...): translated by the dialect, then run.
   long ExecuteImmediate(const QString& ddl);

@@ -199,8 +199,7 @@ bool w_addvalue::eventFilter(QObject* o, QEvent* e) {
 // ---------------------------------------------------------------------------
 
 void w_addvalue::onOpen() {
-  if (check_prems(1) != 1) {
-    rt::MessageBox("提示！", "该用户没有添加积分卡的权限！");
+  if (!prems_granted(1, {"提示！", "该用户没有添加积分卡的权限！"})) {
     Close();
     return;
   }

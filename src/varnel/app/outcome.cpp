@@ -13,8 +13,9 @@ Outcome Outcome::fail(const rt::Transaction& t, const char* fallback) {
 }
 
 void show_failure(const Outcome& o, const std::optional<rt::Notice>& box) {
-  if (o.busy) rt::Show({"错误", rt::Transaction::busyText(), rt::Icon::StopSign});
-  else if (o.gone) rt::Show({"数据库错误", rt::databaseGoneText(), rt::Icon::StopSign});
+  const QString after = o.stored.isEmpty() ? QString() : "\r\n" + o.stored;
+  if (o.busy) rt::Show({"错误", rt::Transaction::busyText() + after, rt::Icon::StopSign});
+  else if (o.gone) rt::Show({"数据库错误", rt::databaseGoneText() + after, rt::Icon::StopSign});
   else if (box) rt::Show(*box);
   else if (!o.error.isEmpty()) rt::Show({"数据库错误", o.error, rt::Icon::Information});
 }
@@ -22,4 +23,17 @@ void show_failure(const Outcome& o, const std::optional<rt::Notice>& box) {
 void show_outcome(const Outcome& o) {
   if (o.kind == Outcome::Refused) rt::Show(o.notice);
   else if (o.kind == Outcome::Failed) show_failure(o);
+}
+
+void show_read_failure(const rt::Transaction& t, const QString& stored) {
+  Outcome o = Outcome::fail(t, "读取数据库失败！");
+  if (!o.busy && !o.gone && !stored.isEmpty()) o.error += "\r\n" + stored;
+  show_failure(o.with_stored(stored));
+}
+
+rt::Found look_up(const QString& sql, const rt::Args& args, const rt::Intos& into, const QString& stored) {
+  rt::Transaction& t = rt::sqlca();
+  const rt::Found f = t.Lookup(sql, args, into);
+  if (f == rt::Found::Failed) show_read_failure(t, stored);
+  return f;
 }

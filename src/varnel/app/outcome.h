@@ -5,10 +5,7 @@
 #include <optional>
 
 #include "rt/notice.h"
-
-namespace rt {
-class Transaction;
-}
+#include "rt/sql.h"
 
 struct Outcome {
   enum Kind { Posted, Refused, Failed };
@@ -18,6 +15,7 @@ struct Outcome {
   QString error;      // a failure's text; empty: failed without a box (the work was undone)
   bool busy = false;  // failed because another station held the database
   bool gone = false;  // failed because the database file was removed or replaced under the station
+  QString stored;     // what was and was not stored, told after a busy or vanished database
   long long row = 0;  // the journal number a posted write produced, where the rule says so
 
   bool posted() const { return kind == Posted; }
@@ -44,11 +42,26 @@ struct Outcome {
     o.busy = busy;
     return o;
   }
+  // The same outcome, telling what was and was not stored after its reason.
+  Outcome with_stored(const QString& text) const {
+    Outcome o = *this;
+    o.stored = text;
+    return o;
+  }
 };
 
 // The one way a failure is shown: the busy text under "错误" whenever another station held
 // the database; otherwise the window's own failure box when it has one, else the database's
-// text under "数据库错误". Nothing for a failure without text and no box of its own.
+// text under "数据库错误". Nothing for a failure without text and no box of its own. A busy or
+// vanished database is followed by what was and was not stored (`stored`), when the outcome
+// says.
 void show_failure(const Outcome& o, const std::optional<rt::Notice>& box = std::nullopt);
+
+// A look-up whose failure is told: Row, None (nothing shown: the caller says "does not
+// exist"), or Failed once show_failure has told the failed read, followed by `stored`. A
+// failed look-up decides nothing and leaves the destinations as they were.
+rt::Found look_up(const QString& sql, const rt::Args& args, const rt::Intos& into, const QString& stored = {});
+// Tells the failure of the last read on `t` as look_up does.
+void show_read_failure(const rt::Transaction& t, const QString& stored = {});
 // A refusal's box, or the failure as show_failure tells it; nothing for a posted outcome.
 void show_outcome(const Outcome& o);

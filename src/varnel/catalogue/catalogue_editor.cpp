@@ -159,10 +159,7 @@ void catalogue_editor::cb_3_clicked() {
 }
 
 void catalogue_editor::p_7_clicked() {
-  if (check_prems(5) != 1) {
-    rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
-    return;
-  }
+  if (!prems_granted(5, {"提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign})) return;
   rt::callFunction(rt::fn::f_dw2excel, dw_1);
   winapi::SetCurrentDirectoryA(current_dir);
   p_7->setPictureName("image\\toExcel1.gif");

@@ -33,27 +33,18 @@ bool managerLevel() { return g_lev == "9" || g_lev == "0" || g_lev == "8"; }
 void main::p_4_clicked() {
   p_4->setPictureName("image\\tjjf_1.gif");
   vg_open_flag = "w_addvalue";
-  if (check_prems(1) != 1) {
-    rt::MessageBox(kTitle, "该用户没有添加积分的权限！");
-    return;
-  }
+  if (!prems_granted(1, {kTitle, "该用户没有添加积分的权限！"})) return;
   rt::Open(g_hkbz == "1" ? "w_addvalue" : "w_readcard");
 }
 
 void main::p_2_clicked() {
   vg_open_flag = "w_post";
-  if (check_prems(2) != 1) {
-    rt::MessageBox(kTitle, "该用户没有使用积分卡的权限！");
-    return;
-  }
+  if (!prems_granted(2, {kTitle, "该用户没有使用积分卡的权限！"})) return;
   rt::Open(g_hkbz == "1" ? "w_usepoint" : "w_readcard");
 }
 
 void main::p_3_clicked() {
-  if (check_prems(3) != 1) {
-    rt::MessageBox(kTitle, "该用户没有发放积分卡的权限！");
-    return;
-  }
+  if (!prems_granted(3, {kTitle, "该用户没有发放积分卡的权限！"})) return;
   rt::Open("w_sellcard");
 }
 
@@ -88,10 +79,7 @@ void main::phl_help_clicked() {
 }
 
 void main::phl_4_clicked() {
-  if (check_prems(6) != 1) {
-    rt::MessageBox(kTitle, "该柜员没有导出交易数据的权限！", rt::Icon::StopSign);
-    return;
-  }
+  if (!prems_granted(6, {kTitle, "该柜员没有导出交易数据的权限！", rt::Icon::StopSign})) return;
   rt::callFunction(rt::fn::f_dw2excel, dw_1);
   winapi::SetCurrentDirectoryA(current_dir);
 }

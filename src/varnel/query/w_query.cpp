@@ -357,10 +357,7 @@ void w_query::f_dwsort(rt::dw::DataWindow& fdw_dw, const QString& fdwo_dwo) { rt
 // ---- buttons ----
 
 int w_query::p_7_clicked() {
-  if (check_prems(5) != 1) {
-    rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
-    return -1;
-  }
+  if (!prems_granted(5, {"提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign})) return -1;
   rt::callFunction(rt::fn::f_dw2excel, dw_1);
   winapi::SetCurrentDirectoryA(current_dir);
   p_7->setPictureName("image\\toExcel1.gif");

@@ -212,8 +212,7 @@ void w_usepoint::onOpen() {
   cbx_1->setChecked(flag);
   cb_1->setVisible(flag);
 
-  if (check_prems(2) != 1) {
-    rt::MessageBox("提示！", "该用户没有使用积分卡的权限！");
+  if (!prems_granted(2, {"提示！", "该用户没有使用积分卡的权限！"})) {
     Close();
     return;
   }

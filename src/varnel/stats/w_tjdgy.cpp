@@ -111,10 +111,7 @@ void w_tjdgy::mc_4_dateselected(const QDate& d) {
 }
 
 void w_tjdgy::p_1_clicked() {
-  if (check_prems(5) != 1) {
-    rt::MessageBox("提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign);
-    return;
-  }
+  if (!prems_granted(5, {"提示！", "该柜员没有导出客户信息的权限！", rt::Icon::StopSign})) return;
   rt::callFunction(rt::fn::f_dw2excel, dw_1);
   winapi::SetCurrentDirectoryA(current_dir);
 }
