@@ -305,6 +305,96 @@ TEST_F(Redemption, AReceiptAnotherStationKeepsFromBeingReadSaysTheRedemptionIsSt
   EXPECT_EQ(rt::message().StringParm, "insert_ok");
 }
 
+// The receipt printer of the settings is the run's printer from the receipt on, whatever the
+// receipt then does, so the reprint the operator makes afterwards (which names no printer)
+// comes out of it; a receipt printer that is not installed never becomes the run's printer,
+// and a receipt that is not printed at all leaves the run's printer alone.
+TEST_F(Redemption, TheReprintAfterAReceiptGoesToTheReceiptPrinter) {
+  printers->add("办公室");
+  printers->add("小票机");
+  printers->defaultName = "办公室";
+  sql("UPDATE xtcs SET name = '加油站甲'");
+  sql("UPDATE sell_user SET ye = 1000 WHERE id = '000001'");
+  sql("CREATE TABLE xtcs_kept AS SELECT * FROM xtcs");
+  testsupport::OtherStation other(path("data/points"));
+  enum class Meanwhile { Nothing, RowGone, Held };
+  const QString printed = "打   印   完   成", failed = "打   印   出   错";
+  const QString noRow = "错误：   没有找到要打印的交易记录",
+                noPrinter = "错误：   打印交易清单出错！可能是没有安装打印机。";
+  const struct {
+    const char* what;
+    const char* printFlag;
+    const char* named;             // [PRINT] PRINTER
+    const char* before;            // the run's printer before the redemption ("" the default)
+    Meanwhile meanwhile;           // while the operator gets the printer ready
+    QString receiptBox, saying;    // the receipt's last box and how its text starts ("" no print step)
+    QString receiptOn, reprintOn;  // where the jobs went ("" nowhere)
+  } cases[] = {
+      {"printed", "1", "小票机", "", Meanwhile::Nothing, printed, "数据送入打印机结束！", "小票机", "小票机"},
+      {"row not found", "1", "小票机", "", Meanwhile::RowGone, failed, noRow, "", "小票机"},
+      {"read busy", "1", "小票机", "", Meanwhile::Held, failed, rt::Transaction::busyText(), "", "小票机"},
+      {"named printer not installed", "1", "仓库", "", Meanwhile::Nothing, failed, noPrinter, "", "办公室"},
+      {"not installed, the receipt printer set before", "1", "仓库", "小票机", Meanwhile::Nothing, failed, noPrinter,
+       "", "小票机"},
+      {"print switch off", "0", "小票机", "", Meanwhile::Nothing, "", "", "", "办公室"},
+      {"none named", "1", "", "", Meanwhile::Nothing, printed, "数据送入打印机结束！", "办公室", "办公室"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::dw::setCurrentPrinter(c.before);
+    printers->handed.clear();
+    ui->shown.clear();
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", c.printFlag);
+    rt::SetProfileString(ini_file, "PRINT", "PRINTER", c.named);
+    onCard([&](w_usepoint* w) {
+      ui->expect("提示", "", 1);
+      if (!c.receiptBox.isEmpty()) {
+        ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] {
+          if (c.meanwhile == Meanwhile::RowGone) sql("DELETE FROM xtcs");
+          if (c.meanwhile == Meanwhile::Held) {
+            ASSERT_TRUE(other.holdAll());
+          }
+        });
+        ui->expect(c.receiptBox, "", 1, [&] { other.release(); });
+      }
+      testsupport::Driver(w).click("p_2");
+    });
+    EXPECT_TRUE(ui->allShown());
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_TRUE(ui->shown.back().text.startsWith(c.saying)) << ui->shown.back().text.toStdString();
+    EXPECT_EQ(rt::message().StringParm, "insert_ok");
+    if (c.meanwhile == Meanwhile::RowGone) sql("INSERT INTO xtcs SELECT * FROM xtcs_kept");
+    ASSERT_EQ(printers->handed.size(), c.receiptOn.isEmpty() ? 0u : 1u);
+    if (!c.receiptOn.isEmpty()) {
+      EXPECT_EQ(printers->handed[0].printer.toStdString(), c.receiptOn.toStdString());
+    }
+
+    // the operator opens the window again and reprints the redemption's receipt
+    const QString number = scalar("SELECT max(lsh) FROM lsz");
+    rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+    vg_cardno = "000001";
+    QStringList seen;
+    ASSERT_TRUE(drive<rt::Window>("w_usepoint", [&](rt::Window* w) {
+      seen << w->className();
+      testsupport::Driver d(w);
+      if (w->className() == "w_usepoint") {
+        d.click("cb_1");
+        return;
+      }
+      d.keys(number);
+      ui->expect("打印提示", "请准备好打印机，按确定后打印");
+      ui->expect(printed, "数据送入打印机结束！");
+      d.click("p_2");
+      d.click("p_1");
+    }));
+    EXPECT_EQ(seen, QStringList({"w_usepoint", "w_reprint1"}));
+    EXPECT_TRUE(ui->allShown());
+    ASSERT_EQ(printers->handed.size(), c.receiptOn.isEmpty() ? 1u : 2u);
+    EXPECT_EQ(printers->handed.back().printer.toStdString(), c.reprintOn.toStdString());
+  }
+  EXPECT_EQ(balance(), "790");
+}
+
 TEST_F(Redemption, NoPrinterStillClosesWithTheRedemptionCommitted) {
   rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
   onCard([&](w_usepoint* w) {

@@ -89,6 +89,9 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
       QString quoted = pro_printer;
       quoted.replace("~", "~~").replace("'", "~'");
       dw_1.Modify("DataWindow.printer='" + quoted + "'");
+      // the receipt printer serves the run's later jobs too, whether this receipt prints or
+      // not; a printer that is not installed changes nothing
+      rt::dw::setCurrentPrinter(pro_printer);
     }
   }
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");

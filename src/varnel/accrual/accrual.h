@@ -39,12 +39,13 @@ enum class ReceiptKind { Accrual, Redemption };
 enum class ReceiptOf { Posting, Reprint };
 
 // The receipt print step on a window's invisible receipt DataWindow (d_printlsz for
-// accrual, d_print1 for redemption): binds [PRINT] PRINTER when applyPrinter, asks the
-// operator to get the printer ready, retrieves the journal row `lsh` (the one the posting
-// wrote, or the one asked for) with the merchant name and prints it as job "交易清单打印",
-// reporting the outcome in a box. Without a row nothing is printed and the box says so. When
-// another station holds the database the box says busy; after a posting also that the posting
-// is stored and its receipt can be printed again.
+// accrual, d_print1 for redemption): binds [PRINT] PRINTER when applyPrinter (an installed
+// one becomes the run's printer then, whatever the receipt does), asks the operator to get
+// the printer ready, retrieves the journal row `lsh` (the one the posting wrote, or the one
+// asked for) with the merchant name and prints it as job "交易清单打印", reporting the
+// outcome in a box. Without a row nothing is printed and the box says so. When another
+// station holds the database the box says busy; after a posting also that the posting is
+// stored and its receipt can be printed again.
 void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bool applyPrinter, ReceiptOf of);
 
 // The print switch of the accrual and redemption windows, clicked: stores [PRINT] PRINT_FLAG,
