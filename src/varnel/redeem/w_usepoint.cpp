@@ -259,14 +259,15 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
   if (code < 0) {
     const Outcome o = Outcome::fail(rt::sqlca());
     show_failure(o);
+    const bool held = o.busy || o.gone;
+    if (!held) rt::MessageBox("错误", "数据库操作错!");
     // another station holds the database: a typed number can be tried again once it is done
-    if (typed && (o.busy || o.gone)) {
+    if (typed && held) {
       setEntryEnabled(false);
       sle_1->setFocus();
       sle_1->selectAll();
       return Lookup::ReadFailed;
     }
-    rt::MessageBox("错误", "数据库操作错!");
     Close();
     return Lookup::ReadFailed;
   }
