@@ -107,9 +107,13 @@ TEST_F(HeldReads, OpeningsTellBusyOnceAfterOneWait) {
     const char* window;
     const char* from;
   } cases[] = {
-      {"w_usepoint", "from oper"},      {"w_usepoint", "from jfdhsp order"},
-      {"w_usepoint", "from sell_user"}, {"w_post", ""},
-      {"w_post", "sell_temp.id"},       {"w_post", "from sell_user"},
+      {"w_usepoint", ""},
+      {"w_usepoint", "from oper"},
+      {"w_usepoint", "from jfdhsp order"},
+      {"w_usepoint", "from sell_user"},
+      {"w_post", ""},
+      {"w_post", "sell_temp.id"},
+      {"w_post", "from sell_user"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.window) + " " + c.from);
