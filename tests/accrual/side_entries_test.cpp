@@ -9,6 +9,8 @@
 #include "rt/paths.h"
 #include "support/disk_full.h"
 #include "support/driver.h"
+#include "support/held_from.h"
+#include "support/other_station.h"
 
 using accrual_test::Accrual;
 
@@ -267,4 +269,40 @@ TEST_F(Manual, EnterInTheNumberFieldLooksUpThenActsAsOK) {
                EXPECT_EQ(w->cardno_flag, "1");
              });
   EXPECT_EQ(accrualCards, QStringList({"000123"}));
+}
+
+// A number looked up while another station holds the database: the busy box alone, the
+// card shown before is taken off and OK opens nothing; typed again once the station is done,
+// the card is taken.
+TEST_F(Manual, AHeldLookUpIsBusyAndHandsNothingOver) {
+  testsupport::OtherStation other(path("data/points"));
+  QStringList accrualCards;
+  ui->expect("提示", "卡号不存在!");  // the opening's accrual window for the start value
+  openManual([&](w_addvalue* a) { accrualCards << a->sle_1->text(); },
+             [&](w_sellcard_manage* w) {
+               type(w, "000123");
+               ASSERT_EQ(w->cardno_flag, "1");
+               ui->shown.clear();
+               {
+                 testsupport::HeldFrom held(other, "from sell_user");
+                 ui->expect("错误", rt::Transaction::busyText());
+                 type(w, "000123");
+                 EXPECT_TRUE(held.took());
+                 EXPECT_EQ(held.waits(), 1);
+                 other.release();
+               }
+               EXPECT_TRUE(ui->allShown());
+               ASSERT_EQ(ui->shown.size(), 1u) << boxes().join(" / ").toStdString();
+               EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
+               EXPECT_EQ(w->cardno_flag, "0");
+               EXPECT_EQ(fields(w), QStringList(8, ""));
+               testsupport::Driver(w).click("cb_1");
+               EXPECT_TRUE(accrualCards.isEmpty()) << "an accrual window opened on a card that was not read";
+               type(w, "000123");
+               EXPECT_EQ(w->cardno_flag, "1");
+               testsupport::Driver(w).click("cb_1");
+               EXPECT_EQ(ui->shown.size(), 1u) << boxes().join(" / ").toStdString();
+             });
+  EXPECT_EQ(accrualCards, QStringList({"000123"}));
+  EXPECT_EQ(committed("select count(*) from lsz"), "0");
 }

@@ -144,10 +144,6 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   p_7->setVisible(false);
   cbx_2->setVisible(false);
 
-  // typed text stops at the length of the journal column it goes to
-  limit_to_column(sle_2, "lsz", "user_name");
-  limit_to_column(sle_cphm, "lsz", "user_cphm");
-  limit_to_column(sle_beizhu, "lsz", "beiyong2");
   // tab sequence: sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1
   for (QWidget* w :
        std::initializer_list<QWidget*>{sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1})
@@ -163,7 +159,7 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_addvalue::sle_1_modified);
   // the amount field's losefocus: the focus went on to another control of this window
   focusConn_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (old == sle_10 && now && now->window() == this && !isClosing()) sle_10_losefocus();
+    if (old == sle_10 && now && now->window() == this && !isClosing() && !loading_) sle_10_losefocus();
   });
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_addvalue::ddlb_2_selectionchanged);
   // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on the OK and
@@ -199,7 +195,13 @@ bool w_addvalue::eventFilter(QObject* o, QEvent* e) {
 // ---------------------------------------------------------------------------
 
 void w_addvalue::onOpen() {
+  // Each read below stops the opening when it fails: the operator is told once, and no
+  // further read waits for a station that holds the database.
   if (!prems_granted(1, {"提示！", "该用户没有添加积分卡的权限！"})) {
+    Close();
+    return;
+  }
+  if (!wf_limit_fields()) {
     Close();
     return;
   }
@@ -207,7 +209,12 @@ void w_addvalue::onOpen() {
   const bool printing = rt::ProfileString(ini_file, "PRINT", "PRINT_FLAG", "") == "1";
   cbx_1->setChecked(printing);
   cb_1->setVisible(printing);
-  wf_fill_dgy();
+  const std::optional<QStringList> staff = wf_read_dgy();
+  if (!staff) {
+    Close();
+    return;
+  }
+  wf_fill_dgy(*staff);
 
   const QString parm = rt::message().StringParm;
   const bool sixChars = parm.size() == 6;
@@ -229,6 +236,20 @@ void w_addvalue::onOpen() {
   Timer(0.5);
 }
 
+bool w_addvalue::wf_limit_fields() {
+  // typed text stops at the length of the journal column it goes to
+  const std::pair<rt::SingleLineEdit*, const char*> fields[] = {
+      {sle_2, "user_name"}, {sle_cphm, "user_cphm"}, {sle_beizhu, "beiyong2"}};
+  for (auto [edit, column] : fields) {
+    limit_to_column(edit, "lsz", column);
+    if (rt::sqlca().SQLCode < 0) {
+      show_failure(Outcome::fail(rt::sqlca()));
+      return false;
+    }
+  }
+  return true;
+}
+
 void w_addvalue::wf_sale_entry(bool on) {
   sle_10->setEnabled(on);
   ddlb_2->setEnabled(on);
@@ -245,15 +266,19 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   customer::Row r;
   customer::selectRow(vg_cardno, r);
   const long code = rt::sqlca().SQLCode;
-  sql_error();
+  if (code < 0) {
+    const Outcome o = Outcome::fail(rt::sqlca());
+    show_failure(o);
+    const bool held = o.busy || o.gone;
+    if (!held) rt::MessageBox("错误", "数据库操作错!");
+    // another station holds the database: a typed number can be tried again once it is done
+    if (typed && held) return wf_unread();
+    Close();
+    return Closed;
+  }
   if (code == 100) {
     rt::MessageBox("提示", "卡号不存在!");
     return wf_refuse(typed, sle_1);
-  }
-  if (code != 0) {
-    rt::MessageBox("错误", "数据库操作错!");
-    Close();
-    return Closed;
   }
   iv_jyklx = r.jyklx.toString();
   const rt::DateTime valid = r.valid.toDateTime();
@@ -267,9 +292,15 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
     rt::MessageBox("提示", "卡状态错!");
     return wf_refuse(typed, p_1);
   }
+  // the card's products are read before anything of the card is shown
+  const std::optional<std::vector<FuelItem>> fuels = wf_read_jfsp();
+  if (!fuels) {
+    if (typed) return wf_unread();
+    Close();
+    return Closed;
+  }
   wf_show(r, typed);
-  if (typed) ddlb_2->clear();
-  wf_fill_jfsp(".");
+  wf_fill_jfsp(*fuels, ".");
   wf_discount_gate();
   vg_cardno = "";
   return Loaded;
@@ -283,6 +314,14 @@ w_addvalue::LoadResult w_addvalue::wf_refuse(bool typed, QWidget* focus) {
   // the card on screen is no longer the one in the number field
   wf_sale_entry(false);
   focus->setFocus();
+  return Refused;
+}
+
+w_addvalue::LoadResult w_addvalue::wf_unread() {
+  // nothing of the typed card was read: no sale on the card still shown
+  wf_sale_entry(false);
+  sle_1->setFocus();
+  sle_1->selectAll();
   return Refused;
 }
 
@@ -307,30 +346,34 @@ void w_addvalue::wf_show(const customer::Row& r, bool typed) {
   sle_yxyg->SetText(r.yxyg.toString());
 }
 
-void w_addvalue::wf_fill_jfsp(const QString& separator) {
+std::optional<std::vector<w_addvalue::FuelItem>> w_addvalue::wf_read_jfsp() {
   rt::Transaction& t = rt::sqlca();
-  LaterFailures failures;  // shown once the read has ended
   rt::Cursor jfsp_cur(t, "SELECT id , jfsp , petrolprice FROM jfsp order by id");
-  failures.note();
-  jfsp_cur.Open();
-  failures.note();
   const QString type = rt::Trim(iv_jyklx);
-  bool first = true;
-  while (true) {
+  std::vector<FuelItem> items;
+  long rc = jfsp_cur.Open();
+  while (rc == 0) {
     std::optional<long long> id;
     QString jfsp;
     std::optional<rt::Decimal> price;
-    long rc = jfsp_cur.Fetch({id, jfsp, price});
-    if (first) failures.note();
-    first = false;
+    rc = jfsp_cur.Fetch({id, jfsp, price});
     if (rc != 0) break;
     bool take = type.contains("汽油") ? jfsp.contains("汽油") : (type.contains("柴油") && jfsp.contains("柴油"));
-    if (take)
-      ddlb_2->AddSorted(fuel_item_text(id.value_or(0), jfsp, price.value_or(rt::Decimal(0))), Qt::CaseInsensitive,
-                        rt::Trim(jfsp));
+    if (take) items.push_back({fuel_item_text(id.value_or(0), jfsp, price.value_or(rt::Decimal(0))), rt::Trim(jfsp)});
   }
+  std::optional<Outcome> failed;
+  if (rc < 0) failed = Outcome::fail(t);
   jfsp_cur.Close();
-  failures.show();
+  if (failed) {
+    show_failure(*failed);  // once the read has ended
+    return std::nullopt;
+  }
+  return items;
+}
+
+void w_addvalue::wf_fill_jfsp(const std::vector<FuelItem>& items, const QString& separator) {
+  ddlb_2->clear();
+  for (const FuelItem& i : items) ddlb_2->AddSorted(i.text, Qt::CaseInsensitive, i.name);
   if (ddlb_2->count() > 0) {
     ddlb_2->SelectItem(1);
     const QString text = ddlb_2->text();
@@ -341,24 +384,29 @@ void w_addvalue::wf_fill_jfsp(const QString& separator) {
   }
 }
 
-void w_addvalue::wf_fill_dgy() {
+std::optional<QStringList> w_addvalue::wf_read_dgy() {
   rt::Transaction& t = rt::sqlca();
-  LaterFailures failures;  // shown once the read has ended
   rt::Cursor dgy_cur(t, "SELECT id , name FROM yuangong order by id DESC");
-  failures.note();
-  dgy_cur.Open();
-  failures.note();
-  bool first = true;
-  while (true) {
+  QStringList items;
+  long rc = dgy_cur.Open();
+  while (rc == 0) {
     QString id, name;
-    long rc = dgy_cur.Fetch({id, name});
-    if (first) failures.note();
-    first = false;
-    if (rc != 0) break;
-    ddlb_xyyg->AddSorted(rt::Trim(id) + " " + rt::Trim(name), Qt::CaseInsensitive);
+    rc = dgy_cur.Fetch({id, name});
+    if (rc == 0) items << rt::Trim(id) + " " + rt::Trim(name);
   }
+  std::optional<Outcome> failed;
+  if (rc < 0) failed = Outcome::fail(t);
   dgy_cur.Close();
-  failures.show();
+  if (failed) {
+    show_failure(*failed);  // once the read has ended
+    return std::nullopt;
+  }
+  return items;
+}
+
+void w_addvalue::wf_fill_dgy(const QStringList& items) {
+  ddlb_xyyg->clear();
+  for (const QString& i : items) ddlb_xyyg->AddSorted(i, Qt::CaseInsensitive);
   ddlb_xyyg->SelectItem(0);
 }
 
@@ -369,7 +417,10 @@ void w_addvalue::sle_1_modified() {
   ruled_ = false;
   sle_1->SetText(chg_cardno(sle_1->text()));
   vg_cardno = sle_1->text();
+  // focus moved by the load is not the operator leaving the amount field
+  loading_ = true;
   wf_load(true);
+  loading_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -377,22 +428,26 @@ void w_addvalue::sle_1_modified() {
 // ---------------------------------------------------------------------------
 
 bool w_addvalue::wf_price(rt::Decimal& price) {
+  rt::Transaction& t = rt::sqlca();
+  const rt::Notice unread{"错误", "读取油价时出错！", rt::Icon::StopSign};
   std::optional<rt::Decimal> p;
-  long rc = rt::sqlca().SelectInto("select petrolprice from jfsp where id = ?", {iv_jfspid}, {p});
-  if (rc != 0) return false;
-  // a missing or non-positive price gives no litres (no division by zero)
-  if (!p || !(*p > rt::Decimal(0))) return false;
+  const rt::Found f = t.Lookup("select petrolprice from jfsp where id = ?", {iv_jfspid}, {p});
+  if (f == rt::Found::Failed) {
+    show_failure(Outcome::fail(t), unread);
+    return false;
+  }
+  // no row, or a missing or non-positive price: no litres (no division by zero)
+  if (f == rt::Found::None || !p || !(*p > rt::Decimal(0))) {
+    rt::Show(unread);
+    return false;
+  }
   price = *p;
   return true;
 }
 
 bool w_addvalue::wf_litres() {
   rt::Decimal price;
-  bool ok = wf_price(price);
-  if (!ok) {
-    rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
-    return false;
-  }
+  if (!wf_price(price)) return false;
   id_petrolprice = price;
   QString l = litres_text(rt::Dec(sle_10->text()), id_petrolprice).value_or("0.00");
   sle_jf->SetText(l);
@@ -418,11 +473,7 @@ void w_addvalue::ddlb_2_selectionchanged(int) {
 
 void w_addvalue::wf_rule_points() {
   rt::Decimal price;
-  const bool priced = wf_price(price);
-  if (!priced) {
-    rt::MessageBox("错误", "读取油价时出错！", rt::Icon::StopSign);
-    return;
-  }
+  if (!wf_price(price)) return;
   id_petrolprice = price;
   ruled_ = true;
   if (std::optional<QString> points = wf_rule_value()) sle_jf->SetText(*points);
@@ -430,15 +481,24 @@ void w_addvalue::wf_rule_points() {
 
 std::optional<QString> w_addvalue::wf_rule_value() {
   rt::Transaction& t = rt::sqlca();
+  const rt::Notice noType{"错误 ", "加油卡类型不存在！", rt::Icon::StopSign};
   long long v_classid = 0;
-  long rc = t.SelectInto("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
-  if (rc != 0) {
-    rt::MessageBox("错误 ", "加油卡类型不存在！", rt::Icon::StopSign);
+  const rt::Found type = t.Lookup("select id from card_class where card_class = ?", {iv_jyklx}, {v_classid});
+  if (type == rt::Found::Failed) {
+    show_failure(Outcome::fail(t), noType);
+    return std::nullopt;
+  }
+  if (type == rt::Found::None) {
+    rt::Show(noType);
     return std::nullopt;
   }
   rt::Value cls, org, chang, weishu;
-  t.SelectInto("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
-               {cls, org, chang, weishu});
+  // no rule for the type gives 0 points; a rule that cannot be read gives none
+  if (t.Lookup("select class , org , chang , weishu from autopoints where id = ?", {v_classid},
+               {cls, org, chang, weishu}) == rt::Found::Failed) {
+    show_failure(Outcome::fail(t));
+    return std::nullopt;
+  }
   auto whole = [](const rt::Value& v) { return rt::Dec(v.toString()).toLongLong(); };
   std::optional<QString> points =
       rule_points(rt::Dec(sle_10->text()), whole(cls), whole(org), whole(chang), whole(weishu));
@@ -449,26 +509,31 @@ std::optional<QString> w_addvalue::wf_rule_value() {
 bool w_addvalue::wf_recompute() {
   const QString text = ddlb_2->text();
   iv_jfspid = rt::Integer(rt::Left(text, rt::Pos(text, ". ") - 1));
-  const bool ruled = ruled_;
-  if (!wf_litres()) return false;
-  if (!ruled) return true;
-  ruled_ = true;
-  std::optional<QString> points = wf_rule_value();
-  if (points) sle_jf->SetText(*points);
-  return points.has_value();
+  // every read first: one that fails leaves the fields as they were
+  rt::Decimal price;
+  if (!wf_price(price)) return false;
+  std::optional<QString> ruled;
+  if (ruled_ && !(ruled = wf_rule_value())) return false;
+  id_petrolprice = price;
+  const QString l = litres_text(rt::Dec(sle_10->text()), id_petrolprice).value_or("0.00");
+  st_26->setText(l);
+  sle_jf->SetText(ruled ? *ruled : l);
+  return true;
 }
 
 void w_addvalue::onTimer() {
   rt::Message& m = rt::message();
   if (m.StringParm == "SET_OK") {
     m.StringParm = "";
-    ddlb_2->clear();
-    sql_error();
-    wf_fill_jfsp(".");
+    // a list is replaced only by what was read: a failed read is told, leaves the lists as
+    // they were and ends the rebuild
+    const std::optional<std::vector<FuelItem>> fuels = wf_read_jfsp();
+    if (!fuels) return;
+    wf_fill_jfsp(*fuels, ".");
     wf_discount_gate();
-    ddlb_xyyg->clear();
-    sql_error();
-    wf_fill_dgy();
+    const std::optional<QStringList> staff = wf_read_dgy();
+    if (!staff) return;
+    wf_fill_dgy(*staff);
   }
   if (m.StringParm == "CHG_AUTOPOINTS") {
     m.StringParm = "";

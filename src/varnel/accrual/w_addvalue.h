@@ -8,7 +8,9 @@
 #include "varnel/accrual/posting.h"
 #include "varnel/app/customer_row.h"
 
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 class w_addvalue : public rt::Window {
   Q_OBJECT
@@ -68,27 +70,43 @@ class w_addvalue : public rt::Window {
 
  private:
   enum LoadResult { Loaded, Expired, Refused, Closed };
+  // the fields whose text goes to the journal stop at its columns' lengths; false once a
+  // failed read of them has been told
+  bool wf_limit_fields();
   LoadResult wf_load(bool typed);
   // a refused card: a read card closes the window, a typed one stops the sale and puts the
   // focus on `focus`
   LoadResult wf_refuse(bool typed, QWidget* focus);
+  // a typed card that could not be read: no sale, the number field ready for another try
+  LoadResult wf_unread();
   void wf_show(const customer::Row& r, bool typed);
-  void wf_fill_jfsp(const QString& separator);
-  void wf_fill_dgy();
+  // one item of the fuel list: its text and the product's name
+  struct FuelItem {
+    QString text, name;
+  };
+  // the lists' rows as read; nullopt once a failed read has been told
+  std::optional<std::vector<FuelItem>> wf_read_jfsp();
+  std::optional<QStringList> wf_read_dgy();
+  // the list emptied and filled with these items, its first chosen
+  void wf_fill_jfsp(const std::vector<FuelItem>& items, const QString& separator);
+  void wf_fill_dgy(const QStringList& items);
   void wf_sale_entry(bool on);
   void wf_discount_gate();
-  // price look-up and litres into sle_jf and st_26 (commit after the look-up when asked);
-  // false after the message of a price that cannot be read
+  // price look-up and litres into sle_jf and st_26; false after the message of a price that
+  // cannot be read
   bool wf_litres();
   void wf_rule_points();
   // the points of the card type's conversion rule for the amount shown; nullopt after a message
   std::optional<QString> wf_rule_value();
   // OK's own price, litres and points from the product and amount shown; false after a message
   bool wf_recompute();
+  // the chosen product's price; false once the operator was told why there is none
   bool wf_price(rt::Decimal& price);
   // what the screen holds for a posting
   accrual::Sale wf_sale() const;
   // the points field holds the rule's points (the last computation was the rule's)
   bool ruled_ = false;
+  // a typed card is being loaded
+  bool loading_ = false;
   QMetaObject::Connection focusConn_;
 };

@@ -9,6 +9,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/app/customer_row.h"
 
@@ -104,15 +105,19 @@ void w_sellcard_manage::sle_1_modified() {
   customer::Row row;
   customer::selectRow(id, row);  // the read ends before any box
   const long code = t.SQLCode;
-  sql_error();
+  if (code < 0) {
+    const Outcome o = Outcome::fail(t);
+    show_failure(o);
+    // the card shown before is not the number typed: nothing is topped up on it
+    clearFields();
+    sle_1->setFocus();
+    if (!o.busy && !o.gone) rt::MessageBox("错误", "数据库操作错!");
+    return;
+  }
   if (code == 100) {
     rt::MessageBox("提示", "卡号不存在! 请重新输入!", rt::Icon::StopSign);
     clearFields();
     sle_1->setFocus();
-    return;
-  }
-  if (code != 0) {
-    rt::MessageBox("错误", "数据库操作错!");
     return;
   }
   if (row.bz.isNull() || row.bz.toString() != "0") {

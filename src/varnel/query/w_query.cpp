@@ -10,6 +10,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/card/card.h"
 #include "varnel/operators/check_prems.h"
 
@@ -210,7 +211,7 @@ void w_query::rb_3_clicked() {
   p_7->show();
   dw_1->setDataObject("d_allcardmsgnew");
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
+  retrieve();
 }
 
 void w_query::rb_3_losefocus() { i_notes = 1; }
@@ -265,12 +266,14 @@ int w_query::sle_2_modified() {
   if (!rt::IsNumber(card)) return refuse("卡号必须为数字!");
   QString id, bz;
   rt::Transaction& t0 = rt::sqlca();
-  t0.SelectInto("SELECT id, bz FROM sell_user WHERE id = ?", {card}, {id, bz});
-  if (t0.SQLCode == 100) return refuse("该卡号不存在!");
-  if (t0.SQLCode == 0) {
+  const rt::Found f = t0.Lookup("SELECT id, bz FROM sell_user WHERE id = ?", {card}, {id, bz});
+  if (f == rt::Found::None) return refuse("该卡号不存在!");
+  if (f == rt::Found::Row) {
     p_3->setFocus();
     return 0;
   }
+  // a card that could not be looked up is told, never taken as missing; text and focus stay
+  show_failure(Outcome::fail(t0));
   return 1;
 }
 
@@ -333,7 +336,7 @@ void w_query::dw_1_uo_lclk(long row, const QString& dwo) {
     }
     const QString id = dw_1->GetItemString(row, "id");
     rt::OpenWithParm("w_usermsg", id, this);
-    dw_1->Retrieve();
+    retrieve();
   } else if (object.compare("d_cardmsg", Qt::CaseInsensitive) == 0) {
     if (dwo != "b_4") return;
     const long cur = dw_1->GetRow();

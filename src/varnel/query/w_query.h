@@ -72,4 +72,7 @@ class w_query : public rt::Window {
   // The journal of the card in sle_2 or of all cards; withType adds ddlb_1's type.
   Run journal(bool oneCard, bool withType);
   void hide_calendars();
+  // Reads dw_1 from the database; false once its failure has been told (the busy text when
+  // another station holds the database), the list then empty.
+  bool retrieve();
 };

@@ -18,25 +18,31 @@ w_query::Run w_query::card_search(long& rc) {
   const QString T = sle_1->text();
   rt::Transaction& t = rt::sqlca();
   long long count = 0;
-  t.SelectInto("SELECT count(*) FROM sell_user WHERE id = ? OR name = ? OR shouji = ?", {T, T, T}, {count});
-  if (t.SQLCode == 100 || count < 1) {
+  const rt::Found f =
+      t.Lookup("SELECT count(*) FROM sell_user WHERE id = ? OR name = ? OR shouji = ?", {T, T, T}, {count});
+  rc = 1;
+  if (f == rt::Found::Failed) {
+    // a count that could not be read finds no one missing: told, the list stays as it was
+    show_failure(Outcome::fail(t));
+    return Run::Stopped;
+  }
+  if (f == rt::Found::None || count < 1) {
     rt::MessageBox("错误!", "该VIP客户的信息不存在!", rt::Icon::StopSign);
     sle_1->setSelection(0, sle_1->text().size());
     sle_1->setFocus();
-    rc = 1;
     return Run::Stopped;
   }
-  if (t.SQLCode != 0) {
-    rc = 1;
-    return Run::Stopped;
-  }
+  rc = 0;
   dw_1->setDataObject("d_cardmsg");
   // the typed text goes in as a quoted literal, never as part of the expression
   const QString lit = rt::dw::Quote(T);
   dw_1->SetFilter(" id = " + lit + " or name = " + lit + " or shouji = " + lit);
   dw_1->Filter();
   dw_1->SetTransObject(t);
-  dw_1->Retrieve();
+  if (!retrieve()) {
+    rc = 1;
+    return Run::Stopped;
+  }
   dw_1->SetRedraw(true);
   sle_1->setSelection(0, 10);
   return Run::Done;
@@ -85,8 +91,13 @@ w_query::Run w_query::journal(bool oneCard, bool withType) {
   dw_1->SetFilter(userfilter);
   dw_1->Filter();
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
-  return Run::Done;
+  return retrieve() ? Run::Done : Run::Stopped;
+}
+
+bool w_query::retrieve() {
+  if (dw_1->Retrieve() >= 0) return true;
+  show_failure(Outcome::fail(rt::sqlca()));
+  return false;
 }
 
 void w_query::p_2_clicked() {
@@ -130,6 +141,5 @@ bool w_query::tj_cardmsg_byrq() {
   dw_1->Sort();
   dw_1->SetRedraw(true);
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
-  return true;
+  return retrieve();
 }

@@ -11,9 +11,13 @@ bool expired(const rt::DateTime& valid) {
 
 Outcome soldOut() { return Outcome::refuse(SoldOut, " 错误", "积分商品已经兑换完 ", rt::Icon::StopSign); }
 
-bool cardExpired(const QString& cardno) {
+// The card's expiry as read; nullopt when it cannot be read. A card without a row is left to
+// the debit, which finds no row to change.
+std::optional<bool> cardExpired(const QString& cardno) {
   rt::DateTime valid;
-  return rt::sqlca().SelectInto("SELECT valid FROM sell_user WHERE id = ?", {cardno}, {valid}) == 0 && expired(valid);
+  const rt::Found f = rt::sqlca().Lookup("SELECT valid FROM sell_user WHERE id = ?", {cardno}, {valid});
+  if (f == rt::Found::Failed) return std::nullopt;
+  return f == rt::Found::Row && expired(valid);
 }
 
 // Takes the points from a card that still exists in the normal state; the balance read back
@@ -67,7 +71,10 @@ Outcome check_redemption(const Redemption& r) {
     return Outcome::refuse(OverBalance, "错误！", "要使用的积分不能大于原有的积分！差额" + rt::String(over) + "分",
                            rt::Icon::Information);
   std::optional<long long> limit = 0, used = 0;
-  rt::sqlca().SelectInto("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {r.goods}, {limit, used});
+  // a good without a row has a limit of 0; a stock that cannot be read decides nothing
+  if (rt::sqlca().Lookup("SELECT limter, userd FROM jfdhsp WHERE jfdhsp = ?", {r.goods}, {limit, used}) ==
+      rt::Found::Failed)
+    return Outcome::fail(rt::sqlca());
   // an empty redeemed count counts from 0
   if (limit && used.value_or(0) >= *limit) return soldOut();
   return Outcome::post();
@@ -78,7 +85,9 @@ Outcome redeem_points(const Redemption& r) {
   rt::Unit unit(t);
   if (!unit.open()) return Outcome::fail(rt::sqlca());
   // a card that expired while the window was open is refused inside the unit
-  if (cardExpired(r.cardno)) return Outcome::refuse(Expired, "错误!", "该VIP卡已过期!", rt::Icon::StopSign);
+  const std::optional<bool> expiredNow = cardExpired(r.cardno);
+  if (!expiredNow) return Outcome::fail(rt::sqlca());
+  if (*expiredNow) return Outcome::refuse(Expired, "错误!", "该VIP卡已过期!", rt::Icon::StopSign);
   const std::optional<rt::Decimal> balance = debit(r);
   if (!balance) return Outcome::fail(rt::sqlca());
   const std::optional<long long> lsh = journal(r, *balance);

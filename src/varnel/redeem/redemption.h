@@ -24,14 +24,16 @@ struct Redemption {
 // The refusals of a redemption, as Outcome::reason.
 enum RedemptionRefusal { ZeroPoints = 1, OverBalance, SoldOut, Expired };
 
-// A good's points price and the points of a quantity of it; nullopt when the good cannot be read.
+// A good's points price and the points of a quantity of it; nullopt when the good has no row
+// or cannot be read (sqlca's SQLCode is negative then).
 struct GoodsPoints {
   rt::Decimal price, points;
 };
 std::optional<GoodsPoints> goods_points(const QString& goods, const rt::Decimal& quantity);
 
 // Checks made before the operator confirms: points not zero, not more than the shown balance
-// by over 0.01, the good not sold out (a limit of 0 refuses every redemption).
+// by over 0.01, the good not sold out (a limit of 0 refuses every redemption); failed when the
+// good's stock cannot be read.
 Outcome check_redemption(const Redemption& r);
 
 // Takes the points from the card, writes the journal row (row: its number) and counts the good,

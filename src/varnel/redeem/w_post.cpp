@@ -88,7 +88,12 @@ void w_post::onOpen() {
     return;
   }
   dw_1->SetTransObject(t);
-  dw_1->Retrieve();
+  // the lines just emptied; a read that fails is told and ends the opening
+  if (dw_1->Retrieve() < 0) {
+    show_failure(Outcome::fail(t));
+    Close();
+    return;
+  }
   if (g_hkbz != "0") return;
   if (vg_cardno.size() == 6) {
     sle_1->SetText(vg_cardno);
@@ -115,7 +120,7 @@ void w_post::get_user_msg() {
     rt::MessageBox("提示!", "该卡号不存在或该户已销户!");
     Close();
   } else if (code != 0) {
-    rt::MessageBox("提示!", "打开数据库错误!按任意键退出!");
+    show_failure(Outcome::fail(t), rt::Notice{"提示!", "打开数据库错误!按任意键退出!"});
     Close();
   } else if (!bz || *bz != "0") {
     const QString state = bz.value_or(QString());

@@ -66,9 +66,10 @@ void w_reprint::p_2_clicked() {
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
     code = t.SQLCode;
-    // a held database is busy, never a number that does not exist
-    if (t.busy()) {
-      show_failure(Outcome::fail(t));
+    // a held or vanished database is that, never a number that does not exist
+    const Outcome failed = Outcome::fail(t);
+    if (code < 0 && (failed.busy || failed.gone)) {
+      show_failure(failed);
       return;
     }
     if (kind_.reportSqlError) sql_error();

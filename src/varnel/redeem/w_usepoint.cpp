@@ -176,32 +176,35 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
 // ---------------------------------------------------------------------------------------
 // Opening and card lookup
 
-void w_usepoint::loadGoods(bool reload) {
+bool w_usepoint::loadGoods(bool reload) {
   rt::Transaction& t = rt::sqlca();
-  LaterFailures failures;  // shown once the read has ended
   rt::Cursor jfdhsp_cur(t, kGoodsCursor);
-  QString name;
-  rt::Decimal points;
-  bool first = true;
-  failures.note();
-  jfdhsp_cur.Open();
-  failures.note();
-  jfdhsp_cur.Fetch({name, points});
-  failures.note();
-  while (t.SQLCode == 0) {
-    ddlb_1->AddItem(name);
-    if (first) {
-      vs_points = points;
-      first = false;
-    }
-    points = rt::Decimal();
-    jfdhsp_cur.Fetch({name, points});
+  QStringList names;
+  std::optional<rt::Decimal> first;
+  long rc = jfdhsp_cur.Open();
+  while (rc == 0) {
+    QString name;
+    rt::Decimal points;
+    rc = jfdhsp_cur.Fetch({name, points});
+    if (rc != 0) break;
+    names << name;
+    if (!first) first = points;
   }
+  std::optional<Outcome> failed;
+  if (rc < 0) failed = Outcome::fail(t);
   jfdhsp_cur.Close();
-  failures.show();
+  // the list is replaced only by what was read: a failed read is told once it has ended
+  if (failed) {
+    show_failure(*failed);
+    return false;
+  }
+  ddlb_1->clear();
+  for (const QString& name : names) ddlb_1->AddItem(name);
+  if (first) vs_points = *first;
   ddlb_1->SelectItem(1);
   // the opening shows the price with two places, the reload as it stands
   sle_10->SetText(reload ? rt::String(vs_points) : rt::String(vs_points, "0.00"));
+  return true;
 }
 
 void w_usepoint::onOpen() {
@@ -216,7 +219,11 @@ void w_usepoint::onOpen() {
     Close();
     return;
   }
-  loadGoods(false);
+  // a read that fails ends the opening: told once, no further read waits for the database
+  if (!loadGoods(false)) {
+    Close();
+    return;
+  }
 
   sle_num->SetText("1");
   if (parm.size() == 6) vg_cardno = parm;
@@ -248,17 +255,26 @@ void w_usepoint::setEntryEnabled(bool on) {
 w_usepoint::Lookup w_usepoint::lookup(bool typed) {
   customer::Row r;
   customer::selectRow(vg_cardno, r);  // the read ends before any box
-  sql_error();
   const long code = rt::sqlca().SQLCode;
+  if (code < 0) {
+    const Outcome o = Outcome::fail(rt::sqlca());
+    show_failure(o);
+    const bool held = o.busy || o.gone;
+    if (!held) rt::MessageBox("错误", "数据库操作错!");
+    // another station holds the database: a typed number can be tried again once it is done
+    if (typed && held) {
+      setEntryEnabled(false);
+      sle_1->setFocus();
+      sle_1->selectAll();
+      return Lookup::ReadFailed;
+    }
+    Close();
+    return Lookup::ReadFailed;
+  }
   if (code == 100) {
     rt::MessageBox("提示", "卡号不存在!");
     refuseCard(typed, sle_1);
     return Lookup::NotFound;
-  }
-  if (code != 0) {
-    rt::MessageBox("错误", "数据库操作错!");
-    Close();
-    return Lookup::ReadFailed;
   }
   if (expired(r.valid.toDateTime())) {
     rt::MessageBox("错误!", "该VIP卡已过期!", rt::Icon::StopSign);
@@ -323,11 +339,14 @@ void w_usepoint::sle_1_modified() {
 void w_usepoint::ddlb_1_modified() {
   rt::Transaction& t = rt::sqlca();
   rt::Decimal price;
-  t.SelectInto("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
-  const long code = t.SQLCode;
-  if (code < 0) show_failure(Outcome::fail(t));
+  const rt::Found f = t.Lookup("select points from jfdhsp where jfdhsp = ?", {ddlb_1->text()}, {price});
+  if (f == rt::Found::Failed) {
+    // a price that could not be read: told; the price and points shown stay
+    show_failure(Outcome::fail(t));
+    return;
+  }
   vs_points = price;
-  if (code == 0) {
+  if (f == rt::Found::Row) {
     sle_10->SetText(rt::String(price * quantityOf(sle_num->text())));
   } else {
     rt::MessageBox("错误", "积分商品设置错误！", rt::Icon::StopSign);
@@ -362,7 +381,6 @@ void w_usepoint::p_2_clicked() { redeem(false); }
 
 void w_usepoint::onTimer() {
   if (rt::message().StringParm != "SET_OK") return;
-  ddlb_1->clear();
   loadGoods(true);
   rt::message().StringParm = "";
 }
@@ -380,13 +398,21 @@ void w_usepoint::redeem(bool byEnter) {
   }
   // the points are those of the goods and the quantity shown now (goods that cannot be
   // read are refused by the stock check)
-  if (auto priced = redeem::goods_points(ddlb_1->text(), quantityOf(sle_num->text()))) {
+  const auto priced = redeem::goods_points(ddlb_1->text(), quantityOf(sle_num->text()));
+  if (priced) {
     vs_points = priced->price;
     if (!(rt::Dec(sle_10->text()) == priced->points)) sle_10->SetText(rt::String(priced->points));
+  } else if (rt::sqlca().SQLCode < 0) {
+    show_failure(Outcome::fail(rt::sqlca()));  // no redemption on points that could not be read
+    return;
   }
   redeem::Redemption r{sle_1->text(), sle_10->text(),   sle_9->text(), ddlb_1->text(),
                        sle_2->text(), sle_cphm->text(), g_name,        now};
   const Outcome checked = redeem::check_redemption(r);
+  if (checked.failed()) {
+    show_failure(checked);
+    return;
+  }
   if (checked.kind == Outcome::Refused) {
     show_outcome(checked);
     if (checked.refused(redeem::ZeroPoints) && !byEnter) sle_10->setFocus();

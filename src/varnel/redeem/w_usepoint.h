@@ -62,7 +62,9 @@ class w_usepoint : public rt::Window {
   // the focus on `focus`
   void refuseCard(bool typed, QWidget* focus);
   void showCustomer(const customer::Row& r);
-  void loadGoods(bool firstFetchChecked);
+  // Fills the goods list from the catalogue (reload: the timer's, after the editor's word);
+  // false once a failed read has been told, the list then as it was.
+  bool loadGoods(bool reload);
   void setEntryEnabled(bool on);
   // The redemption; byEnter: the Enter key on p_2 (its own confirmation text and extra commit).
   void redeem(bool byEnter);

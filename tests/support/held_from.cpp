@@ -1,0 +1,39 @@
+#include "support/held_from.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "rt/sql.h"
+#include "support/other_station.h"
+
+namespace testsupport {
+
+HeldFrom::HeldFrom(OtherStation& other, const QString& from, int busyMs)
+    : other_(other), from_(from), busyMs_(busyMs), db_(rt::sqlca().handle()) {
+  sqlite3_busy_handler(db_, &HeldFrom::onBusy, this);
+  if (!from_.isEmpty()) sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HeldFrom::onStatement, this);
+}
+
+HeldFrom::~HeldFrom() {
+  sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, busyMs_);
+}
+
+int HeldFrom::onBusy(void* self, int count) {
+  if (count == 0) ++static_cast<HeldFrom*>(self)->waits_;
+  return 0;  // given up at once: the wait counts, its time does not
+}
+
+// Runs as a statement begins, before it takes any lock.
+int HeldFrom::onStatement(unsigned kind, void* self, void* stmt, void*) {
+  auto* h = static_cast<HeldFrom*>(self);
+  if (kind != SQLITE_TRACE_STMT || h->took_) return 0;
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+  if (sql && QString::fromUtf8(sql).contains(h->from_, Qt::CaseInsensitive)) {
+    h->took_ = true;
+    EXPECT_TRUE(h->other_.holdAll()) << "the other station could not take the database at " << sql;
+  }
+  return 0;
+}
+
+}  // namespace testsupport

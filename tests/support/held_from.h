@@ -1,0 +1,44 @@
+#pragma once
+// Another station that takes the database while a window works: it holds everything from the
+// first statement of sqlca whose text contains a given piece on, so the reads before that one
+// run free. Every wait of sqlca for the held database is counted and given up at once, so a
+// test counts the busy timeouts a window would sit through instead of sitting through them.
+#include <QString>
+
+struct sqlite3;
+
+namespace testsupport {
+
+class OtherStation;
+
+class HeldFrom {
+ public:
+  // `from` empty: the test holds the database itself; only the waits are counted. `busyMs`:
+  // sqlca's busy timeout, put back at the end.
+  explicit HeldFrom(OtherStation& other, const QString& from = QString(), int busyMs = 200);
+  ~HeldFrom();
+  HeldFrom(const HeldFrom&) = delete;
+  HeldFrom& operator=(const HeldFrom&) = delete;
+
+  // Waits begun for the held database since the start (or the last reset).
+  int waits() const { return waits_; }
+  // The other station took the database at the statement named.
+  bool took() const { return took_; }
+  // Watches again for the statement named (after the other station let go).
+  void reset() {
+    waits_ = 0;
+    took_ = false;
+  }
+
+ private:
+  static int onBusy(void* self, int count);
+  static int onStatement(unsigned kind, void* self, void* stmt, void* text);
+  OtherStation& other_;
+  QString from_;
+  int busyMs_;
+  sqlite3* db_;
+  int waits_ = 0;
+  bool took_ = false;
+};
+
+}  // namespace testsupport
