@@ -261,6 +261,26 @@ TEST_F(Accrual, AReceiptAnotherStationKeepsFromBeingReadSaysTheSaleIsStored) {
   EXPECT_EQ(g_message, "sell_ok");
 }
 
+// The receipt's row cannot be read for another reason than a held database: the failure is
+// told with the sale's number to reprint, never as a journal number that does not exist.
+TEST_F(Accrual, AReceiptWhoseReadFailsIsNeverAMissingRow) {
+  rt::dw::setPrintToPdf(path("failed.pdf"));
+  rt::SetProfileString(ini_file, "PRINT", "PRINT_FLAG", "1");
+  open("000123", [&](w_addvalue* w) {
+    sale(w, "300", "2.");
+    ui->expect("提示");
+    ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] { sql("alter table xtcs rename to xtcs_away"); });
+    ui->expect("数据库错误");
+    post(w);
+  });
+  EXPECT_TRUE(ui->allShown());
+  ASSERT_FALSE(ui->shown.empty());
+  EXPECT_TRUE(ui->shown.back().text.endsWith("\r\n交易已经保存，小票没有打印。可以用“重打小票”补打，流水号:" +
+                                             committed("select lsh from lsz where user_id = '000123'") + "。"))
+      << ui->shown.back().text.toStdString();
+  EXPECT_FALSE(QFile::exists(path("failed.pdf")));
+}
+
 // A receipt that printed nothing (no row, its named printer not installed) leaves nothing
 // behind: the next print decides its printer for itself.
 TEST_F(Accrual, AReceiptThatPrintedNothingLeavesNoPrinterBehind) {

@@ -119,8 +119,12 @@ void print_receipt(rt::dw::DataWindow& dw_1, ReceiptKind kind, long long lsh, bo
                    rt::Icon::StopSign);
     return;
   }
-  if (busy) {
-    show_failure(Outcome::fail(t));
+  // any other failed read (the file went away ...) is told as such, never as a missing row
+  if (rows < 0) {
+    show_read_failure(
+        t, of == ReceiptOf::Posting
+               ? "交易已经保存，小票没有打印。可以用“重打小票”补打，流水号:" + QString::number(lsh_tmp) + "。"
+               : QString());
     return;
   }
   // no row (no such journal number, or no merchant row to join): no blank receipt
