@@ -128,18 +128,19 @@ TEST_F(Reprint, RedemptionReprintLeavesThePrinterAlone) {
   EXPECT_EQ(rt::dw::currentPrinter(), "");
 }
 
-TEST_F(Reprint, FailingLookupShowsTheDatabaseErrorOnlyInTheAccrualWindow) {
+// A look-up that fails for another reason than a held database is told, in both windows, and
+// is never taken for a number that does not exist.
+TEST_F(Reprint, AFailingLookupIsToldNeverAMissingNumber) {
   sql("ALTER TABLE lsz RENAME TO lsz_old");
-  drive<w_reprint>("w_reprint", [&](w_reprint* w) {
-    ui->expect("数据库错误");
-    ui->expect("提示：", "该添加积分流水号不存在!");
-    reprint(w, "11");
-  });
-  EXPECT_TRUE(ui->allShown());
-  drive<w_reprint1>("w_reprint1", [&](w_reprint1* w) {
-    ui->expect("提示：", "该兑换积分流水号不存在!");
-    reprint(w, "10");
-  });
+  for (const char* window : {"w_reprint", "w_reprint1"}) {
+    SCOPED_TRACE(window);
+    ASSERT_TRUE(drive<w_reprint>(window, [&](w_reprint* w) {
+      ui->expect("数据库错误");
+      EXPECT_FALSE(reprint(w, "11"));
+      EXPECT_FALSE(w->isClosing());
+    }));
+    EXPECT_TRUE(ui->allShown());
+  }
 }
 
 TEST_F(Reprint, ExitClosesWithoutAReplyWord) {

@@ -20,8 +20,7 @@ const rt::Look kGroup{"新宋体", 11};
 }  // namespace
 
 w_reprint::w_reprint()
-    : w_reprint(
-          Kind{"w_reprint", " :::重打添加积分小票::: ", "2, 4", "该添加积分流水号不存在!", true, true, false, 402}) {}
+    : w_reprint(Kind{"w_reprint", " :::重打添加积分小票::: ", "2, 4", "该添加积分流水号不存在!", true, false, 402}) {}
 
 w_reprint::w_reprint(const Kind& kind)
     : rt::Window(QString::fromUtf8(kind.className), rt::WindowKind::Response), kind_(kind) {
@@ -66,13 +65,12 @@ void w_reprint::p_2_clicked() {
     t.SelectInto(QString("SELECT lsh FROM LSZ WHERE lsh = ? AND tsncode IN (%1)").arg(kind_.codes), {number},
                  {scratch});
     code = t.SQLCode;
-    // a held or vanished database is that, never a number that does not exist
-    const Outcome failed = Outcome::fail(t);
-    if (code < 0 && (failed.busy || failed.gone)) {
-      show_failure(failed);
+    // a read that failed (held, vanished, any other error) is told and decides nothing: never
+    // a number that does not exist
+    if (code < 0) {
+      show_failure(Outcome::fail(t));
       return;
     }
-    if (kind_.reportSqlError) sql_error();
   }
   if (code != 0) {
     rt::MessageBox("提示：", QString::fromUtf8(kind_.notFound));

@@ -27,9 +27,8 @@ class w_reprint : public rt::Window {
     const char* title;
     const char* codes;  // the transaction codes the lookup accepts
     const char* notFound;
-    bool reportSqlError;  // sql_error after the lookup
-    bool choosePrinter;   // [PRINT] PRINTER selects the printer
-    bool redemption;      // redemption layout and SELECT
+    bool choosePrinter;  // [PRINT] PRINTER selects the printer
+    bool redemption;     // redemption layout and SELECT
     int fieldX;
   };
   explicit w_reprint(const Kind& kind);
