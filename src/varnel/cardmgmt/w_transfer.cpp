@@ -46,7 +46,7 @@ void w_transfer::onOpen() {
   sle_1->setFocus();
 }
 
-rt::Found w_transfer::read_lost(const QString id) {
+rt::Found w_transfer::read_lost(QString id) {
   rt::Transaction& t = rt::sqlca();
   customer::selectRow(id, v_user);
   const rt::Found f = rt::found(t.SQLCode);

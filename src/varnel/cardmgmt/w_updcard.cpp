@@ -103,7 +103,7 @@ void w_updcard::sle_1_modified() {
   }
 }
 
-rt::Found w_updcard::load(const QString id) {
+rt::Found w_updcard::load(QString id) {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(id, row);
