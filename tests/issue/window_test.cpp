@@ -8,6 +8,7 @@
 #include "rt/values.h"
 #include "support/disk_full.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 
 using issuetest::Issue;
 
@@ -201,6 +202,38 @@ TEST_F(Issue, CardNumberIsNormalisedCheckedAndNarrowsTheTypes) {
     EXPECT_EQ(items(w->ddlb_cllx), QStringList({"出租车", "轿车"}));
     EXPECT_FALSE(rt::sqlca().inTransaction());
   });
+}
+
+// Another station holds the database when the number is checked: the busy box alone, the
+// number is not taken as free (Enter keeps the focus); once it lets go, Enter checks again.
+TEST_F(Issue, ANumberCheckedOnAHeldDatabaseIsNotTakenAsFree) {
+  sql("insert into sell_user ( id, name, bz ) values ( '000777', '旧', 0 )");
+  struct Case {
+    const char* typed;
+    QString afterRelease;  // the box of the check made again; "" passes
+    rt::SingleLineEdit* w_sellcard::*focus;
+  };
+  const Case cases[] = {{"100001", "", &w_sellcard::sle_2}, {"777", "该卡号已使用!", &w_sellcard::sle_1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testsupport::OtherStation other(path("data/points"));
+    run([&](w_sellcard* w) {
+      ui->shown.clear();
+      ASSERT_TRUE(other.holdAll());
+      ui->expect("错误", rt::Transaction::busyText());
+      typeEnter(w->sle_1, c.typed);
+      EXPECT_EQ(w->flag_cardno, 0);
+      EXPECT_EQ(focused(), w->sle_1);
+      other.release();
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 1u);
+      if (!c.afterRelease.isEmpty()) ui->expect("错误!", c.afterRelease);
+      press(w->sle_1, Qt::Key_Return);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(w->flag_cardno, c.afterRelease.isEmpty() ? 1 : 0);
+      EXPECT_EQ(focused(), w->*c.focus);
+    });
+  }
 }
 
 TEST_F(Issue, CardNumberAndNameEnterMoves) {

@@ -4,6 +4,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/app/customer_row.h"
@@ -78,6 +79,7 @@ void w_testcard::onOpen() {
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
                zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   const long code = rt::sqlca().SQLCode;
+  const Outcome failure = Outcome::fail(rt::sqlca());
   sql_error();
   if (code == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -85,7 +87,8 @@ void w_testcard::onOpen() {
     return;
   }
   if (code != 0) {
-    rt::MessageBox("错误", "数据库操作错!");
+    // a busy or vanished database is told by its own box alone
+    if (!failure.busy && !failure.gone) rt::MessageBox("错误", "数据库操作错!");
     Close();
     return;
   }

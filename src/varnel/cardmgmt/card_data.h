@@ -20,7 +20,8 @@ enum CardDataRefusal { BadValidity = 1, NotSaved };
 
 // Refused with the validity's box before anything is written; refused (NotSaved) for a birthday
 // or an age the database would not take; failed when the card is gone or closed, or the write
-// fails (the caller says "改写卡信息资料失败!" after the failure's own box).
+// fails (the caller says "改写卡信息资料失败!" after the failure's own box, or tells a busy
+// database as the one box it is).
 Outcome saveCardData(const CardData& d);
 
 }  // namespace cardmgmt

@@ -54,7 +54,9 @@ Outcome recycleClosedCards() {
   const Outcome none = Outcome::refuse(NoneClosed, "提示！", "系统中没有销户的积分卡！无需回收！");
   rt::Transaction& t = rt::sqlca();
   long long closed = 0;
-  t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {closed});
+  // a count that failed is no "none": told as the failure it is
+  if (t.Lookup("select count ( *) from sell_user where bz =3 ", {}, {closed}) == rt::Found::Failed)
+    return Outcome::fail(t);
   if (closed <= 0) return none;
   rt::Unit unit(t);
   if (!unit.open() || t.Exec("delete from sell_user where bz =3 ") != 0) return Outcome::fail(t);

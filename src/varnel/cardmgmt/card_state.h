@@ -25,7 +25,7 @@ enum StateRefusal { StateNotChanged = 1, CloseFailed, NoneClosed };
 Outcome changeState(const StateChange& c);
 
 // Deletes the closed cards, so their numbers can be issued again; refused (NoneClosed) when
-// there is none.
+// there is none; failed when they could not be counted or deleted.
 Outcome recycleClosedCards();
 
 }  // namespace cardmgmt

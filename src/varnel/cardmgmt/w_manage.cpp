@@ -6,6 +6,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/cardmgmt/card_state.h"
 #include "varnel/operators/check_prems.h"
@@ -90,8 +91,12 @@ w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
   using namespace rt::vk;
   escCloses();
   onKeyAt(cb_2, Enter, [this] { cb_2_clicked(); });
-  onKeyAt(cb_3, Enter, [] { rt::OpenWithParm("w_rwrite", "rwrite"); });
-  onKeyAt(cb_4, Enter, [] { rt::OpenWithParm("w_rwrite", "updcard"); });
+  onKeyAt(cb_3, Enter, [this] {
+    if (granted(7, cb_3, unreadRight7_)) rt::OpenWithParm("w_rwrite", "rwrite");
+  });
+  onKeyAt(cb_4, Enter, [this] {
+    if (granted(4, cb_4, unreadRight4_)) rt::OpenWithParm("w_rwrite", "updcard");
+  });
   onKeyAt(cb_5, Enter, [] { rt::OpenWithParm("w_updcard", "card_dj"); });
   onKeyAt(cb_6, Enter, [this] { cb_6_clicked(); });
   onKeyAt(cb_9, Enter, [this] { cb_9_clicked(); });
@@ -128,26 +133,53 @@ void w_manage::onOpen() {
     pb_3->setEnabled(false);
   }
   pb_5->setEnabled(g_lev == "0" || g_lev == "9");
-  if (check_prems(4) != 1) cb_4->setEnabled(false);
-  if (check_prems(7) != 1) cb_3->setEnabled(false);
-  count_cards();
+  // the operator's row read once: a failed read is told once and refuses nothing; the
+  // button's own command asks again
+  const OperatorRights rights = read_prems();
+  gate(rights.check(4), cb_4, unreadRight4_);
+  gate(rights.check(7), cb_3, unreadRight7_);
+  // one box on opening: none for the counts when the rights' read has told it already
+  count_cards(rights.read);
   Timer(0.5);
   cb_2->setFocus();
 }
 
-bool w_manage::count_cards() {
+void w_manage::gate(int right, rt::CommandButton* b, bool& unread) {
+  unread = right == kPremsUnread;
+  if (!unread && right != 1) b->setEnabled(false);
+}
+
+bool w_manage::granted(int pos, rt::CommandButton* b, bool& unread) {
+  if (!unread) return true;
+  const int right = check_prems(pos);
+  // not read again: told, and the button stays for another try
+  if (right == kPremsUnread) return false;
+  gate(right, b, unread);
+  return right == 1;
+}
+
+bool w_manage::count_cards(bool tell) {
   rt::Transaction& t = rt::sqlca();
   // wide counters: a station may hold more cards than a 16-bit count
   long long v_count_card = 0, v_zc_card = 0, v_dj_card = 0, v_gs_card = 0, v_xh_card = 0;
+  const std::pair<const char*, long long*> counts[] = {
+      {"select count ( *) from sell_user ", &v_count_card},
+      {"select count ( *) from sell_user where bz =0 ", &v_zc_card},
+      {"select count ( *) from sell_user where bz =1 ", &v_dj_card},
+      {"select count ( *) from sell_user where bz =2 ", &v_gs_card},
+      {"select count ( *) from sell_user where bz =3 ", &v_xh_card},
+  };
   // the counts are shown side by side: they agree with each other
   rt::ReadUnit read(t);
-  t.SelectInto("select count ( *) from sell_user ", {}, {v_count_card});
-  t.SelectInto("select count ( *) from sell_user where bz =0 ", {}, {v_zc_card});
-  t.SelectInto("select count ( *) from sell_user where bz =1 ", {}, {v_dj_card});
-  t.SelectInto("select count ( *) from sell_user where bz =2 ", {}, {v_gs_card});
-  t.SelectInto("select count ( *) from sell_user where bz =3 ", {}, {v_xh_card});
+  bool ok = read.open();
+  for (const auto& [sql, into] : counts)
+    if (ok) ok = t.Lookup(sql, {}, {*into}) == rt::Found::Row;
   read.end();
-  if (t.SQLCode != 0) return false;
+  // a count that failed is no 0: the fields keep what they showed
+  if (!ok) {
+    if (tell) show_read_failure(t);
+    return false;
+  }
   sle_1->SetText(" " + QString::number(v_zc_card));
   sle_2->SetText(" " + QString::number(v_dj_card));
   sle_3->SetText(" " + QString::number(v_gs_card));
@@ -158,7 +190,8 @@ bool w_manage::count_cards() {
 
 void w_manage::onTimer() {
   if (rt::message().StringParm != "reflash") return;
-  count_cards();
+  // no box from the timer: a failed refresh keeps the last figures
+  count_cards(false);
   rt::message().StringParm = "onflash";
 }
 
@@ -168,8 +201,12 @@ void w_manage::cb_2_clicked() {
   vg_open_flag = "w_testcard";
   rt::Open("w_readcard");
 }
-void w_manage::cb_3_clicked() { rt::OpenWithParm("w_updusermsg", "rwrite"); }
-void w_manage::cb_4_clicked() { rt::OpenWithParm("w_updusermsg", "updcard"); }
+void w_manage::cb_3_clicked() {
+  if (granted(7, cb_3, unreadRight7_)) rt::OpenWithParm("w_updusermsg", "rwrite");
+}
+void w_manage::cb_4_clicked() {
+  if (granted(4, cb_4, unreadRight4_)) rt::OpenWithParm("w_updusermsg", "updcard");
+}
 void w_manage::cb_5_clicked() { rt::Open("w_validalarm"); }
 void w_manage::cb_6_clicked() { rt::OpenWithParm("w_updcard", "card_gs"); }
 void w_manage::cb_9_clicked() { rt::OpenWithParm("w_updcard", "card_jdg"); }

@@ -21,8 +21,9 @@ class w_manage : public rt::Window {
   rt::CommandButton *pb_2, *pb_3, *pb_4, *pb_5;
   rt::PictureButton* p_1;
 
-  // Takes the five counts and shows them; false when the last count failed.
-  bool count_cards();
+  // Takes the five counts and shows them; false when a count failed, the fields left as they
+  // were and the failure told when `tell`.
+  bool count_cards(bool tell = true);
   // Click actions.
   void cb_2_clicked();
   void cb_3_clicked();
@@ -35,4 +36,12 @@ class w_manage : public rt::Window {
   void pb_4_clicked();
   void pb_5_clicked();
   void p_1_clicked();
+
+ private:
+  // A right as the opening read it: refused disables the button; unread leaves it enabled.
+  void gate(int right, rt::CommandButton* b, bool& unread);
+  // Before a gated command: true when the right is granted; a right the opening could not
+  // read is read now.
+  bool granted(int pos, rt::CommandButton* b, bool& unread);
+  bool unreadRight4_ = false, unreadRight7_ = false;
 };

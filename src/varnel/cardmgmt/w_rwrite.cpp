@@ -8,6 +8,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
 #include "varnel/card/card.h"
@@ -182,13 +183,19 @@ void w_rwrite::sle_1_modified() {
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString id = sle_1->text();
   loaded_.clear();
+  unread_.clear();
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!", true);
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
   customer::Row row;
   customer::selectRow(id, row);
-  const long rc = rt::sqlca().SQLCode;
-  if (rc == 100) return refuse("该卡号不存在!", true);
-  if (rc != 0) return;
+  const rt::Found f = rt::found(rt::sqlca().SQLCode);
+  if (f == rt::Found::None) return refuse("该卡号不存在!", true);
+  if (f == rt::Found::Failed) {
+    // told; the form stays as it was and the save reads the card again
+    show_read_failure(rt::sqlca());
+    unread_ = id;
+    return;
+  }
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
                zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   if (!bz.isNull() && bz.toLong() == 3) return refuse("该卡已销户!", false);
@@ -228,8 +235,12 @@ void w_rwrite::sle_1_modified() {
 void w_rwrite::p_2_save(bool byEnter) {
   const QString id = sle_1->text();
   if (rt::Len(id) != 6) return;
-  // only the card the form was loaded with; a refused number has no data in the form
-  if (id != loaded_) return;
+  // only the card the form was loaded with; a refused number has no data in the form, and one
+  // whose read failed is looked up now, to be saved by the next press
+  if (id != loaded_) {
+    if (!unread_.isEmpty() && id == unread_) sle_1_modified();
+    return;
+  }
   rt::Transaction& t = rt::sqlca();
   if (g_stringparm == "rwrite") {
     // this window's own unit of work, decided by its timer when the result arrives
@@ -243,7 +254,7 @@ void w_rwrite::p_2_save(bool byEnter) {
     const bool closed = rc == 0 && !bz.isNull() && bz.toLong() == 3;
     if (rc != 0 || closed) hold_.forget();
     if (rc == 100) return refuse("该卡号不存在!", true);
-    if (rc != 0) return;
+    if (rc != 0) return show_read_failure(t);
     if (closed) return refuse("该卡已销户!", false);
     rt::OpenWithParm("w_writecard", id);
     return;
@@ -254,9 +265,15 @@ void w_rwrite::p_2_save(bool byEnter) {
                                             sle_zjlx->currentText(), sle_zjhm->text(), ddlb_4->currentText(),
                                             ddlb_5->currentText(), cbx_1->isChecked(), sle_10->text(), rt::Today()});
   if (o.refused(cardmgmt::BadValidity)) return show_outcome(o);
+  // another station held the database: one box, and the form stays for another save
+  if (o.busy) return show_failure(o.with_stored("卡信息资料没有保存。"));
   if (!o.posted()) {
-    show_outcome(o);
-    if (o.kind == Outcome::Failed) rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
+    if (o.gone) {
+      show_failure(o.with_stored("卡信息资料没有保存。"));
+    } else {
+      show_outcome(o);
+      if (o.kind == Outcome::Failed) rt::MessageBox("错误!", "改写卡信息资料失败!", rt::Icon::StopSign);
+    }
     Close();
     return;
   }

@@ -50,5 +50,6 @@ class w_rwrite : public rt::Window {
   // it was stored.
   bool end_write(bool written);
   QString loaded_;
+  QString unread_;     // the number whose look-up failed
   rt::HeldUnit hold_;  // the stripe write waiting for its result
 };

@@ -5,6 +5,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/replace_card.h"
@@ -45,31 +46,33 @@ void w_transfer::onOpen() {
   sle_1->setFocus();
 }
 
-long w_transfer::read_lost(const QString& id) {
+rt::Found w_transfer::read_lost(QString id) {
+  rt::Transaction& t = rt::sqlca();
   customer::selectRow(id, v_user);
-  return rt::sqlca().SQLCode;
-}
-
-void w_transfer::sle_1_modified() {
-  sle_1->SetText(chg_cardno(sle_1->text()));
-  const QString id = sle_1->text();
-  const long rc = read_lost(id);
-  sql_error();
-  if (rc == 100) {
-    rt::MessageBox("提示", "卡号不存在!");
-    sle_1->SetText("");
-    loaded_.clear();
-    return;
+  const rt::Found f = rt::found(t.SQLCode);
+  loaded_.clear();
+  unread_.clear();
+  if (f == rt::Found::Failed) {
+    // told; the card is read again when OK is pressed
+    show_read_failure(t);
+    unread_ = id;
   }
-  if (rc != 0) {
-    loaded_.clear();
-    return;
-  }
+  if (f != rt::Found::Row) return f;
   loaded_ = id;
   st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
   st_name->setText("姓名：" + rt::Trim(v_user.name.toString()));
   st_cphm->setText("车牌号码：" + rt::Trim(v_user.cphm.toString()));
-  sle_2->setFocus();
+  return f;
+}
+
+void w_transfer::sle_1_modified() {
+  sle_1->SetText(chg_cardno(sle_1->text()));
+  const rt::Found f = read_lost(sle_1->text());
+  if (f == rt::Found::None) {
+    rt::MessageBox("提示", "卡号不存在!");
+    sle_1->SetText("");
+  }
+  if (f == rt::Found::Row) sle_2->setFocus();
 }
 
 void w_transfer::sle_2_modified() {
@@ -86,6 +89,9 @@ void w_transfer::sle_2_modified() {
 }
 
 void w_transfer::cb_1_clicked() {
+  // a lost card whose read failed is read now; a read that fails again decides nothing
+  if (loaded_.isEmpty() && !unread_.isEmpty() && sle_1->text() == unread_ && read_lost(unread_) == rt::Found::Failed)
+    return;
   const cardmgmt::Replacement r{sle_1->text(), loaded_, sle_2->text(), rt::Now(), g_name};
   // refusals and failures come back after the rule's unit of work has ended
   auto refused = [&](const Outcome& o) {

@@ -2,6 +2,7 @@
 // Lost-card replacement: the lost card is looked up and held, a free new number is taken,
 // and OK moves the customer and the balance to the new number in one unit of work.
 #include "rt/controls.h"
+#include "rt/sql.h"
 #include "rt/values.h"
 #include "rt/window.h"
 #include "varnel/app/customer_row.h"
@@ -27,7 +28,9 @@ class w_transfer : public rt::Window {
   void cb_2_clicked();
 
  private:
-  // Reads the lost card's row into the held values; the SQLCode of the read.
-  long read_lost(const QString& id);
-  QString loaded_;  // number of the lost card the held values belong to
+  // Reads the lost card's row into the held values and shows it; a failed read is told and
+  // leaves the labels as they were.
+  rt::Found read_lost(QString id);  // a copy: the read clears what names it
+  QString loaded_;                  // number of the lost card the held values belong to
+  QString unread_;                  // number of the lost card whose read failed
 };

@@ -9,6 +9,7 @@
 #include "varnel/card/card.h"
 #include "varnel/cardmgmt/card_state.h"
 #include "varnel/app/customer_row.h"
+#include "varnel/app/outcome.h"
 
 static rt::RegisterWindow reg("w_updcard", [] { return new w_updcard; });
 
@@ -88,17 +89,31 @@ void w_updcard::sle_1_modified() {
   const QString id = sle_1->text();
   // the fields keep the previous card's data after a refusal, but no longer count as loaded
   loaded_.clear();
+  unread_.clear();
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!");
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!");
+  switch (load(id)) {
+    case rt::Found::None:
+      return refuse("该卡号不存在!");
+    case rt::Found::Failed:
+      p_2->setFocus();
+      return;
+    case rt::Found::Row:
+      return;
+  }
+}
+
+rt::Found w_updcard::load(QString id) {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(id, row);
-  if (t.SQLCode == 100) return refuse("该卡号不存在!");
-  sql_error();
-  if (t.SQLCode != 0) {
-    p_2->setFocus();
-    return;
+  const rt::Found f = rt::found(t.SQLCode);
+  if (f == rt::Found::Failed) {
+    // told, and the card counts as not read: the next confirm reads it again
+    show_read_failure(t);
+    unread_ = id;
   }
+  if (f != rt::Found::Row) return f;
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
                zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   sle_2->SetText(name.toString());
@@ -109,19 +124,25 @@ void w_updcard::sle_1_modified() {
   sle_8->SetText(scfsrq.isNull() ? QString() : rt::String(rt::parseDateTime(scfsrq.toString()), "yyyy-mm-dd"));
   sle_9->SetText(get_cardbz(bz.isNull() ? QString() : QString::number(bz.toLong())));
   loaded_ = id;
+  unread_.clear();
+  return f;
 }
 
 void w_updcard::p_2_clicked() {
   const QString word = rt::message().StringParm;
   const Mode* m = modeOf(word);
+  // a card whose read failed is read now; a read that fails again decides nothing
+  if (loaded_.isEmpty() && !unread_.isEmpty() && sle_1->text() == unread_) {
+    if (load(unread_) == rt::Found::Failed) return;
+  }
+  // Only the card whose data are shown may be changed; the state shown is that card's.
+  if (loaded_.isEmpty() || sle_1->text() != loaded_) return refuse("该卡号不存在!");
   if (sle_9->text() == "销户") {
     rt::MessageBox("错误!", "销户卡不能办理此项业务!");
     Close();
     return;
   }
   if (!m) return;
-  // Only the card whose data are shown may be changed.
-  if (loaded_.isEmpty() || sle_1->text() != loaded_) return refuse("该卡号不存在!");
   if (rt::MessageBox("注意", QString::fromUtf8(m->question), rt::Icon::Exclamation, rt::Buttons::OKCancel, 1) != 1)
     return;
   const Outcome o =

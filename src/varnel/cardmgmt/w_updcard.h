@@ -25,5 +25,8 @@ class w_updcard : public rt::Window {
 
  private:
   void refuse(const QString& text);
+  // Reads the card and shows it; a failed read is told and leaves the fields as they were.
+  rt::Found load(QString id);  // a copy: the read clears what names it
   QString loaded_;
+  QString unread_;  // the number whose read failed: not known to exist or not
 };

@@ -162,16 +162,17 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 void w_sellcard::fill_klx(const QString& contains) {
   LaterFailures failures;  // shown once the read has ended
   rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
-  c.Open();
+  const bool opened = c.Open() == 0;
   failures.note();
   std::optional<QString> vs_card;
   c.Fetch({vs_card});
-  failures.note();
   while (rt::sqlca().SQLCode == 0) {
     if (vs_card && (contains.isEmpty() || vs_card->contains(contains))) ddlb_klx->AddSorted(rt::Trim(*vs_card));
     vs_card.reset();
     c.Fetch({vs_card});
   }
+  // the fetch that ended the list: its end, or a failure told as the Open's is
+  if (opened) failures.note();
   c.Close();
   failures.show();
 }
@@ -179,16 +180,17 @@ void w_sellcard::fill_klx(const QString& contains) {
 void w_sellcard::fill_cllx() {
   LaterFailures failures;  // shown once the read has ended
   rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
-  c.Open({rt::Trim(ddlb_klx->text())});
+  const bool opened = c.Open({rt::Trim(ddlb_klx->text())}) == 0;
   failures.note();
   std::optional<QString> vs_car;
   c.Fetch({vs_car});
-  failures.note();
   while (rt::sqlca().SQLCode == 0) {
     if (vs_car) ddlb_cllx->AddSorted(rt::Trim(*vs_car));
     vs_car.reset();
     c.Fetch({vs_car});
   }
+  // the fetch that ended the list: its end, or a failure told as the Open's is
+  if (opened) failures.note();
   c.Close();
   failures.show();
 }
@@ -196,17 +198,18 @@ void w_sellcard::fill_cllx() {
 void w_sellcard::fill_xyyg() {
   LaterFailures failures;  // shown once the read has ended
   rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
-  c.Open();
+  const bool opened = c.Open() == 0;
   failures.note();
   std::optional<QString> id, name;
   c.Fetch({id, name});
-  failures.note();
   while (rt::sqlca().SQLCode == 0) {
     if (id) ddlb_xyyg->AddSorted(rt::Trim(*id) + " " + rt::Trim(name.value_or(QString())));
     id.reset();
     name.reset();
     c.Fetch({id, name});
   }
+  // the fetch that ended the list: its end, or a failure told as the Open's is
+  if (opened) failures.note();
   c.Close();
   failures.show();
 }

@@ -18,6 +18,8 @@ class w_sellcard : public rt::Window {
   void onClose() override;
 
   int flag_cardno = 0;
+  // the card number whose check could not be read; Enter checks it again
+  QString cardno_unread;
 
   rt::StaticText *st_1, *st_2, *st_3, *st_4, *st_5, *st_6, *st_7, *st_8, *st_9, *st_10, *st_11, *st_12, *st_13, *st_14,
       *st_16, *st_17;

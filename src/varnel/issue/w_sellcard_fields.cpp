@@ -8,6 +8,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
@@ -22,6 +23,7 @@ bool enterOrRight() { return rt::KeyDown(rt::vk::Enter) || rt::KeyDown(rt::vk::R
 
 void w_sellcard::sle_1_modified() {
   flag_cardno = 0;
+  cardno_unread.clear();
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString v_id_tmp = sle_1->text();
   auto refuse = [&](const char* text, QWidget* focus) {
@@ -32,13 +34,17 @@ void w_sellcard::sle_1_modified() {
   if (rt::Len(v_id_tmp) != 6) return refuse("卡号必须为六位!", p_1);
   // only digits make a card number
   if (!rt::IsDigits(v_id_tmp)) return refuse("卡号必须为数字!", p_1);
-  // in use when any row has it (a lookup error lets it pass; the issue checks
-  // again)
+  // in use when any row has it; a check that could not be read is told and
+  // passes nothing (the issue checks again in its own unit of work)
   long long v_id_tmp1 = 0;
-  const bool used =
-      rt::sqlca().SelectInto("select count(*) from sell_user where id = ?", {v_id_tmp}, {v_id_tmp1}) == 0 &&
-      v_id_tmp1 > 0;
-  if (used) return refuse("该卡号已使用!", sle_1);
+  const rt::Found read = look_up("select count(*) from sell_user where id = ?", {v_id_tmp}, {v_id_tmp1});
+  if (read == rt::Found::Failed) {
+    cardno_unread = v_id_tmp;
+    sle_1->setSelection(0, 10);
+    sle_1->setFocus();
+    return;
+  }
+  if (v_id_tmp1 > 0) return refuse("该卡号已使用!", sle_1);
   const QString first = v_id_tmp.left(1);
   if (first == "6" || first == "8") {
     ddlb_klx->clear();
@@ -54,6 +60,8 @@ void w_sellcard::sle_1_modified() {
 }
 
 bool w_sellcard::sle_1_enterdown() {
+  if (enterOrRight() && flag_cardno != 1 && !cardno_unread.isEmpty() && sle_1->text() == cardno_unread)
+    sle_1_modified();
   if (enterOrRight() && flag_cardno == 1) {
     sle_2->setFocus();
     return true;
