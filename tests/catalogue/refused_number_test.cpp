@@ -120,7 +120,7 @@ TEST_F(RefusedNumber, KeysAfterTheBoxGoIntoTheRefusedNumber) {
         open(m.name);
         EXPECT_TRUE(ui->allShown());
         ui->shown.clear();
-        EXPECT_EQ(stored(m), expectedRows);
+        EXPECT_EQ(stored(m).toStdString(), expectedRows.toStdString());
       }
     }
     sql("DROP TABLE kept");
@@ -214,8 +214,9 @@ TEST_F(RefusedNumber, SaveWithARefusedNumberOpenInItsCellGoesOn) {
       ui->shown.clear();
       EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "3");
       EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table + " WHERE id = '" + number(m, 1) + "'"), "1");
-      EXPECT_EQ(scalar("SELECT " + m.nameColumn + " FROM " + m.table + " WHERE id = '" + number(m, 3) + "'"),
-                m.typedName);
+      EXPECT_EQ(
+          scalar("SELECT " + m.nameColumn + " FROM " + m.table + " WHERE id = '" + number(m, 3) + "'").toStdString(),
+          m.typedName.toStdString());
     }
     sql("DROP TABLE kept");
   }
