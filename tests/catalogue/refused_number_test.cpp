@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <memory>
@@ -127,6 +128,43 @@ TEST_F(RefusedNumber, KeysAfterTheBoxGoIntoTheRefusedNumber) {
   }
 }
 
+// A row renumbered to a number that another station stores meanwhile: after the box the keys
+// go into that row's number, and the row is stored under the number typed then.
+TEST_F(RefusedNumber, ARenumberedRowWhoseNumberWasTakenTakesTheKeys) {
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name.toStdString());
+    ui->expect("数据库出错", "错误号=2067原因为：ID号已被其他记录使用，请输入另一个ID号");
+    ui->expect("提示信息", "提交成功!");
+    const QString name2 = scalar("SELECT " + m.nameColumn + " FROM " + m.table + " WHERE id = '" + number(m, 2) + "'");
+    on<catalogue_editor>(m.name, [&](catalogue_editor* w) {
+      testsupport::Driver d(w);
+      DataWindowControl* dw = w->dw_1;
+      d.typeCell("dw_1", 2, "id", number(m, 7));
+      d.clickCell("dw_1", 1, m.nameColumn);
+      const QString theirs =
+          "INSERT INTO " + m.table + " (id, " + m.nameColumn + ") VALUES ('" + number(m, 7) + "', '乙站')";
+      ASSERT_TRUE(other->exec(theirs.toUtf8().constData()));
+      QStringList expected = cells(dw);
+      expected[dw->columnCount() + dw->definition()->columnIndex("id")] = number(m, 8);
+      d.click("cb_1");
+      ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
+      d.keys(number(m, 8));
+      d.key(Qt::Key_Tab);
+      EXPECT_EQ(cells(dw).join(" | ").toStdString(), expected.join(" | ").toStdString());
+      d.click("cb_1");
+      if (!m.closeOnSave) d.click("cb_3");
+    });
+    open(m.name);
+    EXPECT_TRUE(ui->allShown());
+    ui->shown.clear();
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table), "4");
+    EXPECT_EQ(scalar("SELECT count(*) FROM " + m.table + " WHERE id = '" + number(m, 2) + "'"), "0");
+    EXPECT_EQ(
+        scalar("SELECT " + m.nameColumn + " FROM " + m.table + " WHERE id = '" + number(m, 8) + "'").toStdString(),
+        name2.toStdString());
+  }
+}
+
 // The table's answer to which row holds the refused number can itself be held up: the busy box
 // says so, no row is chosen and the keys typed next change nothing; the next 保存 asks again.
 TEST_F(RefusedNumber, AHeldAnswerChoosesNoRow) {
@@ -190,11 +228,12 @@ TEST_F(RefusedNumber, SaveWithARefusedNumberOpenInItsCellGoesOn) {
         d.typeCell("dw_1", 3, m.nameColumn, m.typedName);
         d.key(Qt::Key_Return);
         d.typeCell("dw_1", 1, "id", number(m, 2));
-        QWidget* save = w->cb_1;
+        const QPointer<QWidget> save = w->cb_1;
         const QPoint at = save->rect().center();
         if (click.boxTakesRelease) {
-          ui->expect("错误信息", "当前ID号与第2条记录的ID号重复", 1,
-                     [save, at] { QTest::mouseRelease(save, Qt::LeftButton, Qt::NoModifier, at); });
+          ui->expect("错误信息", "当前ID号与第2条记录的ID号重复", 1, [save, at] {
+            if (save) QTest::mouseRelease(save, Qt::LeftButton, Qt::NoModifier, at);
+          });
           ui->expect("提示信息", "提交成功!");
           QTest::mousePress(save, Qt::LeftButton, Qt::NoModifier, at);
         } else {
