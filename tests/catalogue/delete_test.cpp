@@ -193,18 +193,26 @@ TEST_F(Deletes, AFailedCommitDeletesNothing) {
   }
 }
 
-TEST_F(Deletes, GoodsCheckShowsADatabaseErrorFirst) {
-  sql("ALTER TABLE jfdhsp RENAME TO jfdhsp_away");
-  ui->expect("数据库错误");
-  ui->expect("提示：", "该序号不存在!");
-  on<catalogue_delete>("w_deljfdhsp", [&](catalogue_delete* w) { typeEnter(w->sle_1, "2"); });
-  open("w_deljfdhsp");
-  EXPECT_TRUE(ui->allShown());
-  // the other dialogs show only their own message
-  sql("ALTER TABLE jfsp RENAME TO jfsp_away");
-  ui->expect("提示：", "该序号不存在!");
-  on<catalogue_delete>("w_deljfsp", [&](catalogue_delete* w) { typeEnter(w->sle_1, "2"); });
-  open("w_deljfsp");
+// A check that cannot read the table shows the database's error and never says the number
+// does not exist; with the table back the same number is found.
+TEST_F(Deletes, ACheckThatCannotReadShowsTheErrorNotMissing) {
+  for (const QString table : {"jfdhsp", "jfsp"}) {
+    const QString name = "w_del" + table;
+    SCOPED_TRACE(name.toStdString());
+    sql("ALTER TABLE " + table + " RENAME TO unread_copy");
+    ui->expect("数据库错误", "no such table: " + table);
+    on<catalogue_delete>(name, [&](catalogue_delete* w) {
+      typeEnter(w->sle_1, "2");
+      EXPECT_TRUE(ui->allShown());
+      sql("ALTER TABLE unread_copy RENAME TO " + table);
+      w->sle_1->clear();
+      typeEnter(w->sle_1, "2");  // found: nothing said
+    });
+    open(name);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    ui->shown.clear();
+  }
 }
 
 TEST_F(Deletes, EditorReadsItsGridAgainAfterTheDialog) {

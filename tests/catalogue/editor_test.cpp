@@ -633,3 +633,25 @@ TEST_F(Editors, RepeatedNumberTypedAtTheCellLetsTabMoveOn) {
   });
   open("w_setjfsp");
 }
+
+// A drop-down list of card classes that cannot be read is told, not shown as numbers without
+// a word; the next read of the grid reads it again.
+TEST_F(Editors, UnreadDropDownListIsToldAndReadAgain) {
+  const std::pair<QString, QString> cases[] = {{"w_setautopoints", "cardclass"}, {"w_setcarclass", "card_class"}};
+  for (const auto& [name, column] : cases) {
+    SCOPED_TRACE(name.toStdString());
+    sql("ALTER TABLE card_class RENAME TO unread_copy");
+    ui->expect("数据库错误");
+    on<catalogue_editor>(name, [&](catalogue_editor* w) {
+      EXPECT_TRUE(ui->allShown());
+      sql("ALTER TABLE unread_copy RENAME TO card_class");
+      rt::message().StringParm = "DEL_END";
+      EXPECT_TRUE(testsupport::pumpUntil([] { return rt::message().StringParm.isEmpty(); }));
+      const int col = w->dw_1->definition()->columnIndex(column) + 1;
+      EXPECT_EQ(w->dw_1->LookUpDisplay(col, 1), "金卡");
+      EXPECT_EQ(w->dw_1->GetChild(column)->RowCount(), 3);
+    });
+    open(name);
+    EXPECT_TRUE(ui->allShown());
+  }
+}

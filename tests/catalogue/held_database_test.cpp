@@ -11,6 +11,8 @@
 #include "support/other_station.h"
 #include "varnel/catalogue/catalogue_delete.h"
 #include "varnel/catalogue/catalogue_editor.h"
+#include "varnel/catalogue/catalogue_keys.h"
+#include "varnel/catalogue/w_setyuangong.h"
 
 using cattest::Catalogue;
 
@@ -78,4 +80,107 @@ TEST_F(HeldDatabase, EditorSaveSaysTheDatabaseIsBusyAndKeepsTheEdit) {
   });
   open("w_setjfsp", "before");
   EXPECT_EQ(committed("SELECT petrolprice FROM jfsp WHERE id = 1"), "7.5");
+}
+
+// While another station writes its journal out nothing can be read: a number typed into a
+// delete dialog is neither found nor missing. The busy box says so, not "does not exist", and
+// nothing is deleted; once the other station is done the same number is deleted.
+TEST_F(HeldDatabase, DeleteDialogsThatCannotReadSayBusyNotMissing) {
+  const struct {
+    const char* name;
+    const char* table;
+    const char* key;
+  } dialogs[] = {
+      {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
+      {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    ui->shown.clear();
+    on<catalogue_delete>(d.name, [&](catalogue_delete* w) {
+      testsupport::Driver drv(w);
+      drv.type("sle_1", d.key);
+      ASSERT_TRUE(other->holdAll());
+      ui->expect("错误", rt::Transaction::busyText());
+      drv.press("sle_1", Qt::Key_Return);
+      ui->expect("错误", rt::Transaction::busyText());
+      drv.click("p_2");
+      release();
+      expectBusyBox();
+      EXPECT_EQ(ui->shown.size(), 2u);
+      EXPECT_NE(rt::findWindow(d.name), nullptr);
+      EXPECT_EQ(committed(QString("SELECT count(*) FROM %1 WHERE id = '%2'").arg(d.table, d.key)), "1");
+      ui->expect("提示：");
+      drv.click("p_2");
+    });
+    open(d.name);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(committed(QString("SELECT count(*) FROM %1 WHERE id = '%2'").arg(d.table, d.key)), "0");
+  }
+}
+
+// An editor opened while nothing can be read says the database is busy and never saves the
+// empty grid over the table.
+TEST_F(HeldDatabase, EditorsOpenedWhileHeldSayBusyAndSaveNothing) {
+  const std::pair<QString, QString> editors[] = {{"w_setautopoints", "autopoints"}, {"w_setjfsp", "jfsp"},
+                                                 {"w_setcardclass", "card_class"},  {"w_setcarclass", "car_class"},
+                                                 {"w_setjfdhsp", "jfdhsp"},         {"w_setyuangong", "yuangong"}};
+  for (const auto& [name, table] : editors) {
+    SCOPED_TRACE(name.toStdString());
+    ui->shown.clear();
+    ASSERT_TRUE(other->holdAll());
+    ui->expect("错误", rt::Transaction::busyText());
+    ui->expect("提示信息", "数据没有读出，不能保存!");
+    on<catalogue_editor>(name, [&](catalogue_editor* w) {
+      release();
+      ASSERT_EQ(ui->shown.size(), 1u);
+      EXPECT_EQ(ui->shown.back().title, "错误");
+      EXPECT_EQ(ui->shown.back().text, rt::Transaction::busyText());
+      testsupport::Driver d(w);
+      d.click("cb_1");
+      EXPECT_NE(rt::findWindow(name), nullptr);
+      w->cb_3->click();
+    });
+    open(name);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(committed("SELECT count(*) FROM " + table), "3");
+  }
+}
+
+// The employee number proposed from a count that could not be read would be a guess: the busy
+// box says so and no row is added; once the other station is done the count proposes 00004.
+TEST_F(HeldDatabase, AddingAnEmployeeWhileHeldSaysBusyAndAddsNoRow) {
+  on<w_setyuangong>("w_setyuangong", [&](w_setyuangong* w) {
+    testsupport::Driver d(w);
+    ASSERT_TRUE(other->holdAll());
+    ui->expect("错误", rt::Transaction::busyText());
+    d.click("cb_2");
+    release();
+    expectBusyBox();
+    EXPECT_EQ(w->dw_1->RowCount(), 3);
+    EXPECT_EQ(w->ins_count, 0);
+    d.click("cb_2");
+    EXPECT_EQ(w->dw_1->RowCount(), 4);
+    EXPECT_EQ(w->dw_1->GetItemString(4, "id"), "00004");
+  });
+  open("w_setyuangong");
+  EXPECT_TRUE(ui->allShown());
+}
+
+// The start-up check of the catalogue numbers cannot read while another station writes its
+// journal out: it says the database is busy (not that numbers repeat, nor nothing at all),
+// changes nothing, and the next check adds the missing index.
+TEST_F(HeldDatabase, KeyCheckThatCannotReadSaysBusyAndChangesNothing) {
+  sql("DROP INDEX ux_jfsp_id");
+  const QString indexed = "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ux_jfsp_id'";
+  ASSERT_TRUE(other->holdAll());
+  ui->expect("错误", rt::Transaction::busyText());
+  EXPECT_TRUE(check_catalogue_keys().isEmpty());
+  release();
+  expectBusyBox();
+  EXPECT_EQ(ui->shown.size(), 1u);
+  expectNothingHeld();
+  EXPECT_EQ(committed(indexed), "0");
+  EXPECT_TRUE(check_catalogue_keys().isEmpty());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  EXPECT_EQ(committed(indexed), "1");
 }

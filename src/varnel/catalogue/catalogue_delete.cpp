@@ -4,7 +4,6 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/outcome.h"
-#include "varnel/app/varnel.h"
 #include "varnel/catalogue/catalogue_rules.h"
 
 namespace {
@@ -53,21 +52,24 @@ bool catalogue_delete::key(bool trimmed, rt::Value& out) const {
 
 bool catalogue_delete::check(bool trimmed) {
   rt::Value k;
-  bool found = false;
+  rt::Found found = rt::Found::None;
   if (key(trimmed, k)) {
-    rt::Transaction& t = rt::sqlca();
     rt::Value id;
     // a number held by several rows is found as well
-    t.SelectInto("SELECT id FROM " + m_.table + " WHERE id = ? LIMIT 1", {k}, {id});
-    if (m_.sqlErrorInCheck) sql_error();
-    found = t.SQLCode == 0;
+    found = look_up("SELECT id FROM " + m_.table + " WHERE id = ? LIMIT 1", {k}, {id});
   }
-  if (!found) {
+  if (found == rt::Found::Failed) {
+    // told by the look-up; the number is neither found nor missing
+    sle_1->setFocus();
+    return false;
+  }
+  if (found == rt::Found::None) {
     rt::MessageBox("提示：", m_.notFound);
     sle_1->setFocus();
     sle_1->SelectAll();
+    return false;
   }
-  return found;
+  return true;
 }
 
 void catalogue_delete::sle_1_modified() { check(false); }

@@ -19,7 +19,6 @@ class catalogue_delete : public rt::Window {
     QString prefix;        // of the result messages, ends in a blank
     QString notFound = "该序号不存在!";
     QString failTitle = "Asdfasdf";
-    bool sqlErrorInCheck = false;  // the check shows a database error first
     QSize size = QSize(1152, 672);
     rt::Units gb{37, 4, 1070, 540}, st{265, 124, 677, 88}, sle{475, 244, 233, 88};
     QPoint ok = QPoint(247, 384), cancel = QPoint(613, 384);
@@ -44,7 +43,8 @@ class catalogue_delete : public rt::Window {
   // The key as the statements take it: a 32-bit whole number or text; false when a
   // numeric key is no such number.
   bool key(bool trimmed, rt::Value& out) const;
-  // The existence check; shows the not-found message and returns false when absent.
+  // The existence check; shows the not-found message and returns false when absent, or the
+  // failure and false when the table could not be read.
   bool check(bool trimmed);
   QString keyText() const;
 

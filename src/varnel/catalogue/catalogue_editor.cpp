@@ -2,9 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <optional>
-
+#include <QApplication>
+#include <QTimer>
 #include <map>
+#include <optional>
 
 #include "platform/winapi/winapi.h"
 #include "rt/sql.h"
@@ -62,9 +63,22 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
   connect(cb_1, &QPushButton::clicked, this, &catalogue_editor::cb_1_clicked);
   connect(cb_3, &QPushButton::clicked, this, &catalogue_editor::cb_3_clicked);
   dw_1->setItemChangedHandler([this](long row, const QString& column, const QString& data) {
+    // a press on 保存 took the focus from the cell: read before any box takes the release
+    const bool pressOnSave = QApplication::focusWidget() == cb_1 && (QApplication::mouseButtons() & Qt::LeftButton);
     // the member's own checks first, then the column's length
-    if (int rc = dw_1_itemchanged(row, column, data)) return rc;
-    return refuseTooLong(column, data);
+    int rc = dw_1_itemchanged(row, column, data);
+    if (rc == rt::dw::AcceptValue) rc = refuseTooLong(column, data);
+    // The value is refused and the focus let go: the box took the press's release, so the save
+    // goes on here unless the click still comes.
+    if (rc == rt::dw::RejectMoveOn && pressOnSave) {
+      saveAfterRefusal_ = true;
+      QTimer::singleShot(0, this, [this] {
+        if (!saveAfterRefusal_) return;
+        cb_1->setDown(false);
+        cb_1_clicked();
+      });
+    }
+    return rc;
   });
 }
 
@@ -73,7 +87,16 @@ void catalogue_editor::readRows() {
   dw_1->SetTransObject(t);
   readOk_ = dw_1->Retrieve() >= 0;
   if (!readOk_) {
-    rt::MessageBox("数据库出错", "数据读取失败，不能保存。\r\n原因为：" + t.SQLErrText, rt::Icon::StopSign);
+    show_failure(Outcome::fail(t),
+                 rt::Notice{"数据库出错", "数据读取失败，不能保存。\r\n原因为：" + t.SQLErrText, rt::Icon::StopSign});
+    return;
+  }
+  // the drop-down lists are read with the rows: a list that stayed empty would show numbers
+  // for names and offer nothing to choose
+  for (const rt::dw::ColumnDef& c : dw_1->definition()->columns) {
+    rt::dw::DataWindow* list = dw_1->GetChild(c.name);
+    if (!list || list->Retrieve() >= 0) continue;
+    show_read_failure(t);
     return;
   }
 }
@@ -114,6 +137,7 @@ void catalogue_editor::cb_2_clicked() {
 void catalogue_editor::cb_4_clicked() { rt::Open(m_.deleteDialog, this); }
 
 void catalogue_editor::cb_1_clicked() {
+  saveAfterRefusal_ = false;
   // a grid that could not be read would write its emptiness over the table
   if (!readOk_) {
     rt::MessageBox("提示信息", "数据没有读出，不能保存!", rt::Icon::StopSign);
@@ -130,27 +154,64 @@ void catalogue_editor::cb_1_clicked() {
     return;
   }
   const bool repeated = o.why == SQLITE_CONSTRAINT_UNIQUE;
-  const QString reason = repeated ? repeatedNumberReason() : o.error;
+  long refused = 0;
+  const QString reason = repeated ? repeatedNumberReason(refused) : o.error;
   show_failure(o, rt::Notice{"数据库出错", "错误号=" + QString::number(o.why) + "原因为：" + reason});
-  if (repeated) dw_1->setFocus();  // the keys typed next go into the number made current
+  if (!repeated) return;
+  // the keys typed next go into the refused number, or where they change nothing
+  if (!refused) refused = rowWithTakenNumber();
+  if (refused > 0) {
+    dw_1->SetColumn("id");
+    dw_1->SetRow(refused);
+    dw_1->ScrollToRow(refused);
+    dw_1->setFocus();
+  } else {
+    cb_1->setFocus();
+  }
 }
 
-QString catalogue_editor::repeatedNumberReason() {
-  // the grid holds the table's rows: the number is found twice among them, and the
-  // later row is made current for the operator to type another number
+QString catalogue_editor::repeatedNumberReason(long& later) {
+  // the grid holds the table's rows: the number is found twice among them, and the later
+  // row is the one to take another number
   std::map<QString, long> first;
   for (long r = 1; r <= dw_1->RowCount(); ++r) {
     const QString id = rt::Trim(dw_1->GetItemString(r, "id"));
     if (id.isEmpty()) continue;
     auto [it, fresh] = first.emplace(id.toLower(), r);
     if (fresh) continue;
-    dw_1->SetRow(r);
-    dw_1->SetColumn("id");
-    dw_1->ScrollToRow(r);
+    later = r;
     return "第" + QString::number(r) + "条记录的ID号" + id + "与第" + QString::number(it->second) +
            "条记录的ID号重复，请输入另一个ID号";
   }
   return "ID号已被其他记录使用，请输入另一个ID号";
+}
+
+long catalogue_editor::rowWithTakenNumber() {
+  const rt::dw::Definition* d = dw_1->definition();
+  const int idCol = d ? d->columnIndex("id") + 1 : 0;
+  if (idCol < 1 || d->updateTable.isEmpty()) return 0;
+  rt::Transaction& t = rt::sqlca();
+  for (long r = 1; r <= dw_1->RowCount(); ++r) {
+    // only a new or renumbered row asks the table for a number it did not hold before
+    const rt::dw::ItemStatus row = dw_1->GetItemStatus(r, 0);
+    const bool added = row == rt::dw::ItemStatus::New || row == rt::dw::ItemStatus::NewModified;
+    const rt::Value id = dw_1->GetItem(r, idCol);
+    if (id.isNull()) continue;
+    if (!added && (dw_1->GetItemStatus(r, idCol) != rt::dw::ItemStatus::DataModified ||
+                   dw_1->GetItemString(r, idCol, rt::dw::Buffer::Primary, true) == dw_1->GetItemString(r, idCol)))
+      continue;
+    rt::Value held;
+    switch (t.Lookup("SELECT id FROM " + d->updateTable + " WHERE id = ? LIMIT 1", {id}, {held})) {
+      case rt::Found::Row:
+        return r;
+      case rt::Found::None:
+        continue;
+      case rt::Found::Failed:
+        show_read_failure(t);  // no row is chosen on a failed read
+        return 0;
+    }
+  }
+  return 0;
 }
 
 void catalogue_editor::cb_3_clicked() {
@@ -186,6 +247,8 @@ int catalogue_editor::refuseTooLong(const QString& column, const QString& data) 
   QString dbColumn = column;
   for (const rt::dw::ColumnDef& c : d->columns)
     if (c.name.compare(column, Qt::CaseInsensitive) == 0 && !c.dbName.isEmpty()) dbColumn = c.dbName.section('.', -1);
+  // a length that could not be read checks nothing here: the table's own check refuses an
+  // over-long text when it is saved, and the save's box says so
   const int n = column_length(d->updateTable, dbColumn);
   if (n <= 0 || rt::Len(data) <= n) return rt::dw::AcceptValue;
   rt::MessageBox("错误信息", "输入的内容不能超过" + QString::number(n) + "个字", rt::Icon::StopSign);

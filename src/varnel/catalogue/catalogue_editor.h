@@ -73,9 +73,14 @@ class catalogue_editor : public rt::Window {
   int refuseTooLong(const QString& column, const QString& data);
 
  private:
-  // The reason shown when the table refuses a number that another row holds.
-  QString repeatedNumberReason();
+  // The reason shown when the table refuses a number that another row holds; `later` is the
+  // grid's row whose number an earlier row holds (left as it is when none does).
+  QString repeatedNumberReason(long& later);
+  // The first new or renumbered row whose number the table holds (another station took it);
+  // 0 when there is none, or when the table could not be read (told).
+  long rowWithTakenNumber();
 
   Member m_;
   bool readOk_ = false;
+  bool saveAfterRefusal_ = false;  // a save is owed to a press on 保存 whose click a box took
 };

@@ -1,5 +1,7 @@
 #include "varnel/catalogue/catalogue_keys.h"
 
+#include <optional>
+
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "varnel/app/outcome.h"
@@ -35,28 +37,45 @@ Outcome make_unique_key(rt::Transaction& t, const Key& k) {
 QStringList check_catalogue_keys() {
   rt::Transaction& t = rt::sqlca();
   QStringList problems;
+  // a read or write another station held up stops the check: what it could not read decides
+  // nothing, and the next start checks again
+  std::optional<Outcome> stopped;
   for (const Key& k : kKeys) {
     {
       // the reads that decide on the key agree with each other
       rt::ReadUnit read(t);
-      if (rt::tableColumns(t, k.table).isEmpty()) continue;  // no such table
+      if (!read.open()) {
+        stopped = Outcome::fail(t);
+        break;
+      }
+      const QStringList columns = rt::tableColumns(t, k.table);
+      if (t.SQLCode < 0) {
+        stopped = Outcome::fail(t);
+        break;
+      }
+      if (columns.isEmpty()) continue;  // no such table
       const int present = rt::uniqueKeyPresent(t, k.table, "id");
       if (present < 0) {
-        problems << QString("%1(%2)：%3").arg(k.title, k.table, t.SQLErrText);
-        continue;
+        stopped = Outcome::fail(t);
+        break;
       }
       if (present > 0) continue;
       // numbers already held by more than one row: reported, never removed here
       rt::Cursor c(t, QString("select id, count(*) from %1 where id is not null group by id having count(*) > 1 "
                               "order by id")
                           .arg(k.table));
-      QStringList repeated;
-      if (c.Open() == 0) {
-        rt::Value id;
-        long long n = 0;
-        while (c.Fetch({id, n}) == 0) repeated << QString("编号%1有%2条").arg(id.toString()).arg(n);
-        c.Close();
+      if (c.Open() != 0) {
+        stopped = Outcome::fail(t);
+        break;
       }
+      QStringList repeated;
+      rt::Value id;
+      long long n = 0;
+      long rc = 0;
+      while ((rc = c.Fetch({id, n})) == 0) repeated << QString("编号%1有%2条").arg(id.toString()).arg(n);
+      if (rc < 0) stopped = Outcome::fail(t);
+      c.Close();
+      if (stopped) break;
       if (!repeated.isEmpty()) {
         problems << QString("%1(%2)：%3").arg(k.title, k.table, repeated.join("，"));
         continue;
@@ -64,6 +83,10 @@ QStringList check_catalogue_keys() {
     }
     // each index is committed on its own: one that fails takes no other with it
     const Outcome made = make_unique_key(t, k);
+    if (made.busy || made.gone) {
+      stopped = made;
+      break;
+    }
     if (made.failed()) problems << QString("%1(%2)：%3").arg(k.title, k.table, made.error);
   }
   if (!problems.isEmpty())
@@ -71,5 +94,6 @@ QStringList check_catalogue_keys() {
                    "下列设置中有编号相同的记录，保存时无法区分它们：\r\n" + problems.join("\r\n") +
                        "\r\n请在相应的设置窗口中删除或改正重复的编号。",
                    rt::Icon::Exclamation);
+  if (stopped) show_failure(*stopped);
   return problems;
 }

@@ -10,7 +10,6 @@ static catalogue_delete::Member makeMember() {
   m.table = "jfdhsp";
   m.prefix = "删除积分兑换商品 ";
   m.failTitle = "提示：";
-  m.sqlErrorInCheck = true;
   m.size = QSize(1536, 832);
   m.gb = {37, 4, 1458, 540};
   m.st = {91, 148, 1349, 104};

@@ -4,6 +4,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 
 static rt::RegisterWindow reg("w_setyuangong", [] { return new w_setyuangong; });
 
@@ -34,8 +35,8 @@ void w_setyuangong::beforeFirstRead() {
 
 QString w_setyuangong::creat_ygid(long long i_cishu) {
   long long f_count = 0;
-  rt::Transaction& t = rt::sqlca();
-  t.SelectInto("select count ( *) from yuangong", {}, {f_count});  // a failure leaves 0
+  // a count that could not be read proposes nothing
+  if (look_up("select count ( *) from yuangong", {}, {f_count}) != rt::Found::Row) return QString();
   long long n = f_count + i_cishu + 1;
   QString s = QString::number(n);
   // beyond five digits the number is proposed as it is; the column refuses it on saving
@@ -43,8 +44,10 @@ QString w_setyuangong::creat_ygid(long long i_cishu) {
 }
 
 void w_setyuangong::cb_2_clicked() {
+  const QString id = creat_ygid(ins_count);
+  if (id.isEmpty()) return;  // the failed count was told; no row is added
   long row = dw_1->InsertRow(0);
-  dw_1->SetItem(row, "id", creat_ygid(ins_count));
+  dw_1->SetItem(row, "id", id);
   dw_1->SetColumn("id");  // the keys typed next go into the proposed number
   dw_1->SetRow(row);
   dw_1->setFocus();

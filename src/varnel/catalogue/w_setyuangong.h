@@ -10,7 +10,8 @@ class w_setyuangong : public catalogue_editor {
 
   // Rows added since the window opened (also those a re-read dropped).
   long long ins_count = 0;
-  // The proposed number of a new row: count of the table + i_cishu + 1, five digits.
+  // The proposed number of a new row: count of the table + i_cishu + 1, five digits; empty
+  // when the count could not be read (told).
   QString creat_ygid(long long i_cishu);
 
   void cb_2_clicked() override;
