@@ -1,6 +1,6 @@
 #pragma once
 // Redemption-goods editor: the goods that points buy, with points, quantity and redeemed
-// count. Every read of the grid is followed by a COMMIT.
+// count.
 #include "varnel/catalogue/catalogue_editor.h"
 
 class w_setjfdhsp : public catalogue_editor {
