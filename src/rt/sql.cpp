@@ -366,29 +366,136 @@ long Unit::rollback() {
   return 0;
 }
 
+namespace {
+// ---- what a statement text may hold ----
+
+// Past blanks and comments from i on (and empty statements, `;`, when `semicolons`): where the
+// next token begins, or the end of the text. A comment left open runs to the end.
+qsizetype skipBlanks(const QString& sql, qsizetype i, bool semicolons) {
+  const qsizetype n = sql.size();
+  while (i < n) {
+    const QChar c = sql[i];
+    if (c.isSpace() || (semicolons && c == ';')) {
+      ++i;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      i = sql.indexOf('\n', i);
+      if (i < 0) return n;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      i = sql.indexOf("*/", i + 2);
+      if (i < 0) return n;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// The word or quoted name at i, in upper case and without its quotes; i moves past it.
+// `quoted` tells a name in quotes (never a keyword).
+QString tokenAt(const QString& sql, qsizetype& i, bool* quoted = nullptr) {
+  const qsizetype n = sql.size();
+  if (quoted) *quoted = false;
+  if (i >= n) return QString();
+  const QChar open = sql[i];
+  const QChar close = open == '[' ? QChar(']') : open;
+  if (open == '"' || open == '\'' || open == '`' || open == '[') {
+    if (quoted) *quoted = true;
+    QString name;
+    for (++i; i < n; ++i) {
+      if (sql[i] != close) {
+        name += sql[i];
+      } else if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+        name += close;
+        ++i;
+      } else {
+        ++i;
+        break;
+      }
+    }
+    return name.toUpper();
+  }
+  const qsizetype start = i;
+  while (i < n && (sql[i].isLetterOrNumber() || sql[i] == '_' || sql[i] == '$' || sql[i].unicode() >= 0x80)) ++i;
+  return sql.mid(start, i - start).toUpper();
+}
+
+const char* const kControlRefused = "事务只能由工作单元开始和结束";
+const char* const kWriteRefused = "写入数据库必须在工作单元中进行";
+const char* const kModeRefused = "数据库的锁定方式和日志方式不能由语句改变";
+const char* const kTwoStatements = "一次只能执行一条语句";
+const char* const kNoStatement = "没有要执行的语句";
+
+// Why a statement text is refused whoever runs it, or null. Transaction control (BEGIN,
+// SAVEPOINT, RELEASE, COMMIT, ROLLBACK, END as the first word, in any case, after blanks,
+// comments and empty statements) is a unit's alone; the locking and journal modes are set
+// only by the copy routines, on the connection itself.
+const char* refusal(const QString& sql) {
+  qsizetype i = skipBlanks(sql, 0, true);
+  bool quoted = false;
+  const QString first = tokenAt(sql, i, &quoted);
+  if (quoted) return nullptr;
+  static const QStringList control = {"BEGIN", "SAVEPOINT", "RELEASE", "COMMIT", "ROLLBACK", "END"};
+  if (control.contains(first)) return kControlRefused;
+  if (first != "PRAGMA") return nullptr;
+  // PRAGMA [schema .] name
+  i = skipBlanks(sql, i, false);
+  QString name = tokenAt(sql, i);
+  if (qsizetype dot = skipBlanks(sql, i, false); dot < sql.size() && sql[dot] == '.') {
+    i = skipBlanks(sql, dot + 1, false);
+    name = tokenAt(sql, i);
+  }
+  return name == "LOCKING_MODE" || name == "JOURNAL_MODE" ? kModeRefused : nullptr;
+}
+}  // namespace
+
 sqlite3_stmt* Transaction::prepare(const QString& sql) {
   if (!db_) {
     setError("数据库没有连接");
     return nullptr;
   }
+  if (const char* refused = refusal(sql)) {
+    setError(refused, SQLITE_MISUSE);
+    return nullptr;
+  }
   sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
   QByteArray u = sql.toUtf8();
-  if (sqlite3_prepare_v2(db_, u.constData(), u.size(), &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, u.constData(), u.size(), &st, &tail) != SQLITE_OK) {
     setError(errorText(db_), sqlite3_extended_errcode(db_));
     if (st) sqlite3_finalize(st);
+    return nullptr;
+  }
+  if (!st) {
+    setError(kNoStatement, SQLITE_MISUSE);
+    return nullptr;
+  }
+  // one statement a text: what follows it would never run
+  const QString rest = QString::fromUtf8(tail, u.constData() + u.size() - tail);
+  if (skipBlanks(rest, 0, true) < rest.size()) {
+    sqlite3_finalize(st);
+    setError(kTwoStatements, SQLITE_MISUSE);
     return nullptr;
   }
   return st;
 }
 
 sqlite3_stmt* Transaction::prepareKept(const QString& sql) {
+  sqlite3_stmt* st = nullptr;
   for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
     if (it->first == sql) {
-      sqlite3_stmt* st = it->second;
+      st = it->second;
       kept_.erase(std::next(it).base());
-      return st;
+      break;
     }
-  return prepare(sql);
+  if (!st && !(st = prepare(sql))) return nullptr;
+  // what a writing unit does not own is never written, whoever steps the statement
+  if (writeUnits_ == 0 && !sqlite3_stmt_readonly(st)) {
+    keep(sql, st);
+    setError(kWriteRefused, SQLITE_MISUSE);
+    return nullptr;
+  }
+  return st;
 }
 
 void Transaction::keep(const QString& sql, sqlite3_stmt* st) {
@@ -399,6 +506,8 @@ void Transaction::keep(const QString& sql, sqlite3_stmt* st) {
     sqlite3_finalize(st);
     return;
   }
+  // a transaction that no unit owns ends with the run that opened it (a DataWindow's retrieve)
+  if (units_ == 0 && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   if (kept_.size() >= kKeptStatements) {
     sqlite3_finalize(kept_.front().second);
     kept_.erase(kept_.begin());
@@ -523,34 +632,14 @@ sqlite3_stmt* Transaction::begin(const QString& sql, const Args& args) {
   return st.release();
 }
 
-namespace {
-// BEGIN, SAVEPOINT, RELEASE, COMMIT, ROLLBACK or END as the statement's first word (after
-// blanks and comments, in any case).
-bool isTransactionControl(const QString& sql) {
-  qsizetype i = 0;
-  const qsizetype n = sql.size();
-  while (i < n) {
-    if (sql[i].isSpace()) {
-      ++i;
-    } else if (sql.mid(i, 2) == "--") {
-      i = sql.indexOf('\n', i);
-      if (i < 0) return false;
-    } else if (sql.mid(i, 2) == "/*") {
-      i = sql.indexOf("*/", i + 2);
-      if (i < 0) return false;
-      i += 2;
-    } else {
-      break;
-    }
-  }
-  qsizetype end = i;
-  while (end < n && (sql[end].isLetter() || sql[end] == '_')) ++end;
-  static const QStringList words = {"BEGIN", "SAVEPOINT", "RELEASE", "COMMIT", "ROLLBACK", "END"};
-  return words.contains(sql.mid(i, end - i).toUpper());
+bool Transaction::leftNothingOpen(sqlite3_stmt* ran) {
+  if (!db_ || units_ > 0 || sqlite3_get_autocommit(db_)) return true;
+  // a transaction no unit owns: undone at once, so no other station waits for it
+  sqlite3_reset(ran);
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  setError(kControlRefused, SQLITE_MISUSE);
+  return false;
 }
-
-const char* const kControlRefused = "事务只能由工作单元开始和结束";
-}  // namespace
 
 bool Transaction::startRun(sqlite3_stmt* st, const QString&, const Args& args) {
   if (!db_) {
@@ -558,13 +647,13 @@ bool Transaction::startRun(sqlite3_stmt* st, const QString&, const Args& args) {
     return false;
   }
   // units are the only way into and out of a transaction
-  if (isTransactionControl(QString::fromUtf8(sqlite3_sql(st)))) {
-    setError(kControlRefused, SQLITE_MISUSE);
+  if (const char* refused = refusal(QString::fromUtf8(sqlite3_sql(st)))) {
+    setError(refused, SQLITE_MISUSE);
     return false;
   }
   // what a writing unit does not own is never written
   if (writeUnits_ == 0 && !sqlite3_stmt_readonly(st)) {
-    setError("写入数据库必须在工作单元中进行", SQLITE_MISUSE);
+    setError(kWriteRefused, SQLITE_MISUSE);
     return false;
   }
   QString err;
@@ -605,6 +694,7 @@ long stepAll(Transaction& t, sqlite3_stmt* st) {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
+  if (!t.leftNothingOpen(st)) return t.SQLCode;
   if (rc != SQLITE_DONE) {
     t.setStatementError();
     return t.SQLCode;
@@ -617,6 +707,7 @@ long stepAll(Transaction& t, sqlite3_stmt* st) {
 // unchanged; an error on either step or a second row is -1.
 long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   int rc = sqlite3_step(st);
+  if (!t.leftNothingOpen(st)) return t.SQLCode;
   if (rc == SQLITE_DONE) {
     t.setOk();
     t.SQLCode = 100;
@@ -630,6 +721,7 @@ long stepInto(Transaction& t, sqlite3_stmt* st, const Intos& into) {
   std::vector<Value> row;
   for (int i = 0; i < n; ++i) row.push_back(Transaction::column(st, i));
   rc = sqlite3_step(st);
+  if (!t.leftNothingOpen(st)) return t.SQLCode;
   if (rc == SQLITE_ROW) {
     t.setError("SELECT INTO 返回了多于一行");
     return t.SQLCode;
@@ -657,8 +749,8 @@ long Transaction::SelectInto(const QString& sql, const Args& args, const Intos& 
 }
 
 long Transaction::ExecuteImmediate(const QString& ddl) {
-  if (isTransactionControl(ddl)) {
-    setError(kControlRefused, SQLITE_MISUSE);
+  if (const char* refused = refusal(ddl)) {
+    setError(refused, SQLITE_MISUSE);
     return SQLCode;
   }
   QStringList stmts;
@@ -759,6 +851,10 @@ long Cursor::fetch(const Into* into, size_t count) {
   }
   sqlite3_stmt* st = st_.get();
   int rc = sqlite3_step(st);
+  if (!t_.leftNothingOpen(st)) {
+    st_.reset();
+    return t_.SQLCode;
+  }
   if (rc == SQLITE_DONE) {
     t_.setOk();
     t_.SQLCode = 100;

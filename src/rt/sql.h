@@ -134,16 +134,23 @@ class Transaction {
   void setOk(long long rows = 0);
 
   // Helpers for the DataWindow layer and cursors.
-  sqlite3_stmt* prepare(const QString& sql);  // sets SQLCode on failure
+  // One statement (blanks, comments and `;` may follow it); null with SQLCode set on failure,
+  // for an empty text or one with a second statement, and for what no caller may run:
+  // transaction control (a unit's alone) and the locking or journal mode.
+  sqlite3_stmt* prepare(const QString& sql);
   // Prepares and binds; null (SQLCode set) on failure or for a write outside a writing unit.
   sqlite3_stmt* begin(const QString& sql, const Args& args);
   // The part of begin after preparing: refuses a write outside a writing unit, binds.
   bool startRun(sqlite3_stmt* st, const QString& sql, const Args& args);
+  // After a run of `ran` outside a unit: a transaction it opened (one no unit owns) is rolled
+  // back and the run refused, false with SQLCode set; true when nothing was left open.
+  bool leftNothingOpen(sqlite3_stmt* ran);
   static bool bind(sqlite3_stmt* st, const Args& args, QString* error);
   static Value column(sqlite3_stmt* st, int i);
   // Statements of Exec, SelectInto and the DataWindow layer's retrieves stay prepared on the
   // connection between runs (the most recent kKeptStatements): reset, so no read stays open. A kept one is taken out
-  // while it runs and given back after; the connection finalizes them on Disconnect.
+  // while it runs and given back after; the connection finalizes them on Disconnect. A write
+  // outside a writing unit is refused (null, SQLCode set).
   sqlite3_stmt* prepareKept(const QString& sql);
   void keep(const QString& sql, sqlite3_stmt* st);
 

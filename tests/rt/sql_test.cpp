@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "rt/dbcopy.h"
+#include "rt/dw/datawindow.h"
 #include "rt/sql.h"
 #include "support/commit_failure.h"
 #include "support/writes.h"
@@ -949,6 +950,16 @@ TEST_F(Sql, AWriteOutsideAWritingUnitIsRefusedOnEveryRoad) {
          rt::Cursor c(t, "DELETE FROM acc RETURNING id");
          return c.Open();
        }},
+      {"a DataWindow retrieve of a write",
+       [&] {
+         auto d = std::make_shared<rt::dw::Definition>();
+         d->select = "DELETE FROM acc RETURNING id";
+         d->column("id", rt::dw::ColType::Char, 6);
+         rt::dw::DataWindow dw;
+         dw.setDefinition(d);
+         dw.SetTransObject(t);
+         return dw.Retrieve();
+       }},
       {"ExecuteImmediate", [&] { return t.ExecuteImmediate("CREATE TABLE other (a long)"); }},
       {"ExecuteImmediate of a drop", [&] { return t.ExecuteImmediate("DROP TABLE acc"); }},
   };
@@ -973,53 +984,118 @@ TEST_F(Sql, AWriteOutsideAWritingUnitIsRefusedOnEveryRoad) {
 
 // Transaction control is a unit's alone: a BEGIN or SAVEPOINT of a caller's own would leave a
 // transaction no unit owns (other stations could not write), a COMMIT or ROLLBACK would end a
-// unit's work under it. Every road refuses it, outside a unit and inside one.
+// unit's work under it. The locking and journal modes are the copy routines' alone: an
+// exclusive locking mode locks the other stations out after the next read. A text is one
+// statement: a second one would be dropped unrun, told as success. Every road refuses them all,
+// outside a unit and inside one, however the text begins (blanks, comments, empty statements).
 TEST_F(Sql, TransactionControlIsRefusedOnEveryRoad) {
   const QString path = dir.path() + "/db";
-  const QStringList texts = {"BEGIN",
-                             "begin immediate",
-                             "  -- a note\n /* and another */ Begin Transaction",
-                             "BEGIN EXCLUSIVE;",
-                             "SAVEPOINT s",
-                             "release s",
-                             "RELEASE SAVEPOINT s",
-                             "COMMIT",
-                             "commit transaction",
-                             "\tEnd",
-                             "ROLLBACK",
-                             "rollback to s"};
+  const char* const control = "事务只能由工作单元开始和结束";
+  const char* const mode = "数据库的锁定方式和日志方式不能由语句改变";
+  const char* const two = "一次只能执行一条语句";
+  struct Text {
+    QString sql;
+    const char* refused;
+    bool ddlToo = true;  // ExecuteImmediate refuses it so too (else it is no DDL text at all)
+  } texts[] = {
+      {"BEGIN", control},
+      {"begin immediate", control},
+      {"  -- a note\n /* and another */ Begin Transaction", control},
+      {"BEGIN EXCLUSIVE;", control},
+      {"SAVEPOINT s", control},
+      {"release s", control},
+      {"RELEASE SAVEPOINT s", control},
+      {"COMMIT", control},
+      {"commit transaction", control},
+      {"\tEnd", control},
+      {"ROLLBACK", control},
+      {"rollback to s", control},
+      // empty statements before the first word
+      {";BEGIN", control},
+      {"; begin", control},
+      {" ;\n;BEGIN", control},
+      {";SAVEPOINT s", control},
+      {";COMMIT", control},
+      {"; rollback", control},
+      {"/* a */ ; -- b\n ;End", control},
+      {";release s", control},
+      // the modes
+      {"PRAGMA locking_mode = EXCLUSIVE", mode},
+      {"pragma main.locking_mode=exclusive", mode},
+      {";PRAGMA \"locking_mode\" = EXCLUSIVE", mode},
+      {"PRAGMA locking_mode", mode},
+      {"PRAGMA journal_mode = WAL", mode},
+      {"pragma journal_mode=off", mode},
+      {"PRAGMA /* x */ [main] . 'journal_mode' = MEMORY", mode},
+      // a second statement
+      {"select 1; BEGIN", two, false},
+      {"SELECT 1;SAVEPOINT s", two, false},
+      {"SELECT id FROM acc; COMMIT", two, false},
+      {"select 1 ; ; -- x\n rollback", two, false},
+      {"DELETE FROM acc WHERE id = 'none'; COMMIT", two},
+      {"delete from acc where id = 'none';\nPRAGMA locking_mode = EXCLUSIVE", two},
+      {"DELETE FROM acc WHERE id = 'none'; DELETE FROM acc", two},
+  };
   struct Road {
     const char* name;
     std::function<long(const QString&)> run;
+    bool ddl = false;
   } roads[] = {
       {"Exec", [&](const QString& sql) { return t.Exec(sql); }},
-      {"ExecuteImmediate", [&](const QString& sql) { return t.ExecuteImmediate(sql); }},
+      {"SelectInto",
+       [&](const QString& sql) {
+         rt::Value v;
+         return t.SelectInto(sql, {}, {v});
+       }},
+      {"ExecuteImmediate", [&](const QString& sql) { return t.ExecuteImmediate(sql); }, true},
       {"Statement::Exec",
        [&](const QString& sql) {
          rt::Statement st(t, sql);
          return st.Exec({});
        }},
-      {"a cursor",
+      {"Statement::SelectInto",
+       [&](const QString& sql) {
+         rt::Statement st(t, sql);
+         rt::Value v;
+         return st.SelectInto({}, {v});
+       }},
+      {"a cursor opened and fetched",
        [&](const QString& sql) {
          rt::Cursor c(t, sql);
-         return c.Open();
+         if (c.Open() != 0) return t.SQLCode;
+         rt::Value v;
+         return c.Fetch({v});
+       }},
+      {"a DataWindow retrieve",
+       [&](const QString& sql) {
+         auto d = std::make_shared<rt::dw::Definition>();
+         d->select = sql;
+         d->column("id", rt::dw::ColType::Char, 6);
+         rt::dw::DataWindow dw;
+         dw.setDefinition(d);
+         dw.SetTransObject(t);
+         return dw.Retrieve();
        }},
   };
   ASSERT_TRUE(commitWrites("INSERT INTO acc (id) VALUES ('a')", {}, t));
   for (const Road& road : roads) {
-    for (const QString& text : texts) {
-      SCOPED_TRACE(std::string(road.name) + ": " + text.toStdString());
-      EXPECT_EQ(road.run(text), -1);
-      EXPECT_EQ(t.SQLErrText, "事务只能由工作单元开始和结束");
+    for (const Text& text : texts) {
+      if (road.ddl && !text.ddlToo) continue;
+      SCOPED_TRACE(std::string(road.name) + ": " + text.sql.toStdString());
+      EXPECT_EQ(road.run(text.sql), -1);
+      EXPECT_EQ(t.SQLCode, -1);
+      EXPECT_EQ(t.SQLErrText, text.refused);
       expectNothingHeld(t, path);
       {
         rt::Unit unit(t);
         ASSERT_TRUE(unit.open());
         ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('b')"), 0);
-        EXPECT_EQ(road.run(text), -1);
-        EXPECT_EQ(t.SQLErrText, "事务只能由工作单元开始和结束");
+        EXPECT_EQ(road.run(text.sql), -1);
+        EXPECT_EQ(t.SQLErrText, text.refused);
         EXPECT_TRUE(t.writing());
-        EXPECT_EQ(unit.rollback(), 0);  // the unit still owns its work
+        EXPECT_TRUE(t.inTransaction());
+        EXPECT_EQ(count(t), 2);         // the unit's own work is still there
+        EXPECT_EQ(unit.rollback(), 0);  // and the unit still owns it
       }
       expectNothingHeld(t, path);
       EXPECT_EQ(count(t), 1);
@@ -1032,6 +1108,120 @@ TEST_F(Sql, TransactionControlIsRefusedOnEveryRoad) {
   QString word;
   EXPECT_EQ(t.SelectInto("SELECT 'ROLLBACK'", {}, {word}), 0);
   EXPECT_EQ(word, "ROLLBACK");
+}
+
+// One statement runs with whatever blanks, comments and empty statements end it (the system's
+// texts end in `;`); a text with no statement at all is an error, not the last one's outcome.
+TEST_F(Sql, ATextIsOneStatement) {
+  ASSERT_TRUE(commitWrites("INSERT INTO acc (id) VALUES ('a')", {}, t));
+  struct Case {
+    QString sql;
+    long code;
+    QString value;  // what the statement gives, or the error
+  } cases[] = {
+      {"SELECT 'one';", 0, "one"},
+      {"SELECT 'one' ; ;  -- done\n /* really */ ;", 0, "one"},
+      {"SELECT ';BEGIN' -- ; COMMIT", 0, ";BEGIN"},
+      {"SELECT 1 AS \"begin\" /* ; PRAGMA locking_mode = EXCLUSIVE", 0, "1"},
+      {"SELECT id FROM acc /* a; */ ; /* b */", 0, "a"},
+      {"SELECT * FROM pragma_journal_mode", 0, "delete"},  // reading the mode changes nothing
+      {"", -1, "没有要执行的语句"},
+      {"  ;\n; ", -1, "没有要执行的语句"},
+      {"-- only a note", -1, "没有要执行的语句"},
+  };
+  for (bool inUnit : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sql.toStdString() + (inUnit ? " in a unit" : ""));
+      std::optional<rt::Unit> unit;
+      if (inUnit) unit.emplace(t);
+      // the last statement's outcome is no answer for the next
+      QString none;
+      ASSERT_EQ(t.SelectInto("SELECT id FROM acc WHERE id = 'none'", {}, {none}), 100);
+      rt::Value v;
+      EXPECT_EQ(t.SelectInto(c.sql, {}, {v}), c.code);
+      EXPECT_EQ(c.code == 0 ? v.toString() : t.SQLErrText, c.value);
+      EXPECT_EQ(t.Exec(c.sql), c.code);
+    }
+  }
+  expectNothingHeld(t, dir.path() + "/db");
+  // a trigger's body is part of its one statement, END and all
+  rt::Unit unit(t);
+  ASSERT_EQ(t.Exec("CREATE TEMP TRIGGER acc_i AFTER INSERT ON acc BEGIN UPDATE acc SET ye = 7 WHERE lsh = new.lsh; "
+                   "END;"),
+            0)
+      << t.SQLErrText.toStdString();
+  // of two inserts neither is stored
+  EXPECT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('c'); INSERT INTO acc (id) VALUES ('d')"), -1);
+  EXPECT_EQ(t.SQLErrText, "一次只能执行一条语句");
+  ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('e')"), 0);
+  EXPECT_EQ(unit.commit(), 0);
+  EXPECT_EQ(count(t), 2);
+  EXPECT_EQ(count(t, "id = 'e' AND ye = 7"), 1);
+}
+
+// Whatever spelling opened it, a transaction that a statement outside a unit leaves open is
+// undone at once and the statement refused; inside a unit the unit owns the transaction.
+TEST_F(Sql, ATransactionOpenedOutsideAUnitIsUndoneOnEveryRoad) {
+  const QString path = dir.path() + "/db";
+  // a function of the connection that begins a transaction behind the statement's back
+  sqlite3_create_function(
+      t.handle(), "open_tx", 0, SQLITE_UTF8, t.handle(),
+      [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int(
+            c, sqlite3_exec(static_cast<sqlite3*>(sqlite3_user_data(c)), "BEGIN", nullptr, nullptr, nullptr));
+      },
+      nullptr, nullptr);
+  const QString sql = "SELECT open_tx()";
+  rt::Statement kept(t, sql);
+  struct Road {
+    const char* name;
+    std::function<long()> run;
+  } roads[] = {
+      {"Exec", [&] { return t.Exec(sql); }},
+      {"SelectInto",
+       [&] {
+         rt::Value v;
+         return t.SelectInto(sql, {}, {v});
+       }},
+      {"Statement::Exec", [&] { return kept.Exec(); }},
+      {"Statement::SelectInto",
+       [&] {
+         rt::Value v;
+         return kept.SelectInto({}, {v});
+       }},
+      {"a cursor",
+       [&] {
+         rt::Cursor c(t, sql);
+         if (c.Open() != 0) return t.SQLCode;
+         rt::Value v;
+         return c.Fetch({v});
+       }},
+  };
+  ASSERT_TRUE(commitWrites("INSERT INTO acc (id) VALUES ('a')", {}, t));
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    EXPECT_EQ(road.run(), -1);
+    EXPECT_EQ(t.SQLErrText, "事务只能由工作单元开始和结束");
+    expectNothingHeld(t, path);
+    {
+      rt::Unit unit(t);
+      ASSERT_EQ(t.Exec("INSERT INTO acc (id) VALUES ('b')"), 0);
+      EXPECT_EQ(road.run(), 0) << t.SQLErrText.toStdString();
+      EXPECT_EQ(unit.commit(), 0);
+    }
+    expectNothingHeld(t, path);
+    EXPECT_EQ(count(t), 2);
+    ASSERT_TRUE(commitWrites("DELETE FROM acc WHERE id = 'b'", {}, t));
+  }
+  // a DataWindow's retrieve keeps its rows and ends the transaction all the same
+  auto d = std::make_shared<rt::dw::Definition>();
+  d->select = "SELECT open_tx() AS id";
+  d->column("id", rt::dw::ColType::Char, 6);
+  rt::dw::DataWindow dw;
+  dw.setDefinition(d);
+  dw.SetTransObject(t);
+  EXPECT_EQ(dw.Retrieve(), 1);
+  expectNothingHeld(t, path);
 }
 
 // A reading unit holds one snapshot: what another station tries to commit between its reads
