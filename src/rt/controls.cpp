@@ -265,6 +265,76 @@ class FocusFrame : public QWidget {
 
 void showFocusFrame(QWidget* control) { new FocusFrame(control); }
 
+// ---- disabled text ----
+namespace {
+// How far a disabled text stands out from its ground: readable, yet well short of the ink of
+// an enabled text on most grounds.
+constexpr double kDisabledContrast = 3.5;
+
+double encoded(double l) { return l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055; }
+
+// A grey that stands out by kDisabledContrast from every ground given (the first is the one
+// the text is drawn on): darker than the ground when the enabled ink is darker and that
+// reaches it, lighter otherwise.
+QColor disabledInk(const QColor& ink, std::initializer_list<QColor> grounds) {
+  double darkest = 1, lightest = 0;  // luminance of the grey on either side
+  for (const QColor& g : grounds) {
+    const double l = luminance(g.rgb());
+    darkest = std::min(darkest, (l + 0.05) / kDisabledContrast - 0.05);
+    lightest = std::max(lightest, kDisabledContrast * (l + 0.05) - 0.05);
+  }
+  const bool darkFits = darkest >= 0, lightFits = lightest <= 1;
+  const bool inkDarker = luminance(ink.rgb()) <= luminance(grounds.begin()->rgb());
+  if (darkFits && (inkDarker || !lightFits)) {
+    const int v = int(std::floor(encoded(darkest) * 255));
+    return QColor(v, v, v);
+  }
+  if (lightFits) {
+    const int v = std::min(255, int(std::ceil(encoded(lightest) * 255)));
+    return QColor(v, v, v);
+  }
+  return contrastingColour(*grounds.begin());
+}
+
+// Gives a control's disabled texts a grey of their own ground: on a label, a check box or a
+// window the window text on its ground (its own, or the one around it), in an edit or a list
+// the text on its fill, on a button the button text on its face. Enabled colours stay.
+void fitDisabledInk(QWidget* w) {
+  const QPalette p = w->palette();
+  auto at = [&p](QPalette::ColorGroup g, QPalette::ColorRole r) { return p.color(g, r); };
+  using P = QPalette;
+  const QColor window =
+      disabledInk(at(P::Active, P::WindowText), {at(P::Disabled, P::Window), at(P::Active, P::Window)});
+  const QColor text = disabledInk(at(P::Active, P::Text), {at(P::Disabled, P::Base)});
+  const QColor button = disabledInk(at(P::Active, P::ButtonText), {at(P::Disabled, P::Button)});
+  if (at(P::Disabled, P::WindowText) == window && at(P::Disabled, P::Text) == text &&
+      at(P::Disabled, P::ButtonText) == button)
+    return;
+  QPalette q = p;
+  q.setColor(P::Disabled, P::WindowText, window);
+  q.setColor(P::Disabled, P::Text, text);
+  q.setColor(P::Disabled, P::ButtonText, button);
+  w->setPalette(q);  // comes back here once, already fitting
+}
+
+class DisabledInk : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if ((e->type() == QEvent::Polish || e->type() == QEvent::PaletteChange) && o->isWidgetType())
+      fitDisabledInk(static_cast<QWidget*>(o));
+    return false;
+  }
+};
+}  // namespace
+
+void keepDisabledTextReadable() {
+  static QPointer<DisabledInk> installed;
+  if (installed || !qApp) return;
+  installed = new DisabledInk(qApp);
+  qApp->installEventFilter(installed);
+}
+
 QColor contrastingColour(const QColor& ground) {
   const QRgb g = ground.rgb();
   return contrast(qRgb(0, 0, 0), g) >= contrast(qRgb(255, 255, 255), g) ? QColor(Qt::black) : QColor(Qt::white);

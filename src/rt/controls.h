@@ -77,6 +77,10 @@ class DropDownList : public QComboBox {
 void showFocusFrame(QWidget* control);
 // Black or white, whichever stands out more from the colour given.
 QColor contrastingColour(const QColor& ground);
+// From now on a disabled text, label or field of any window is drawn in a grey chosen for its
+// own ground (a window's, a field's fill, a button's face), standing out from it by 3.5:1;
+// enabled colours stay as set. Once for the application; every window calls it.
+void keepDisabledTextReadable();
 
 // A picture acting as a button: click (and Enter when focus handling is on) runs its action;
 // with focus handling it swaps to its focus image on getting the focus.

@@ -38,6 +38,7 @@ void checkRunEnd() {
 
 Window::Window(const QString& className, WindowKind kind, QWidget* parent)
     : QDialog(parent), className_(className), kind_(kind) {
+  keepDisabledTextReadable();
   setObjectName(className);
   setAttribute(Qt::WA_DeleteOnClose, false);
   if (kind == WindowKind::Main) setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);

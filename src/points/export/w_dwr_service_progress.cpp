@@ -9,15 +9,22 @@
 
 static rt::RegisterWindow r_w_dwr_service_progress("w_dwr_service_progress", [] { return new w_dwr_service_progress; });
 
+namespace {
+const QColor kButtonFace(192, 192, 192), kWindowText(0, 0, 0);
+// the percentage: its own ink and ground, drawn greyed as the control is disabled
+const rt::Look kRemain{"MS Sans Serif", 8, 400, false, kWindowText, kButtonFace};
+const rt::Look kCancel{"MS Sans Serif", 8};
+}  // namespace
+
 w_dwr_service_progress::w_dwr_service_progress()
     : rt::Window(QStringLiteral("w_dwr_service_progress"), rt::WindowKind::Response) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no close box
   setUnitsSize(1883, 456);
-  rt::setColours(this, QColor(), QColor(192, 192, 192));  // button face
+  rt::setColours(this, QColor(), kButtonFace);
 
   uo_bar = rt::create<QProgressBar>(this, "uo_bar", {50, 84, 1769, 68});
-  st_remain = rt::create<QLabel>(this, "st_remain", {55, 192, 1303, 76});
-  cb_cancel = rt::create<QPushButton>(this, "cb_cancel", "取消(&C)", {1426, 172, 393, 108});
+  st_remain = rt::create<QLabel>(this, "st_remain", {55, 192, 1303, 76}, kRemain);
+  cb_cancel = rt::create<QPushButton>(this, "cb_cancel", "取消(&C)", {1426, 172, 393, 108}, kCancel);
 
   uo_bar->setRange(0, 100);
   uo_bar->setValue(0);
