@@ -152,17 +152,21 @@ QString birthdaycount(int bt_day) {
   // the counts are shown side by side: they agree, and their read has ended before a failure
   // is shown (the main window waits with no lock held). Counts that could not be read are no
   // figures: the empty text; while another station holds the database, without a box.
-  std::optional<Outcome> failed;
+  LaterFailures failures;
+  bool failed = false, busy = false;
+  const auto note = [&](long rc) {
+    if (rc >= 0) return;
+    failed = true;
+    busy = busy || t.busy();
+    failures.note();
+  };
   {
     rt::ReadUnit read(t);
-    if (t.SelectInto("select count(*) from shengri_tmp", {}, {total}) < 0 ||
-        t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today}) < 0)
-      failed = Outcome::fail(t);
+    note(t.SelectInto("select count(*) from shengri_tmp", {}, {total}));
+    note(t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today}));
   }
-  if (failed) {
-    if (!failed->busy) show_failure(*failed);
-    return QString();
-  }
+  if (!busy) failures.show();
+  if (failed) return QString();
   if (total < 1) return QString::number(bt_day) + "日内无人过生日";
   if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
   return QString::number(total) + "人 今日无";
