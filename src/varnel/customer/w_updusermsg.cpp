@@ -190,11 +190,12 @@ bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
   rt::Transaction& t = rt::sqlca();
   customer::selectRow(v_userid, row);
   if (t.SQLCode < 0) {
-    // another station holds the database: said once, and the card is not taken
+    // another station holds the database: said once, and the card is not taken (nothing is
+    // loaded, as for a card not found; the number can be given again)
     const Outcome o = Outcome::fail(t);
     if (o.busy || o.gone) {
       show_failure(o);
-      Close();
+      moveFocus(sle_1);
       return false;
     }
   }
