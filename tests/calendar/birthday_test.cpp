@@ -4,6 +4,7 @@
 
 #include "calendar/calendar_fixture.h"
 #include "rt/sql.h"
+#include "support/other_station.h"
 #include "support/start_folder.h"
 
 using caltest::addCustomers;
@@ -144,10 +145,25 @@ TEST_F(BirthdayTable, FailuresAreShown) {
   ins_shengritmp(7);
   EXPECT_EQ(ui->shown.size(), 1u);
   EXPECT_FALSE(rt::sqlca().inTransaction());
-  // both counts fail: the count stays 0
+  // both counts fail: each is told, and no count is given (not 0)
   ui->expect("数据库错误");
   ui->expect("数据库错误");
-  EXPECT_EQ(birthdaycount(3), "3日内无人过生日");
+  EXPECT_EQ(birthdaycount(3), QString());
+}
+
+// Another station holds the whole database: no count is given (never 0) and no box is shown, as
+// the main window's refresh needs; once it lets go the counts are read again.
+TEST_F(BirthdayTable, AHeldDatabaseGivesNoCount) {
+  addCustomers({{"000001", "1980-12-12 00:00:00", "2026-12-12 00:00:00"},
+                {"000002", "1980-12-13 00:00:00", "2026-12-13 00:00:00"}});
+  ins_shengritmp(7);
+  testsupport::OtherStation other(path("data/points"));
+  ASSERT_TRUE(other.holdAll());
+  EXPECT_EQ(birthdaycount(7), QString());
+  other.release();
+  EXPECT_TRUE(ui->shown.empty());
+  testsupport::expectNoOpenTransaction("after the counts on a held database");
+  EXPECT_EQ(birthdaycount(7), "2人 今日 1人");
 }
 
 TEST(BirthdayDates, ThisYearsDate) {

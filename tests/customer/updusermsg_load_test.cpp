@@ -6,6 +6,7 @@
 
 #include "customer_fixture.h"
 #include "rt/controls.h"
+#include "support/other_station.h"
 #include "varnel/customer/w_updusermsg.h"
 
 using customer_test::Customer;
@@ -136,6 +137,42 @@ TEST_F(EditorLoad, DatabaseFailureClosesTheEditor) {
   ui->expect("数据库错误");
   ui->expect("错误", "数据库操作错!");
   open("000123", [&](w_updusermsg*) { ADD_FAILURE() << "the editor stayed open"; });
+}
+
+// Another station holds the whole database: the card is not read, and the editor says busy, not
+// that the card is missing or that the database failed; nothing is loaded and the editor stays.
+// Once the station lets go the number given again loads the card.
+TEST_F(EditorLoad, AHeldDatabaseIsBusyNotAMissingCard) {
+  addCard("000123");
+  testsupport::OtherStation other(path("data/points"));
+  const QString busy = rt::Transaction::busyText();
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "at opening");
+    ui->shown.clear();
+    ASSERT_TRUE(other.holdAll());
+    if (!typed) ui->expect("错误", busy);
+    bool ran = false;
+    open(typed ? "updcard" : "000123", [&](w_updusermsg* w) {
+      ran = true;
+      if (typed) {
+        ui->expect("错误", busy);
+        typeInto(w->sle_1, "000123");
+      }
+      other.release();
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 1u);
+      EXPECT_EQ(w->loadedCard(), "");
+      EXPECT_EQ(w->sle_2->text(), "");
+      testsupport::expectNoOpenTransaction("after a card read on a held database");
+      if (typed) {
+        typeInto(w->sle_1, "000123");
+        EXPECT_EQ(w->loadedCard(), "000123");
+        EXPECT_EQ(w->sle_2->text(), "张三");
+        EXPECT_EQ(ui->shown.size(), 1u);
+      }
+    });
+    EXPECT_TRUE(ran) << "the editor closed";
+  }
 }
 
 TEST_F(EditorLoad, TypedNumbersAreNormalisedCheckedAndLoaded) {

@@ -6,6 +6,7 @@
 
 #include "customer_fixture.h"
 #include "rt/controls.h"
+#include "support/other_station.h"
 #include "varnel/customer/w_updusermsg.h"
 #include "varnel/customer/w_usermsg.h"
 
@@ -121,6 +122,57 @@ TEST_F(View, RightsDecideTheButtons) {
     for (int i = 0; i < c.errorBoxes; ++i) ui->expect("错误！", "操作员权限设置错误！请管理员重新设置该操作员权限！");
     open("000123", [&](w_usermsg* w) { EXPECT_EQ(buttons(w), c.buttons); });
   }
+}
+
+// Another station holds the whole database as the view opens. Rights that could not be read
+// are said once and refuse nothing: each button asks again when clicked, and is refused then as
+// the opening refuses it. A card that could not be read is said once, not as missing.
+TEST_F(View, AHeldDatabaseIsBusyNotNoRight) {
+  addCard("000123");
+  login("8", QString("0100000"));  // position 2 granted; 1 and 4 refused
+  testsupport::OtherStation other(path("data/points"));
+  const QString busy = rt::Transaction::busyText();
+  struct Case {
+    int button;       // 3: 修改信息 (4), 2: 添加积分 (1), 1: 使用积分 (2)
+    QString refusal;  // the box of a refused click
+    QString opens;    // the window a granted click hands the card to
+  } cases[] = {
+      {3, "", ""},
+      {2, "该用户没有添加积分的权限！", ""},
+      {1, "", "w_usepoint|000123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ui->shown.clear();
+    opened.clear();
+    // the station lets go while the rights' box is up: the card itself is read
+    ASSERT_TRUE(other.holdAll());
+    ui->expect("错误", busy, 1, [&] { other.release(); });
+    open("000123", [&](w_usermsg* w) {
+      EXPECT_EQ(buttons(w), "111");
+      EXPECT_EQ(w->sle_2->text(), "张三");
+      EXPECT_EQ(ui->shown.size(), 1u);
+      rt::CommandButton* b = c.button == 3 ? w->cb_3 : c.button == 2 ? w->cb_2 : w->cb_1;
+      if (!c.refusal.isEmpty()) ui->expect("提示！", c.refusal);
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_EQ(w->isClosing(), !c.opens.isEmpty());
+      if (c.opens.isEmpty()) {
+        EXPECT_FALSE(b->isEnabled());
+      }
+    });
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), c.refusal.isEmpty() ? 1u : 2u);
+    EXPECT_EQ(opened, c.opens.isEmpty() ? QStringList() : QStringList{c.opens});
+  }
+  // held throughout: one box, and the view does not stay open on a card it could not read
+  ui->shown.clear();
+  ASSERT_TRUE(other.holdAll());
+  ui->expect("错误", busy);
+  open("000123", [&](w_usermsg*) { ADD_FAILURE() << "the view stayed open"; });
+  other.release();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  testsupport::expectNoOpenTransaction("after the view on a held database");
 }
 
 TEST_F(View, MissingCardOrDatabaseFailureCloses) {

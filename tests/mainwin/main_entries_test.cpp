@@ -519,3 +519,43 @@ TEST_F(Statistics, AStatisticsRunThatCannotBeginSaysSoAndShowsNothing) {
   expectNothingHeld();
   registerStandIns();
 }
+
+// Another station holds the whole database: an entry that tests a right says busy and only
+// that, opens and exports nothing; once the station lets go the same entry works.
+TEST_F(MainWin, AHeldDatabaseIsBusyNotNoRight) {
+  testsupport::OtherStation other(path("data/points"));
+  bool exported = false;
+  rt::registerFunction(rt::fn::f_dw2excel, [&](rt::dw::DataWindow*, const QString&) {
+    exported = true;
+    return 1;
+  });
+  const std::pair<const char*, QString> cases[] = {
+      {"p_4", "w_addvalue"}, {"p_2", "w_usepoint"}, {"p_3", "w_sellcard"}, {"phl_4", ""}};
+  for (const auto& [entry, opens] : cases) {
+    SCOPED_TRACE(entry);
+    login("0001", "甲", "0", "1111111");
+    class main* w = openMain();
+    ASSERT_NE(w, nullptr);
+    testsupport::Driver d(w);
+    g_hkbz = "1";
+    opened().clear();
+    exported = false;
+    ui->shown.clear();
+    ASSERT_TRUE(other.holdAll());
+    ui->expect("错误", rt::Transaction::busyText());
+    d.click(entry);
+    other.release();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_TRUE(opened().isEmpty());
+    EXPECT_FALSE(exported);
+    testsupport::expectNoOpenTransaction("after an entry on a held database");
+
+    d.click(entry);
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(opened(), opens.isEmpty() ? QStringList() : QStringList{opens});
+    EXPECT_EQ(exported, opens.isEmpty());
+    testsupport::closeAllWindows();
+  }
+  rt::registerFunction(rt::fn::f_dw2excel, nullptr);
+}

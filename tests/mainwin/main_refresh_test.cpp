@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "mainwin/mainwin_fixture.h"
+#include "support/other_station.h"
 
 using namespace mainwin_test;
 
@@ -147,4 +148,58 @@ TEST_F(MainWin, OpeningRebuildsTheBirthdayTable) {
   EXPECT_EQ(w->p_9->pictureName(), "image\\cake1.gif");
   EXPECT_EQ(scalar("select count(*) from sqlite_master where name = 'idx_shengri'"), "1");
   EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "0");
+}
+
+// Another station holds the whole database. A refresh by the timer keeps the list and the
+// figures it read last and shows no box; a period the operator chooses says busy once. Neither
+// shows a count of 0. Once the station lets go the next refresh shows the figures again.
+TEST_F(MainWin, AHeldDatabaseKeepsTheLastFiguresAndNeverShowsZero) {
+  testsupport::OtherStation other(path("data/points"));
+  addCustomer("000001", 0, "12.5");
+  addCustomer("000002", 0, "7.5");
+  addLsz("2026-12-12 10:00:00", 2, "系统管理员");
+  class main* w = openMain();
+  ASSERT_NE(w, nullptr);
+  const auto totals = [&] { return w->st_14->text() + " " + w->st_16->text(); };
+  const auto list = [&] { return shown(w).join(",") + " " + w->st_6->text() + " " + w->st_12->text(); };
+  ASSERT_EQ(totals(), "2  人 20.00 分");
+  const QString listBefore = list();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool byOperator;  // told once; the list is read again
+  } cases[] = {
+      {"the timer after a sale", [&] { g_message = "sell_ok"; }, false},
+      {"the timer after a new customer", [&] { rt::message().StringParm = "insert_ok"; }, false},
+      {"the timer after a chosen range", [&] { rt::message().StringParm = "select_date_ok"; }, false},
+      {"a period chosen", [&] { choose(w->ddlb_1, "本日交易"); }, true},
+  };
+  int n = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->shown.clear();
+    addCustomer(QString("00000%1").arg(++n), 0, "1");
+    ASSERT_TRUE(other.holdAll());
+    if (c.byOperator) ui->expect("错误", rt::Transaction::busyText());
+    c.act();
+    if (!c.byOperator) w->onTimer();
+    other.release();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), c.byOperator ? 1u : 0u);
+    EXPECT_EQ(totals(), "2  人 20.00 分");
+    if (!c.byOperator) {
+      EXPECT_EQ(list(), listBefore);
+    }
+    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_EQ(g_message, "");
+    testsupport::expectNoOpenTransaction("after a refresh on a held database");
+  }
+  // the station has let go: the next refresh reads every figure
+  ui->shown.clear();
+  choose(w->ddlb_1, "全部时间段");
+  g_message = "sell_ok";
+  w->onTimer();
+  EXPECT_TRUE(ui->shown.empty());
+  EXPECT_EQ(totals(), QString("%1  人 %2.00 分").arg(n).arg(20 + n - 2));
+  EXPECT_EQ(list(), listBefore);
 }

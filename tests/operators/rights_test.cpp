@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "oper_fixture.h"
+#include "support/other_station.h"
 #include "varnel/operators/check_prems.h"
 #include "varnel/operators/get_levname.h"
 
@@ -62,6 +65,50 @@ TEST_F(Rights, ReadsTheRowAgainAtEveryCall) {
   ASSERT_EQ(rt::sqlca().Exec("UPDATE oper SET lev = '1' WHERE id = '0001'"), 0);
   EXPECT_EQ(check_prems(2), 0);
   unit.rollback();
+}
+
+// Another station holds the whole database: the rights read is busy, said once, and never taken
+// for a refusal; once the station lets go the same question is answered again.
+TEST_F(Rights, AHeldDatabaseIsBusyNotNoRight) {
+  addOper("0001", "张三", "1", "8", QString("0"), QString("1010000"));
+  g_oprid = "0001";
+  testsupport::OtherStation other(path("data/points"));
+  const rt::Notice noRight{"提示！", "该用户没有使用积分卡的权限！"};
+  struct Case {
+    const char* what;
+    std::function<int()> ask;
+    int held, released;
+    bool refusalBox;  // the "no right" box once the row is read
+  };
+  const Case cases[] = {
+      {"granted position", [] { return check_prems(1); }, kPremsUnread, 1, false},
+      {"refused position", [] { return check_prems(2); }, kPremsUnread, 0, false},
+      {"granted action", [&] { return int(prems_granted(1, noRight)); }, 0, 1, false},
+      {"refused action", [&] { return int(prems_granted(2, noRight)); }, 0, 0, true},
+      {"one read for several positions",
+       [] {
+         const OperatorRights r = read_prems();
+         return r.check(4) * 100 + r.check(3) * 10 + r.check(1);
+       },
+       kPremsUnread * 111, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->shown.clear();
+    ASSERT_TRUE(other.holdAll());
+    ui->expect("错误", rt::Transaction::busyText());
+    EXPECT_EQ(c.ask(), c.held);
+    other.release();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), 1u);
+    testsupport::expectNoOpenTransaction("after a rights read on a held database");
+
+    ui->shown.clear();
+    if (c.refusalBox) ui->expect(noRight.title, noRight.text);
+    EXPECT_EQ(c.ask(), c.released);
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), c.refusalBox ? 1u : 0u);
+  }
 }
 
 TEST(LevelName, CodesAndOthers) {

@@ -219,14 +219,18 @@ TEST_F(Copies, ACopyHoldsOnlyCommittedWork) {
 }
 
 // The settlement's backup is made, but another station keeps the day's state from being
-// written: the busy text, the copy stays, the day stays posted; a second click makes both.
+// written: one box says the backup failed, why, that the copy is written and the day not
+// marked; the copy stays, the day stays posted; a second click makes both.
 TEST_F(Copies, SettlementBackupWhoseStateCannotBeWrittenSaysBusy) {
   sql("update xtcs set jdbz = 'f'");
   g_srtx = "f";
   settings_test::OtherStation other;
   ASSERT_TRUE(other.hold());
   settlement(path("usb/day"));
-  EXPECT_EQ(boxes(), QStringList({"错误|" + rt::Transaction::busyText()}));
+  EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件失败!\r\r" + rt::Transaction::busyText() +
+                                  "\r\r备份文件已写好，但营业日尚未标记为已备份，请再点击“本地备份”。"}));
+  ASSERT_FALSE(ui->shown.empty());
+  EXPECT_EQ(ui->shown.back().icon, rt::Icon::Information);
   EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
   other.release();
   EXPECT_EQ(committed("select jdbz from xtcs"), "f");

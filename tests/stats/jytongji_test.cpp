@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 
 #include "rt/dw/datawindow.h"
 #include "rt/dw/print.h"
 #include "rt/dw/view.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "rt/profile.h"
 #include "stats_fixture.h"
 #include "varnel/stats/w_jytongji.h"
@@ -147,6 +149,43 @@ TEST_F(Jytongji, PrinterFromTheSettingsAndFailures) {
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(printers->handed.size(), 1u);
   testsupport::expectNoOpenTransaction("after a failed print");
+}
+
+// Another station holds the whole database: figures that could not be read are said to be so,
+// never shown as none, and a sheet without them is not printed; once the station lets go both
+// work.
+TEST_F(Jytongji, AHeldDatabaseIsBusyAndPrintsNothing) {
+  fill();
+  testsupport::OtherStation other(path("data/points"));
+  const QString pdf = path("ticket.pdf");
+  rt::dw::setPrintToPdf(pdf);
+  ASSERT_TRUE(other.holdAll());
+  ui->expect("错误", rt::Transaction::busyText());
+  w_jytongji* w = open();
+  other.release();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 1u);
+  ui->shown.clear();
+
+  ui->expect("打印提示", "请准备好打印机，按确定后打印", 1, [&] { ASSERT_TRUE(other.holdAll()); });
+  ui->expect("错误", rt::Transaction::busyText());
+  w->cb_2->click();
+  other.release();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(ui->shown.size(), 2u);
+  EXPECT_FALSE(QFile::exists(pdf));
+  testsupport::expectNoOpenTransaction("after a print on a held database");
+
+  ui->expect("打印提示", "请准备好打印机，按确定后打印");
+  ui->expect("打   印   完   成", "数据送入打印机结束！");
+  w->cb_2->click();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_TRUE(QFile::exists(pdf));
+  testsupport::closeAllWindows();
+  w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->dw_1->RowCount(), 1);
 }
 
 TEST_F(Jytongji, ClosingWithoutPrintingHoldsAndWritesNothing) {

@@ -34,7 +34,8 @@ int column_length(const QString& table, const QString& column) {
   rt::Transaction& t = rt::sqlca();
   if (!t.isConnected()) return 0;
   QString sql;
-  // the table's own definition
+  // the table's own definition; one that could not be read sets no limit (the table's own check
+  // still refuses a longer text)
   t.SelectInto("select sql from sqlite_master where type = 'table' and lower(name) = lower(?)", {table}, {sql});
   const QRegularExpression check(
       "check\\s*\\(\\s*length\\s*\\(\\s*" + QRegularExpression::escape(column) + "\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)",

@@ -123,9 +123,12 @@ bool check_unique_cards(rt::Transaction& t) {
     c.Open();
     QString id;
     while (c.Fetch({id}) == 0) twice << id;
+    // read inside the unit that holds the database; numbers that could not all be read make no
+    // index
+    const bool read = t.SQLCode == 100;
     c.Close();
     // an index of that name that does not keep the numbers unique makes way
-    made = twice.isEmpty() && t.Exec("DROP INDEX IF EXISTS ux_sell_user_id") == 0 &&
+    made = read && twice.isEmpty() && t.Exec("DROP INDEX IF EXISTS ux_sell_user_id") == 0 &&
            t.ExecuteImmediate("CREATE UNIQUE INDEX ux_sell_user_id ON sell_user (id);") == 0 && unit.commit() == 0;
   }
   // the unit has ended before the operator is told

@@ -150,16 +150,23 @@ QString birthdaycount(int bt_day) {
   rt::Transaction& t = rt::sqlca();
   long long total = 0, today = 0;
   // the counts are shown side by side: they agree, and their read has ended before a failure
-  // is shown (the main window waits with no lock held)
+  // is shown (the main window waits with no lock held). Counts that could not be read are no
+  // figures: the empty text; while another station holds the database, without a box.
   LaterFailures failures;
+  bool failed = false, busy = false;
+  const auto note = [&](long rc) {
+    if (rc >= 0) return;
+    failed = true;
+    busy = busy || t.busy();
+    failures.note();
+  };
   {
     rt::ReadUnit read(t);
-    t.SelectInto("select count(*) from shengri_tmp", {}, {total});
-    failures.note();
-    t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today});
-    failures.note();
+    note(t.SelectInto("select count(*) from shengri_tmp", {}, {total}));
+    note(t.SelectInto("select count(*) from shengri_tmp where syts = 0", {}, {today}));
   }
-  failures.show();
+  if (!busy) failures.show();
+  if (failed) return QString();
   if (total < 1) return QString::number(bt_day) + "日内无人过生日";
   if (today > 0) return QString::number(total) + "人 今日 " + QString::number(today) + "人";
   return QString::number(total) + "人 今日无";

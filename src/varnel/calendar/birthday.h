@@ -41,4 +41,5 @@ Outcome fill_shengritmp(int bt_day);
 bool ins_shengritmp(int bt_day);
 
 // The birthday status line of the main window.
+// The empty text when the counts could not be read.
 QString birthdaycount(int bt_day);

@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "rt/sql.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/globals.h"
 
 static rt::RegisterWindow reg("w_birthdaybook", [] { return new w_birthdaybook; });
@@ -37,7 +38,8 @@ void w_birthdaybook::onOpen() {
   dw_1->SetSort("syts A");
   dw_1->Sort();
   dw_1->SetRedraw(true);
-  dw_1->Retrieve();
+  // a list that could not be read is said to be so, not shown as empty
+  if (dw_1->Retrieve() < 0) show_read_failure(rt::sqlca());
 }
 
 void w_birthdaybook::cb_1_clicked() { Close(); }

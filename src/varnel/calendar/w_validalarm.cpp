@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "rt/sql.h"
+#include "varnel/app/outcome.h"
 
 static rt::RegisterWindow reg("w_validalarm", [] { return new w_validalarm; });
 
@@ -52,7 +53,8 @@ void w_validalarm::onOpen() {
   dw_1->SetSort("valid A");
   dw_1->Sort();
   dw_1->SetRedraw(true);
-  dw_1->Retrieve();
+  // a list that could not be read is said to be so, not shown as empty
+  if (dw_1->Retrieve() < 0) show_read_failure(rt::sqlca());
 }
 
 void w_validalarm::cb_1_clicked() { Close(); }

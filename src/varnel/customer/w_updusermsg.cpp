@@ -189,6 +189,16 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
 bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
   rt::Transaction& t = rt::sqlca();
   customer::selectRow(v_userid, row);
+  if (t.SQLCode < 0) {
+    // another station holds the database: said once, and the card is not taken (nothing is
+    // loaded, as for a card not found; the number can be given again)
+    const Outcome o = Outcome::fail(t);
+    if (o.busy || o.gone) {
+      show_failure(o);
+      moveFocus(sle_1);
+      return false;
+    }
+  }
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");

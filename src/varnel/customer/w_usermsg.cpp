@@ -9,6 +9,7 @@
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
 #include "varnel/app/customer_row.h"
+#include "varnel/app/outcome.h"
 #include "varnel/operators/check_prems.h"
 
 static rt::RegisterWindow reg("w_usermsg", [] { return new w_usermsg; });
@@ -113,9 +114,15 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
 }
 
 void w_usermsg::onOpen() {
-  if (check_prems(4) != 1) cb_3->setEnabled(false);
-  if (check_prems(1) != 1) cb_2->setEnabled(false);
-  if (check_prems(2) != 1) cb_1->setEnabled(false);
+  // the rights read once; when it fails (told once) no button is taken as refused: each click
+  // asks again
+  const OperatorRights rights = read_prems();
+  rightsUnread_ = !rights.read;
+  if (rights.read) {
+    if (rights.check(4) != 1) cb_3->setEnabled(false);
+    if (rights.check(1) != 1) cb_2->setEnabled(false);
+    if (rights.check(2) != 1) cb_1->setEnabled(false);
+  }
   p_4->setVisible(false);
   p_6->setVisible(false);
   const QString v_userid = rt::message().StringParm;
@@ -123,6 +130,15 @@ void w_usermsg::onOpen() {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
   customer::selectRow(v_userid, row);
+  if (t.SQLCode < 0) {
+    const Outcome o = Outcome::fail(t);
+    if (o.busy || o.gone) {
+      // the busy text alone, and once: the rights read has just told it when it failed too
+      if (!(o.busy && rightsUnread_)) show_failure(o);
+      Close();
+      return;
+    }
+  }
   sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");
@@ -187,6 +203,23 @@ void w_usermsg::handOver(const QString& target) {
   rt::OpenWithParm(target, id);
 }
 
-void w_usermsg::cb_3_clicked() { handOver("w_updusermsg"); }
-void w_usermsg::cb_2_clicked() { handOver("w_addvalue"); }
-void w_usermsg::cb_1_clicked() { handOver("w_usepoint"); }
+bool w_usermsg::granted(int position, rt::CommandButton* button, const std::optional<rt::Notice>& refused) {
+  if (!rightsUnread_) return true;
+  const int right = check_prems(position);
+  if (right == 1) return true;
+  if (right == kPremsUnread) return false;
+  // refused as the opening refuses: the button goes off
+  if (refused) rt::Show(*refused);
+  button->setEnabled(false);
+  return false;
+}
+
+void w_usermsg::cb_3_clicked() {
+  if (granted(4, cb_3, std::nullopt)) handOver("w_updusermsg");
+}
+void w_usermsg::cb_2_clicked() {
+  if (granted(1, cb_2, rt::Notice{"提示！", "该用户没有添加积分的权限！"})) handOver("w_addvalue");
+}
+void w_usermsg::cb_1_clicked() {
+  if (granted(2, cb_1, rt::Notice{"提示！", "该用户没有使用积分卡的权限！"})) handOver("w_usepoint");
+}

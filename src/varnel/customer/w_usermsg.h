@@ -1,7 +1,10 @@
 #pragma once
 // Customer detail view: one card's customer row, read-only, with the ways on to the
 // customer editor, points accrual and points redemption by the operator's rights.
+#include <optional>
+
 #include "rt/controls.h"
+#include "rt/notice.h"
 #include "rt/window.h"
 #include "varnel/app/customer_row.h"
 
@@ -26,6 +29,9 @@ class w_usermsg : public rt::Window {
 
  private:
   void handOver(const QString& target);
+  // The right of a button whose right could not be read as the window opened, asked again.
+  bool granted(int position, rt::CommandButton* button, const std::optional<rt::Notice>& refused);
+  bool rightsUnread_ = false;
   // The card's row into the shown fields (the card number aside).
   void showRow(const customer::Row& row);
 };

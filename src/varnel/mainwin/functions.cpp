@@ -38,35 +38,31 @@ void myyield(long long in_tield) {
   rt::Pause(myyield_ms(in_tield));
 }
 
-long long get_ljrc(long long at_most) {
+std::optional<long long> read_ljrc(long long at_most) {
   long long lsz_ljrc = 0;
-  if (at_most < 0) rt::sqlca().SelectInto("SELECT count ( *) FROM lsz WHERE bz =0", {}, {lsz_ljrc});
-  else rt::sqlca().SelectInto("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
+  rt::Transaction& t = rt::sqlca();
+  const rt::Found f =
+      at_most < 0 ? t.Lookup("SELECT count ( *) FROM lsz WHERE bz =0", {}, {lsz_ljrc})
+                  : t.Lookup("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
+  if (f == rt::Found::Failed) return std::nullopt;
+  return lsz_ljrc;
+}
+
+long long get_ljrc(long long at_most) {
+  const std::optional<long long> n = read_ljrc(at_most);
   sql_error();
-  if (rt::sqlca().SQLCode == 0) return lsz_ljrc;
-  return -1;
+  return n.value_or(-1);
 }
 
-long long get_jfkkhs() {
-  long long v_jfkkhs = 0;
-  rt::sqlca().SelectInto("select count ( *) from sell_user where bz <> 3", {}, {v_jfkkhs});
-  sql_error();
-  return v_jfkkhs;
-}
-
-rt::Decimal get_jfkye() {
-  std::optional<rt::Decimal> v_jfkye;
-  rt::sqlca().SelectInto("select sum ( ye ) from sell_user where bz <> 3", {}, {v_jfkye});
-  if (rt::sqlca().SQLCode != 0 || !v_jfkye) return rt::Decimal();
-  return *v_jfkye;
-}
-
-void get_jfkkhs_ye(long long& count, rt::Decimal& balance) {
+bool get_jfkkhs_ye(long long& count, rt::Decimal& balance) {
+  long long n = 0;
   std::optional<rt::Decimal> sum;
-  count = 0;
-  rt::sqlca().SelectInto("select count ( *), sum ( ye ) from sell_user where bz <> 3", {}, {count, sum});
-  sql_error();
-  balance = rt::sqlca().SQLCode == 0 && sum ? *sum : rt::Decimal();
+  if (rt::sqlca().Lookup("select count ( *), sum ( ye ) from sell_user where bz <> 3", {}, {n, sum}) ==
+      rt::Found::Failed)
+    return false;
+  count = n;
+  balance = sum ? *sum : rt::Decimal();
+  return true;
 }
 
 QString period_start(const QString& item, const rt::Date& today) {

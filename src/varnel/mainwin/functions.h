@@ -2,6 +2,7 @@
 // Global functions of the main window: the weekday text, the pause, the journal
 // totals and the period bounds of the journal list.
 #include <QString>
+#include <optional>
 
 #include "rt/decimal.h"
 #include "rt/values.h"
@@ -19,12 +20,11 @@ int myyield_ms(long long in_tield);
 // given, counting stops there: enough to scroll a list of that many rows to its end
 // without reading the whole journal.
 long long get_ljrc(long long at_most = -1);
-// Cards not closed (0 when the count fails, after the error box).
-long long get_jfkkhs();
-// Points balance of the cards not closed; 0 when none or when the sum fails.
-rt::Decimal get_jfkye();
-// Both figures of the open cards from one statement (what the two above give).
-void get_jfkkhs_ye(long long& count, rt::Decimal& balance);
+// The same count without a box: nothing when it could not be read.
+std::optional<long long> read_ljrc(long long at_most = -1);
+// The number and the points balance of the cards not closed, from one statement; false,
+// without a box and leaving both as they were, when they could not be read.
+bool get_jfkkhs_ye(long long& count, rt::Decimal& balance);
 
 // The period items of the list, in their order.
 namespace lsz_period {

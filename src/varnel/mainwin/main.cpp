@@ -240,7 +240,7 @@ void main::read_station() {
       long fetched = noted(czy_cur.Fetch({oper_name}));
       while (fetched == 0) {
         operators << oper_name;
-        fetched = czy_cur.Fetch({oper_name});
+        fetched = noted(czy_cur.Fetch({oper_name}));
       }
       czy_cur.Close();
     }
@@ -288,11 +288,17 @@ void main::select_operator() {
 void main::show_first_list() {
   // first list
   const QString period = ddlb_1->text();
-  apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
-  dw_1->ScrollToRow(get_ljrc(dw_1->RowCount()));
+  // a list or figures that could not be read are not shown as figures; told once
+  bool read = apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text()) >= 0;
+  if (read) {
+    const std::optional<long long> ljrc = read_ljrc(dw_1->RowCount());
+    if (ljrc) dw_1->ScrollToRow(*ljrc);
+    read = ljrc.has_value();
+  }
 
   st_11->setText(g_name);
-  set_totals();
+  if (read) read = set_totals();
+  if (!read) show_read_failure(rt::sqlca());
 
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else st_6->setText(ddlb_2->text() + "【" + rt::Left(period, 2) + kCaptionEnd);
@@ -313,6 +319,8 @@ void main::birthday_refill(bool refresh) {
   // refilled only when who is listed can have changed
   if (refresh) refresh_shengritmp(n);
   QString text = birthdaycount(n);
+  // counts that could not be read leave the indicator as it was
+  if (text.isEmpty()) return;
   st_12->setText(text);
   if (text.contains("无人")) {
     if (cake_) cake_->stop();
@@ -341,7 +349,7 @@ void main::birthday_refill(bool refresh) {
 // ---------------------------------------------------------------------------------------
 // List, caption and totals
 
-void main::apply_filter(const QString& dt_start, const QString& dt_end, const QString& oper) {
+long main::apply_filter(const QString& dt_start, const QString& dt_end, const QString& oper) {
   // The period is the journal's own date-time text compared with the bounds: from
   // 00:00:00 of the first day up to the end of the day before dt_end. The database picks
   // the rows, so only the rows shown are read.
@@ -362,16 +370,18 @@ void main::apply_filter(const QString& dt_start, const QString& dt_end, const QS
   dw_1->SetSQLSelect(base + " WHERE " + where.join(" AND ") + " ORDER BY lsz.lsh");
   dw_1->SetRedraw(false);
   dw_1->SetRedraw(true);
-  dw_1->Retrieve(args);
+  return dw_1->Retrieve(args);
 }
 
-void main::set_totals() {
-  // the count and the balance of the open cards in one pass
+bool main::set_totals() {
+  // the count and the balance of the open cards in one pass; figures that could not be read
+  // leave the last ones shown
   long long cards = 0;
   rt::Decimal balance;
-  get_jfkkhs_ye(cards, balance);
+  if (!get_jfkkhs_ye(cards, balance)) return false;
   st_14->setText(QString::number(cards) + "  人");
   st_16->setText(rt::String(balance, "0.00") + " 分");
+  return true;
 }
 
 void main::set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm) {
@@ -408,7 +418,9 @@ void main::ddlb_1_selectionchanged(int index) {
   }
   busy_ = true;
   QPointer<main> self(this);
-  apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text());
+  // a list that could not be read is said to be so, once
+  if (apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text()) < 0)
+    show_read_failure(rt::sqlca());
   rt::setWeight(st_6, 700);
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else set_caption_standard(QString(), QString(), false);
@@ -432,7 +444,7 @@ void main::ddlb_2_selectionchanged(int index) {
     dt_start = date_text(g_start_date);
     dt_end = day_after(rt::DateOf(g_end_date));
   }
-  apply_filter(dt_start, dt_end, ddlb_2->text());
+  if (apply_filter(dt_start, dt_end, ddlb_2->text()) < 0) show_read_failure(rt::sqlca());
   rt::setWeight(st_6, 700);
   set_caption_standard(dt_start, dt_end, false);
   myyield(20000);
@@ -460,14 +472,23 @@ void main::timer_refresh() {
   QString name, jdbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  const long rc = t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
+  const rt::Found f = t.Lookup("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
                                {name, xtrq, jdbz, qiyou, chaiyou});
-  if (rc == 0) {
+  if (f == rt::Found::Row) {
     xt_name = name;
     g_xtrq = xtrq;
     g_srtx = jdbz;
     g_limt_qiyou = qiyou;
     g_limt_chaiyou = chaiyou;
+  }
+  // while another station holds the database the list, its caption and the figures stay as
+  // last read, without a box from the timer; the signals are taken all the same
+  const Outcome failed = f == rt::Found::Failed ? Outcome::fail(t) : Outcome::post();
+  if (failed.busy || failed.gone) {
+    rt::message().StringParm = "";
+    g_message = "";
+    busy_ = false;
+    return;
   }
   sql_error();
 
@@ -489,8 +510,10 @@ void main::timer_refresh() {
   if (!self) return;
   rt::setWeight(st_6, 500);
 
-  apply_filter(dt_start, dt_end, ddlb_2->text());
-  dw_1->ScrollToRow(get_ljrc(dw_1->RowCount()));
+  // a count that could not be read scrolls nowhere; totals that could not be read stay as shown
+  if (apply_filter(dt_start, dt_end, ddlb_2->text()) >= 0) {
+    if (const std::optional<long long> ljrc = read_ljrc(dw_1->RowCount())) dw_1->ScrollToRow(*ljrc);
+  }
 
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else set_caption_standard(dt_start, dt_end, range);

@@ -58,8 +58,11 @@ class main : public rt::Window {
 
   // ---- list and totals ----
   // Sets the list to the period [dt_start, dt_end) and the operator text and retrieves it.
-  void apply_filter(const QString& dt_start, const QString& dt_end, const QString& oper);
-  void set_totals();
+  // Retrieve's result: -1 when the list could not be read.
+  long apply_filter(const QString& dt_start, const QString& dt_end, const QString& oper);
+  // The open cards' number and balance; false, the figures shown left as they were, when they
+  // could not be read.
+  bool set_totals();
   void set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm);
   // Refill of the birthday work table and the indicator.
   // The birthday count and cake; the list is brought up to date first when `refresh`.

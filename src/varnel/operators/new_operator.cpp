@@ -15,8 +15,10 @@ bool check_operator_code(const QString& code) {
 bool check_new_operator_code(const QString& code) {
   if (!check_operator_code(code)) return false;
   long long n = 0;
-  const long rc = rt::sqlca().SelectInto("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
-  if (rc == 0 && n > 0) {
+  // a failed read has been told and lets no code through
+  const rt::Found f = look_up("SELECT count(*) FROM oper WHERE id = ?", {code}, {n});
+  if (f == rt::Found::Failed) return false;
+  if (n > 0) {
     rt::MessageBox("提示：", "操作员已存在，重新增加");
     return false;
   }

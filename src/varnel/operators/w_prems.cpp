@@ -104,7 +104,6 @@ void w_prems::refuseCode() {
 }
 
 void w_prems::sle_1_modified() {
-  rt::Transaction& t = rt::sqlca();
   QString code = sle_1->text();
   if (mode_ == kAdd) {
     if (!check_new_operator_code(code)) return refuseCode();
@@ -113,10 +112,11 @@ void w_prems::sle_1_modified() {
   } else if (mode_ == kUpd) {
     QString id, name, passwd, lev;
     std::optional<QString> prems;
-    const long rc = t.SelectInto("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code},
-                                 {id, name, passwd, lev, prems});
-    if (rc != 0) {
-      rt::MessageBox("提示：", "操作员不存在，重新输入");
+    // a failed read has been told: nothing is loaded and the code stays open for another try
+    const rt::Found f =
+        look_up("SELECT id, name, passwd, lev, prems FROM oper WHERE id = ?", {code}, {id, name, passwd, lev, prems});
+    if (f != rt::Found::Row) {
+      if (f == rt::Found::None) rt::MessageBox("提示：", "操作员不存在，重新输入");
       return refuseCode();
     }
     sle_1->setEnabled(false);

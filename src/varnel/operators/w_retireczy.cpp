@@ -3,6 +3,7 @@
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
+#include "varnel/app/outcome.h"
 #include "varnel/operators/new_operator.h"
 #include "varnel/operators/operator_level.h"
 #include "varnel/operators/operator_rules.h"
@@ -33,9 +34,10 @@ void w_retireczy::onOpen() { sle_1->setFocus(); }
 bool w_retireczy::checkCode(const QString& code) {
   if (check_operator_code(code)) {
     QString name;
-    const long rc = rt::sqlca().SelectInto("SELECT name FROM oper WHERE id = ?", {code}, {name});
-    if (rc == 0) return true;
-    rt::MessageBox("提示：", "操作员不存在!");
+    // a failed read has been told and decides nothing: the code is taken neither way
+    const rt::Found f = look_up("SELECT name FROM oper WHERE id = ?", {code}, {name});
+    if (f == rt::Found::Row) return true;
+    if (f == rt::Found::None) rt::MessageBox("提示：", "操作员不存在!");
   }
   sle_1->setFocus();
   sle_1->SelectAll();

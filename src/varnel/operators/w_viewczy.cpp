@@ -1,6 +1,7 @@
 #include "varnel/operators/w_viewczy.h"
 
 #include "rt/sql.h"
+#include "varnel/app/outcome.h"
 
 static rt::RegisterWindow reg("w_viewczy", [] { return new w_viewczy; });
 
@@ -21,7 +22,8 @@ w_viewczy::w_viewczy() : rt::Window("w_viewczy", rt::WindowKind::Popup) {
 
 void w_viewczy::onOpen() {
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
+  // a list that could not be read is said to be so, not shown as empty
+  if (dw_1->Retrieve() < 0) show_read_failure(rt::sqlca());
 }
 
 void w_viewczy::p_1_clicked() { Close(); }

@@ -39,10 +39,20 @@ QString freeNameBeside(const QString& path, const QString& stamp) {
 
 rt::DbResult copyDatabase(const QString& target) { return rt::writeCopy(rt::sqlca(), target); }
 
+void tellFailure(const QString& title, const Outcome& o, const QString& failure) {
+  // work another station kept from being done is a failure too: the operator reads both, and
+  // what was stored all the same
+  if (o.busy) {
+    QString text = failure + "\r\r" + rt::Transaction::busyText();
+    if (!o.stored.isEmpty()) text += "\r\r" + o.stored;
+    rt::MessageBox(title, text, rt::Icon::Information);
+  } else {
+    show_failure(o, rt::Notice{title, failure, rt::Icon::Information});
+  }
+}
+
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure) {
-  // a copy another station kept from being made is a failure too: the operator reads both
-  if (r.busy()) rt::MessageBox(title, failure + "\r\r" + rt::Transaction::busyText(), rt::Icon::Information);
-  else show_failure(Outcome::fail(r.text), rt::Notice{title, failure, rt::Icon::Information});
+  tellFailure(title, Outcome::fail(r.text, r.busy()), failure);
 }
 
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure) {

@@ -5,6 +5,7 @@
 
 #include "rt/dbcopy.h"
 #include "varnel/app/dbcheck.h"
+#include "varnel/app/outcome.h"
 
 namespace rt {
 class Transaction;
@@ -32,6 +33,9 @@ void tellCopy(const QString& title, const rt::DbResult& r, const QString& succes
 // A copy's failure alone, in an information box under `title`: the failure text, followed by
 // the busy text when another station held the database (the backup failed, and why).
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure);
+// The same for the failure of a step after the copy: when another station held the database,
+// the failure text, the busy text and what was stored (`o.stored`) in one box.
+void tellFailure(const QString& title, const Outcome& o, const QString& failure);
 // A name beside `path` that no file has yet: path + "_" + stamp (+ ".n").
 QString freeNameBeside(const QString& path, const QString& stamp);
 

@@ -44,7 +44,12 @@ w_updxtcs::w_updxtcs() : rt::Window("w_updxtcs", rt::WindowKind::Popup) {
 
 void w_updxtcs::onOpen() {
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
+  // parameters that could not be read are not offered for editing
+  if (dw_1->Retrieve() < 0) {
+    show_read_failure(rt::sqlca());
+    Close();
+    return;
+  }
   cb_1->setVisible(rt::ProfileString(ini_file, "SETUP", "CSH_FLAG", "") == "1");
 }
 

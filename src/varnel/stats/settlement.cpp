@@ -35,6 +35,7 @@ bool book(rt::Transaction& t, const QString& condition, const Entry& first, cons
 }
 
 bool settleIn(rt::Transaction& t, const rt::DateTime& day, const std::function<void(int)>& progress) {
+  // read inside the unit that holds the database; the state is read again at its end
   t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
   if (t.Exec("DELETE FROM sell_js") != 0) return false;
   progress(10);
@@ -80,7 +81,8 @@ Outcome settle(const rt::DateTime& day, const std::function<void(int)>& progress
     if (unit.open() && settleIn(t, day, progress) && unit.commit() == 0) return Outcome::post();
     failed = Outcome::fail(t);
   }
-  // a failed run undoes the whole of it; the state in memory follows the table again
+  // a failed run undoes the whole of it; the state in memory follows the table again (a read
+  // that fails leaves it as it was: the run's failure is told by the caller)
   t.SelectInto("SELECT jdbz FROM xtcs", {}, {g_srtx});
   return failed;
 }

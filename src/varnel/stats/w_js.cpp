@@ -11,6 +11,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/settings/dbfile.h"
 #include "varnel/settings/system_params.h"
@@ -64,7 +65,8 @@ QString w_js::date_text(const rt::DateTime& d) {
 
 void w_js::onOpen() {
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
+  // accounts that could not be read are said to be so, not shown as none
+  if (dw_1->Retrieve() < 0) show_read_failure(rt::sqlca());
   st_3->setText(date_text(g_xtrq));
 }
 
@@ -94,7 +96,7 @@ int w_js::cb_1_clicked() {
   }
   rt::MessageBox("成功", "结算成功!请注意检查平衡!");
   dw_1->SetTransObject(t);
-  dw_1->Retrieve();
+  if (dw_1->Retrieve() < 0) show_read_failure(t);
   hpb_1->setValue(0);
   return 0;
 }
@@ -120,6 +122,8 @@ int w_js::cb_2_clicked() {
 }
 
 namespace {
+const QString kCopyKeptDayNotMarked = QStringLiteral("备份文件已写好，但营业日尚未标记为已备份，请再点击“本地备份”。");
+
 // The day is ready again after its backup.
 Outcome backup_done() {
   // the copy stays whatever happens here; a second click makes both steps again
@@ -154,7 +158,7 @@ int w_js::cb_3_clicked() {
   hpb_1->setValue(100);
   const Outcome o = backup_done();
   if (o.posted()) rt::MessageBox("备份数据库", "备份数据库文件成功!");
-  else show_failure(o, rt::Notice{"备份数据库", "备份数据库文件失败!", rt::Icon::Information});
+  else settings::tellFailure("备份数据库", o.with_stored(kCopyKeptDayNotMarked), "备份数据库文件失败!");
   hpb_1->setValue(0);
   return 0;
 }

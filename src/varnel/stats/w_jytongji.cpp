@@ -3,6 +3,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
+#include "varnel/app/outcome.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/ui_helpers.h"
@@ -35,14 +36,16 @@ w_jytongji::w_jytongji() : rt::Window("w_jytongji", rt::WindowKind::Popup) {
 
 void w_jytongji::onOpen() {
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
+  // a list that could not be read is said to be so, not shown as empty
+  if (dw_1->Retrieve() < 0) show_read_failure(rt::sqlca());
 }
 
 void w_jytongji::cb_2_clicked() {
   rt::Transaction& t = rt::sqlca();
   rt::MessageBox("打印提示", "请准备好打印机，按确定后打印");
   dw_2->SetTransObject(t);
-  dw_2->Retrieve();
+  // a sheet whose figures could not be read is not printed
+  if (dw_2->Retrieve() < 0) return show_read_failure(t);
   const QString pro_printer = rt::ProfileString(ini_file, "PRINT", "PRINTER", "");
   if (!pro_printer.isEmpty()) {
     QString quoted = pro_printer;

@@ -124,7 +124,7 @@ void w_tjdgy::cb_1_clicked() {
   }
   if (!o.posted()) return show_failure(o);
   dw_1->SetTransObject(rt::sqlca());
-  dw_1->Retrieve();
+  if (dw_1->Retrieve() < 0) show_read_failure(rt::sqlca());
 }
 
 void w_tjdgy::cb_2_clicked() { Close(); }
