@@ -111,7 +111,13 @@ bool HeldFile::create(const QString& path) {
   return false;
 }
 
-QString scratchFolder() { return QDir::tempPath(); }
+QString scratchFolder() {
+  const QString temp = QDir::tempPath();
+  if (!temp.isEmpty()) return temp;
+  // a folder named that does not exist (Qt gives no path for it): the copy is not written there
+  const QString named = qEnvironmentVariable("TMPDIR");
+  return named.isEmpty() ? QString("/tmp") : QDir::cleanPath(named);
+}
 
 namespace {
 const char kScratchPrefix[] = "points-copy-";
