@@ -32,25 +32,6 @@ QString scratchNotWritten(const QString& folder) {
   return "\r\r数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(folder) + "，请检查该磁盘的剩余空间！";
 }
 
-// While it lives, the machine's temporary folder is `folder`; the one before comes back after.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const QString& folder)
-      : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
-    qputenv("TMPDIR", QFile::encodeName(folder));
-  }
-  ~TemporaryFolder() {
-    if (had_) qputenv("TMPDIR", saved_);
-    else qunsetenv("TMPDIR");
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
- private:
-  bool had_;
-  QByteArray saved_;
-};
-
 // A road that writes a copy of the database, run as the operator does with `target` chosen.
 struct Road {
   const char* name;
@@ -215,7 +196,7 @@ TEST_F(Copies, ATemporaryFolderThatWillNotTakeTheCopySaysSo) {
       QFile::remove(target);
       ui->shown.clear();
       {
-        TemporaryFolder tmp(c.folder);
+        settings_test::TemporaryFolder tmp(c.folder);
         std::optional<testsupport::DiskFull> full;
         atClick = [&] {
           if (c.full) full.emplace();
