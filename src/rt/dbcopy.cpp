@@ -43,10 +43,10 @@ QString databaseGoneText() { return "数据库文件已不存在或已被替换�
 namespace {
 // Whether the open file `fd` is the one `path` names now (a sweep may have removed it).
 bool stillNames(int fd, const QString& path) {
-  struct stat open {
-  }, named{};
-  return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  struct stat opened = {};
+  struct stat named = {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 }  // namespace
 
