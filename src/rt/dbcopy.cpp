@@ -2,17 +2,23 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <thread>
 
 #include "rt/sql.h"
 
@@ -33,6 +39,133 @@ bool sameFile(const QString& a, const QString& b) {
 bool databaseGone(long code) { return code == SQLITE_READONLY_DBMOVED; }
 
 QString databaseGoneText() { return "数据库文件已不存在或已被替换！请退出系统后重新启动，检查数据库文件后再使用。"; }
+
+namespace {
+// Whether the open file `fd` is the one `path` names now (a sweep may have removed it).
+bool stillNames(int fd, const QString& path) {
+  struct stat opened = {};
+  struct stat named = {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+}  // namespace
+
+HeldFile::~HeldFile() { release(); }
+
+HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void HeldFile::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool HeldFile::adopt(int fd, const QString& path) {
+  release();
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNames(fd, path)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool HeldFile::create(const QString& path) {
+  release();
+  // a sweep holds a file only for a moment; a station writing it holds it until it is done
+  for (int tries = 0; tries < 50; ++tries) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e != EWOULDBLOCK) {
+        errno = e;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    // removed by a sweep between the open and the lock: made again
+    if (!stillNames(fd, path)) {
+      ::close(fd);
+      continue;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return false;
+    }
+    fd_ = fd;
+    return true;
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+QString scratchFolder() {
+  const QString temp = QDir::tempPath();
+  if (!temp.isEmpty()) return temp;
+  // a folder named that does not exist (Qt gives no path for it): the copy is not written there
+  const QString named = qEnvironmentVariable("TMPDIR");
+  return named.isEmpty() ? QString("/tmp") : QDir::cleanPath(named);
+}
+
+namespace {
+const char kScratchPrefix[] = "points-copy-";
+
+// Removes `path` (and the journal SQLite may have left beside it) unless a running station
+// holds it. A journal whose file is gone is removed on its own.
+void sweep(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const QByteArray journal = QFile::encodeName(path + "-journal");
+  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) ::unlink(journal.constData());
+    return;
+  }
+  // held: a station is writing it; the lock is checked on the file the name still gives
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(fd, path)) {
+    ::unlink(name.constData());
+    ::unlink(journal.constData());
+  }
+  ::close(fd);
+}
+
+// The file a journal name belongs to (the name itself when it is no journal).
+QString journalOwner(const QString& name) {
+  return name.endsWith("-journal") ? name.left(name.size() - int(sizeof "-journal") + 1) : name;
+}
+}  // namespace
+
+void removeLeftovers(const QString& database) {
+  QSet<QString> found;
+  const QDir scratch(scratchFolder());
+  for (const QString& name :
+       scratch.entryList({QString(kScratchPrefix) + "*"}, QDir::Files | QDir::Hidden | QDir::System))
+    found << scratch.filePath(journalOwner(name));
+  if (!database.isEmpty()) {
+    const QFileInfo db(database);
+    const QDir folder = db.absoluteDir();
+    const QString own = db.fileName();
+    // the incoming copy of a restore, and the work files of copies written beside the database
+    for (const QString& name : folder.entryList({own + ".restore*", own + "_*.part", own + "_*.part-journal"},
+                                                QDir::Files | QDir::Hidden | QDir::System)) {
+      const QString owner = journalOwner(name);
+      if (owner == own + ".restore" || owner == own + ".restore.part" || owner.endsWith(".part"))
+        found << folder.filePath(owner);
+    }
+  }
+  for (const QString& path : found) sweep(path);
+}
 
 namespace {
 
@@ -94,16 +227,24 @@ void syncFolder(const QString& file) {
   ::close(fd);
 }
 
-// A scratch file of this process in the machine's temporary folder, removed with the object.
+// A scratch file of this process in the machine's temporary folder, held while it lives and
+// removed with the object.
 struct Scratch {
   QString path;
+  HeldFile held;
+  int error = 0;  // why it could not be made
   Scratch() {
-    QByteArray name = QFile::encodeName(QDir::tempPath() + "/points-copy-XXXXXX");
-    const int fd = ::mkstemp(name.data());
-    if (fd >= 0) {
-      ::close(fd);
-      path = QFile::decodeName(name);
+    for (int tries = 0; tries < 5 && path.isEmpty(); ++tries) {
+      QByteArray name = QFile::encodeName(scratchFolder() + "/" + kScratchPrefix + "XXXXXX");
+      const int fd = ::mkstemp(name.data());
+      if (fd < 0) {
+        error = errno;
+        return;
+      }
+      // a sweep that took it between the two steps removed it: another name
+      if (held.adopt(fd, QFile::decodeName(name))) path = QFile::decodeName(name);
     }
+    if (path.isEmpty() && !error) error = EWOULDBLOCK;
   }
   ~Scratch() {
     if (!path.isEmpty()) removeWork(path);
@@ -112,26 +253,49 @@ struct Scratch {
   Scratch& operator=(const Scratch&) = delete;
 };
 
-// The content of `src` into the scratch file: fast and local, so that whatever lock `src`
-// holds for the read ends soon. Nothing is flushed: the scratch only feeds a copy.
-DbResult snapshot(sqlite3* src, const Scratch& scratch) {
-  if (scratch.path.isEmpty()) return fileFailure("mkstemp " + QDir::tempPath());
-  Connection dst(scratch.path, SQLITE_OPEN_READWRITE, 0);
-  DbResult r = dst.exec("PRAGMA synchronous = OFF");
-  if (r.ok) r = backup(dst.db, src);
+// A failure to write into the scratch file: the temporary folder would not take the copy.
+DbResult scratchFailure(DbResult r) {
+  r.cause = DbResult::Cause::ScratchNotWritten;
   return r;
 }
 
-// Writes the file `from` whole into `to` (created or emptied) and flushes it.
-DbResult writeFile(const QString& from, const QString& to) {
+// A failure that writing a file gives (the disk full, a write or flush refused), as against one
+// of reading the database.
+bool writeFault(int code) {
+  switch (code) {
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_DELETE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The content of `src` into the scratch file: fast and local, so that whatever lock `src`
+// holds for the read ends soon. Nothing is flushed: the scratch only feeds a copy.
+DbResult snapshot(sqlite3* src, const Scratch& scratch) {
+  if (scratch.path.isEmpty()) {
+    errno = scratch.error;
+    return scratchFailure(fileFailure("mkstemp " + scratchFolder()));
+  }
+  Connection dst(scratch.path, SQLITE_OPEN_READWRITE, 0);
+  if (DbResult r = dst.exec("PRAGMA synchronous = OFF"); !r.ok) return scratchFailure(r);
+  DbResult r = backup(dst.db, src);
+  if (!r.ok && writeFault(r.code)) r = scratchFailure(r);
+  return r;
+}
+
+// Writes the file `from` whole into the held file `out` (`to`, empty) and flushes it.
+DbResult writeFile(const QString& from, const HeldFile& held, const QString& to) {
   const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fileFailure("open " + from);
-  const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    DbResult r = fileFailure("open " + to);
-    ::close(in);
-    return r;
-  }
+  const int out = held.fd();
   DbResult r;
   char buf[1 << 16];
   for (;;) {
@@ -154,20 +318,25 @@ DbResult writeFile(const QString& from, const QString& to) {
     if (!r.ok) break;
   }
   if (r.ok && ::fsync(out) != 0) r = fileFailure("fsync " + to);
-  if (::close(out) != 0 && r.ok) r = fileFailure("close " + to);
   ::close(in);
   return r;
 }
 
 // Writes the content of `src` into the target: read under `src`'s lock into a scratch file,
 // then, with no lock held, written into the work file beside `target` and renamed over it.
-// A slow target (a USB stick) never holds the database.
-DbResult copyVia(sqlite3* src, const QString& target) {
+// A slow target (a USB stick) never holds the database. The work file is held while it is
+// written; with `held` the target stays held afterwards.
+DbResult copyVia(sqlite3* src, const QString& target, HeldFile* held = nullptr) {
   Scratch scratch;
   if (DbResult r = snapshot(src, scratch); !r.ok) return r;
   const QString work = target + ".part";
-  removeWork(work);
-  DbResult r = writeFile(scratch.path, work);
+  // one left by a station ended midway is taken over; one a running station writes is its own
+  HeldFile out;
+  if (!out.create(work)) {
+    if (errno == EWOULDBLOCK) return DbResult::held("another station is writing " + work);
+    return fileFailure("open " + work);
+  }
+  DbResult r = writeFile(scratch.path, out, work);
   if (r.ok && ::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0)
     r = fileFailure("rename " + work);
   if (!r.ok) {
@@ -175,6 +344,7 @@ DbResult copyVia(sqlite3* src, const QString& target) {
     return r;
   }
   syncFolder(target);
+  if (held) *held = std::move(out);
   return r;
 }
 
@@ -218,8 +388,11 @@ class WriteLockHold {
 
 // The database itself, its work file, or a file SQLite keeps beside it (its journal).
 DbResult refuseTarget(const QString& database, const QString& target) {
-  if (isDatabaseFile(database, target) || sameFile(database, target + ".part"))
-    return DbResult::failure(SQLITE_MISUSE, "the target is the database or one of its files");
+  if (isDatabaseFile(database, target) || sameFile(database, target + ".part")) {
+    DbResult r = DbResult::failure(SQLITE_MISUSE, "the target is the database or one of its files");
+    r.cause = DbResult::Cause::TargetIsDatabase;
+    return r;
+  }
   return {};
 }
 
@@ -252,12 +425,13 @@ bool isDatabaseFile(const QString& database, const QString& path) {
   return false;
 }
 
-DbResult writeCopy(const QString& source, const QString& target, int busyMs) {
+DbResult writeCopy(const QString& source, const QString& target, int busyMs, HeldFile* held) {
   if (DbResult r = refuseTarget(source, target); !r.ok) return r;
   if (!QFileInfo(source).isFile()) return DbResult::failure(SQLITE_CANTOPEN, "no such file " + source);
+  removeLeftovers(QString());
   Connection src(source, SQLITE_OPEN_READONLY, busyMs);
   if (src.rc != SQLITE_OK) return src.failure();
-  return copyVia(src.db, target);
+  return copyVia(src.db, target, held);
 }
 
 DbResult writeCopy(Transaction& from, const QString& target) {
@@ -265,6 +439,7 @@ DbResult writeCopy(Transaction& from, const QString& target) {
   // pending work of the connection's own is not part of the copy
   if (from.inTransaction()) return writeCopy(from.databasePath(), target, 5000);
   if (DbResult r = refuseTarget(from.databasePath(), target); !r.ok) return r;
+  removeLeftovers(from.databasePath());
   return copyVia(from.handle(), target);
 }
 
@@ -289,6 +464,7 @@ DbResult replaceKeeping(Transaction& live, const QString& source, const QString&
   if (!QFileInfo(source).isFile()) return DbResult::failure(SQLITE_CANTOPEN, "no such file " + source);
   if (sameFile(source, live.databasePath())) return DbResult::failure(SQLITE_MISUSE, "the source is the database");
   if (DbResult r = refuseTarget(live.databasePath(), kept); !r.ok) return r;
+  removeLeftovers(live.databasePath());
   Connection src(source, SQLITE_OPEN_READONLY, 0);
   if (src.rc != SQLITE_OK) return src.failure();
   WriteLockHold hold(live.handle());

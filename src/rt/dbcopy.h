@@ -10,15 +10,48 @@ class Transaction;
 
 // What a database-file operation came to.
 struct DbResult {
+  // What a failure was about, where the operator is told more than the failure text.
+  enum class Cause { Other, TargetIsDatabase, ScratchNotWritten };
   bool ok = true;
   int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
   QString text;  // why, for logs and tests; the operator is shown the caller's own text
+  Cause cause = Cause::Other;
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }
   // Another station held the file.
   static DbResult held(const QString& text);
 };
+
+// A file this program is writing (a work file, a scratch copy, an incoming restore), held by a
+// lock of this process for as long as the object lives, so that another station's sweep leaves
+// it alone. The lock dies with the process: a file a killed station left is swept.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  ~HeldFile();
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  // Opens `path` for writing (created when missing), held and emptied. False with errno set:
+  // EWOULDBLOCK when a running station still holds it, else why it could not be opened.
+  bool create(const QString& path);
+  // Takes over `fd`, an open file that this object now holds, when it still names `path`.
+  bool adopt(int fd, const QString& path);
+  int fd() const { return fd_; }
+  void release();
+
+ private:
+  int fd_ = -1;
+};
+
+// The folder where copies are read into first (the machine's temporary folder).
+QString scratchFolder();
+// Removes what copies ended midway (a killed station) left behind and no running station still
+// writes: this program's scratch copies in the temporary folder, and beside the database file
+// `database` the incoming copy of a restore and the work files of kept copies and backups.
+void removeLeftovers(const QString& database);
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);
@@ -35,7 +68,8 @@ bool isDatabaseFile(const QString& database, const QString& path);
 DbResult writeCopy(Transaction& from, const QString& target);
 // The same, read from the database file `source` through a read-only connection of its own
 // that waits up to `busyMs` for another station.
-DbResult writeCopy(const QString& source, const QString& target, int busyMs);
+// When `held` is given the written target stays held in it (a file the caller goes on using).
+DbResult writeCopy(const QString& source, const QString& target, int busyMs, HeldFile* held = nullptr);
 
 // Brings a database file that no station uses (a copy of ours) to the rollback journal, so that
 // its content can go into a database in that mode.

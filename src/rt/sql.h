@@ -122,6 +122,7 @@ class Transaction {
   // How long a statement waits for another station that holds the database (from the next
   // Connect on); after that it fails with busyText() in SQLErrText.
   void setBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+  int busyTimeout() const { return busyTimeoutMs_; }
   // The last statement failed because another station held the database.
   bool busy() const;
   static QString busyText();

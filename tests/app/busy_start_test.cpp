@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 #include <sqlite3.h>
 
 #include "rt/controls.h"
@@ -84,4 +85,83 @@ TEST_F(BusyStart, ADatabaseNoOneMayReadIsBusyNotAFailedConnection) {
   EXPECT_FALSE(rt::sqlca().isConnected());
   EXPECT_EQ(rt::findWindow("w_login"), nullptr);
   app.destroy();
+}
+
+// What the start tells after its CONNECT, by what the check of the file finds. Another station
+// that takes the database between the connect and the check (a restore or a compaction
+// beginning then) makes the start busy, never a damaged file nor a failed connection; a station
+// that only writes does not stop the start; a damaged file or another system's is a failed
+// connection with its reason.
+TEST_F(BusyStart, WhatTheCheckAfterTheConnectFindsIsToldAsSuch) {
+  const QString db = path("data/points");
+  auto onFile = [&](const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+  };
+  // garbage over the first page of the customer table
+  auto damage = [&] {
+    long long page = 0;
+    {
+      sqlite3* h = nullptr;
+      ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(h, "select rootpage from sqlite_master where name = 'sell_user'", -1, &st, nullptr);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      page = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+      sqlite3_close(h);
+    }
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek((page - 1) * 4096);
+    f.write(QByteArray(4096, '\x5a'));
+  };
+  const QString failed = "请与管理员联系。错误号:-1\r\n错误原因:";
+  const struct {
+    const char* what;
+    std::function<void()> before;   // done to the file before the connect
+    std::function<void()> between;  // done by another station after the connect, before the check
+    QString title, text;            // the one box; none when the connection stands
+  } cases[] = {
+      {"a sound file", {}, {}, "", ""},
+      {"another station writing", {}, [&] { holdDatabase(); }, "", ""},
+      {"another station holding it all",
+       {},
+       [&] {
+         holdDatabase();
+         ASSERT_EQ(sqlite3_exec(other, "ROLLBACK; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+       },
+       "错误",
+       rt::Transaction::busyText()},
+      {"another system's file",
+       [&] { onFile("DROP TABLE lsz"); },
+       {},
+       "数据库连接失败",
+       failed + "数据库文件中没有本系统的数据表，不是本系统的数据库！"},
+      {"a damaged file", damage, {}, "数据库连接失败", failed + "数据库文件已损坏，不能使用！请用备份恢复。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(db);
+    ASSERT_TRUE(QFile::copy(testsupport::deliveredDb(), db));
+    QFile(db).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (c.before) c.before();
+    rt::sqlca().DBParm = "ConnectString='DBQ=" + db + "'";
+    ASSERT_EQ(rt::sqlca().Connect(), 0) << rt::sqlca().SQLErrText.toStdString();
+    if (c.between) c.between();
+    ui->shown.clear();
+    if (!c.title.isEmpty()) ui->expect(c.title, c.text);
+    EXPECT_EQ(connected_and_sound(rt::sqlca()), c.title.isEmpty());
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), c.title.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(rt::sqlca().isConnected(), c.title.isEmpty());
+    testsupport::expectNoOpenTransaction("after the check");
+    rt::sqlca().Disconnect();
+    if (other) {
+      sqlite3_close_v2(other);
+      other = nullptr;
+    }
+  }
 }

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -337,6 +339,86 @@ TEST_F(Sql, ReplacingTheContentKeepsWhatItReplacesUnderOneHold) {
   long long n = 0;
   EXPECT_EQ(t.SelectInto("select count(*) from acc", {}, {n}), 0);
   EXPECT_EQ(n, 2);
+}
+
+// Another station commits in a tight loop with no busy wait (it tries again at once when the
+// database is held) while restore after restore replaces the content: every row it was told is
+// committed is in the database or in a copy a restore kept. A gap between keeping the content and
+// replacing it lets such a commit through and loses it.
+TEST_F(Sql, ACommitterWithNoBusyWaitLosesNothingAcrossRestores) {
+  const QString db = dir.path() + "/db";
+  const QString source = dir.path() + "/source";
+  ASSERT_TRUE(commitWrites("insert into acc (id) values ('src')", {}, t));
+  ASSERT_TRUE(rt::writeCopy(t, source).ok);
+  // the restores wait for as long as the committer keeps the database
+  t.setBusyTimeout(60000);
+  ASSERT_EQ(t.Connect(), 0);
+  std::atomic<bool> stop{false};
+  std::vector<int> told;  // the rows the committer was told are committed
+  QString trouble;        // a failure of the committer other than a held database
+  std::thread committer([&] {
+    sqlite3* c = nullptr;
+    if (sqlite3_open_v2(db.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      trouble = "open";
+      return;
+    }
+    sqlite3_busy_timeout(c, 0);
+    // its commits take microseconds: the gaps it leaves are the smallest there are
+    sqlite3_exec(c, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    auto busy = [&](int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; };
+    for (int n = 1; !stop.load();) {
+      int rc = sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (busy(rc)) continue;
+      const QByteArray insert = "insert into acc (id) values ('c" + QByteArray::number(n) + "')";
+      if (rc == SQLITE_OK) rc = sqlite3_exec(c, insert.constData(), nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) {
+        while (busy(rc = sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr))) {
+        }
+      }
+      if (rc == SQLITE_OK) {
+        told.push_back(n++);
+        // a moment between its units, in which a restore may begin
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        continue;
+      }
+      if (!busy(rc) && trouble.isEmpty()) trouble = QString::fromUtf8(sqlite3_errmsg(c));
+      if (!sqlite3_get_autocommit(c)) sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(c);
+  });
+  const int restores = 40;
+  QStringList kept;
+  int failed = 0;
+  for (int i = 0; i < restores; ++i) {
+    kept << dir.path() + QString("/kept%1").arg(i);
+    // the committer gets on between two restores
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!rt::replaceKeeping(t, source, kept.back()).ok) ++failed;
+  }
+  stop = true;
+  committer.join();
+  EXPECT_EQ(trouble, QString());
+  EXPECT_EQ(failed, 0);
+  auto ids = [](const QString& file) {
+    QSet<QString> out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(h, "select id from acc", -1, &st, nullptr);
+      while (st && sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(h);
+    return out;
+  };
+  QSet<QString> stored = ids(db);
+  for (const QString& file : kept) stored.unite(ids(file));
+  QStringList lost;
+  for (int n : told)
+    if (!stored.contains(QString("c%1").arg(n))) lost << QString::number(n);
+  EXPECT_GT(told.size(), size_t(restores));
+  EXPECT_EQ(lost, QStringList()) << lost.size() << " of " << told.size() << " rows told committed are lost";
 }
 
 // Only the database, the files SQLite keeps beside it, and links to them are the database's;

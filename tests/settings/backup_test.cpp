@@ -119,12 +119,20 @@ TEST_F(Backup, CopiesCommittedDataIntoTheFolderReplacingAnOldCopy) {
   w->cb_1->click();
 }
 
+// A folder that cannot take the copy fails; the database's own folder, where the copy would be
+// written over the database in use, says so.
 TEST_F(Backup, FolderThatCannotTakeTheCopyFails) {
-  const QString cases[] = {path("no/such/folder"), path("data")};  // the second would overwrite the working file
-  for (const QString& folder : cases) {
-    SCOPED_TRACE(folder.toStdString());
-    ui->folders = {folder};
-    ui->expect("备份数据库", "备份数据库文件失败!");
+  const struct {
+    QString folder;
+    QString text;
+  } cases[] = {
+      {path("no/such/folder"), "备份数据库文件失败!"},
+      {path("data"), "备份数据库文件失败!\r\r不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.toStdString());
+    ui->folders = {c.folder};
+    ui->expect("备份数据库", c.text);
     w->cb_1->click();
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_EQ(merchant(), "请修改商户名称");

@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 #include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/disk_full.h"
 #include "support/driver.h"
 #include "support/file_faults.h"
 #include "support/other_station.h"
@@ -24,6 +26,11 @@ namespace {
 
 const QString kFailed = QStringLiteral("备份数据库|备份数据库文件失败!");
 const QString kDone = QStringLiteral("备份数据库|备份数据库文件成功!");
+const QString kOverDatabase = QStringLiteral("\r\r不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！");
+// The reason told when the temporary folder `folder` would not take the copy.
+QString scratchNotWritten(const QString& folder) {
+  return "\r\r数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(folder) + "，请检查该磁盘的剩余空间！";
+}
 
 // A road that writes a copy of the database, run as the operator does with `target` chosen.
 struct Road {
@@ -151,8 +158,8 @@ TEST_F(Copies, AFailedFinalStepKeepsTheEarlierCopy) {
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
 }
 
-// The working database file is never the target of a copy: refused with the failure text, the
-// file and the connection as they were.
+// The working database file is never the target of a copy: refused with the failure text and
+// why, the file and the connection as they were.
 TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
   const QByteArray before = bytes(path("data/points"));
   for (const Road& road : roads()) {
@@ -160,7 +167,7 @@ TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
     SCOPED_TRACE(road.name);
     ui->shown.clear();
     road.run(path("data/points"));
-    EXPECT_EQ(boxes(), QStringList({kFailed}));
+    EXPECT_EQ(boxes(), QStringList({kFailed + kOverDatabase}));
     EXPECT_EQ(bytes(path("data/points")), before);
     EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
     EXPECT_EQ(scalar("select count(*) from xtcs"), "1");
@@ -168,8 +175,46 @@ TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
   // nor a file SQLite keeps beside it, which it would take for the database's journal
   ui->shown.clear();
   settlement(path("data/points-journal"));
-  EXPECT_EQ(boxes(), QStringList({kFailed}));
+  EXPECT_EQ(boxes(), QStringList({kFailed + kOverDatabase}));
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
+}
+
+// The temporary folder where the copy is read into first will not take it (no such folder, or a
+// disk that is full): every road says that the backup failed and that the copy could not be
+// written there; no copy, no work file and no scratch file are left, and the next backup is made.
+TEST_F(Copies, ATemporaryFolderThatWillNotTakeTheCopySaysSo) {
+  QDir(dir.path()).mkpath("tmp");
+  const struct {
+    const char* what;
+    QString folder;
+    bool full;
+  } cases[] = {{"no such folder", path("no/such/tmp"), false}, {"disk full", path("tmp"), true}};
+  for (const auto& c : cases) {
+    for (const Road& road : roads()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + road.name);
+      const QString target = targetOf(road);
+      QFile::remove(target);
+      ui->shown.clear();
+      {
+        settings_test::TemporaryFolder tmp(c.folder);
+        std::optional<testsupport::DiskFull> full;
+        atClick = [&] {
+          if (c.full) full.emplace();
+        };
+        road.run(target);
+        atClick = nullptr;
+      }
+      EXPECT_EQ(boxes(), QStringList({kFailed + scratchNotWritten(c.folder)}));
+      EXPECT_FALSE(QFileInfo::exists(target));
+      EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+      EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
+      expectNothingHeld();
+      ui->shown.clear();
+      road.run(target);
+      EXPECT_TRUE(settings::isSystemDatabase(target));
+    }
+  }
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
 }
 
 // A copy never holds work another station has not committed, even when that work has reached

@@ -29,6 +29,20 @@ class OtherStation {
   std::optional<rt::Unit> held_;
 };
 
+// While it lives, the machine's temporary folder (where copies are read into first) is
+// `folder`; the one before comes back after.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const QString& folder);
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+ private:
+  bool had_;
+  QByteArray saved_;
+};
+
 class SettingsFolder : public testsupport::StartFolder {
  protected:
   QStringList boxes() const {

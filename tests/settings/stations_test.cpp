@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +16,14 @@
 #include <sqlite3.h>
 
 #include "rt/dbcopy.h"
+#include "rt/environment.h"
 #include "rt/profile.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
 #include "support/driver.h"
 #include "support/file_faults.h"
 #include "support/station.h"
+#include "varnel/app/varnel.h"
 #include "varnel/settings/compactandrepairaccessdb.h"
 #include "varnel/issue/w_sellcard.h"
 #include "varnel/settings/w_backup.h"
@@ -30,9 +33,10 @@ using settings_test::SettingsFolder;
 
 namespace {
 
-const char* kPostingVar = "POINTS_POSTING_STATION";  // folder|card
-const char* kRestoreVar = "POINTS_RESTORE_STATION";  // folder|step to end at
-const char* kIssueVar = "POINTS_ISSUE_STATION";      // folder|card|restore or backup
+const char* kPostingVar = "POINTS_POSTING_STATION";           // folder|card
+const char* kRestoreVar = "POINTS_RESTORE_STATION";           // folder|step to end at
+const char* kIssueVar = "POINTS_ISSUE_STATION";               // folder|card|restore or backup
+const char* kSlowRestoreVar = "POINTS_SLOW_RESTORE_STATION";  // folder
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 
@@ -109,6 +113,25 @@ TEST(SettingsStation, RestoresEndingAtAStep) {
   d.click("cb_2");
   const long steps = testsupport::stopCounting();
   testsupport::say(QString("restored %1 %2").arg(steps).arg(ui->shown.empty() ? QString() : ui->shown.back().text));
+  testsupport::endStation();
+}
+
+// The station restoring onto a slow disk: restores usb/points of its folder, every flush of a
+// file below data/ taking seconds, its scratch copies in tmp/ of the folder.
+TEST(SettingsStation, RestoresOntoASlowDisk) {
+  const QString folder = testsupport::stationParm(kSlowRestoreVar);
+  if (folder.isEmpty()) GTEST_SKIP() << "run by Stations only";
+  qputenv("TMPDIR", QFile::encodeName(folder + "/tmp"));
+  testsupport::ScriptedUi* ui = testsupport::startStation(folder);
+  ASSERT_EQ(rt::Open("w_backup"), 1);
+  testsupport::Driver d(rt::findWindow("w_backup"));
+  ui->openFiles = {folder + "/usb/points"};
+  testsupport::say("restoring");
+  {
+    testsupport::SlowFolder slow(folder + "/data", 3000);
+    d.click("cb_2");
+  }
+  testsupport::say("restored " + (ui->shown.empty() ? QString() : ui->shown.back().text));
   testsupport::endStation();
 }
 
@@ -238,6 +261,32 @@ class Stations : public SettingsFolder {
     stop.close();
     EXPECT_EQ(b.finish(), 0);
     EXPECT_TRUE(b.said.contains("done"));
+  }
+  // The program started in `folder` (the scratch copies of the machine in `temp`) up to its
+  // login; the start's folder is this test's again afterwards.
+  void startIn(const QString& folder, const QString& temp) {
+    settings_test::TemporaryFolder tmp(temp);
+    rt::setScreenWidth(1280);  // the login's screen check passes; put back after each test
+    QDir::setCurrent(folder);
+    rt::sqlca().Disconnect();
+    varnel app;
+    app.create();
+    EXPECT_TRUE(app.open(""));
+    EXPECT_NE(rt::findWindow("w_login"), nullptr);
+    testsupport::closeAllWindows();
+    app.destroy();
+    QDir::setCurrent(dir.path());
+  }
+  // What copies left in the start folder `folder` (scratch copies in the folder itself): every
+  // file but the database, its journal (SQLite's own) and the copies a restore kept whole.
+  static QStringList leftovers(const QString& folder) {
+    QStringList out;
+    for (const QString& name : QDir(folder).entryList({"points-copy-*"}, QDir::Files)) out << name;
+    for (const QString& name : QDir(folder + "/data").entryList(QDir::Files | QDir::Hidden)) {
+      const bool kept = name.startsWith("points_") && !name.contains(".part") && !name.contains("-journal");
+      if (name != "points" && name != "points-journal" && !kept) out << "data/" + name;
+    }
+    return out;
   }
   // The amounts missing from the database file among postings the station said were done.
   static QStringList missingFrom(const QString& file, const std::vector<Posting>& done) {
@@ -383,7 +432,9 @@ TEST_F(Stations, ABackupToASlowMediumHoldsNoStationUp) {
 }
 
 // A restore that ends with a kill at any of its steps (a file call or an SQL statement) leaves a
-// database file that opens and is sound, holding the content it had or the restored one.
+// database file that opens and is sound, holding the content it had or the restored one; what
+// it left besides (its scratch copy, its incoming copy, work files) is removed by the next start
+// or the next copy.
 TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
   sql("update xtcs set name = '恢复前'");
   ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
@@ -399,7 +450,8 @@ TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
     return f;
   };
   QStringList contents;
-  long steps = -1;  // the restore's whole count, known once a run was not ended
+  QSet<QString> leftKinds;  // what the kills left, names with their stamps and random parts starred
+  long steps = -1;          // the restore's whole count, known once a run was not ended
   const long parallel = 4;
   for (long first = 1; steps < 0 && first < 5000; first += parallel) {
     std::vector<std::unique_ptr<testsupport::Station>> runs;
@@ -421,6 +473,25 @@ TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
         ASSERT_EQ(code, testsupport::kKilledExit);
       }
       ASSERT_TRUE(QFileInfo(f + "/data/points").isFile()) << "no database file after a kill at step " << k;
+      // what the kill left is removed by the next start or the next copy, whichever comes
+      if (!leftovers(f).isEmpty()) {
+        for (QString name : leftovers(f)) {
+          if (name.startsWith("points-copy-"))
+            name = "points-copy-*" + QString(name.endsWith("-journal") ? "-journal" : "");
+          leftKinds << name.replace(QRegularExpression("_[0-9]{14}(\\.[0-9]+)?"), "_*");
+        }
+        if (k % 2) {
+          startIn(f, f);
+        } else {
+          settings_test::TemporaryFolder tmp(f);
+          rt::Transaction next;
+          next.DBParm = "ConnectString='DBQ=" + f + "/data/points'";
+          ASSERT_EQ(next.Connect(), 0);
+          EXPECT_TRUE(rt::writeCopy(next, f + "/usb/next").ok);
+          next.Disconnect();
+        }
+        EXPECT_EQ(leftovers(f), QStringList()) << "after the next " << (k % 2 ? "start" : "copy");
+      }
       EXPECT_EQ(readFrom(f + "/data/points", "pragma integrity_check"), "ok");
       const QString name = readFrom(f + "/data/points", "select name from xtcs");
       if (code == 0) EXPECT_EQ(name, "备份");
@@ -431,9 +502,36 @@ TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
   }
   ASSERT_GT(steps, 0);
   EXPECT_GE(contents.size(), steps);
-  // the kills fell before and after the content changed
+  // the kills fell before and after the content changed, and left files behind
+  EXPECT_TRUE(leftKinds.contains("points-copy-*")) << leftKinds.values().join(' ').toStdString();
+  EXPECT_TRUE(leftKinds.contains("data/points.restore")) << leftKinds.values().join(' ').toStdString();
   EXPECT_TRUE(contents.contains("恢复前"));
   EXPECT_GT(contents.count("备份"), 1);
+}
+
+// A station started while another station restores leaves the files that restore is writing
+// alone (its scratch copy, its incoming copy's work file): the restore goes through, and nothing
+// of it is left afterwards.
+TEST_F(Stations, AStartDuringAnotherStationsRestoreLeavesItsFilesAlone) {
+  QDir(dir.path()).mkpath("tmp");
+  ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
+  testsupport::Station b;
+  b.start("SettingsStation.RestoresOntoASlowDisk", kSlowRestoreVar, dir.path());
+  ASSERT_TRUE(b.waitFor("restoring").has_value());
+  // B writes its incoming copy, read first into a scratch copy
+  ASSERT_TRUE(testsupport::pumpUntil([&] { return QFileInfo(path("data/points.restore.part")).size() > 0; }, 60000));
+  const QStringList scratch = QDir(path("tmp")).entryList({"points-copy-*"}, QDir::Files);
+  ASSERT_FALSE(scratch.isEmpty());
+  startIn(dir.path(), path("tmp"));
+  EXPECT_TRUE(QFileInfo::exists(path("data/points.restore.part")));
+  EXPECT_EQ(QDir(path("tmp")).entryList({"points-copy-*"}, QDir::Files), scratch);
+  const auto restored = b.waitFor("restored");
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(*restored, "restored " + kRestored);
+  EXPECT_EQ(b.finish(), 0);
+  EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points", "points_20261212103000"}));
+  EXPECT_EQ(readFrom(path("data/points"), "pragma integrity_check"), "ok");
 }
 
 // The database file is removed, or replaced by something else, while the station runs: a

@@ -218,7 +218,8 @@ TEST_F(Js, LocalBackupOutcomes) {
   } cases[] = {
       {"f", "", "用户取消备份!", -1, "f"},
       {"f", path("no/such/folder/x.bak"), "备份数据库文件失败!", 0, "f"},
-      {"f", g_dbname, "备份数据库文件失败!", 0, "f"},         // never onto the live file
+      // never onto the live file, and the operator is told so
+      {"f", g_dbname, "备份数据库文件失败!\r\r不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！", 0, "f"},
       {"p", path("old.bak"), "备份数据库文件成功!", 0, "p"},  // replaced; the state stays
   };
   for (const Case& c : cases) {

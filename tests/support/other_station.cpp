@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-OtherStation::OtherStation(const QString& dbPath, int busyMs) {
+OtherStation::OtherStation(const QString& dbPath, int busyMs) : savedBusyMs_(rt::sqlca().busyTimeout()) {
   rt::sqlca().setBusyTimeout(busyMs);
   EXPECT_EQ(rt::sqlca().Connect(), 0) << rt::sqlca().SQLErrText.toStdString();
   EXPECT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db_), SQLITE_OK);
@@ -16,6 +16,8 @@ OtherStation::OtherStation(const QString& dbPath, int busyMs) {
 OtherStation::~OtherStation() {
   release();
   sqlite3_close(db_);
+  rt::sqlca().setBusyTimeout(savedBusyMs_);
+  if (sqlite3* db = rt::sqlca().handle()) sqlite3_busy_timeout(db, savedBusyMs_);
 }
 
 bool OtherStation::exec(const char* sql) {

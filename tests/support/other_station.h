@@ -11,6 +11,7 @@ class OtherStation {
  public:
   // Opens the database file; sqlca is connected again with a busy timeout of `busyMs`.
   explicit OtherStation(const QString& dbPath, int busyMs = 200);
+  // Puts sqlca's busy timeout back as it was, on its connection too.
   ~OtherStation();
   OtherStation(const OtherStation&) = delete;
   OtherStation& operator=(const OtherStation&) = delete;
@@ -26,6 +27,7 @@ class OtherStation {
 
  private:
   sqlite3* db_ = nullptr;
+  int savedBusyMs_ = 0;
 };
 
 }  // namespace testsupport

@@ -86,21 +86,24 @@ QString StartFolder::scalar(const QString& query) {
 }
 
 namespace {
-// A second connection on the fixture database; closed with the object.
+// A second connection on the fixture database, waiting up to `busyMs` for another station;
+// closed with the object.
 struct Second {
   sqlite3* db = nullptr;
-  explicit Second(int flags) {
+  explicit Second(int flags, int busyMs = 0) {
     if (sqlite3_open_v2((current_dir + "/data/points").toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(db);
       db = nullptr;
     }
+    if (db) sqlite3_busy_timeout(db, busyMs);
   }
   ~Second() { sqlite3_close_v2(db); }
 };
 }  // namespace
 
 QString StartFolder::committed(const QString& query) {
-  Second second(SQLITE_OPEN_READONLY);
+  // another station committing meanwhile is waited for, as the stations wait
+  Second second(SQLITE_OPEN_READONLY, 5000);
   if (!second.db) return "<error>";
   QString out = "<error>";
   sqlite3_stmt* st = nullptr;

@@ -29,7 +29,8 @@ class StartFolder : public ::testing::Test {
   void sql(const QString& statement);
   // First column of the first row of a query, as text ("" when no row; "<null>" for null).
   QString scalar(const QString& query);
-  // A query on the committed state of the database, read by a second connection.
+  // A query on the committed state of the database, read by a second connection that waits
+  // for another station's commit as a station does.
   QString committed(const QString& query);
   // After a failed write: no unit of work is left open on sqlca and another connection can
   // write at once (nothing holds the database).

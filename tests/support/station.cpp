@@ -92,7 +92,7 @@ QString postPoints(ScriptedUi* ui, const QString& card, const QString& amount) {
   QString outcome = "other window not opened";
   g_message.clear();
   vg_cardno = card;
-  rt::setModalHandler([&](rt::Window* win) {
+  const auto before = rt::setModalHandler([&](rt::Window* win) {
     if (win->className() != "w_addvalue") return;
     Driver d(win);
     d.enter("sle_10", amount);
@@ -114,7 +114,7 @@ QString postPoints(ScriptedUi* ui, const QString& card, const QString& amount) {
     win->Close();
   });
   rt::Open("w_addvalue");
-  rt::setModalHandler(nullptr);
+  rt::setModalHandler(before);
   closeAllWindows();
   return outcome;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
+#include "rt/dbcopy.h"
 #include "rt/paths.h"
 #include "rt/sql.h"
 #include "varnel/app/outcome.h"
@@ -41,6 +42,15 @@ void check_database(rt::Transaction& t) {
 }
 }  // namespace
 
+bool connected_and_sound(rt::Transaction& t) {
+  if (t.SQLCode == 0) check_database(t);
+  if (t.SQLCode == 0) return true;
+  // a held database is busy, never a fault of the connection
+  if (t.busy()) show_failure(Outcome::fail(t));
+  else connect_error();
+  return false;
+}
+
 void varnel::create() {
   appName = "varnel";
   rt::message() = rt::Message();
@@ -55,13 +65,9 @@ bool varnel::open(const QString&) {
   t.DBMS = "ODBC";
   t.DBParm = "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + g_dbname + "'";
   t.Connect();
-  if (t.SQLCode == 0) check_database(t);
-  if (t.SQLCode != 0) {
-    // a held database is busy, never a fault of the connection
-    if (t.busy()) show_failure(Outcome::fail(t));
-    else connect_error();
-    return false;
-  }
+  if (!connected_and_sound(t)) return false;
+  // what copies ended midway left behind, unless a running station still writes it
+  rt::removeLeftovers(t.databasePath());
   if (rt::Open("w_login") != 1) {
     std::fprintf(stderr, "points: the login window is not available\n");
     return false;

@@ -12,6 +12,15 @@ class varnel {
   QString appName;
 };
 
+namespace rt {
+class Transaction;
+}
+
+// After the start's CONNECT on `t`: true when the connection stands and the file is a sound
+// database of this system. Otherwise the connection is ended and the operator told why: the
+// busy text when another station held the file, the connection-failure box for anything else.
+bool connected_and_sound(rt::Transaction& t);
+
 // Shows why sqlca could not connect (at start-up, or connecting again after a file swap).
 void connect_error();
 // Shows the last database error of sqlca (negative SQLCode only); returns 0.

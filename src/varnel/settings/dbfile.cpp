@@ -1,5 +1,6 @@
 #include "varnel/settings/dbfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "rt/sql.h"
@@ -51,8 +52,25 @@ void tellFailure(const QString& title, const Outcome& o, const QString& failure)
   }
 }
 
+QString copyFailureReason(const rt::DbResult& r) {
+  switch (r.cause) {
+    case rt::DbResult::Cause::TargetIsDatabase:
+      return "不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！";
+    case rt::DbResult::Cause::ScratchNotWritten:
+      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) +
+             "，请检查该磁盘的剩余空间！";
+    case rt::DbResult::Cause::Other:
+      break;
+  }
+  return r.busy() ? rt::Transaction::busyText() : QString();
+}
+
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure) {
-  tellFailure(title, Outcome::fail(r.text, r.busy()), failure);
+  // the failure, and why where it is known: another station held the database, the target
+  // was the database itself, the temporary folder would not take the copy
+  const QString why = copyFailureReason(r);
+  if (!why.isEmpty()) rt::MessageBox(title, failure + "\r\r" + why, rt::Icon::Information);
+  else show_failure(Outcome::fail(r.text), rt::Notice{title, failure, rt::Icon::Information});
 }
 
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure) {

@@ -31,11 +31,14 @@ rt::DbResult copyDatabase(const QString& target);
 // Tells the operator how a copy went, under `title`: the success or the failure text.
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure);
 // A copy's failure alone, in an information box under `title`: the failure text, followed by
-// the busy text when another station held the database (the backup failed, and why).
+// why where it is known (another station held the database, the target is the database in
+// use, the temporary folder would not take the copy).
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure);
 // The same for the failure of a step after the copy: when another station held the database,
 // the failure text, the busy text and what was stored (`o.stored`) in one box.
 void tellFailure(const QString& title, const Outcome& o, const QString& failure);
+// The reason told after a copy's failure text; empty when none is known.
+QString copyFailureReason(const rt::DbResult& r);
 // A name beside `path` that no file has yet: path + "_" + stamp (+ ".n").
 QString freeNameBeside(const QString& path, const QString& stamp);
 

@@ -83,13 +83,16 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
   if (rt::sameFile(source, database)) return rt::DbResult::failure(0, "the file is the database");
   rt::DbResult r = checked(source);
   const QString incoming = database + ".restore";
-  if (r.ok) r = rt::writeCopy(source, incoming, settings::kBusyMs);
+  // held while the restore uses it, so that another station's sweep leaves it alone
+  rt::HeldFile held;
+  if (r.ok) r = rt::writeCopy(source, incoming, settings::kBusyMs, &held);
   if (r.ok) r = rt::useRollbackJournal(incoming);
   if (r.ok) r = checked(incoming);
   if (r.ok)
     r = rt::replaceKeeping(rt::sqlca(), incoming,
                            settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss")));
-  QFile::remove(incoming);
+  // only our own: one another station is restoring from is its own
+  if (held.fd() >= 0) QFile::remove(incoming);
   return r;
 }
 }  // namespace
