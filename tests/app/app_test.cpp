@@ -11,6 +11,7 @@
 #include "rt/controls.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/fixture_helpers.h"
 #include "support/start_folder.h"
 #include "varnel/app/dbcheck.h"
 #include "varnel/app/globals.h"
@@ -89,18 +90,6 @@ TEST_F(StartUp, UnreadableDatabaseFailsTheSameWay) {
 
 TEST_F(StartUp, AFileThatIsNoSoundDatabaseOfThisSystemIsNoConnection) {
   const QString db = path("data/points");
-  // the first page of the customer table, in the middle of the file
-  long long page = 0;
-  {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "select rootpage from sqlite_master where name = 'sell_user'", -1, &st, nullptr);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    page = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-  }
   const QByteArray delivered = [&] {
     QFile f(db);
     f.open(QIODevice::ReadOnly);
@@ -113,8 +102,9 @@ TEST_F(StartUp, AFileThatIsNoSoundDatabaseOfThisSystemIsNoConnection) {
   } cases[] = {
       {"4 KiB of garbage in the middle",
        [&](QFile& f) {
-         f.seek((page - 1) * 4096);
-         f.write(QByteArray(4096, '\x5a'));
+         // the first page of the customer table, in the middle of the file
+         f.close();
+         testsupport::damageFirstPageOf(db, "sell_user");
        },
        "数据库文件已损坏，不能使用！请用备份恢复。"},
       {"zero length", [](QFile& f) { f.resize(0); }, "数据库文件中没有本系统的数据表，不是本系统的数据库！"},

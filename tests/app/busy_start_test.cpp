@@ -9,6 +9,7 @@
 #include "rt/environment.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/fixture_helpers.h"
 #include "support/start_folder.h"
 #include "varnel/app/varnel.h"
 #include "varnel/operators/w_login.h"
@@ -101,23 +102,7 @@ TEST_F(BusyStart, WhatTheCheckAfterTheConnectFindsIsToldAsSuch) {
     sqlite3_close(h);
   };
   // garbage over the first page of the customer table
-  auto damage = [&] {
-    long long page = 0;
-    {
-      sqlite3* h = nullptr;
-      ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(h, "select rootpage from sqlite_master where name = 'sell_user'", -1, &st, nullptr);
-      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-      page = sqlite3_column_int64(st, 0);
-      sqlite3_finalize(st);
-      sqlite3_close(h);
-    }
-    QFile f(db);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek((page - 1) * 4096);
-    f.write(QByteArray(4096, '\x5a'));
-  };
+  auto damage = [&] { testsupport::damageFirstPageOf(db, "sell_user"); };
   const QString failed = "请与管理员联系。错误号:-1\r\n错误原因:";
   const struct {
     const char* what;

@@ -5,9 +5,11 @@
 #include <QTest>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/other_station.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 
@@ -72,6 +74,20 @@ class Catalogue : public testsupport::StartFolder {
 
   std::map<QString, std::function<void(rt::Window*)>> drivers;
   bool closedByItself = true;
+};
+
+// The fixture with another station on the same database, ready to hold it.
+class HeldCatalogue : public Catalogue {
+ protected:
+  void SetUp() override {
+    Catalogue::SetUp();
+    other = std::make_unique<testsupport::OtherStation>(path("data/points"));
+  }
+  void TearDown() override {
+    other.reset();
+    Catalogue::TearDown();
+  }
+  std::unique_ptr<testsupport::OtherStation> other;
 };
 
 // Types into an edit as the user does and confirms with Enter.

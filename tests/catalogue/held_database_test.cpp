@@ -17,33 +17,26 @@
 using cattest::Catalogue;
 
 namespace {
-class HeldDatabase : public Catalogue {
+class HeldDatabase : public cattest::HeldCatalogue {
  protected:
-  void SetUp() override {
-    Catalogue::SetUp();
-    other = std::make_unique<testsupport::OtherStation>(path("data/points"));
-  }
-  void TearDown() override {
-    other.reset();
-    Catalogue::TearDown();
-  }
   // The other station begins writing and keeps its work open.
   void hold() { ASSERT_TRUE(other->hold()); }
   void release() { other->release(); }
   void expectBusyBox() { expectLastBoxBusy(); }
-  std::unique_ptr<testsupport::OtherStation> other;
 };
+
+// The six delete dialogs, each with its table and a number the fixture holds.
+const struct {
+  const char* name;
+  const char* table;
+  const char* key;
+} kDeleteDialogs[] = {
+    {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
+    {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
 }  // namespace
 
 TEST_F(HeldDatabase, DeleteDialogsSayTheDatabaseIsBusy) {
-  const struct {
-    const char* name;
-    const char* table;
-    const char* key;
-  } dialogs[] = {
-      {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
-      {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
-  for (const auto& d : dialogs) {
+  for (const auto& d : kDeleteDialogs) {
     SCOPED_TRACE(d.name);
     ui->shown.clear();
     on<catalogue_delete>(d.name, [&](catalogue_delete* w) {
@@ -86,14 +79,7 @@ TEST_F(HeldDatabase, EditorSaveSaysTheDatabaseIsBusyAndKeepsTheEdit) {
 // delete dialog is neither found nor missing. The busy box says so, not "does not exist", and
 // nothing is deleted; once the other station is done the same number is deleted.
 TEST_F(HeldDatabase, DeleteDialogsThatCannotReadSayBusyNotMissing) {
-  const struct {
-    const char* name;
-    const char* table;
-    const char* key;
-  } dialogs[] = {
-      {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
-      {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
-  for (const auto& d : dialogs) {
+  for (const auto& d : kDeleteDialogs) {
     SCOPED_TRACE(d.name);
     ui->shown.clear();
     on<catalogue_delete>(d.name, [&](catalogue_delete* w) {

@@ -44,21 +44,12 @@ QStringList cells(DataWindowControl* dw) {
   return all;
 }
 
-class RefusedNumber : public Catalogue {
+class RefusedNumber : public cattest::HeldCatalogue {
  protected:
-  void SetUp() override {
-    Catalogue::SetUp();
-    other = std::make_unique<testsupport::OtherStation>(path("data/points"));
-  }
-  void TearDown() override {
-    other.reset();
-    Catalogue::TearDown();
-  }
   // The table's rows as number|name, by number.
   QString stored(const Member& m) {
     return rows("SELECT id || '|' || ifnull(" + m.nameColumn + ", '') FROM " + m.table + " ORDER BY id");
   }
-  std::unique_ptr<testsupport::OtherStation> other;
 };
 
 }  // namespace

@@ -17,23 +17,13 @@
 #include "rt/controls.h"
 #include "rt/window.h"
 #include "support/driver.h"
+#include "support/ink.h"
 
 namespace {
 
 constexpr int kWidth = 2;
 
-// The contrast ratio of two colours (1 to 21), from their relative luminance.
-double contrast(QRgb a, QRgb b) {
-  auto luminance = [](QRgb c) {
-    auto lin = [](int v) {
-      const double x = v / 255.0;
-      return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using testsupport::contrast;
 
 struct Edge {
   bool oneColour = true;  // the control's outer 2 px are of one colour

@@ -13,6 +13,9 @@
 
 #include <QTest>
 
+#include <QFile>
+#include <sqlite3.h>
+
 #include "rt/sql.h"
 #include "support/writes.h"
 #include "rt/window.h"
@@ -22,6 +25,24 @@
 #include "varnel/issue/w_sellcard.h"
 
 namespace testsupport {
+
+void damageFirstPageOf(const QString& db, const char* table) {
+  long long page = 0;
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "select rootpage from sqlite_master where name = ?", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) page = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  ASSERT_EQ(rc, SQLITE_ROW) << table;
+  QFile f(db);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.seek((page - 1) * 4096);
+  f.write(QByteArray(4096, '\x5a'));
+}
 
 void loginOperator(const QString& lev, const rt::Value& prems, bool withName) {
   ASSERT_TRUE(commitWrites({{"DELETE FROM oper WHERE id = '0001'"},

@@ -19,6 +19,10 @@ class w_sellcard;
 
 namespace testsupport {
 
+// Writes 4 KiB of garbage over the first page of `table` in the database file at `db`,
+// which no connection has open.
+void damageFirstPageOf(const QString& db, const char* table);
+
 // Operator 0001 (李四, password "1", flag "0") with this level and rights, committed, and
 // logged in: g_oprid and g_lev set, g_name too when withName.
 void loginOperator(const QString& lev, const rt::Value& prems, bool withName);
