@@ -201,7 +201,9 @@ TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
     server->during = [&] {
       if (!held) held = other.hold();
     };
-    ui->expect("错误", rt::Transaction::busyText());
+    // one box: the backup failed, why, and that the copy is on the server with the day unmarked
+    ui->expect("备份数据库", "备份数据库文件失败!\r\r" + rt::Transaction::busyText() +
+                                 "\r\r备份文件已传到服务器，但营业日尚未标记为已备份，请再备份一次。");
     testsupport::Driver(w).click(QString(name) == "w_ftp" ? "cb_1" : "cb_2");
     other.release();
     server->during = nullptr;

@@ -2,6 +2,9 @@
 
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
+#include "rt/ui.h"
+#include "varnel/app/globals.h"
+#include "varnel/settings/dbfile.h"
 
 namespace settings {
 namespace {
@@ -52,6 +55,20 @@ Outcome initialise() {
     }
   if (unit.commit() != 0) return Outcome::fail(t);
   return Outcome::post();
+}
+
+void mark_uploaded_backup(const QString& title) {
+  if (g_srtx != "f") return;
+  const Outcome o = mark_backed_up();
+  if (o.posted()) {
+    rt::MessageBox(title, "备份数据库文件成功!");
+    g_srtx = "0";
+  } else if (o.failed()) {
+    tellFailure(title, o.with_stored("备份文件已传到服务器，但营业日尚未标记为已备份，请再备份一次。"),
+                "备份数据库文件失败!");
+  } else {
+    show_outcome(o);  // the table was not due a backup
+  }
 }
 
 }  // namespace settings

@@ -24,6 +24,10 @@ Outcome save_params(rt::dw::DataWindow& dw, Params& saved);
 // backup's failure box) when the state was not "f": nothing changes. Failed when the write failed.
 enum BackupRefusal { NotDue = 1 };
 Outcome mark_backed_up();
+// After an upload of the day's backup: marks it taken when it is due (g_srtx "f") and tells
+// the outcome under `title`; a mark another station kept from being made says that the copy
+// is on the server and the day is not marked.
+void mark_uploaded_backup(const QString& title);
 
 // The steps of the initialisation, as Outcome::why of its failure.
 enum InitStep { DropJournal = 1, MakeJournal, EmptyCards };

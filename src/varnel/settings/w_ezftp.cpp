@@ -80,16 +80,6 @@ void w_ezftp::cb_2_clicked() {
   }
   st_1->setText("文件传输成功！");
   rt::ui().beep(5);
-  if (g_srtx == "f") {
-    const Outcome o = settings::mark_backed_up();
-    if (o.posted()) {
-      rt::MessageBox(kTitle, "备份数据库文件成功!");
-      g_srtx = "0";
-    } else if (o.failed()) {
-      show_failure(o, rt::Notice{kTitle, "备份数据库文件失败!"});
-    } else {
-      show_outcome(o);  // the table was not due a backup
-    }
-  }
+  settings::mark_uploaded_backup(kTitle);
   finish();
 }

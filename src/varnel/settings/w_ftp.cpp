@@ -100,16 +100,6 @@ void w_ftp::cb_1_clicked() {
   // a transfer the control reported as failed is not a backup
   if (fault_) return finish();
   sle_1->SetText("传输完毕！");
-  if (g_srtx == "f") {
-    const Outcome o = settings::mark_backed_up();
-    if (o.posted()) {
-      rt::MessageBox(kTitle, "备份数据库文件成功!");
-      g_srtx = "0";
-    } else if (o.failed()) {
-      show_failure(o, rt::Notice{kTitle, "备份数据库文件失败!"});
-    } else {
-      show_outcome(o);  // the table was not due a backup
-    }
-  }
+  settings::mark_uploaded_backup(kTitle);
   finish();
 }
