@@ -488,14 +488,7 @@ sqlite3_stmt* Transaction::prepareKept(const QString& sql) {
       kept_.erase(std::next(it).base());
       break;
     }
-  if (!st && !(st = prepare(sql))) return nullptr;
-  // what a writing unit does not own is never written, whoever steps the statement
-  if (writeUnits_ == 0 && !sqlite3_stmt_readonly(st)) {
-    keep(sql, st);
-    setError(kWriteRefused, SQLITE_MISUSE);
-    return nullptr;
-  }
-  return st;
+  return st ? st : prepare(sql);
 }
 
 void Transaction::keep(const QString& sql, sqlite3_stmt* st) {
@@ -646,11 +639,7 @@ bool Transaction::startRun(sqlite3_stmt* st, const QString&, const Args& args) {
     setError("数据库没有连接");
     return false;
   }
-  // units are the only way into and out of a transaction
-  if (const char* refused = refusal(QString::fromUtf8(sqlite3_sql(st)))) {
-    setError(refused, SQLITE_MISUSE);
-    return false;
-  }
+  // (transaction control never gets this far: prepare refuses it)
   // what a writing unit does not own is never written
   if (writeUnits_ == 0 && !sqlite3_stmt_readonly(st)) {
     setError(kWriteRefused, SQLITE_MISUSE);

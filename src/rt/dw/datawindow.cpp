@@ -180,10 +180,9 @@ long DataWindow::Retrieve(const Args& args) {
     st = trans_->prepareKept(sqlSelect_);
   }
   if (!st) return -1;
-  QString err;
-  if (!Transaction::bind(st, narrow ? narrowArgs : args, &err)) {
+  // bound as every run is: a write outside a writing unit is refused
+  if (!trans_->startRun(st, narrow ? narrowSql : sqlSelect_, narrow ? narrowArgs : args)) {
     sqlite3_finalize(st);
-    trans_->setError(err);
     return -1;
   }
   store_->clear(true);  // a list read again reuses its room

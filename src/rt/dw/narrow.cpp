@@ -202,8 +202,7 @@ void DataWindow::completeFilterBuffer() {
   const QString text = trans_->SQLErrText;
   const long long nrows = trans_->SQLNRows;
   sqlite3_stmt* st = trans_->prepare(wholeSelect_);
-  QString err;
-  if (st && Transaction::bind(st, retrieveArgs_, &err)) {
+  if (st && trans_->startRun(st, wholeSelect_, retrieveArgs_)) {
     std::unordered_map<int64_t, unsigned> loaded;
     loaded.reserve(rowids_.size());
     for (size_t r = 0; r < rowids_.size(); ++r) loaded.emplace(rowids_[r], unsigned(r));
