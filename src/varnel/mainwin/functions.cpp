@@ -5,7 +5,6 @@
 
 #include "rt/sql.h"
 #include "rt/values.h"
-#include "varnel/app/varnel.h"
 
 QString now_week() {
   rt::Date d = rt::DateOf(rt::String(rt::Today(), "yyyy-mm-dd"));
@@ -38,7 +37,7 @@ void myyield(long long in_tield) {
   rt::Pause(myyield_ms(in_tield));
 }
 
-std::optional<long long> read_ljrc(long long at_most) {
+std::optional<long long> get_ljrc(long long at_most) {
   long long lsz_ljrc = 0;
   rt::Transaction& t = rt::sqlca();
   const rt::Found f =
@@ -46,12 +45,6 @@ std::optional<long long> read_ljrc(long long at_most) {
                   : t.Lookup("SELECT count(*) FROM (SELECT 1 FROM lsz WHERE bz = 0 LIMIT ?)", {at_most}, {lsz_ljrc});
   if (f == rt::Found::Failed) return std::nullopt;
   return lsz_ljrc;
-}
-
-long long get_ljrc(long long at_most) {
-  const std::optional<long long> n = read_ljrc(at_most);
-  sql_error();
-  return n.value_or(-1);
 }
 
 bool get_jfkkhs_ye(long long& count, rt::Decimal& balance) {

@@ -16,12 +16,10 @@ void myyield(long long in_tield);
 // Length of that pause in milliseconds.
 int myyield_ms(long long in_tield);
 
-// Successful journal rows; -1 when the count fails (after the error box). With at_most
-// given, counting stops there: enough to scroll a list of that many rows to its end
+// Successful journal rows; nothing, without a box, when the count could not be read. With
+// at_most given, counting stops there: enough to scroll a list of that many rows to its end
 // without reading the whole journal.
-long long get_ljrc(long long at_most = -1);
-// The same count without a box: nothing when it could not be read.
-std::optional<long long> read_ljrc(long long at_most = -1);
+std::optional<long long> get_ljrc(long long at_most = -1);
 // The number and the points balance of the cards not closed, from one statement; false,
 // without a box and leaving both as they were, when they could not be read.
 bool get_jfkkhs_ye(long long& count, rt::Decimal& balance);

@@ -291,7 +291,7 @@ void main::show_first_list() {
   // a list or figures that could not be read are not shown as figures; told once
   bool read = apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text()) >= 0;
   if (read) {
-    const std::optional<long long> ljrc = read_ljrc(dw_1->RowCount());
+    const std::optional<long long> ljrc = get_ljrc(dw_1->RowCount());
     if (ljrc) dw_1->ScrollToRow(*ljrc);
     read = ljrc.has_value();
   }
@@ -512,7 +512,7 @@ void main::timer_refresh() {
 
   // a count that could not be read scrolls nowhere; totals that could not be read stay as shown
   if (apply_filter(dt_start, dt_end, ddlb_2->text()) >= 0) {
-    if (const std::optional<long long> ljrc = read_ljrc(dw_1->RowCount())) dw_1->ScrollToRow(*ljrc);
+    if (const std::optional<long long> ljrc = get_ljrc(dw_1->RowCount())) dw_1->ScrollToRow(*ljrc);
   }
 
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
