@@ -92,10 +92,10 @@ w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
   escCloses();
   onKeyAt(cb_2, Enter, [this] { cb_2_clicked(); });
   onKeyAt(cb_3, Enter, [this] {
-    if (granted(7, cb_3, unreadRight7_)) rt::OpenWithParm("w_rwrite", "rwrite");
+    if (right7_.click()) rt::OpenWithParm("w_rwrite", "rwrite");
   });
   onKeyAt(cb_4, Enter, [this] {
-    if (granted(4, cb_4, unreadRight4_)) rt::OpenWithParm("w_rwrite", "updcard");
+    if (right4_.click()) rt::OpenWithParm("w_rwrite", "updcard");
   });
   onKeyAt(cb_5, Enter, [] { rt::OpenWithParm("w_updcard", "card_dj"); });
   onKeyAt(cb_6, Enter, [this] { cb_6_clicked(); });
@@ -136,26 +136,12 @@ void w_manage::onOpen() {
   // the operator's row read once: a failed read is told once and refuses nothing; the
   // button's own command asks again
   const OperatorRights rights = read_prems();
-  gate(rights.check(4), cb_4, unreadRight4_);
-  gate(rights.check(7), cb_3, unreadRight7_);
+  right4_.open(rights, cb_4);
+  right7_.open(rights, cb_3);
   // one box on opening: none for the counts when the rights' read has told it already
   count_cards(rights.read);
   Timer(0.5);
   cb_2->setFocus();
-}
-
-void w_manage::gate(int right, rt::CommandButton* b, bool& unread) {
-  unread = right == kPremsUnread;
-  if (!unread && right != 1) b->setEnabled(false);
-}
-
-bool w_manage::granted(int pos, rt::CommandButton* b, bool& unread) {
-  if (!unread) return true;
-  const int right = check_prems(pos);
-  // not read again: told, and the button stays for another try
-  if (right == kPremsUnread) return false;
-  gate(right, b, unread);
-  return right == 1;
 }
 
 bool w_manage::count_cards(bool tell) {
@@ -202,10 +188,10 @@ void w_manage::cb_2_clicked() {
   rt::Open("w_readcard");
 }
 void w_manage::cb_3_clicked() {
-  if (granted(7, cb_3, unreadRight7_)) rt::OpenWithParm("w_updusermsg", "rwrite");
+  if (right7_.click()) rt::OpenWithParm("w_updusermsg", "rwrite");
 }
 void w_manage::cb_4_clicked() {
-  if (granted(4, cb_4, unreadRight4_)) rt::OpenWithParm("w_updusermsg", "updcard");
+  if (right4_.click()) rt::OpenWithParm("w_updusermsg", "updcard");
 }
 void w_manage::cb_5_clicked() { rt::Open("w_validalarm"); }
 void w_manage::cb_6_clicked() { rt::OpenWithParm("w_updcard", "card_gs"); }

@@ -5,6 +5,7 @@
 
 #include "rt/controls.h"
 #include "rt/window.h"
+#include "varnel/operators/check_prems.h"
 
 class w_manage : public rt::Window {
   Q_OBJECT
@@ -38,10 +39,6 @@ class w_manage : public rt::Window {
   void p_1_clicked();
 
  private:
-  // A right as the opening read it: refused disables the button; unread leaves it enabled.
-  void gate(int right, rt::CommandButton* b, bool& unread);
-  // Before a gated command: true when the right is granted; a right the opening could not
-  // read is read now.
-  bool granted(int pos, rt::CommandButton* b, bool& unread);
-  bool unreadRight4_ = false, unreadRight7_ = false;
+  // the rights of 改积分卡信息 and 积分卡重写磁
+  ButtonRight right4_{4}, right7_{7};
 };

@@ -117,12 +117,9 @@ void w_usermsg::onOpen() {
   // the rights read once; when it fails (told once) no button is taken as refused: each click
   // asks again
   const OperatorRights rights = read_prems();
-  rightsUnread_ = !rights.read;
-  if (rights.read) {
-    if (rights.check(4) != 1) cb_3->setEnabled(false);
-    if (rights.check(1) != 1) cb_2->setEnabled(false);
-    if (rights.check(2) != 1) cb_1->setEnabled(false);
-  }
+  right4_.open(rights, cb_3);
+  right1_.open(rights, cb_2);
+  right2_.open(rights, cb_1);
   p_4->setVisible(false);
   p_6->setVisible(false);
   const QString v_userid = rt::message().StringParm;
@@ -134,7 +131,7 @@ void w_usermsg::onOpen() {
     const Outcome o = Outcome::fail(t);
     if (o.busy || o.gone) {
       // the busy text alone, and once: the rights read has just told it when it failed too
-      if (!(o.busy && rightsUnread_)) show_failure(o);
+      if (!(o.busy && !rights.read)) show_failure(o);
       Close();
       return;
     }
@@ -203,23 +200,12 @@ void w_usermsg::handOver(const QString& target) {
   rt::OpenWithParm(target, id);
 }
 
-bool w_usermsg::granted(int position, rt::CommandButton* button, const std::optional<rt::Notice>& refused) {
-  if (!rightsUnread_) return true;
-  const int right = check_prems(position);
-  if (right == 1) return true;
-  if (right == kPremsUnread) return false;
-  // refused as the opening refuses: the button goes off
-  if (refused) rt::Show(*refused);
-  button->setEnabled(false);
-  return false;
-}
-
 void w_usermsg::cb_3_clicked() {
-  if (granted(4, cb_3, std::nullopt)) handOver("w_updusermsg");
+  if (right4_.click()) handOver("w_updusermsg");
 }
 void w_usermsg::cb_2_clicked() {
-  if (granted(1, cb_2, rt::Notice{"提示！", "该用户没有添加积分的权限！"})) handOver("w_addvalue");
+  if (right1_.click(rt::Notice{"提示！", "该用户没有添加积分的权限！"})) handOver("w_addvalue");
 }
 void w_usermsg::cb_1_clicked() {
-  if (granted(2, cb_1, rt::Notice{"提示！", "该用户没有使用积分卡的权限！"})) handOver("w_usepoint");
+  if (right2_.click(rt::Notice{"提示！", "该用户没有使用积分卡的权限！"})) handOver("w_usepoint");
 }

@@ -1,12 +1,10 @@
 #pragma once
 // Customer detail view: one card's customer row, read-only, with the ways on to the
 // customer editor, points accrual and points redemption by the operator's rights.
-#include <optional>
-
 #include "rt/controls.h"
-#include "rt/notice.h"
 #include "rt/window.h"
 #include "varnel/app/customer_row.h"
+#include "varnel/operators/check_prems.h"
 
 class w_usermsg : public rt::Window {
   Q_OBJECT
@@ -29,9 +27,8 @@ class w_usermsg : public rt::Window {
 
  private:
   void handOver(const QString& target);
-  // The right of a button whose right could not be read as the window opened, asked again.
-  bool granted(int position, rt::CommandButton* button, const std::optional<rt::Notice>& refused);
-  bool rightsUnread_ = false;
+  // the rights of 修改信息, 添加积分 and 使用积分
+  ButtonRight right4_{4}, right1_{1}, right2_{2};
   // The card's row into the shown fields (the card number aside).
   void showRow(const customer::Row& row);
 };

@@ -1,5 +1,7 @@
 #include "varnel/operators/check_prems.h"
 
+#include <QWidget>
+
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -37,4 +39,19 @@ bool prems_granted(int in_point, const rt::Notice& refused) {
   if (right == 1) return true;
   if (right != kPremsUnread) rt::Show(refused);
   return false;
+}
+
+void ButtonRight::decide(int right) {
+  unread_ = right == kPremsUnread;
+  if (!unread_ && right != 1) button_->setEnabled(false);
+}
+
+bool ButtonRight::click(const std::optional<rt::Notice>& refused) {
+  if (!unread_) return true;
+  const int right = check_prems(point_);
+  // not read again: told, and the button stays for another try
+  if (right == kPremsUnread) return false;
+  decide(right);
+  if (right != 1 && refused) rt::Show(*refused);
+  return right == 1;
 }

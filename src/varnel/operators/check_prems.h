@@ -9,6 +9,8 @@
 
 #include "rt/notice.h"
 
+class QWidget;
+
 constexpr int kPremsUnread = -2;
 
 int check_prems(int in_point);
@@ -28,3 +30,24 @@ OperatorRights read_prems();
 // check_prems for an action: true when granted; otherwise shows `refused` (the window's "no
 // right" box) unless the row could not be read, whose failure check_prems has told already.
 bool prems_granted(int in_point, const rt::Notice& refused);
+
+// A button whose right its window decides as it opens: a refused right disables it; a right
+// that could not be read leaves it enabled, and its click asks again.
+class ButtonRight {
+ public:
+  explicit ButtonRight(int in_point) : point_(in_point) {}
+  // At the opening, for `button`, from the row read once.
+  void open(const OperatorRights& rights, QWidget* button) {
+    button_ = button;
+    decide(rights.check(point_));
+  }
+  // At the click: true when granted. A right the opening could not read is read now; refused,
+  // `refused` is shown (when given) and the button goes off, as the opening would have left it.
+  bool click(const std::optional<rt::Notice>& refused = std::nullopt);
+
+ private:
+  void decide(int right);
+  int point_;
+  QWidget* button_ = nullptr;
+  bool unread_ = false;
+};
