@@ -8,15 +8,14 @@
 
 namespace testsupport {
 
-HeldFrom::HeldFrom(OtherStation& other, const QString& from, int busyMs)
-    : other_(other), from_(from), busyMs_(busyMs), db_(rt::sqlca().handle()) {
+HeldFrom::HeldFrom(OtherStation& other, const QString& from) : other_(other), from_(from), db_(rt::sqlca().handle()) {
   sqlite3_busy_handler(db_, &HeldFrom::onBusy, this);
   if (!from_.isEmpty()) sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HeldFrom::onStatement, this);
 }
 
 HeldFrom::~HeldFrom() {
   sqlite3_trace_v2(db_, 0, nullptr, nullptr);
-  sqlite3_busy_timeout(db_, busyMs_);
+  sqlite3_busy_timeout(db_, rt::sqlca().busyTimeout());
 }
 
 int HeldFrom::onBusy(void* self, int count) {

@@ -13,9 +13,9 @@ class OtherStation;
 
 class HeldFrom {
  public:
-  // `from` empty: the test holds the database itself; only the waits are counted. `busyMs`:
-  // sqlca's busy timeout, put back at the end.
-  explicit HeldFrom(OtherStation& other, const QString& from = QString(), int busyMs = 200);
+  // `from` empty: the test holds the database itself; only the waits are counted. sqlca's
+  // own busy timeout is put back at the end.
+  explicit HeldFrom(OtherStation& other, const QString& from = QString());
   ~HeldFrom();
   HeldFrom(const HeldFrom&) = delete;
   HeldFrom& operator=(const HeldFrom&) = delete;
@@ -35,7 +35,6 @@ class HeldFrom {
   static int onStatement(unsigned kind, void* self, void* stmt, void* text);
   OtherStation& other_;
   QString from_;
-  int busyMs_;
   sqlite3* db_;
   int waits_ = 0;
   bool took_ = false;
