@@ -75,7 +75,7 @@ void BM_refresh_after_posting(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     g_main->apply_filter(todayText(), day_after(g_today), lsz_period::all_operators);
-    g_main->dw_1->ScrollToRow(get_ljrc(g_main->dw_1->RowCount()));
+    if (const auto ljrc = get_ljrc(g_main->dw_1->RowCount())) g_main->dw_1->ScrollToRow(*ljrc);
     g_main->set_totals();
     g_main->birthday_refill();
     best = std::min(best, double(t.nsecsElapsed()) / 1e6);
