@@ -15,6 +15,7 @@
 #include "rt/dw/datawindow.h"
 #include "rt/dw/header_sort.h"
 #include "rt/sql.h"
+#include "support/other_station.h"
 #include "support/start_folder.h"
 
 using namespace rt::dw;
@@ -115,6 +116,26 @@ TEST_F(Dw, RetrieveWithArgumentsAndTypedItems) {
   EXPECT_EQ(none.setDataObject("d_nosuch"), -1);
   EXPECT_EQ(none.RowCount(), 0);
   EXPECT_EQ(none.Describe("lsh.x"), "!");
+}
+
+// A read refused at its start (another station holds the database) is no answer: the rows
+// shown and an edit not yet saved stay as they were, and the next read replaces them.
+TEST_F(Dw, ARetrieveRefusedAtItsStartKeepsTheRowsShown) {
+  DataWindow dw("d_t_jr");
+  dw.SetTransObject(rt::sqlca());
+  ASSERT_EQ(dw.Retrieve(3), 3);
+  ASSERT_EQ(dw.SetItem(2, "name", "改过"), 1);
+  {
+    testsupport::OtherStation other(path("data/points"), 0);
+    ASSERT_TRUE(other.holdAll());
+    EXPECT_EQ(dw.Retrieve(1), -1);
+    EXPECT_TRUE(rt::sqlca().busy());
+    EXPECT_EQ(column(dw, "lsh"), QStringList({"3", "4", "5"}));
+    EXPECT_EQ(dw.GetItemString(2, "name"), "改过");
+    EXPECT_EQ(dw.ModifiedCount(), 1);
+  }
+  EXPECT_EQ(dw.Retrieve(1), 5);
+  EXPECT_EQ(dw.ModifiedCount(), 0);
 }
 
 TEST_F(Dw, FilterOnTextBoundsKeptAcrossRetrieve) {

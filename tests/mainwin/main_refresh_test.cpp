@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QTimer>
+#include <optional>
 
 #include "mainwin/mainwin_fixture.h"
+#include "support/held_from.h"
 #include "support/other_station.h"
 
 using namespace mainwin_test;
@@ -167,11 +169,15 @@ TEST_F(MainWin, AHeldDatabaseKeepsTheLastFiguresAndNeverShowsZero) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    bool byOperator;  // told once; the list is read again
+    bool byOperator;                // told once; the list is read again
+    const char* takenAt = nullptr;  // the statement the other station takes the database at
   } cases[] = {
       {"the timer after a sale", [&] { g_message = "sell_ok"; }, false},
       {"the timer after a new customer", [&] { rt::message().StringParm = "insert_ok"; }, false},
       {"the timer after a chosen range", [&] { rt::message().StringParm = "select_date_ok"; }, false},
+      {"the timer, taken during its pause", [&] { g_message = "sell_ok"; }, false, "ORDER BY lsz.lsh"},
+      {"the timer, taken at the totals", [&] { rt::message().StringParm = "insert_ok"; }, false,
+       "sum ( ye ) from sell_user"},
       {"a period chosen", [&] { choose(w->ddlb_1, "本日交易"); }, true},
   };
   int n = 2;
@@ -179,10 +185,19 @@ TEST_F(MainWin, AHeldDatabaseKeepsTheLastFiguresAndNeverShowsZero) {
     SCOPED_TRACE(c.what);
     ui->shown.clear();
     addCustomer(QString("00000%1").arg(++n), 0, "1");
-    ASSERT_TRUE(other.holdAll());
+    std::optional<testsupport::HeldFrom> held;
+    if (c.takenAt) {
+      held.emplace(other, c.takenAt);
+    } else {
+      ASSERT_TRUE(other.holdAll());
+    }
     if (c.byOperator) ui->expect("错误", rt::Transaction::busyText());
     c.act();
     if (!c.byOperator) w->onTimer();
+    if (held) {
+      EXPECT_TRUE(held->took());
+    }
+    held.reset();
     other.release();
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(ui->shown.size(), c.byOperator ? 1u : 0u);

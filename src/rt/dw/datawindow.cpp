@@ -169,7 +169,6 @@ std::shared_ptr<const Expr> DataWindow::compile(const QString& text, QString* er
 // ---- retrieve ----
 long DataWindow::Retrieve(const Args& args) {
   if (!def_ || !trans_) return -1;
-  if (editPending_) editPending_ = false;
   // the filter's indexable conditions narrow what is read
   QString narrowSql, wholeSql;
   Args narrowArgs;
@@ -185,6 +184,15 @@ long DataWindow::Retrieve(const Args& args) {
     sqlite3_finalize(st);
     return -1;
   }
+  // a read refused at its start (another station holds the database) is no answer: the rows
+  // shown, and an edit not yet accepted, stay as they were
+  const int first = sqlite3_step(st);
+  if (first != SQLITE_ROW && first != SQLITE_DONE) {
+    trans_->setStatementError();
+    sqlite3_finalize(st);
+    return -1;
+  }
+  editPending_ = false;
   store_->clear(true);  // a list read again reuses its room
   primary_.clear();
   filtered_.clear();
@@ -193,7 +201,7 @@ long DataWindow::Retrieve(const Args& args) {
   rowids_.clear();
   const int given = sqlite3_column_count(st);
   int ncols = std::min(narrow ? given - 1 : given, columnCount());
-  const int rc = store_->readRows(st, ncols, narrow ? &rowids_ : nullptr);
+  const int rc = store_->readRows(st, first, ncols, narrow ? &rowids_ : nullptr);
   if (rc != SQLITE_DONE) {
     trans_->setStatementError();
     sqlite3_finalize(st);

@@ -296,13 +296,13 @@ void Store::eachArray(Op op) {
   op(selected, 1);
 }
 
-int Store::readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids) {
+int Store::readRows(sqlite3_stmt* st, int first, int ncols, std::vector<int64_t>* rowids) {
   // the vectors grow a run of rows at a time, not item by item; every item of a new row is
   // written once (new room is not cleared first: that would touch it twice)
   const int rowidCol = sqlite3_column_count(st) - 1;
   size_t room = n_;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  int rc = first;
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     if (n_ == room) {
       room = n_ + std::max<size_t>(1024, n_ / 2);
       sizeTo(room);

@@ -177,9 +177,10 @@ class Store {
   int compare(unsigned a, unsigned b, int c) const;
   // Reads column i of the current statement row into a new row's item.
   void readColumn(sqlite3_stmt* st, int i, unsigned r, int c);
-  // Reads the statement's remaining rows (its first ncols columns) as rows not modified;
-  // with rowids given, each row's last column goes there. SQLite's last step result.
-  int readRows(sqlite3_stmt* st, int ncols, std::vector<int64_t>* rowids);
+  // Reads the statement's rows (its first ncols columns) as rows not modified, from the step
+  // already made, whose result is first; with rowids given, each row's last column goes there.
+  // SQLite's last step result.
+  int readRows(sqlite3_stmt* st, int first, int ncols, std::vector<int64_t>* rowids);
 
   // Row and item status.
   Room<uint8_t> status;  // ItemStatus of the row

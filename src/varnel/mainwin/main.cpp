@@ -510,16 +510,15 @@ void main::timer_refresh() {
   if (!self) return;
   rt::setWeight(st_6, 500);
 
-  // a count that could not be read scrolls nowhere; totals that could not be read stay as shown
+  // the refresh stops at its first read that fails (another station took the database during
+  // the pause): what was not read stays as last shown, the list with its caption
   if (apply_filter(dt_start, dt_end, ddlb_2->text()) >= 0) {
+    // a count that could not be read scrolls nowhere
     if (const std::optional<long long> ljrc = get_ljrc(dw_1->RowCount())) dw_1->ScrollToRow(*ljrc);
+    if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
+    else set_caption_standard(dt_start, dt_end, range);
+    if (set_totals() && (g_message == "sell_ok" || rt::message().StringParm == "insert_ok")) birthday_refill();
   }
-
-  if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
-  else set_caption_standard(dt_start, dt_end, range);
-  set_totals();
-
-  if (g_message == "sell_ok" || rt::message().StringParm == "insert_ok") birthday_refill();
   rt::message().StringParm = "";
   g_message = "";
   busy_ = false;
