@@ -153,8 +153,9 @@ TEST_F(MainWin, OpeningRebuildsTheBirthdayTable) {
 }
 
 // Another station holds the whole database. A refresh by the timer keeps the list and the
-// figures it read last and shows no box; a period the operator chooses says busy once. Neither
-// shows a count of 0. Once the station lets go the next refresh shows the figures again.
+// figures it read last and shows no box; a period or an operator the operator chooses says
+// busy once, and the list keeps its rows and its caption. None shows a count of 0. Once the station lets go the next
+// refresh shows the figures again.
 TEST_F(MainWin, AHeldDatabaseKeepsTheLastFiguresAndNeverShowsZero) {
   testsupport::OtherStation other(path("data/points"));
   addCustomer("000001", 0, "12.5");
@@ -179,6 +180,7 @@ TEST_F(MainWin, AHeldDatabaseKeepsTheLastFiguresAndNeverShowsZero) {
       {"the timer, taken at the totals", [&] { rt::message().StringParm = "insert_ok"; }, false,
        "sum ( ye ) from sell_user"},
       {"a period chosen", [&] { choose(w->ddlb_1, "本日交易"); }, true},
+      {"an operator chosen", [&] { choose(w->ddlb_2, "系统管理员"); }, true},
   };
   int n = 2;
   for (const Case& c : cases) {
@@ -202,15 +204,14 @@ TEST_F(MainWin, AHeldDatabaseKeepsTheLastFiguresAndNeverShowsZero) {
     EXPECT_TRUE(ui->allShown());
     EXPECT_EQ(ui->shown.size(), c.byOperator ? 1u : 0u);
     EXPECT_EQ(totals(), "2  人 20.00 分");
-    if (!c.byOperator) {
-      EXPECT_EQ(list(), listBefore);
-    }
+    EXPECT_EQ(list(), listBefore);
     EXPECT_EQ(rt::message().StringParm, "");
     EXPECT_EQ(g_message, "");
     testsupport::expectNoOpenTransaction("after a refresh on a held database");
   }
   // the station has let go: the next refresh reads every figure
   ui->shown.clear();
+  choose(w->ddlb_2, "所有操作员");
   choose(w->ddlb_1, "全部时间段");
   g_message = "sell_ok";
   w->onTimer();

@@ -418,15 +418,19 @@ void main::ddlb_1_selectionchanged(int index) {
   }
   busy_ = true;
   QPointer<main> self(this);
-  // a list that could not be read is said to be so, once
-  if (apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text()) < 0)
-    show_read_failure(rt::sqlca());
+  if (apply_filter(period_start(period, rt::Today()), day_after(rt::Today()), ddlb_2->text()) < 0) return list_unread();
   rt::setWeight(st_6, 700);
   if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
   else set_caption_standard(QString(), QString(), false);
   myyield(20000);
   if (!self) return;
   rt::setWeight(st_6, 500);
+  busy_ = false;
+}
+
+void main::list_unread() {
+  // told once; the list keeps the rows it showed, and its caption says which they are
+  show_read_failure(rt::sqlca());
   busy_ = false;
 }
 
@@ -444,7 +448,7 @@ void main::ddlb_2_selectionchanged(int index) {
     dt_start = date_text(g_start_date);
     dt_end = day_after(rt::DateOf(g_end_date));
   }
-  if (apply_filter(dt_start, dt_end, ddlb_2->text()) < 0) show_read_failure(rt::sqlca());
+  if (apply_filter(dt_start, dt_end, ddlb_2->text()) < 0) return list_unread();
   rt::setWeight(st_6, 700);
   set_caption_standard(dt_start, dt_end, false);
   myyield(20000);

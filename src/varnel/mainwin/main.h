@@ -63,6 +63,8 @@ class main : public rt::Window {
   // The open cards' number and balance; false, the figures shown left as they were, when they
   // could not be read.
   bool set_totals();
+  // A list the operator asked for could not be read: told, and the list and its caption stay.
+  void list_unread();
   void set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm);
   // Refill of the birthday work table and the indicator.
   // The birthday count and cake; the list is brought up to date first when `refresh`.

@@ -73,6 +73,6 @@ class w_query : public rt::Window {
   Run journal(bool oneCard, bool withType);
   void hide_calendars();
   // Reads dw_1 from the database; false once its failure has been told (the busy text when
-  // another station holds the database), the list then empty.
+  // another station holds the database), the list keeping the rows it had.
   bool retrieve();
 };
