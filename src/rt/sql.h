@@ -150,8 +150,7 @@ class Transaction {
   static Value column(sqlite3_stmt* st, int i);
   // Statements of Exec, SelectInto and the DataWindow layer's retrieves stay prepared on the
   // connection between runs (the most recent kKeptStatements): reset, so no read stays open. A kept one is taken out
-  // while it runs and given back after; the connection finalizes them on Disconnect. A write
-  // outside a writing unit is refused (null, SQLCode set).
+  // while it runs and given back after; the connection finalizes them on Disconnect.
   sqlite3_stmt* prepareKept(const QString& sql);
   void keep(const QString& sql, sqlite3_stmt* st);
 

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 #include "catalogue_fixture.h"
@@ -17,31 +18,44 @@
 using cattest::Catalogue;
 
 namespace {
+// The six delete dialogs, each with its table and a number the fixture holds.
+struct DeleteDialog {
+  const char* name;
+  const char* table;
+  const char* key;
+};
+const DeleteDialog kDeleteDialogs[] = {
+    {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
+    {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
+
 class HeldDatabase : public cattest::HeldCatalogue {
  protected:
   // The other station begins writing and keeps its work open.
   void hold() { ASSERT_TRUE(other->hold()); }
   void release() { other->release(); }
   void expectBusyBox() { expectLastBoxBusy(); }
+  // Opens the dialog with its number typed in; `act` goes on from there while it is open.
+  void withNumberTyped(const DeleteDialog& d, const std::function<void(testsupport::Driver&)>& act) {
+    ui->shown.clear();
+    on<catalogue_delete>(d.name, [&](catalogue_delete* w) {
+      testsupport::Driver drv(w);
+      drv.type("sle_1", d.key);
+      act(drv);
+    });
+    open(d.name);
+  }
+  // How many committed rows of the dialog's table hold its number.
+  QString keyRows(const DeleteDialog& d) {
+    return committed(QString("SELECT count(*) FROM %1 WHERE id = '%2'").arg(d.table, d.key));
+  }
 };
 
-// The six delete dialogs, each with its table and a number the fixture holds.
-const struct {
-  const char* name;
-  const char* table;
-  const char* key;
-} kDeleteDialogs[] = {
-    {"w_deljfsp", "jfsp", "2"},          {"w_delauto", "autopoints", "2"}, {"w_delcardclass", "card_class", "2"},
-    {"w_delcarclass", "car_class", "2"}, {"w_deljfdhsp", "jfdhsp", "2"},   {"w_delyuangong", "yuangong", "00002"}};
 }  // namespace
 
 TEST_F(HeldDatabase, DeleteDialogsSayTheDatabaseIsBusy) {
   for (const auto& d : kDeleteDialogs) {
     SCOPED_TRACE(d.name);
-    ui->shown.clear();
-    on<catalogue_delete>(d.name, [&](catalogue_delete* w) {
-      testsupport::Driver drv(w);
-      drv.type("sle_1", d.key);
+    withNumberTyped(d, [&](testsupport::Driver& drv) {
       drv.press("sle_1", Qt::Key_Return);  // found: nothing said
       hold();
       ui->expect("错误", rt::Transaction::busyText());
@@ -52,8 +66,7 @@ TEST_F(HeldDatabase, DeleteDialogsSayTheDatabaseIsBusy) {
       EXPECT_NE(rt::findWindow(d.name), nullptr);
       expectNothingHeld();
     });
-    open(d.name);
-    EXPECT_EQ(committed(QString("SELECT count(*) FROM %1 WHERE id = '%2'").arg(d.table, d.key)), "1");
+    EXPECT_EQ(keyRows(d), "1");
   }
 }
 
@@ -81,10 +94,7 @@ TEST_F(HeldDatabase, EditorSaveSaysTheDatabaseIsBusyAndKeepsTheEdit) {
 TEST_F(HeldDatabase, DeleteDialogsThatCannotReadSayBusyNotMissing) {
   for (const auto& d : kDeleteDialogs) {
     SCOPED_TRACE(d.name);
-    ui->shown.clear();
-    on<catalogue_delete>(d.name, [&](catalogue_delete* w) {
-      testsupport::Driver drv(w);
-      drv.type("sle_1", d.key);
+    withNumberTyped(d, [&](testsupport::Driver& drv) {
       ASSERT_TRUE(other->holdAll());
       ui->expect("错误", rt::Transaction::busyText());
       drv.press("sle_1", Qt::Key_Return);
@@ -94,13 +104,12 @@ TEST_F(HeldDatabase, DeleteDialogsThatCannotReadSayBusyNotMissing) {
       expectBusyBox();
       EXPECT_EQ(ui->shown.size(), 2u);
       EXPECT_NE(rt::findWindow(d.name), nullptr);
-      EXPECT_EQ(committed(QString("SELECT count(*) FROM %1 WHERE id = '%2'").arg(d.table, d.key)), "1");
+      EXPECT_EQ(keyRows(d), "1");
       ui->expect("提示：");
       drv.click("p_2");
     });
-    open(d.name);
     EXPECT_TRUE(ui->allShown());
-    EXPECT_EQ(committed(QString("SELECT count(*) FROM %1 WHERE id = '%2'").arg(d.table, d.key)), "0");
+    EXPECT_EQ(keyRows(d), "0");
   }
 }
 

@@ -50,6 +50,25 @@ class RefusedNumber : public cattest::HeldCatalogue {
   QString stored(const Member& m) {
     return rows("SELECT id || '|' || ifnull(" + m.nameColumn + ", '') FROM " + m.table + " ORDER BY id");
   }
+  // The other station stores a row of m's table under number n.
+  void theyStore(const Member& m, int n) {
+    const QString theirs =
+        "INSERT INTO " + m.table + " (id, " + m.nameColumn + ") VALUES ('" + number(m, n) + "', '乙站')";
+    ASSERT_TRUE(other->exec(theirs.toUtf8().constData()));
+  }
+  // 保存, refused with one box; the number typed then goes into the grid, which shows
+  // `expected` after it, and the next 保存 stores it (and the editor is left).
+  void retypeAfterTheBox(testsupport::Driver& d, DataWindowControl* dw, const Member& m, const QString& typed,
+                         const QStringList& expected) {
+    d.click("cb_1");
+    ASSERT_EQ(ui->shown.size(), 1u);
+    ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
+    d.keys(typed);
+    d.key(Qt::Key_Tab);
+    EXPECT_EQ(cells(dw).join(" | ").toStdString(), expected.join(" | ").toStdString());
+    d.click("cb_1");
+    if (!m.closeOnSave) d.click("cb_3");
+  }
 };
 
 }  // namespace
@@ -90,24 +109,13 @@ TEST_F(RefusedNumber, KeysAfterTheBoxGoIntoTheRefusedNumber) {
           ASSERT_EQ(dw->GetItemString(4, "id"), number(m, 4));
           d.typeCell("dw_1", 4, m.nameColumn, m.typedName);
           if (start.row) d.clickCell("dw_1", start.row, m.nameColumn);
-          if (road.road == TakenMeanwhile) {
-            const QString theirs =
-                "INSERT INTO " + m.table + " (id, " + m.nameColumn + ") VALUES ('" + number(m, 4) + "', '乙站')";
-            ASSERT_TRUE(other->exec(theirs.toUtf8().constData()));
-          }
+          if (road.road == TakenMeanwhile) theyStore(m, 4);
           expectedRows = stored(m) + ";" + typed + "|" + m.typedName;
           // the new row's name may still be open in its cell: it is taken as typed
           QStringList expected = cells(dw);
           expected[3 * dw->columnCount() + dw->definition()->columnIndex(m.nameColumn)] = m.typedName;
           expected[3 * dw->columnCount() + dw->definition()->columnIndex("id")] = typed;
-          d.click("cb_1");
-          ASSERT_EQ(ui->shown.size(), 1u);
-          ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
-          d.keys(typed);
-          d.key(Qt::Key_Tab);
-          EXPECT_EQ(cells(dw).join(" | ").toStdString(), expected.join(" | ").toStdString());
-          d.click("cb_1");
-          if (!m.closeOnSave) d.click("cb_3");
+          retypeAfterTheBox(d, dw, m, typed, expected);
         });
         open(m.name);
         EXPECT_TRUE(ui->allShown());
@@ -132,18 +140,10 @@ TEST_F(RefusedNumber, ARenumberedRowWhoseNumberWasTakenTakesTheKeys) {
       DataWindowControl* dw = w->dw_1;
       d.typeCell("dw_1", 2, "id", number(m, 7));
       d.clickCell("dw_1", 1, m.nameColumn);
-      const QString theirs =
-          "INSERT INTO " + m.table + " (id, " + m.nameColumn + ") VALUES ('" + number(m, 7) + "', '乙站')";
-      ASSERT_TRUE(other->exec(theirs.toUtf8().constData()));
+      theyStore(m, 7);
       QStringList expected = cells(dw);
       expected[dw->columnCount() + dw->definition()->columnIndex("id")] = number(m, 8);
-      d.click("cb_1");
-      ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << d.focused().toStdString();
-      d.keys(number(m, 8));
-      d.key(Qt::Key_Tab);
-      EXPECT_EQ(cells(dw).join(" | ").toStdString(), expected.join(" | ").toStdString());
-      d.click("cb_1");
-      if (!m.closeOnSave) d.click("cb_3");
+      retypeAfterTheBox(d, dw, m, number(m, 8), expected);
     });
     open(m.name);
     EXPECT_TRUE(ui->allShown());
@@ -172,9 +172,7 @@ TEST_F(RefusedNumber, AHeldAnswerChoosesNoRow) {
       d.click("cb_2");
       d.typeCell("dw_1", 4, m.nameColumn, m.typedName);
       d.clickCell("dw_1", 1, m.nameColumn);
-      const QString theirs =
-          "INSERT INTO " + m.table + " (id, " + m.nameColumn + ") VALUES ('" + number(m, 4) + "', '乙站')";
-      ASSERT_TRUE(other->exec(theirs.toUtf8().constData()));
+      theyStore(m, 4);
       const QStringList before = cells(dw);
       d.click("cb_1");
       other->release();

@@ -44,6 +44,16 @@ class Sql : public ::testing::Test {
         << t.SQLErrText.toStdString();
     ASSERT_EQ(unit.commit(), 0);
   }
+  // A list of one text column `id` over `select`, retrieved through t: Retrieve's result.
+  long retrieveList(const QString& select) {
+    auto d = std::make_shared<rt::dw::Definition>();
+    d->select = select;
+    d->column("id", rt::dw::ColType::Char, 6);
+    rt::dw::DataWindow dw;
+    dw.setDefinition(d);
+    dw.SetTransObject(t);
+    return dw.Retrieve();
+  }
   QTemporaryDir dir;
   rt::Transaction t;
 };
@@ -1032,16 +1042,7 @@ TEST_F(Sql, AWriteOutsideAWritingUnitIsRefusedOnEveryRoad) {
          rt::Cursor c(t, "DELETE FROM acc RETURNING id");
          return c.Open();
        }},
-      {"a DataWindow retrieve of a write",
-       [&] {
-         auto d = std::make_shared<rt::dw::Definition>();
-         d->select = "DELETE FROM acc RETURNING id";
-         d->column("id", rt::dw::ColType::Char, 6);
-         rt::dw::DataWindow dw;
-         dw.setDefinition(d);
-         dw.SetTransObject(t);
-         return dw.Retrieve();
-       }},
+      {"a DataWindow retrieve of a write", [&] { return retrieveList("DELETE FROM acc RETURNING id"); }},
       {"ExecuteImmediate", [&] { return t.ExecuteImmediate("CREATE TABLE other (a long)"); }},
       {"ExecuteImmediate of a drop", [&] { return t.ExecuteImmediate("DROP TABLE acc"); }},
   };
@@ -1148,16 +1149,7 @@ TEST_F(Sql, TransactionControlIsRefusedOnEveryRoad) {
          rt::Value v;
          return c.Fetch({v});
        }},
-      {"a DataWindow retrieve",
-       [&](const QString& sql) {
-         auto d = std::make_shared<rt::dw::Definition>();
-         d->select = sql;
-         d->column("id", rt::dw::ColType::Char, 6);
-         rt::dw::DataWindow dw;
-         dw.setDefinition(d);
-         dw.SetTransObject(t);
-         return dw.Retrieve();
-       }},
+      {"a DataWindow retrieve", [&](const QString& sql) { return retrieveList(sql); }},
   };
   ASSERT_TRUE(commitWrites("INSERT INTO acc (id) VALUES ('a')", {}, t));
   for (const Road& road : roads) {
@@ -1296,13 +1288,7 @@ TEST_F(Sql, ATransactionOpenedOutsideAUnitIsUndoneOnEveryRoad) {
     ASSERT_TRUE(commitWrites("DELETE FROM acc WHERE id = 'b'", {}, t));
   }
   // a DataWindow's retrieve keeps its rows and ends the transaction all the same
-  auto d = std::make_shared<rt::dw::Definition>();
-  d->select = "SELECT open_tx() AS id";
-  d->column("id", rt::dw::ColType::Char, 6);
-  rt::dw::DataWindow dw;
-  dw.setDefinition(d);
-  dw.SetTransObject(t);
-  EXPECT_EQ(dw.Retrieve(), 1);
+  EXPECT_EQ(retrieveList("SELECT open_tx() AS id"), 1);
   expectNothingHeld(t, path);
 }
 

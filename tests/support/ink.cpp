@@ -28,23 +28,19 @@ double contrast(QRgb a, QRgb b) {
 }
 
 namespace {
+// Empties a text that `get` reads and `set` writes; the function returned puts it back.
+template <class W>
+std::function<void()> emptied(W* w, QString (W::*get)() const, void (W::*set)(const QString&)) {
+  const QString t = (w->*get)();
+  (w->*set)(QString());
+  return [w, t, set] { (w->*set)(t); };
+}
+
 // Takes the control's text away; the function returned puts it back.
 std::function<void()> takeText(QWidget* c) {
-  if (auto* l = qobject_cast<QLabel*>(c)) {
-    const QString t = l->text();
-    l->setText(QString());
-    return [l, t] { l->setText(t); };
-  }
-  if (auto* b = qobject_cast<QAbstractButton*>(c)) {
-    const QString t = b->text();
-    b->setText(QString());
-    return [b, t] { b->setText(t); };
-  }
-  if (auto* g = qobject_cast<QGroupBox*>(c)) {
-    const QString t = g->title();
-    g->setTitle(QString());
-    return [g, t] { g->setTitle(t); };
-  }
+  if (auto* l = qobject_cast<QLabel*>(c)) return emptied(l, &QLabel::text, &QLabel::setText);
+  if (auto* b = qobject_cast<QAbstractButton*>(c)) return emptied(b, &QAbstractButton::text, &QAbstractButton::setText);
+  if (auto* g = qobject_cast<QGroupBox*>(c)) return emptied(g, &QGroupBox::title, &QGroupBox::setTitle);
   if (auto* list = qobject_cast<QComboBox*>(c); list && !list->isEditable()) {
     const int i = list->currentIndex();
     if (i < 0) return [] {};
@@ -52,16 +48,9 @@ std::function<void()> takeText(QWidget* c) {
     list->setItemText(i, QString());
     return [list, i, t] { list->setItemText(i, t); };
   }
-  if (auto* e = qobject_cast<QPlainTextEdit*>(c)) {
-    const QString t = e->toPlainText();
-    e->setPlainText(QString());
-    return [e, t] { e->setPlainText(t); };
-  }
-  if (auto* e = qobject_cast<QTextEdit*>(c)) {
-    const QString t = e->toPlainText();
-    e->setPlainText(QString());
-    return [e, t] { e->setPlainText(t); };
-  }
+  if (auto* e = qobject_cast<QPlainTextEdit*>(c))
+    return emptied(e, &QPlainTextEdit::toPlainText, &QPlainTextEdit::setPlainText);
+  if (auto* e = qobject_cast<QTextEdit*>(c)) return emptied(e, &QTextEdit::toPlainText, &QTextEdit::setPlainText);
   // an edit, or the edit inside an editable list or a date
   auto* e = qobject_cast<QLineEdit*>(c);
   if (!e && (qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractSpinBox*>(c))) e = c->findChild<QLineEdit*>();

@@ -145,6 +145,9 @@ class DataWindow {
   // The DataWindow of a drop-down DataWindow column (retrieved on first use when it takes
   // no arguments); null when the column has no such edit style.
   DataWindow* GetChild(const QString& column);
+  // That drop-down's DataWindow read from the database now, once (made first when it was not
+  // yet): null when the column has no such edit style, else the retrieve's result in `rows`.
+  DataWindow* RetrieveChild(const QString& column, long* rows);
   // Display text of a column at a row: the code table's or drop-down's display value for the
   // stored value (the raw value when none matches); other columns give the raw value.
   QString LookUpDisplay(int col, long row) const;
@@ -266,6 +269,9 @@ class DataWindow {
   };
   mutable std::vector<CodeNumbers> codeNumbers_;  // by column (from 0)
   std::map<QString, std::unique_ptr<DataWindow>> children_;
+  // The drop-down DataWindow of `column`, made when it is not yet (and then read when `read`
+  // and it takes no arguments).
+  DataWindow* child(const QString& column, bool read);
   std::map<QString, QString> dwProps_;
 };
 

@@ -886,7 +886,15 @@ Value DataWindow::Evaluate(const QString& expr, long row) const {
   return e->eval(ctx);
 }
 
-DataWindow* DataWindow::GetChild(const QString& column) {
+DataWindow* DataWindow::GetChild(const QString& column) { return child(column, true); }
+
+DataWindow* DataWindow::RetrieveChild(const QString& column, long* rows) {
+  DataWindow* c = child(column, false);
+  if (c) *rows = c->Retrieve();
+  return c;
+}
+
+DataWindow* DataWindow::child(const QString& column, bool read) {
   if (!def_) return nullptr;
   int c = colIndex(column);
   const ObjectDef* o = c >= 0 ? def_->columnObject(c) : def_->findObject(column);
@@ -894,14 +902,14 @@ DataWindow* DataWindow::GetChild(const QString& column) {
   QString key = o->name.toLower();
   auto it = children_.find(key);
   if (it != children_.end()) return it->second.get();
-  auto child = std::make_unique<DataWindow>();
-  if (child->setDataObject(o->get("dddw.name")) != 1) return nullptr;
+  auto made = std::make_unique<DataWindow>();
+  if (made->setDataObject(o->get("dddw.name")) != 1) return nullptr;
   if (trans_) {
-    child->SetTransObject(*trans_);
-    if (child->definition()->args.empty()) child->Retrieve();
+    made->SetTransObject(*trans_);
+    if (read && made->definition()->args.empty()) made->Retrieve();
   }
-  DataWindow* p = child.get();
-  children_.emplace(key, std::move(child));
+  DataWindow* p = made.get();
+  children_.emplace(key, std::move(made));
   return p;
 }
 

@@ -267,12 +267,8 @@ w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   customer::selectRow(vg_cardno, r);
   const long code = rt::sqlca().SQLCode;
   if (code < 0) {
-    const Outcome o = Outcome::fail(rt::sqlca());
-    show_failure(o);
-    const bool held = o.busy || o.gone;
-    if (!held) rt::MessageBox("错误", "数据库操作错!");
     // another station holds the database: a typed number can be tried again once it is done
-    if (typed && held) return wf_unread();
+    if (show_card_read_failure(rt::sqlca()) && typed) return wf_unread();
     Close();
     return Closed;
   }
@@ -361,13 +357,10 @@ std::optional<std::vector<w_addvalue::FuelItem>> w_addvalue::wf_read_jfsp() {
     bool take = type.contains("汽油") ? jfsp.contains("汽油") : (type.contains("柴油") && jfsp.contains("柴油"));
     if (take) items.push_back({fuel_item_text(id.value_or(0), jfsp, price.value_or(rt::Decimal(0))), rt::Trim(jfsp)});
   }
-  std::optional<Outcome> failed;
-  if (rc < 0) failed = Outcome::fail(t);
+  LaterFailures failures;  // shown once the read has ended
+  failures.note();
   jfsp_cur.Close();
-  if (failed) {
-    show_failure(*failed);  // once the read has ended
-    return std::nullopt;
-  }
+  if (failures.show()) return std::nullopt;
   return items;
 }
 
@@ -394,13 +387,10 @@ std::optional<QStringList> w_addvalue::wf_read_dgy() {
     rc = dgy_cur.Fetch({id, name});
     if (rc == 0) items << rt::Trim(id) + " " + rt::Trim(name);
   }
-  std::optional<Outcome> failed;
-  if (rc < 0) failed = Outcome::fail(t);
+  LaterFailures failures;  // shown once the read has ended
+  failures.note();
   dgy_cur.Close();
-  if (failed) {
-    show_failure(*failed);  // once the read has ended
-    return std::nullopt;
-  }
+  if (failures.show()) return std::nullopt;
   return items;
 }
 

@@ -106,12 +106,10 @@ void w_sellcard_manage::sle_1_modified() {
   customer::selectRow(id, row);  // the read ends before any box
   const long code = t.SQLCode;
   if (code < 0) {
-    const Outcome o = Outcome::fail(t);
-    show_failure(o);
+    show_card_read_failure(t);
     // the card shown before is not the number typed: nothing is topped up on it
     clearFields();
     sle_1->setFocus();
-    if (!o.busy && !o.gone) rt::MessageBox("错误", "数据库操作错!");
     return;
   }
   if (code == 100) {

@@ -24,6 +24,19 @@ struct Row {
   rt::Value name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
       zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm;
 };
+// The card whose row a window's fields hold, or the number whose read failed (not known to
+// exist or not): a failed read decides nothing, and the window's confirm reads that number again.
+struct ReadCard {
+  QString loaded;  // the fields hold this card's row
+  QString unread;  // this number's read failed
+  void clear() {
+    loaded.clear();
+    unread.clear();
+  }
+  // The number shown is one whose read failed: it is read again before anything is decided.
+  bool readAgain(const QString& shown) const { return loaded.isEmpty() && !unread.isEmpty() && shown == unread; }
+};
+
 // Looks up card id's customer row of sell_user through sqlca; SQLCode tells how it went (100:
 // no such card). A read it opens is ended; one open before is its owner's.
 void selectRow(const QString& id, Row& r);

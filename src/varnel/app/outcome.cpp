@@ -17,7 +17,7 @@ void show_failure(const Outcome& o, const std::optional<rt::Notice>& box) {
   if (o.busy) rt::Show({"错误", rt::Transaction::busyText() + after, rt::Icon::StopSign});
   else if (o.gone) rt::Show({"数据库错误", rt::databaseGoneText() + after, rt::Icon::StopSign});
   else if (box) rt::Show(*box);
-  else if (!o.error.isEmpty()) rt::Show({"数据库错误", o.error, rt::Icon::Information});
+  else if (!o.error.isEmpty()) rt::Show({"数据库错误", o.error + after, rt::Icon::Information});
 }
 
 void show_outcome(const Outcome& o) {
@@ -26,9 +26,15 @@ void show_outcome(const Outcome& o) {
 }
 
 void show_read_failure(const rt::Transaction& t, const QString& stored) {
-  Outcome o = Outcome::fail(t, "读取数据库失败！");
-  if (!o.busy && !o.gone && !stored.isEmpty()) o.error += "\r\n" + stored;
-  show_failure(o.with_stored(stored));
+  show_failure(Outcome::fail(t, "读取数据库失败！").with_stored(stored));
+}
+
+bool show_card_read_failure(const rt::Transaction& t) {
+  const Outcome o = Outcome::fail(t);
+  show_failure(o);
+  const bool held = o.busy || o.gone;
+  if (!held) rt::MessageBox("错误", "数据库操作错!");
+  return held;
 }
 
 rt::Found look_up(const QString& sql, const rt::Args& args, const rt::Intos& into, const QString& stored) {

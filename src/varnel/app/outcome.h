@@ -52,9 +52,9 @@ struct Outcome {
 
 // The one way a failure is shown: the busy text under "错误" whenever another station held
 // the database; otherwise the window's own failure box when it has one, else the database's
-// text under "数据库错误". Nothing for a failure without text and no box of its own. A busy or
-// vanished database is followed by what was and was not stored (`stored`), when the outcome
-// says.
+// text under "数据库错误". Nothing for a failure without text and no box of its own. The busy
+// text, the vanished database's and the database's own are followed by what was and was not
+// stored (`stored`), when the outcome says.
 void show_failure(const Outcome& o, const std::optional<rt::Notice>& box = std::nullopt);
 
 // A look-up whose failure is told: Row, None (nothing shown: the caller says "does not
@@ -63,5 +63,9 @@ void show_failure(const Outcome& o, const std::optional<rt::Notice>& box = std::
 rt::Found look_up(const QString& sql, const rt::Args& args, const rt::Intos& into, const QString& stored = {});
 // Tells the failure of the last read on `t` as look_up does.
 void show_read_failure(const rt::Transaction& t, const QString& stored = {});
+// A card's row that could not be read, told as the card windows tell it: the failure's own
+// box, then "数据库操作错!" unless another station held the database or the file went away
+// (their box says all). True for those two: the same number can be given again later.
+bool show_card_read_failure(const rt::Transaction& t);
 // A refusal's box, or the failure as show_failure tells it; nothing for a posted outcome.
 void show_outcome(const Outcome& o);

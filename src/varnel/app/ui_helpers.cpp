@@ -81,7 +81,9 @@ void LaterFailures::note() {
   if (rt::sqlca().SQLCode < 0) kept_.push_back(Outcome::fail(rt::sqlca()));
 }
 
-void LaterFailures::show() {
+bool LaterFailures::show() {
+  const bool any = !kept_.empty();
   for (const Outcome& o : kept_) show_failure(o);
   kept_.clear();
+  return any;
 }

@@ -44,8 +44,8 @@ class LaterFailures {
  public:
   // Keeps the failure of sqlca's last statement, when it failed.
   void note();
-  // Shows each kept failure (show_failure) and forgets them.
-  void show();
+  // Shows each kept failure (show_failure) and forgets them; whether there was one.
+  bool show();
 
  private:
   std::vector<Outcome> kept_;

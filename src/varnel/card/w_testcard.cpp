@@ -79,16 +79,13 @@ void w_testcard::onOpen() {
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
                zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
   const long code = rt::sqlca().SQLCode;
-  const Outcome failure = Outcome::fail(rt::sqlca());
-  sql_error();
-  if (code == 100) {
-    rt::MessageBox("提示", "卡号不存在!");
+  if (code < 0) {
+    show_card_read_failure(rt::sqlca());
     Close();
     return;
   }
-  if (code != 0) {
-    // a busy or vanished database is told by its own box alone
-    if (!failure.busy && !failure.gone) rt::MessageBox("错误", "数据库操作错!");
+  if (code == 100) {
+    rt::MessageBox("提示", "卡号不存在!");
     Close();
     return;
   }

@@ -156,7 +156,7 @@ void w_rwrite::onTimer() {
   if (flag == 1 && end_write(true)) {
     rt::MessageBox("写卡信息", "磁卡重写磁成功!");
     for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4}) e->SetText("");
-    loaded_.clear();
+    card_.loaded.clear();
     p_1->setFocus(Qt::OtherFocusReason);
   } else {
     end_write(false);
@@ -182,8 +182,7 @@ void w_rwrite::refuse(const QString& text, bool select) {
 void w_rwrite::sle_1_modified() {
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString id = sle_1->text();
-  loaded_.clear();
-  unread_.clear();
+  card_.clear();
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!", true);
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
   customer::Row row;
@@ -193,7 +192,7 @@ void w_rwrite::sle_1_modified() {
   if (f == rt::Found::Failed) {
     // told; the form stays as it was and the save reads the card again
     show_read_failure(rt::sqlca());
-    unread_ = id;
+    card_.unread = id;
     return;
   }
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
@@ -221,7 +220,7 @@ void w_rwrite::sle_1_modified() {
   const QString vt = v.isValid() ? rt::String(v, "yyyy-mm-dd") : QString();
   sle_10->SetText(vt == kNoDate ? QString() : vt);
   cbx_1->setChecked(srlx.toString() == "农历");
-  loaded_ = id;
+  card_.loaded = id;
   if (g_stringparm == "rwrite") {
     for (QWidget* w : std::initializer_list<QWidget*>{sle_2, sle_3, sle_4, sle_5, sle_6, sle_12, sle_13, mle_1, ddlb_4,
                                                       ddlb_5, sle_zjlx, sle_zjhm, cbx_1})
@@ -237,8 +236,8 @@ void w_rwrite::p_2_save(bool byEnter) {
   if (rt::Len(id) != 6) return;
   // only the card the form was loaded with; a refused number has no data in the form, and one
   // whose read failed is looked up now, to be saved by the next press
-  if (id != loaded_) {
-    if (!unread_.isEmpty() && id == unread_) sle_1_modified();
+  if (id != card_.loaded) {
+    if (card_.readAgain(id)) sle_1_modified();
     return;
   }
   rt::Transaction& t = rt::sqlca();

@@ -7,6 +7,7 @@
 #include "rt/controls.h"
 #include "rt/held_unit.h"
 #include "rt/window.h"
+#include "varnel/app/customer_row.h"
 
 class w_rwrite : public rt::Window {
   Q_OBJECT
@@ -37,7 +38,7 @@ class w_rwrite : public rt::Window {
   void check_required(QWidget* entered);
 
   // The card the form was last loaded with (empty after a refusal).
-  const QString& loadedCard() const { return loaded_; }
+  const QString& loadedCard() const { return card_.loaded; }
   // True while a stripe write of this window waits for its result.
   bool writePending() const { return hold_.held(); }
 
@@ -49,7 +50,6 @@ class w_rwrite : public rt::Window {
   // Ends this window's own unit of work for a stripe write: kept (true) or undone; true when
   // it was stored.
   bool end_write(bool written);
-  QString loaded_;
-  QString unread_;     // the number whose look-up failed
+  customer::ReadCard card_;
   rt::HeldUnit hold_;  // the stripe write waiting for its result
 };

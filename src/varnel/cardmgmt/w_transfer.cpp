@@ -50,15 +50,14 @@ rt::Found w_transfer::read_lost(QString id) {
   rt::Transaction& t = rt::sqlca();
   customer::selectRow(id, v_user);
   const rt::Found f = rt::found(t.SQLCode);
-  loaded_.clear();
-  unread_.clear();
+  lost_.clear();
   if (f == rt::Found::Failed) {
     // told; the card is read again when OK is pressed
     show_read_failure(t);
-    unread_ = id;
+    lost_.unread = id;
   }
   if (f != rt::Found::Row) return f;
-  loaded_ = id;
+  lost_.loaded = id;
   st_3->setText("积分余额:" + v_user.ye.toDecimal().toString());
   st_name->setText("姓名：" + rt::Trim(v_user.name.toString()));
   st_cphm->setText("车牌号码：" + rt::Trim(v_user.cphm.toString()));
@@ -90,14 +89,13 @@ void w_transfer::sle_2_modified() {
 
 void w_transfer::cb_1_clicked() {
   // a lost card whose read failed is read now; a read that fails again decides nothing
-  if (loaded_.isEmpty() && !unread_.isEmpty() && sle_1->text() == unread_ && read_lost(unread_) == rt::Found::Failed)
-    return;
-  const cardmgmt::Replacement r{sle_1->text(), loaded_, sle_2->text(), rt::Now(), g_name};
+  if (lost_.readAgain(sle_1->text()) && read_lost(lost_.unread) == rt::Found::Failed) return;
+  const cardmgmt::Replacement r{sle_1->text(), lost_.loaded, sle_2->text(), rt::Now(), g_name};
   // refusals and failures come back after the rule's unit of work has ended
   auto refused = [&](const Outcome& o) {
     if (o.posted()) return false;
     show_outcome(o);
-    if (o.refused(cardmgmt::LostGone)) loaded_.clear();
+    if (o.refused(cardmgmt::LostGone)) lost_.loaded.clear();
     if (o.refused(cardmgmt::LostUnknown) || o.refused(cardmgmt::LostGone)) sle_1->setFocus();
     if (o.refused(cardmgmt::NumberTaken)) sle_2->SetText("");
     if (o.refused(cardmgmt::NotSixDigits) || o.refused(cardmgmt::NotDigits) || o.refused(cardmgmt::NumberTaken))

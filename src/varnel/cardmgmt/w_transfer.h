@@ -31,6 +31,5 @@ class w_transfer : public rt::Window {
   // Reads the lost card's row into the held values and shows it; a failed read is told and
   // leaves the labels as they were.
   rt::Found read_lost(QString id);  // a copy: the read clears what names it
-  QString loaded_;                  // number of the lost card the held values belong to
-  QString unread_;                  // number of the lost card whose read failed
+  customer::ReadCard lost_;         // the lost card the held values belong to
 };

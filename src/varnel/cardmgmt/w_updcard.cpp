@@ -88,8 +88,7 @@ void w_updcard::sle_1_modified() {
   sle_1->SetText(chg_cardno(sle_1->text()));
   const QString id = sle_1->text();
   // the fields keep the previous card's data after a refusal, but no longer count as loaded
-  loaded_.clear();
-  unread_.clear();
+  card_.clear();
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!");
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!");
   switch (load(id)) {
@@ -111,7 +110,7 @@ rt::Found w_updcard::load(QString id) {
   if (f == rt::Found::Failed) {
     // told, and the card counts as not read: the next confirm reads it again
     show_read_failure(t);
-    unread_ = id;
+    card_.unread = id;
   }
   if (f != rt::Found::Row) return f;
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
@@ -123,8 +122,8 @@ rt::Found w_updcard::load(QString id) {
   sle_7->SetText(ye.isNull() ? QString() : ye.toDecimal().toString());
   sle_8->SetText(scfsrq.isNull() ? QString() : rt::String(rt::parseDateTime(scfsrq.toString()), "yyyy-mm-dd"));
   sle_9->SetText(get_cardbz(bz.isNull() ? QString() : QString::number(bz.toLong())));
-  loaded_ = id;
-  unread_.clear();
+  card_.loaded = id;
+  card_.unread.clear();
   return f;
 }
 
@@ -132,11 +131,9 @@ void w_updcard::p_2_clicked() {
   const QString word = rt::message().StringParm;
   const Mode* m = modeOf(word);
   // a card whose read failed is read now; a read that fails again decides nothing
-  if (loaded_.isEmpty() && !unread_.isEmpty() && sle_1->text() == unread_) {
-    if (load(unread_) == rt::Found::Failed) return;
-  }
+  if (card_.readAgain(sle_1->text()) && load(card_.unread) == rt::Found::Failed) return;
   // Only the card whose data are shown may be changed; the state shown is that card's.
-  if (loaded_.isEmpty() || sle_1->text() != loaded_) return refuse("该卡号不存在!");
+  if (card_.loaded.isEmpty() || sle_1->text() != card_.loaded) return refuse("该卡号不存在!");
   if (sle_9->text() == "销户") {
     rt::MessageBox("错误!", "销户卡不能办理此项业务!");
     Close();

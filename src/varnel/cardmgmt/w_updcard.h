@@ -4,6 +4,7 @@
 #include "rt/controls.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "varnel/app/customer_row.h"
 
 class w_updcard : public rt::Window {
   Q_OBJECT
@@ -21,12 +22,11 @@ class w_updcard : public rt::Window {
   void p_1_clicked();
 
   // The card whose data the fields show (empty when none was loaded).
-  const QString& loadedCard() const { return loaded_; }
+  const QString& loadedCard() const { return card_.loaded; }
 
  private:
   void refuse(const QString& text);
   // Reads the card and shows it; a failed read is told and leaves the fields as they were.
   rt::Found load(QString id);  // a copy: the read clears what names it
-  QString loaded_;
-  QString unread_;  // the number whose read failed: not known to exist or not
+  customer::ReadCard card_;
 };

@@ -94,8 +94,8 @@ void catalogue_editor::readRows() {
   // the drop-down lists are read with the rows: a list that stayed empty would show numbers
   // for names and offer nothing to choose
   for (const rt::dw::ColumnDef& c : dw_1->definition()->columns) {
-    rt::dw::DataWindow* list = dw_1->GetChild(c.name);
-    if (!list || list->Retrieve() >= 0) continue;
+    long rows = 0;
+    if (!dw_1->RetrieveChild(c.name, &rows) || rows >= 0) continue;
     show_read_failure(t);
     return;
   }

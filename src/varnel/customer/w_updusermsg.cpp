@@ -191,23 +191,15 @@ bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
   customer::selectRow(v_userid, row);
   if (t.SQLCode < 0) {
     // another station holds the database: said once, and the card is not taken (nothing is
-    // loaded, as for a card not found; the number can be given again)
-    const Outcome o = Outcome::fail(t);
-    if (o.busy || o.gone) {
-      show_failure(o);
-      moveFocus(sle_1);
-      return false;
-    }
+    // loaded, as for a card not found; the number can be given again); any other failure
+    // closes the window
+    if (show_card_read_failure(t)) moveFocus(sle_1);
+    else Close();
+    return false;
   }
-  sql_error();
   if (t.SQLCode == 100) {
     rt::MessageBox("提示", "卡号不存在!");
     moveFocus(sle_1);
-    return false;
-  }
-  if (t.SQLCode != 0) {
-    rt::MessageBox("错误", "数据库操作错!");
-    Close();
     return false;
   }
   if (row.bz.isNull() || row.bz.toString() != "0") {

@@ -128,22 +128,13 @@ void w_usermsg::onOpen() {
   customer::Row row;
   customer::selectRow(v_userid, row);
   if (t.SQLCode < 0) {
-    const Outcome o = Outcome::fail(t);
-    if (o.busy || o.gone) {
-      // the busy text alone, and once: the rights read has just told it when it failed too
-      if (!(o.busy && !rights.read)) show_failure(o);
-      Close();
-      return;
-    }
-  }
-  sql_error();
-  if (t.SQLCode == 100) {
-    rt::MessageBox("提示", "卡号不存在!");
+    // the busy text once: the rights read has just told it when it failed too
+    if (rights.read || !t.busy()) show_card_read_failure(t);
     Close();
     return;
   }
-  if (t.SQLCode != 0) {
-    rt::MessageBox("错误", "数据库操作错!");
+  if (t.SQLCode == 100) {
+    rt::MessageBox("提示", "卡号不存在!");
     Close();
     return;
   }

@@ -190,14 +190,11 @@ bool w_usepoint::loadGoods(bool reload) {
     names << name;
     if (!first) first = points;
   }
-  std::optional<Outcome> failed;
-  if (rc < 0) failed = Outcome::fail(t);
+  LaterFailures failures;  // shown once the read has ended
+  failures.note();
   jfdhsp_cur.Close();
-  // the list is replaced only by what was read: a failed read is told once it has ended
-  if (failed) {
-    show_failure(*failed);
-    return false;
-  }
+  // the list is replaced only by what was read
+  if (failures.show()) return false;
   ddlb_1->clear();
   for (const QString& name : names) ddlb_1->AddItem(name);
   if (first) vs_points = *first;
@@ -257,12 +254,8 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
   customer::selectRow(vg_cardno, r);  // the read ends before any box
   const long code = rt::sqlca().SQLCode;
   if (code < 0) {
-    const Outcome o = Outcome::fail(rt::sqlca());
-    show_failure(o);
-    const bool held = o.busy || o.gone;
-    if (!held) rt::MessageBox("错误", "数据库操作错!");
     // another station holds the database: a typed number can be tried again once it is done
-    if (typed && held) {
+    if (show_card_read_failure(rt::sqlca()) && typed) {
       setEntryEnabled(false);
       sle_1->setFocus();
       sle_1->selectAll();
