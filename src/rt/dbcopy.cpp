@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
@@ -77,12 +78,85 @@ bool HeldFile::adopt(int fd, const QString& path) {
   return true;
 }
 
-bool HeldFile::create(const QString& path) {
+namespace {
+// The first 16 bytes of every SQLite database file; no export or text begins with them.
+const char kDatabaseHeader[] = "SQLite format 3";
+static_assert(sizeof kDatabaseHeader == 16);
+
+// Whether the open file is an SQLite database (its header).
+bool holdsDatabase(int fd) {
+  char head[sizeof kDatabaseHeader];
+  return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+         std::memcmp(head, kDatabaseHeader, sizeof head) == 0;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    done += w;
+  }
+  return true;
+}
+
+// Closes `fd` keeping errno; -1.
+int closeKeepingErrno(int fd) {
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return -1;
+}
+
+// The new file `path`, held by this process and holding `seed` from the moment it has its name:
+// made unnamed, written, held and then linked into its folder. A file system that cannot
+// make unnamed files gets the name at once, held before it is written. The open file is
+// returned positioned at its start; -1 with errno (EEXIST: the name is taken).
+int createSeeded(const QString& path, const QByteArray& seed) {
+  const QByteArray name = QFile::encodeName(path);
+  const int unnamed =
+      ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (unnamed >= 0) {
+    if (!writeAll(unnamed, seed) || ::flock(unnamed, LOCK_EX | LOCK_NB) != 0) return closeKeepingErrno(unnamed);
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", unnamed);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) return closeKeepingErrno(unnamed);
+    ::lseek(unnamed, 0, SEEK_SET);
+    return unnamed;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return -1;
+  // a sweep holds a file only for a moment, and leaves one without a header alone
+  int tries = 0;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK || ++tries == 50) return closeKeepingErrno(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!writeAll(fd, seed)) return closeKeepingErrno(fd);
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+}  // namespace
+
+bool HeldFile::create(const QString& path, const QByteArray& seed) {
   release();
   // a sweep holds a file only for a moment; a station writing it holds it until it is done
   for (int tries = 0; tries < 50; ++tries) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
+    const int made = createSeeded(path, seed);
+    if (made >= 0) {
+      fd_ = made;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    // the name is taken: by a running station, by what one ended midway left, or by a file of
+    // someone else's, which stays
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    struct stat st = {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int e = errno;
       ::close(fd);
@@ -93,19 +167,18 @@ bool HeldFile::create(const QString& path) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
-    // removed by a sweep between the open and the lock: made again
     if (!stillNames(fd, path)) {
       ::close(fd);
       continue;
     }
-    if (::ftruncate(fd, 0) != 0) {
-      const int e = errno;
+    const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_size == 0 || holdsDatabase(fd));
+    if (!leftover) {
       ::close(fd);
-      errno = e;
+      errno = EEXIST;
       return false;
     }
-    fd_ = fd;
-    return true;
+    ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
   }
   errno = EWOULDBLOCK;
   return false;
@@ -121,28 +194,36 @@ QString scratchFolder() {
 
 namespace {
 const char kScratchPrefix[] = "points-copy-";
+// The files SQLite keeps beside a database file while it writes it.
+const char* const kJournals[] = {"-journal", "-wal", "-shm"};
 
-// Removes `path` (and the journal SQLite may have left beside it) unless a running station
-// holds it. A journal whose file is gone is removed on its own.
-void sweep(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  const QByteArray journal = QFile::encodeName(path + "-journal");
-  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) ::unlink(journal.constData());
-    return;
-  }
+// Removes the work file `path` and what SQLite keeps beside it, the latter first: a file
+// whose removal was cut short is still recognised as a work file.
+void removeWork(const QString& path) {
+  for (const char* journal : kJournals) ::unlink(QFile::encodeName(path + journal).constData());
+  ::unlink(QFile::encodeName(path).constData());
+}
+
+// Removes `path` (and SQLite's files beside it) when it is a work file no running station
+// holds: an SQLite database by its header. A file of that name with any other content is
+// someone else's and stays, as does a journal of a file that is gone.
+void sweep(const QString& path, const QString& database) {
+  if (!database.isEmpty() && isDatabaseFile(database, path)) return;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st = {};
   // held: a station is writing it; the lock is checked on the file the name still gives
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(fd, path)) {
-    ::unlink(name.constData());
-    ::unlink(journal.constData());
-  }
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && holdsDatabase(fd) &&
+      stillNames(fd, path))
+    removeWork(path);
   ::close(fd);
 }
 
 // The file a journal name belongs to (the name itself when it is no journal).
 QString journalOwner(const QString& name) {
-  return name.endsWith("-journal") ? name.left(name.size() - int(sizeof "-journal") + 1) : name;
+  for (const char* journal : kJournals)
+    if (name.endsWith(QLatin1String(journal))) return name.left(name.size() - int(std::strlen(journal)));
+  return name;
 }
 }  // namespace
 
@@ -157,14 +238,15 @@ void removeLeftovers(const QString& database) {
     const QDir folder = db.absoluteDir();
     const QString own = db.fileName();
     // the incoming copy of a restore, and the work files of copies written beside the database
-    for (const QString& name : folder.entryList({own + ".restore*", own + "_*.part", own + "_*.part-journal"},
+    for (const QString& name : folder.entryList({own + ".restore*", own + "_*.part", own + "_*.part-*"},
                                                 QDir::Files | QDir::Hidden | QDir::System)) {
       const QString owner = journalOwner(name);
-      if (owner == own + ".restore" || owner == own + ".restore.part" || owner.endsWith(".part"))
+      if (owner == own + ".restore" || owner == own + ".restore.part" ||
+          (owner.startsWith(own + "_") && owner.endsWith(".part")))
         found << folder.filePath(owner);
     }
   }
-  for (const QString& path : found) sweep(path);
+  for (const QString& path : found) sweep(path, database);
 }
 
 namespace {
@@ -214,17 +296,32 @@ DbResult backup(sqlite3* dst, sqlite3* src) {
       rc, QString::fromUtf8(sqlite3_errcode(told) == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(told)));
 }
 
-void removeWork(const QString& work) {
-  QFile::remove(work);
-  QFile::remove(work + "-journal");
-}
-
 // A rename in the folder reaches the disk; a folder that cannot be flushed changes nothing.
 void syncFolder(const QString& file) {
   const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// The image of an empty database: what a scratch file holds from the moment it has its name,
+// so that it is known as a work file before SQLite writes into it.
+const QByteArray& emptyDatabase() {
+  static const QByteArray image = [] {
+    QByteArray out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      sqlite3_int64 size = 0;
+      if (unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0)) {
+        out = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        sqlite3_free(bytes);
+      }
+    }
+    sqlite3_close_v2(db);
+    return out;
+  }();
+  return image;
 }
 
 // A scratch file of this process in the machine's temporary folder, held while it lives and
@@ -234,17 +331,19 @@ struct Scratch {
   HeldFile held;
   int error = 0;  // why it could not be made
   Scratch() {
-    for (int tries = 0; tries < 5 && path.isEmpty(); ++tries) {
-      QByteArray name = QFile::encodeName(scratchFolder() + "/" + kScratchPrefix + "XXXXXX");
-      const int fd = ::mkstemp(name.data());
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100 && path.isEmpty(); ++tries) {
+      QString name = scratchFolder() + "/" + kScratchPrefix;
+      for (int i = 0; i < 6; ++i) name += QChar(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+      const int fd = createSeeded(name, emptyDatabase());
+      if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) {
         error = errno;
         return;
       }
-      // a sweep that took it between the two steps removed it: another name
-      if (held.adopt(fd, QFile::decodeName(name))) path = QFile::decodeName(name);
+      if (held.adopt(fd, name)) path = name;
     }
-    if (path.isEmpty() && !error) error = EWOULDBLOCK;
+    if (path.isEmpty() && !error) error = EEXIST;
   }
   ~Scratch() {
     if (!path.isEmpty()) removeWork(path);
@@ -282,7 +381,7 @@ bool writeFault(int code) {
 DbResult snapshot(sqlite3* src, const Scratch& scratch) {
   if (scratch.path.isEmpty()) {
     errno = scratch.error;
-    return scratchFailure(fileFailure("mkstemp " + scratchFolder()));
+    return scratchFailure(fileFailure("create a scratch file in " + scratchFolder()));
   }
   Connection dst(scratch.path, SQLITE_OPEN_READWRITE, 0);
   if (DbResult r = dst.exec("PRAGMA synchronous = OFF"); !r.ok) return scratchFailure(r);
@@ -322,6 +421,12 @@ DbResult writeFile(const QString& from, const HeldFile& held, const QString& to)
   return r;
 }
 
+// The first bytes of a file (a database's header), empty when it cannot be read.
+QByteArray headOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.read(100) : QByteArray();
+}
+
 // Writes the content of `src` into the target: read under `src`'s lock into a scratch file,
 // then, with no lock held, written into the work file beside `target` and renamed over it.
 // A slow target (a USB stick) never holds the database. The work file is held while it is
@@ -332,7 +437,7 @@ DbResult copyVia(sqlite3* src, const QString& target, HeldFile* held = nullptr) 
   const QString work = target + ".part";
   // one left by a station ended midway is taken over; one a running station writes is its own
   HeldFile out;
-  if (!out.create(work)) {
+  if (!out.create(work, headOf(scratch.path))) {
     if (errno == EWOULDBLOCK) return DbResult::held("another station is writing " + work);
     return fileFailure("open " + work);
   }

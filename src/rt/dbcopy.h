@@ -34,9 +34,12 @@ class HeldFile {
   HeldFile& operator=(HeldFile&& other) noexcept;
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
-  // Opens `path` for writing (created when missing), held and emptied. False with errno set:
-  // EWOULDBLOCK when a running station still holds it, else why it could not be opened.
-  bool create(const QString& path);
+  // Makes `path` a new file for writing, held and holding `seed` (the head of what is to be
+  // written, by which a sweep knows it) from the moment it has its name. What a station ended
+  // midway left under that name (an SQLite database, or an empty file) is replaced. False with
+  // errno set: EWOULDBLOCK when a running station still holds it, EEXIST when a file with
+  // other content has the name (it stays), else why it could not be made.
+  bool create(const QString& path, const QByteArray& seed);
   // Takes over `fd`, an open file that this object now holds, when it still names `path`.
   bool adopt(int fd, const QString& path);
   int fd() const { return fd_; }
@@ -50,7 +53,9 @@ class HeldFile {
 QString scratchFolder();
 // Removes what copies ended midway (a killed station) left behind and no running station still
 // writes: this program's scratch copies in the temporary folder, and beside the database file
-// `database` the incoming copy of a restore and the work files of kept copies and backups.
+// `database` the incoming copy of a restore and the work files of kept copies and backups,
+// each with the files SQLite keeps beside it. A name proves nothing: only a file that is an
+// SQLite database (its header) goes; a file of the same name with other content stays.
 void removeLeftovers(const QString& database);
 
 // Whether two paths name the same existing file.
