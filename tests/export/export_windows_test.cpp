@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <cmath>
@@ -15,7 +17,9 @@
 #include "rt/controls.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "rt/dbcopy.h"
 #include "support/start_folder.h"
+#include "support/station.h"
 #include "varnel/app/globals.h"
 #include "varnel/catalogue/catalogue_editor.h"
 #include "varnel/mainwin/main.h"
@@ -165,6 +169,31 @@ TEST_F(ExportWindows, MainWindowJournal) {
   for (const QJsonValue& c : sh.value("cells").toArray())
     amount = amount || (c.toObject().value("type").toInt() == 2 && c.toObject().value("value").toDouble() == 1260.46);
   EXPECT_TRUE(amount);
+}
+
+// A report exported under a name like the work files of copies, into the temporary folder or
+// beside the database, is the operator's: the next copy and the next start leave it as it is.
+TEST_F(ExportWindows, AReportNamedLikeAWorkFileOutlivesACopyAndAStart) {
+  QDir(dir.path()).mkpath("tmp");
+  testsupport::TemporaryFolder tmp(path("tmp"));
+  ASSERT_EQ(rt::Open("main"), 1);
+  auto* w = qobject_cast<class main*>(rt::findWindow("main"));
+  ASSERT_NE(w, nullptr);
+  w->Timer(0);
+  QMap<QString, QByteArray> reports;
+  for (const QString& name : {QStringLiteral("tmp/points-copy-月报.xls"), QStringLiteral("data/points_2024.part")}) {
+    EXPECT_TRUE(holds(exportBy([w] { w->phl_4->click(); }, name), "张三"));
+    QFile f(path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    reports[name] = f.readAll();
+  }
+  testsupport::closeAllWindows();
+  EXPECT_TRUE(rt::writeCopy(rt::sqlca(), path("copy")).ok);
+  testsupport::startProgramIn(dir.path(), path("tmp"), dir.path());
+  for (auto it = reports.begin(); it != reports.end(); ++it) {
+    QFile f(path(it.key()));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == it.value()) << it.key().toStdString();
+  }
 }
 
 TEST_F(ExportWindows, JournalAndCustomerAmountsAreNumbers) {

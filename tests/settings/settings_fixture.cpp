@@ -12,16 +12,6 @@ OtherStation::OtherStation(const QString& file) {
   EXPECT_EQ(t.Connect(), 0) << t.SQLErrText.toStdString();
 }
 
-TemporaryFolder::TemporaryFolder(const QString& folder)
-    : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
-  qputenv("TMPDIR", QFile::encodeName(folder));
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  if (had_) qputenv("TMPDIR", saved_);
-  else qunsetenv("TMPDIR");
-}
-
 bool OtherStation::hold() {
   held_.emplace(t);
   return held_->open() && t.Exec("update xtcs set name = name") == 0;

@@ -11,6 +11,7 @@
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/start_folder.h"
+#include "support/station.h"
 #include "varnel/app/globals.h"
 
 namespace settings_test {
@@ -29,19 +30,7 @@ class OtherStation {
   std::optional<rt::Unit> held_;
 };
 
-// While it lives, the machine's temporary folder (where copies are read into first) is
-// `folder`; the one before comes back after.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const QString& folder);
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
- private:
-  bool had_;
-  QByteArray saved_;
-};
+using TemporaryFolder = testsupport::TemporaryFolder;
 
 class SettingsFolder : public testsupport::StartFolder {
  protected:

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "varnel/app/varnel.h"
 #include "varnel/settings/compactandrepairaccessdb.h"
 #include "varnel/issue/w_sellcard.h"
+#include "varnel/settings/dbfile.h"
 #include "varnel/settings/w_backup.h"
 #include "support/fixture_helpers.h"
 
@@ -37,6 +39,7 @@ const char* kPostingVar = "POINTS_POSTING_STATION";           // folder|card
 const char* kRestoreVar = "POINTS_RESTORE_STATION";           // folder|step to end at
 const char* kIssueVar = "POINTS_ISSUE_STATION";               // folder|card|restore or backup
 const char* kSlowRestoreVar = "POINTS_SLOW_RESTORE_STATION";  // folder
+const char* kSlowCopyVar = "POINTS_SLOW_COPY_STATION";        // folder
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 
@@ -132,6 +135,23 @@ TEST(SettingsStation, RestoresOntoASlowDisk) {
     d.click("cb_2");
   }
   testsupport::say("restored " + (ui->shown.empty() ? QString() : ui->shown.back().text));
+  testsupport::endStation();
+}
+
+// The station writing the network backup's local copy beside the database onto a slow disk,
+// every flush of a file below data/ taking a minute, its scratch copies in tmp/ of the folder.
+TEST(SettingsStation, CopiesBesideTheDatabaseOntoASlowDisk) {
+  const QString folder = testsupport::stationParm(kSlowCopyVar);
+  if (folder.isEmpty()) GTEST_SKIP() << "run by Stations only";
+  qputenv("TMPDIR", QFile::encodeName(folder + "/tmp"));
+  testsupport::startStation(folder);
+  testsupport::say("copying");
+  bool copied = false;
+  {
+    testsupport::SlowFolder slow(folder + "/data", 60000);
+    copied = settings::copyDatabase(folder + "/data/points_bak").ok;
+  }
+  testsupport::say(copied ? "copied" : "not copied");
   testsupport::endStation();
 }
 
@@ -262,21 +282,7 @@ class Stations : public SettingsFolder {
     EXPECT_EQ(b.finish(), 0);
     EXPECT_TRUE(b.said.contains("done"));
   }
-  // The program started in `folder` (the scratch copies of the machine in `temp`) up to its
-  // login; the start's folder is this test's again afterwards.
-  void startIn(const QString& folder, const QString& temp) {
-    settings_test::TemporaryFolder tmp(temp);
-    rt::setScreenWidth(1280);  // the login's screen check passes; put back after each test
-    QDir::setCurrent(folder);
-    rt::sqlca().Disconnect();
-    varnel app;
-    app.create();
-    EXPECT_TRUE(app.open(""));
-    EXPECT_NE(rt::findWindow("w_login"), nullptr);
-    testsupport::closeAllWindows();
-    app.destroy();
-    QDir::setCurrent(dir.path());
-  }
+  void startIn(const QString& folder, const QString& temp) { testsupport::startProgramIn(folder, temp, dir.path()); }
   // What copies left in the start folder `folder` (scratch copies in the folder itself): every
   // file but the database, its journal (SQLite's own) and the copies a restore kept whole.
   static QStringList leftovers(const QString& folder) {
@@ -532,6 +538,76 @@ TEST_F(Stations, AStartDuringAnotherStationsRestoreLeavesItsFilesAlone) {
   EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points", "points_20261212103000"}));
   EXPECT_EQ(readFrom(path("data/points"), "pragma integrity_check"), "ok");
+}
+
+// Files named like the work files of copies but holding something else (an operator's text,
+// one that only begins like a database, an empty one, journals of files that are no work files
+// or are gone) outlive every start and copy, as do the work files of a station still copying;
+// what a killed copy left (databases, by their header) goes at the next start or copy.
+TEST_F(Stations, OnlyTheWorkFilesOfCopiesAreRemoved) {
+  QDir(dir.path()).mkpath("tmp");
+  const QMap<QString, QByteArray> others = {
+      {"tmp/points-copy-月报.txt", "月报\t十二月\n"},
+      {"tmp/points-copy-AbC123", "SQLite format 3\nnot a database\n"},
+      {"tmp/points-copy-AbC123-journal", "notes"},
+      {"tmp/points-copy-empty", ""},
+      {"tmp/points-copy-Gone01-journal", QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8)},
+      {"data/points_2024.part", "2024年报表"},
+      {"data/points_2024.part-wal", "wal"},
+      {"data/points.restore", "恢复说明"},
+  };
+  for (auto it = others.begin(); it != others.end(); ++it) {
+    QFile f(path(it.key()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(it.value());
+  }
+  auto changed = [&] {
+    QStringList out;
+    for (auto it = others.begin(); it != others.end(); ++it)
+      if (!QFileInfo::exists(path(it.key())) || bytes(path(it.key())) != it.value()) out << it.key();
+    return out.join(' ').toStdString();
+  };
+  // every file in tmp/ and data/ but the database and the files above
+  auto workFiles = [&] {
+    QStringList out;
+    for (const QString folder : {"tmp", "data"})
+      for (const QString& name : QDir(path(folder)).entryList(QDir::Files | QDir::Hidden)) {
+        const QString file = folder + "/" + name;
+        if (file != "data/points" && !others.contains(file)) out << file;
+      }
+    return out.join(' ').toStdString();
+  };
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"start",
+       [&] {
+         startIn(dir.path(), path("tmp"));
+         ASSERT_EQ(rt::sqlca().Connect(), 0);
+       }},
+      {"copy",
+       [&] {
+         settings_test::TemporaryFolder tmp(path("tmp"));
+         EXPECT_TRUE(rt::writeCopy(rt::sqlca(), path("usb/points")).ok);
+       }},
+  };
+  for (const auto& [road, run] : roads) {
+    SCOPED_TRACE(road);
+    testsupport::Station b;
+    b.start("SettingsStation.CopiesBesideTheDatabaseOntoASlowDisk", kSlowCopyVar, dir.path());
+    ASSERT_TRUE(b.waitFor("copying").has_value());
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return QFileInfo(path("data/points_bak.part")).size() > 0; }, 60000));
+    // B's scratch copy and its work file, held while B writes them
+    const std::string working = workFiles();
+    ASSERT_EQ(QString::fromStdString(working).split(' ').size(), 2) << working;
+    run();
+    EXPECT_EQ(workFiles(), working);
+    EXPECT_EQ(changed(), "");
+    b.process.kill();
+    b.finish();
+    EXPECT_EQ(workFiles(), working);
+    run();
+    EXPECT_EQ(workFiles(), "");
+    EXPECT_EQ(changed(), "");
+  }
 }
 
 // The database file is removed, or replaced by something else, while the station runs: a

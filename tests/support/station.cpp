@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 
 #include "rt/sql.h"
@@ -11,6 +12,8 @@
 #include "rt/window.h"
 #include "support/driver.h"
 #include "support/start_folder.h"
+#include "rt/environment.h"
+#include "varnel/app/varnel.h"
 #include "varnel/app/globals.h"
 
 namespace testsupport {
@@ -124,6 +127,30 @@ void endStation() {
   rt::sqlca().Disconnect();
   rt::setModalHandler(nullptr);
   restoreQtUi();
+}
+
+TemporaryFolder::TemporaryFolder(const QString& folder)
+    : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
+  qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  if (had_) qputenv("TMPDIR", saved_);
+  else qunsetenv("TMPDIR");
+}
+
+void startProgramIn(const QString& folder, const QString& temp, const QString& back) {
+  TemporaryFolder tmp(temp);
+  rt::setScreenWidth(1280);  // the login's screen check passes; put back after each test
+  QDir::setCurrent(folder);
+  rt::sqlca().Disconnect();
+  varnel app;
+  app.create();
+  EXPECT_TRUE(app.open(""));
+  EXPECT_NE(rt::findWindow("w_login"), nullptr);
+  closeAllWindows();
+  app.destroy();
+  QDir::setCurrent(back);
 }
 
 }  // namespace testsupport

@@ -47,4 +47,22 @@ QString postPoints(ScriptedUi* ui, const QString& card, const QString& amount);
 // Ends the station: windows closed, disconnected, the Qt UI back.
 void endStation();
 
+// While it lives, the machine's temporary folder (where copies are read into first) is
+// `folder`; the one before comes back after.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const QString& folder);
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+ private:
+  bool had_;
+  QByteArray saved_;
+};
+
+// The program started in `folder` (the scratch copies of the machine in `temp`) up to its
+// login and ended there; sqlca is left disconnected and the working folder is `back` again.
+void startProgramIn(const QString& folder, const QString& temp, const QString& back);
+
 }  // namespace testsupport
