@@ -158,6 +158,45 @@ TEST_F(Copies, AFailedFinalStepKeepsTheEarlierCopy) {
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
 }
 
+// The work file a copy writes first (beside its target) has a name of another file: what a
+// killed copy left (a database) or an empty file is written over; a file with other content is
+// someone else's and stays, and the copy is not made.
+TEST_F(Copies, AWorkFileNameTakenByAnotherFileIsNotWrittenOver) {
+  const struct {
+    const char* what;
+    QByteArray content;
+    bool takenOver;
+  } cases[] = {
+      {"an operator's notes", "备份说明：每周一次", false},
+      {"a file that only begins like a database", "SQLite format 3\n", false},
+      {"an empty file", "", true},
+      {"a killed copy's work file", bytes(path("data/points")), true},
+  };
+  for (const Road& road : roads()) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(road.name) + ": " + c.what);
+      const QString target = targetOf(road);
+      QFile::remove(target);
+      QFile work(target + ".part");
+      ASSERT_TRUE(work.open(QIODevice::WriteOnly));
+      work.write(c.content);
+      work.close();
+      ui->shown.clear();
+      road.run(target);
+      if (c.takenOver) {
+        EXPECT_TRUE(settings::isSystemDatabase(target));
+        EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+        EXPECT_FALSE(boxes().contains(kFailed));
+      } else {
+        EXPECT_EQ(boxes(), QStringList({kFailed}));
+        EXPECT_EQ(bytes(target + ".part"), c.content);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        QFile::remove(target + ".part");
+      }
+    }
+  }
+}
+
 // The working database file is never the target of a copy: refused with the failure text and
 // why, the file and the connection as they were.
 TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
