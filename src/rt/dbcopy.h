@@ -25,7 +25,8 @@ struct DbResult {
 
 // A file this program is writing (a work file, a scratch copy, an incoming restore), held by a
 // lock of this process for as long as the object lives, so that another station's sweep leaves
-// it alone. The lock dies with the process: a file a killed station left is swept.
+// it alone. The lock dies with the process: a file a killed station left is swept, being a
+// database from the moment it has its name.
 class HeldFile {
  public:
   HeldFile() = default;
