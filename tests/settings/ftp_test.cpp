@@ -4,10 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
 
 #include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/commit_failure.h"
 #include "support/driver.h"
 #include "support/other_station.h"
 #include "varnel/settings/check_return_code.h"
@@ -213,6 +218,42 @@ TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
     EXPECT_EQ(committed("select jdbz from xtcs"), "f");
     expectNothingHeld();
     testsupport::closeAllWindows();
+  }
+}
+
+// The day's mark fails at its commit for a reason of its own (a full disk, an I/O error, a
+// read-only file) after the upload: one box says the backup failed, why, and that the copy is on
+// the server with the day unmarked; the day stays pending and nothing is held.
+TEST_F(Ftp, AStateUpdateWhoseCommitFailsSaysWhy) {
+  QFile local(path("data/tolldb.mdb"));
+  ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+  local.write(QByteArray(100, 'x'));
+  local.close();
+  settingsFor("ftp.example");
+  const std::pair<int, QString> failures[] = {{SQLITE_FULL, "磁盘已满，数据不能写入！"},
+                                              {SQLITE_IOERR, "读写数据库文件出错！请与管理员联系。"},
+                                              {SQLITE_READONLY, "数据库文件只读，不能写入！请与管理员联系。"}};
+  for (const auto& [code, why] : failures) {
+    for (const char* name : {"w_ezftp", "w_ftp"}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(code));
+      sql("update xtcs set jdbz = 'f'");
+      g_srtx = "f";
+      ui->shown.clear();
+      rt::Window* w = QString(name) == "w_ftp" ? static_cast<rt::Window*>(openPlain<w_ftp>(name))
+                                               : static_cast<rt::Window*>(openPlain<w_ezftp>(name));
+      server->during = [c = code] { testsupport::failNextCommit(c); };
+      ui->expect("备份数据库", "备份数据库文件失败!\r\r" + why +
+                                   "\r\r备份文件已传到服务器，但营业日尚未标记为已备份，请再备份一次。");
+      testsupport::Driver(w).click(QString(name) == "w_ftp" ? "cb_1" : "cb_2");
+      server->during = nullptr;
+      testsupport::failNextCommit(0);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 1u);
+      EXPECT_EQ(g_srtx, "f");
+      EXPECT_EQ(committed("select jdbz from xtcs"), "f");
+      expectNothingHeld();
+      testsupport::closeAllWindows();
+    }
   }
 }
 
