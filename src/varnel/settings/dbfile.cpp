@@ -77,8 +77,7 @@ QString copyFailureReason(const rt::DbResult& r) {
     case rt::DbResult::Cause::TargetIsDatabase:
       return "不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！";
     case rt::DbResult::Cause::ScratchNotWritten:
-      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" +
-             scratchFault(r);
+      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" + scratchFault(r);
     case rt::DbResult::Cause::Other:
       break;
   }
