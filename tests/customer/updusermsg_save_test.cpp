@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QTest>
 #include <optional>
 
@@ -230,17 +229,12 @@ TEST_F(EditorSave, AHeldOrVanishedDatabaseSaysTheDataWasNotSaved) {
       d.type("sle_2", "李雷");
       d.type("sle_13", "新号码");
       if (held) ASSERT_TRUE(other->holdAll());
-      else ASSERT_TRUE(QFile::rename(path("data/points"), path("data/points.kept")));
+      else moveDatabaseAway();
       d.click("p_2");
       EXPECT_TRUE(w->isClosing());
     });
-    if (held) {
-      other.reset();
-    } else {
-      rt::sqlca().Disconnect();
-      ASSERT_TRUE(QFile::rename(path("data/points.kept"), path("data/points")));
-      ASSERT_EQ(rt::sqlca().Connect(), 0);
-    }
+    if (held) other.reset();
+    else putDatabaseBack();
     EXPECT_TRUE(ui->allShown());
     ASSERT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
