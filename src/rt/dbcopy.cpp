@@ -279,7 +279,10 @@ struct Connection {
 };
 
 DbResult fileFailure(const QString& what) {
-  return DbResult::failure(0, what + ": " + QString::fromLocal8Bit(std::strerror(errno)));
+  const int err = errno;
+  DbResult r = DbResult::failure(0, what + ": " + QString::fromLocal8Bit(std::strerror(err)));
+  r.err = err;
+  return r;
 }
 
 // The whole main database of `src` into the main database of `dst`, in one step.
@@ -380,8 +383,9 @@ bool writeFault(int code) {
 // holds for the read ends soon. Nothing is flushed: the scratch only feeds a copy.
 DbResult snapshot(sqlite3* src, const Scratch& scratch) {
   if (scratch.path.isEmpty()) {
+    const QString what = "create a scratch file in " + scratchFolder();
     errno = scratch.error;
-    return scratchFailure(fileFailure("create a scratch file in " + scratchFolder()));
+    return scratchFailure(fileFailure(what));
   }
   Connection dst(scratch.path, SQLITE_OPEN_READWRITE, 0);
   if (DbResult r = dst.exec("PRAGMA synchronous = OFF"); !r.ok) return scratchFailure(r);

@@ -16,6 +16,7 @@ struct DbResult {
   int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
   QString text;  // why, for logs and tests; the operator is shown the caller's own text
   Cause cause = Cause::Other;
+  int err = 0;  // the errno of a failed file call
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }

@@ -271,9 +271,9 @@ TEST_F(Manual, EnterInTheNumberFieldLooksUpThenActsAsOK) {
   EXPECT_EQ(accrualCards, QStringList({"000123"}));
 }
 
-// A number looked up while another station holds the database: the busy box alone, the
-// card shown before is taken off and OK opens nothing; typed again once the station is done,
-// the card is taken.
+// A number looked up while another station holds the database, the field left by Tab: the
+// busy box alone, all eight fields stay as they were (the number just typed with the card shown
+// before) and OK opens nothing; typed again once the station is done, the card is taken.
 TEST_F(Manual, AHeldLookUpIsBusyAndHandsNothingOver) {
   testsupport::OtherStation other(path("data/points"));
   QStringList accrualCards;
@@ -282,11 +282,14 @@ TEST_F(Manual, AHeldLookUpIsBusyAndHandsNothingOver) {
              [&](w_sellcard_manage* w) {
                type(w, "000123");
                ASSERT_EQ(w->cardno_flag, "1");
+               QStringList kept = fields(w);
+               ASSERT_EQ(kept[1], "王五");
+               kept[0] = "000124";
                ui->shown.clear();
                {
                  testsupport::HeldFrom held(other, "from sell_user");
                  ui->expect("错误", rt::Transaction::busyText());
-                 type(w, "000123");
+                 type(w, "000124");
                  EXPECT_TRUE(held.took());
                  EXPECT_EQ(held.waits(), 1);
                  other.release();
@@ -295,7 +298,8 @@ TEST_F(Manual, AHeldLookUpIsBusyAndHandsNothingOver) {
                ASSERT_EQ(ui->shown.size(), 1u) << boxes().join(" / ").toStdString();
                EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
                EXPECT_EQ(w->cardno_flag, "0");
-               EXPECT_EQ(fields(w), QStringList(8, ""));
+               EXPECT_EQ(fields(w), kept);
+               EXPECT_EQ(testsupport::Driver(w).focused(), "sle_1");
                testsupport::Driver(w).click("cb_1");
                EXPECT_TRUE(accrualCards.isEmpty()) << "an accrual window opened on a card that was not read";
                type(w, "000123");

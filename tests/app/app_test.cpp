@@ -5,16 +5,19 @@
 #include <QFile>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 #include "platform/winapi/winapi.h"
 #include "rt/controls.h"
+#include "rt/dbcopy.h"
 #include "rt/sql.h"
 #include "rt/window.h"
 #include "support/fixture_helpers.h"
 #include "support/start_folder.h"
 #include "varnel/app/dbcheck.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/outcome.h"
 #include "varnel/app/varnel.h"
 #include "varnel/app/w_startwork.h"
 #include "varnel/settings/dbfile.h"
@@ -157,6 +160,35 @@ TEST_F(App, SqlErrorShowsNegativeCodesOnly) {
   ui->expect("数据库错误", text);
   EXPECT_EQ(sql_error(), 0);
   EXPECT_EQ(sql_error(), 0);  // the same box again
+}
+
+// A failure that says what was and was not stored says it in whichever box tells the failure:
+// another station's, the vanished database's, the database's own text and a window's own box.
+TEST_F(App, AFailureTellsWhatWasStoredInEveryBox) {
+  ui->setLenient(true);
+  const QString stored = "资料没有保存。";
+  Outcome busy = Outcome::fail("", true), gone = Outcome::fail("x"), own = Outcome::fail("磁盘已满，数据不能写入！");
+  gone.gone = true;
+  const rt::Notice windowBox{"错误!", "修改失败!", rt::Icon::StopSign};
+  const struct {
+    const char* what;
+    Outcome o;
+    std::optional<rt::Notice> box;
+    QString title, text;
+  } cases[] = {
+      {"busy", busy, windowBox, "错误", rt::Transaction::busyText()},
+      {"gone", gone, windowBox, "数据库错误", rt::databaseGoneText()},
+      {"the database's text", own, std::nullopt, "数据库错误", "磁盘已满，数据不能写入！"},
+      {"the window's box", own, windowBox, "错误!", "修改失败!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->shown.clear();
+    show_failure(c.o.with_stored(stored), c.box);
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].title, c.title);
+    EXPECT_EQ(ui->shown[0].text, c.text + "\r\n" + stored);
+  }
 }
 
 TEST_F(App, FocusMovesOnlyWhenTheirKeyIsDown) {

@@ -285,20 +285,15 @@ TEST_F(CardState, AHeldOrVanishedDatabaseIsToldAsEveryWriterTellsIt) {
         d.press("sle_1", Qt::Key_Return);
         ASSERT_EQ(w->sle_2->text(), "张三");
         if (held) ASSERT_TRUE(other->hold());
-        else ASSERT_TRUE(QFile::rename(path("data/points"), path("data/points.kept")));
+        else moveDatabaseAway();
         d.click("p_2");
       });
       EXPECT_TRUE(ui->allShown());
       EXPECT_EQ(ui->shown.size(), 2u);
       EXPECT_EQ(reply, "");
       EXPECT_FALSE(rt::sqlca().inTransaction());
-      if (held) {
-        other.reset();
-      } else {
-        rt::sqlca().Disconnect();
-        ASSERT_TRUE(QFile::rename(path("data/points.kept"), path("data/points")));
-        ASSERT_EQ(rt::sqlca().Connect(), 0);
-      }
+      if (held) other.reset();
+      else putDatabaseBack();
       expectNothingHeld();
       EXPECT_EQ(committed("select bz || '|' || scye || '|' || ye from sell_user"), "1|500|20");
       EXPECT_EQ(committed("select count(*) from lsz"), "0");

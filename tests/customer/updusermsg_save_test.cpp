@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QTest>
+#include <optional>
 
 #include "support/fixture_helpers.h"
 #include "customer_fixture.h"
 #include "rt/controls.h"
+#include "rt/dbcopy.h"
 #include "support/driver.h"
+#include "support/other_station.h"
 #include "varnel/calendar/lunar.h"
 #include "varnel/customer/w_updusermsg.h"
 
@@ -205,6 +208,40 @@ TEST_F(EditorSave, AFailedCommitIsAFailedSave) {
   expectNothingHeld();
   EXPECT_EQ(g_message, "updusermsg_ok");  // the list behind is read again either way
   EXPECT_EQ(committed("select name || '|' || shouji from sell_user where id = '000123'"), before);
+}
+
+// Another station holds the database, or the database file is gone, when the record is saved:
+// one box tells why and that the customer's data was not saved; the editor closes as after
+// every failed save, the row is as it was and nothing is held.
+TEST_F(EditorSave, AHeldOrVanishedDatabaseSaysTheDataWasNotSaved) {
+  const QString row = "select name || '|' || shouji from sell_user where id = '000123'";
+  const QString before = committed(row);
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "vanished");
+    ui->shown.clear();
+    g_message = "";
+    std::optional<testsupport::OtherStation> other;
+    if (held) other.emplace(path("data/points"));
+    ui->expect(held ? "错误" : "数据库错误",
+               (held ? rt::Transaction::busyText() : rt::databaseGoneText()) + "\r\n客户资料没有保存。");
+    open("000123", [&](w_updusermsg* w) {
+      testsupport::Driver d(w);
+      d.type("sle_2", "李雷");
+      d.type("sle_13", "新号码");
+      if (held) ASSERT_TRUE(other->holdAll());
+      else moveDatabaseAway();
+      d.click("p_2");
+      EXPECT_TRUE(w->isClosing());
+    });
+    if (held) other.reset();
+    else putDatabaseBack();
+    EXPECT_TRUE(ui->allShown());
+    ASSERT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(ui->shown[0].icon, rt::Icon::StopSign);
+    EXPECT_EQ(g_message, "updusermsg_ok");
+    expectNothingHeld();
+    EXPECT_EQ(committed(row), before);
+  }
 }
 
 // The address the pick list would remember is not remembered when its COMMIT fails; the card

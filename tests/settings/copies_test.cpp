@@ -12,6 +12,7 @@
 #include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/commit_failure.h"
 #include "support/disk_full.h"
 #include "support/driver.h"
 #include "support/file_faults.h"
@@ -27,9 +28,9 @@ namespace {
 const QString kFailed = QStringLiteral("备份数据库|备份数据库文件失败!");
 const QString kDone = QStringLiteral("备份数据库|备份数据库文件成功!");
 const QString kOverDatabase = QStringLiteral("\r\r不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！");
-// The reason told when the temporary folder `folder` would not take the copy.
-QString scratchNotWritten(const QString& folder) {
-  return "\r\r数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(folder) + "，请检查该磁盘的剩余空间！";
+// The reason told when the temporary folder `folder` would not take the copy, and `why`.
+QString scratchNotWritten(const QString& folder, const QString& why) {
+  return "\r\r数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(folder) + "，" + why;
 }
 
 // A road that writes a copy of the database, run as the operator does with `target` chosen.
@@ -218,16 +219,29 @@ TEST_F(Copies, TheWorkingFileIsRefusedAsATarget) {
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
 }
 
-// The temporary folder where the copy is read into first will not take it (no such folder, or a
-// disk that is full): every road says that the backup failed and that the copy could not be
-// written there; no copy, no work file and no scratch file are left, and the next backup is made.
-TEST_F(Copies, ATemporaryFolderThatWillNotTakeTheCopySaysSo) {
+// The temporary folder where the copy is read into first will not take it: every road says that
+// the backup failed, that the copy could not be written there and why (no such folder, a file in
+// its place, a folder that refuses new files, a disk that is full); no copy, no work file and no
+// scratch file are left, and the next backup is made.
+TEST_F(Copies, ATemporaryFolderThatWillNotTakeTheCopySaysWhy) {
   QDir(dir.path()).mkpath("tmp");
+  QDir(dir.path()).mkpath("shut");
+  ASSERT_TRUE(QFile::setPermissions(path("shut"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+  QFile file(path("plain"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  enum Fault { None, Shut, Full };
   const struct {
     const char* what;
     QString folder;
-    bool full;
-  } cases[] = {{"no such folder", path("no/such/tmp"), false}, {"disk full", path("tmp"), true}};
+    Fault fault;
+    QString why;
+  } cases[] = {{"no such folder", path("no/such/tmp"), None, "该文件夹不存在！"},
+               {"below a file", path("plain/tmp"), None, "该文件夹不存在！"},
+               {"a file", path("plain"), None, "该路径不是文件夹！"},
+               {"no write permission", path("shut"), Shut, "该文件夹不允许写入！"},
+               {"disk full", path("tmp"), Full, "请检查该磁盘的剩余空间！"}};
   for (const auto& c : cases) {
     for (const Road& road : roads()) {
       SCOPED_TRACE(std::string(c.what) + ", " + road.name);
@@ -237,22 +251,25 @@ TEST_F(Copies, ATemporaryFolderThatWillNotTakeTheCopySaysSo) {
       {
         settings_test::TemporaryFolder tmp(c.folder);
         std::optional<testsupport::DiskFull> full;
+        std::optional<testsupport::PermissionBitsHold> bits;
         atClick = [&] {
-          if (c.full) full.emplace();
+          if (c.fault == Full) full.emplace();
+          if (c.fault == Shut) bits.emplace();
         };
         road.run(target);
         atClick = nullptr;
       }
-      EXPECT_EQ(boxes(), QStringList({kFailed + scratchNotWritten(c.folder)}));
+      EXPECT_EQ(boxes(), QStringList({kFailed + scratchNotWritten(c.folder, c.why)}));
       EXPECT_FALSE(QFileInfo::exists(target));
       EXPECT_FALSE(QFileInfo::exists(target + ".part"));
-      EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
+      for (const char* folder : {"tmp", "shut"}) EXPECT_EQ(QDir(path(folder)).entryList(QDir::Files), QStringList());
       expectNothingHeld();
       ui->shown.clear();
       road.run(target);
       EXPECT_TRUE(settings::isSystemDatabase(target));
     }
   }
+  QFile::setPermissions(path("shut"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
 }
 
@@ -302,28 +319,48 @@ TEST_F(Copies, ACopyHoldsOnlyCommittedWork) {
   EXPECT_EQ(committed("select count(*) from lsz where beiyong1 like '未提交%'"), "0");
 }
 
-// The settlement's backup is made, but another station keeps the day's state from being
-// written: one box says the backup failed, why, that the copy is written and the day not
-// marked; the copy stays, the day stays posted; a second click makes both.
-TEST_F(Copies, SettlementBackupWhoseStateCannotBeWrittenSaysBusy) {
-  sql("update xtcs set jdbz = 'f'");
-  g_srtx = "f";
-  settings_test::OtherStation other;
-  ASSERT_TRUE(other.hold());
-  settlement(path("usb/day"));
-  EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件失败!\r\r" + rt::Transaction::busyText() +
-                                  "\r\r备份文件已写好，但营业日尚未标记为已备份，请再点击“本地备份”。"}));
-  ASSERT_FALSE(ui->shown.empty());
-  EXPECT_EQ(ui->shown.back().icon, rt::Icon::Information);
-  EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
-  other.release();
-  EXPECT_EQ(committed("select jdbz from xtcs"), "f");
-  EXPECT_EQ(g_srtx, "f");
-  ui->shown.clear();
-  QFile::remove(path("usb/day"));
-  settlement(path("usb/day"));
-  EXPECT_EQ(boxes(), QStringList({kDone}));
-  EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
-  EXPECT_EQ(committed("select jdbz from xtcs"), "0");
-  EXPECT_EQ(g_srtx, "0");
+// The settlement's backup is made, but the day's state cannot be written: another station
+// holds the database, or the commit fails for a reason of its own. One box says the backup
+// failed, why, that the copy is written and that the day is not marked; the copy stays, the day
+// stays posted; a second click makes both.
+TEST_F(Copies, SettlementBackupWhoseStateCannotBeWrittenSaysWhy) {
+  const struct {
+    const char* what;
+    int commitFails;  // 0: another station holds the database
+    QString why;
+  } cases[] = {
+      {"another station", 0, rt::Transaction::busyText()},
+      {"disk full", SQLITE_FULL, "磁盘已满，数据不能写入！"},
+      {"I/O error", SQLITE_IOERR, "读写数据库文件出错！请与管理员联系。"},
+      {"read-only file", SQLITE_READONLY, "数据库文件只读，不能写入！请与管理员联系。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sql("update xtcs set jdbz = 'f'");
+    g_srtx = "f";
+    ui->shown.clear();
+    QFile::remove(path("usb/day"));
+    {
+      settings_test::OtherStation other;
+      if (c.commitFails) atClick = [&] { testsupport::failNextCommit(c.commitFails); };
+      else ASSERT_TRUE(other.hold());
+      settlement(path("usb/day"));
+      atClick = nullptr;
+    }
+    EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件失败!\r\r" + c.why +
+                                    "\r\r备份文件已写好，但营业日尚未标记为已备份，请再点击“本地备份”。"}));
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_EQ(ui->shown.back().icon, rt::Icon::Information);
+    EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
+    EXPECT_EQ(committed("select jdbz from xtcs"), "f");
+    EXPECT_EQ(g_srtx, "f");
+    expectNothingHeld();
+    ui->shown.clear();
+    QFile::remove(path("usb/day"));
+    settlement(path("usb/day"));
+    EXPECT_EQ(boxes(), QStringList({kDone}));
+    EXPECT_TRUE(settings::isSystemDatabase(path("usb/day")));
+    EXPECT_EQ(committed("select jdbz from xtcs"), "0");
+    EXPECT_EQ(g_srtx, "0");
+  }
 }

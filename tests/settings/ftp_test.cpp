@@ -4,10 +4,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
 
 #include "support/fakes/fake_session.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/commit_failure.h"
 #include "support/driver.h"
 #include "support/other_station.h"
 #include "varnel/settings/check_return_code.h"
@@ -180,39 +185,48 @@ TEST_F(Ftp, UploadWhoseStateUpdateChangesNoRowIsAFailure) {
   EXPECT_EQ(scalar("select jdbz from xtcs"), "3");
 }
 
-// Another station holding the database when the transfer is done: the busy box, not the
-// backup's failure, and the day state stays pending; nothing is held.
-TEST_F(Ftp, AStateUpdateAnotherStationHeldUpSaysSo) {
+// The day's mark fails after the upload: another station holds the database when the transfer
+// is done, or the mark's commit fails for a reason of its own (a full disk, an I/O error, a
+// read-only file). One box says the backup failed, why, and that the copy is on the server with
+// the day unmarked; the day stays pending and nothing is held.
+TEST_F(Ftp, AStateUpdateThatFailsSaysWhy) {
   testsupport::OtherStation other(path("data/points"));
   QFile local(path("data/tolldb.mdb"));
   ASSERT_TRUE(local.open(QIODevice::WriteOnly));
   local.write(QByteArray(100, 'x'));
   local.close();
   settingsFor("ftp.example");
-  for (const char* name : {"w_ezftp", "w_ftp"}) {
-    SCOPED_TRACE(name);
-    sql("update xtcs set jdbz = 'f'");
-    g_srtx = "f";
-    ui->shown.clear();
-    rt::Window* w = QString(name) == "w_ftp" ? static_cast<rt::Window*>(openPlain<w_ftp>(name))
-                                             : static_cast<rt::Window*>(openPlain<w_ezftp>(name));
-    // the other station begins writing while the file travels
-    bool held = false;
-    server->during = [&] {
-      if (!held) held = other.hold();
-    };
-    // one box: the backup failed, why, and that the copy is on the server with the day unmarked
-    ui->expect("备份数据库", "备份数据库文件失败!\r\r" + rt::Transaction::busyText() +
-                                 "\r\r备份文件已传到服务器，但营业日尚未标记为已备份，请再备份一次。");
-    testsupport::Driver(w).click(QString(name) == "w_ftp" ? "cb_1" : "cb_2");
-    other.release();
-    server->during = nullptr;
-    EXPECT_TRUE(ui->allShown());
-    EXPECT_EQ(ui->shown.size(), 1u);
-    EXPECT_EQ(g_srtx, "f");
-    EXPECT_EQ(committed("select jdbz from xtcs"), "f");
-    expectNothingHeld();
-    testsupport::closeAllWindows();
+  const std::pair<int, QString> failures[] = {{0, rt::Transaction::busyText()},
+                                              {SQLITE_FULL, "磁盘已满，数据不能写入！"},
+                                              {SQLITE_IOERR, "读写数据库文件出错！请与管理员联系。"},
+                                              {SQLITE_READONLY, "数据库文件只读，不能写入！请与管理员联系。"}};
+  for (const auto& [code, why] : failures) {
+    for (const char* name : {"w_ezftp", "w_ftp"}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(code));
+      sql("update xtcs set jdbz = 'f'");
+      g_srtx = "f";
+      ui->shown.clear();
+      rt::Window* w = QString(name) == "w_ftp" ? static_cast<rt::Window*>(openPlain<w_ftp>(name))
+                                               : static_cast<rt::Window*>(openPlain<w_ezftp>(name));
+      // while the file travels: the other station begins writing, or the next commit will fail
+      bool held = false;
+      server->during = [&, c = code] {
+        if (c) testsupport::failNextCommit(c);
+        else if (!held) held = other.hold();
+      };
+      ui->expect("备份数据库", "备份数据库文件失败!\r\r" + why +
+                                   "\r\r备份文件已传到服务器，但营业日尚未标记为已备份，请再备份一次。");
+      testsupport::Driver(w).click(QString(name) == "w_ftp" ? "cb_1" : "cb_2");
+      other.release();
+      server->during = nullptr;
+      testsupport::failNextCommit(0);
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 1u);
+      EXPECT_EQ(g_srtx, "f");
+      EXPECT_EQ(committed("select jdbz from xtcs"), "f");
+      expectNothingHeld();
+      testsupport::closeAllWindows();
+    }
   }
 }
 

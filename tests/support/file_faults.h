@@ -32,6 +32,20 @@ class SlowFolder {
   static long slowed();
 };
 
+// While the object lives, the file calls of this thread are held to the files' permission bits
+// also when the tests run as root (its right to pass over them is set aside), so that a folder
+// without write permission refuses new files as it does for an operator.
+class PermissionBitsHold {
+ public:
+  PermissionBitsHold();
+  ~PermissionBitsHold();
+  PermissionBitsHold(const PermissionBitsHold&) = delete;
+  PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
 // From now on the process ends itself with `_exit(kKilledExit)` at the k-th step.
 void killAtStep(long k);
 // Stops counting; the number of steps counted since killAtStep.

@@ -131,6 +131,14 @@ void StartFolder::expectNothingHeld() {
 
 QString StartFolder::path(const QString& relative) const { return dir.path() + "/" + relative; }
 
+void StartFolder::moveDatabaseAway() { ASSERT_TRUE(QFile::rename(path("data/points"), path("data/points.kept"))); }
+
+void StartFolder::putDatabaseBack() {
+  rt::sqlca().Disconnect();
+  ASSERT_TRUE(QFile::rename(path("data/points.kept"), path("data/points")));
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+}
+
 void expectNoOpenTransaction(const char* when) {
   rt::Transaction& t = rt::sqlca();
   EXPECT_EQ(t.openUnits(), 0) << "a unit of work is left open " << when;

@@ -40,6 +40,10 @@ class StartFolder : public ::testing::Test {
   // Expects the database error box a COMMIT refused for a full disk gives.
   void expectDiskFullBox() { ui->expect("数据库错误", "磁盘已满，数据不能写入！"); }
   QString path(const QString& relative) const;
+  // The database file is moved away under the open connection (it is gone for the station),
+  // and put back with sqlca connected to it again.
+  void moveDatabaseAway();
+  void putDatabaseBack();
 
   QTemporaryDir dir;
   QString oldCwd;

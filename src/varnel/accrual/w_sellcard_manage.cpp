@@ -106,9 +106,9 @@ void w_sellcard_manage::sle_1_modified() {
   customer::selectRow(id, row);  // the read ends before any box
   const long code = t.SQLCode;
   if (code < 0) {
+    // a failed read decides nothing: the fields stay as they were, and with the flag down OK
+    // opens nothing on what they show
     show_card_read_failure(t);
-    // the card shown before is not the number typed: nothing is topped up on it
-    clearFields();
     sle_1->setFocus();
     return;
   }

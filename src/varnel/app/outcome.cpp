@@ -16,7 +16,7 @@ void show_failure(const Outcome& o, const std::optional<rt::Notice>& box) {
   const QString after = o.stored.isEmpty() ? QString() : "\r\n" + o.stored;
   if (o.busy) rt::Show({"错误", rt::Transaction::busyText() + after, rt::Icon::StopSign});
   else if (o.gone) rt::Show({"数据库错误", rt::databaseGoneText() + after, rt::Icon::StopSign});
-  else if (box) rt::Show(*box);
+  else if (box) rt::Show({box->title, box->text + after, box->icon});
   else if (!o.error.isEmpty()) rt::Show({"数据库错误", o.error + after, rt::Icon::Information});
 }
 

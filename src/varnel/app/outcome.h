@@ -52,9 +52,9 @@ struct Outcome {
 
 // The one way a failure is shown: the busy text under "错误" whenever another station held
 // the database; otherwise the window's own failure box when it has one, else the database's
-// text under "数据库错误". Nothing for a failure without text and no box of its own. The busy
-// text, the vanished database's and the database's own are followed by what was and was not
-// stored (`stored`), when the outcome says.
+// text under "数据库错误". Nothing for a failure without text and no box of its own. Whichever
+// box is shown, its text is followed by what was and was not stored (`stored`), when the
+// outcome says.
 void show_failure(const Outcome& o, const std::optional<rt::Notice>& box = std::nullopt);
 
 // A look-up whose failure is told: Row, None (nothing shown: the caller says "does not

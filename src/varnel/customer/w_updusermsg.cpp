@@ -363,9 +363,12 @@ void w_updusermsg::p_2_clicked() {
   }
   if (o.posted()) {
     rt::MessageBox("提示!", "客户信息修改成功!");
+  } else if (o.busy || o.gone) {
+    // one box: why, and that nothing was saved
+    show_failure(o.with_stored("客户资料没有保存。"));
   } else {
     // the database's reason first, then the window's own failure box
-    if (!o.busy) show_failure(o);
+    show_failure(o);
     show_failure(o, rt::Notice{"错误!", "客户信息修改失败!", rt::Icon::StopSign});
   }
   moveFocus(p_1);

@@ -1,5 +1,7 @@
 #include "varnel/settings/dbfile.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -41,24 +43,41 @@ QString freeNameBeside(const QString& path, const QString& stamp) {
 rt::DbResult copyDatabase(const QString& target) { return rt::writeCopy(rt::sqlca(), target); }
 
 void tellFailure(const QString& title, const Outcome& o, const QString& failure) {
-  // work another station kept from being done is a failure too: the operator reads both, and
+  // one box: the failure, why (another station, the file gone, the database's own reason) and
   // what was stored all the same
-  if (o.busy) {
-    QString text = failure + "\r\r" + rt::Transaction::busyText();
-    if (!o.stored.isEmpty()) text += "\r\r" + o.stored;
-    rt::MessageBox(title, text, rt::Icon::Information);
-  } else {
-    show_failure(o, rt::Notice{title, failure, rt::Icon::Information});
+  QString text = failure;
+  const QString why = o.busy ? rt::Transaction::busyText() : o.gone ? rt::databaseGoneText() : o.error;
+  for (const QString& part : {why, o.stored})
+    if (!part.isEmpty()) text += "\r\r" + part;
+  rt::MessageBox(title, text, rt::Icon::Information);
+}
+
+namespace {
+// Why the temporary folder would not take the copy, by the failure of the file call: the
+// folder is missing, is no folder or refuses new files; a write that failed is the disk's space.
+QString scratchFault(const rt::DbResult& r) {
+  switch (r.err) {
+    case ENOENT:
+    case ENOTDIR: {
+      const QFileInfo folder(rt::scratchFolder());
+      return folder.exists() && !folder.isDir() ? "该路径不是文件夹！" : "该文件夹不存在！";
+    }
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "该文件夹不允许写入！";
+    default:
+      return "请检查该磁盘的剩余空间！";
   }
 }
+}  // namespace
 
 QString copyFailureReason(const rt::DbResult& r) {
   switch (r.cause) {
     case rt::DbResult::Cause::TargetIsDatabase:
       return "不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！";
     case rt::DbResult::Cause::ScratchNotWritten:
-      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) +
-             "，请检查该磁盘的剩余空间！";
+      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" + scratchFault(r);
     case rt::DbResult::Cause::Other:
       break;
   }
