@@ -12,6 +12,7 @@
 #include "varnel/accrual/accrual.h"
 #include "varnel/accrual/posting.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/station_row.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
@@ -558,6 +559,8 @@ accrual::Sale w_addvalue::wf_sale() const {
 }
 
 int w_addvalue::p_2_clicked() {
+  // the day's limits are the station row's: one the start could not read is read first
+  if (!station_row::ready()) return -1;
   accrual::Sale sale = wf_sale();
   const Outcome checked = accrual::check_sale(sale);
   if (checked.failed()) {
