@@ -265,15 +265,14 @@ void w_addvalue::wf_discount_gate() {
 
 w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   customer::Row r;
-  customer::selectRow(vg_cardno, r);
-  const long code = rt::sqlca().SQLCode;
-  if (code < 0) {
+  const rt::Found f = customer::selectRow(vg_cardno, r);
+  if (f == rt::Found::Failed) {
     // another station holds the database: a typed number can be tried again once it is done
     if (show_card_read_failure(rt::sqlca()) && typed) return wf_unread();
     Close();
     return Closed;
   }
-  if (code == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在!");
     return wf_refuse(typed, sle_1);
   }
