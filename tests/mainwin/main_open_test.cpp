@@ -376,8 +376,8 @@ TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
     QString opens;      // with the row read: card numbers are typed, so no swipe
     bool refreshFirst;  // a refresh of the timer reads the row before the entry
   } cases[] = {
-      {"p_4", "w_addvalue", false}, {"p_2", "w_usepoint", false}, {"p_3", "w_sellcard", false},
-      {"p_5", "w_manage", false},   {"p_8", "w_query", false},    {"p_6", "w_setup", false},
+      {"p_4", "w_addvalue", false},       {"p_2", "w_usepoint", false}, {"p_3", "w_sellcard", false},
+      {"p_5", "w_manage", false},         {"p_8", "w_query", false},    {"p_6", "w_setup", false},
       {"st_12", "w_birthdaybook", false}, {"p_4", "w_addvalue", true},
   };
   for (const Case& c : cases) {
@@ -418,11 +418,13 @@ TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
       EXPECT_EQ(opened(), QStringList());
       testsupport::expectNoOpenTransaction("after an entry on a held database");
     }
-    // free, or read by the refresh (the entry then reads nothing): the row decides
-    {
-      testsupport::HeldFrom held(other, c.refreshFirst ? "from xtcs" : "no such statement");
+    // free, or read by the refresh: the row decides; after the refresh the entry reads nothing
+    if (c.refreshFirst) {
+      testsupport::HeldFrom held(other, "from xtcs");
       d.click(c.entry);
       EXPECT_FALSE(held.took());
+    } else {
+      d.click(c.entry);
     }
     EXPECT_EQ(opened(), QStringList({c.opens}));
     EXPECT_EQ(g_hkbz, "1");

@@ -12,12 +12,11 @@ rt::Found read(bool withCardInput) {
   QString name, jdbz, hkbz;
   rt::DateTime xtrq;
   std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  const rt::Found f =
-      withCardInput
-          ? t.Lookup("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
-                     {name, xtrq, jdbz, qiyou, chaiyou, hkbz})
-          : t.Lookup("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
-                     {name, xtrq, jdbz, qiyou, chaiyou});
+  const rt::Found f = withCardInput
+                          ? t.Lookup("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs",
+                                     {}, {name, xtrq, jdbz, qiyou, chaiyou, hkbz})
+                          : t.Lookup("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
+                                     {name, xtrq, jdbz, qiyou, chaiyou});
   if (f == rt::Found::Failed) {
     // the refresh of a row read keeps the values it had, as read
     if (withCardInput) g_xtcs_unread = true;
