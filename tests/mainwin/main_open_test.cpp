@@ -8,6 +8,9 @@
 #include "mainwin/mainwin_fixture.h"
 #include "rt/environment.h"
 #include "rt/profile.h"
+#include "support/driver.h"
+#include "support/held_from.h"
+#include "support/other_station.h"
 #include "varnel/mainwin/functions.h"
 
 using namespace mainwin_test;
@@ -360,4 +363,73 @@ TEST_F(MainWin, AStartThatCannotWriteSaysSoOnce) {
   EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
   testsupport::expectNoOpenTransaction("with the main window open");
   EXPECT_EQ(scalar("select count(*) from sqlite_master where name = 'idx_shengri'"), "1");
+}
+
+// The start could not read the station's row (another station took the database at that
+// read): its card input mode, reminder days and limits decide nothing. An entry whose windows
+// act on them reads the row first: busy while the database is still held, nothing opened;
+// once free, the row's values decide. A refresh that reads the row makes it read as well.
+TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
+  sql("UPDATE xtcs SET jdbz = '7', hkbz = 1, limt_qiyou = 200");
+  struct Case {
+    const char* entry;
+    QString opens;      // with the row read: card numbers are typed, so no swipe
+    bool refreshFirst;  // a refresh of the timer reads the row before the entry
+  } cases[] = {
+      {"p_4", "w_addvalue", false},       {"p_2", "w_usepoint", false}, {"p_3", "w_sellcard", false},
+      {"p_5", "w_manage", false},         {"p_8", "w_query", false},    {"p_6", "w_setup", false},
+      {"st_12", "w_birthdaybook", false}, {"p_4", "w_addvalue", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + (c.refreshFirst ? " after a refresh" : ""));
+    testsupport::closeAllWindows();
+    // as the program starts: nothing read yet
+    g_hkbz.clear();
+    g_srtx.clear();
+    g_limt_qiyou.reset();
+    testsupport::OtherStation other(path("data/points"));
+    ui->setLenient(true);
+    class main* w = nullptr;
+    {
+      testsupport::HeldFrom held(other, "lint_chaiyou , hkbz from xtcs");
+      w = openMain();
+      EXPECT_TRUE(held.took());
+      other.release();
+    }
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(ui->shown.empty());
+    EXPECT_EQ(ui->shown.front().text, rt::Transaction::busyText());
+    ui->setLenient(false);
+    ui->shown.clear();
+    testsupport::Driver d(w);
+    opened().clear();
+    if (c.refreshFirst) {
+      g_message = "sell_ok";
+      w->onTimer();
+      EXPECT_TRUE(ui->shown.empty());
+    } else {
+      testsupport::HeldFrom held(other, "from xtcs");
+      ui->expect("错误", rt::Transaction::busyText());
+      d.click(c.entry);
+      EXPECT_TRUE(held.took());
+      other.release();
+      EXPECT_TRUE(ui->allShown());
+      EXPECT_EQ(ui->shown.size(), 1u);
+      EXPECT_EQ(opened(), QStringList());
+      testsupport::expectNoOpenTransaction("after an entry on a held database");
+    }
+    // free, or read by the refresh: the row decides; after the refresh the entry reads nothing
+    if (c.refreshFirst) {
+      testsupport::HeldFrom held(other, "from xtcs");
+      d.click(c.entry);
+      EXPECT_FALSE(held.took());
+    } else {
+      d.click(c.entry);
+    }
+    EXPECT_EQ(opened(), QStringList({c.opens}));
+    EXPECT_EQ(g_hkbz, "1");
+    EXPECT_EQ(g_srtx, "7");
+    ASSERT_TRUE(g_limt_qiyou.has_value());
+    EXPECT_EQ(rt::String(*g_limt_qiyou, "0"), "200");
+  }
 }

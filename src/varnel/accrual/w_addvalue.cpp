@@ -12,6 +12,7 @@
 #include "varnel/accrual/accrual.h"
 #include "varnel/accrual/posting.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/station_row.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/card/card.h"
@@ -264,15 +265,14 @@ void w_addvalue::wf_discount_gate() {
 
 w_addvalue::LoadResult w_addvalue::wf_load(bool typed) {
   customer::Row r;
-  customer::selectRow(vg_cardno, r);
-  const long code = rt::sqlca().SQLCode;
-  if (code < 0) {
+  const rt::Found f = customer::selectRow(vg_cardno, r);
+  if (f == rt::Found::Failed) {
     // another station holds the database: a typed number can be tried again once it is done
     if (show_card_read_failure(rt::sqlca()) && typed) return wf_unread();
     Close();
     return Closed;
   }
-  if (code == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在!");
     return wf_refuse(typed, sle_1);
   }
@@ -558,6 +558,8 @@ accrual::Sale w_addvalue::wf_sale() const {
 }
 
 int w_addvalue::p_2_clicked() {
+  // the day's limits are the station row's: one the start could not read is read first
+  if (!station_row::ready()) return -1;
   accrual::Sale sale = wf_sale();
   const Outcome checked = accrual::check_sale(sale);
   if (checked.failed()) {

@@ -103,16 +103,15 @@ void w_sellcard_manage::sle_1_modified() {
   }
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
-  customer::selectRow(id, row);  // the read ends before any box
-  const long code = t.SQLCode;
-  if (code < 0) {
+  const rt::Found f = customer::selectRow(id, row);  // the read ends before any box
+  if (f == rt::Found::Failed) {
     // a failed read decides nothing: the fields stay as they were, and with the flag down OK
     // opens nothing on what they show
     show_card_read_failure(t);
     sle_1->setFocus();
     return;
   }
-  if (code == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在! 请重新输入!", rt::Icon::StopSign);
     clearFields();
     sle_1->setFocus();

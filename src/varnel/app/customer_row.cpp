@@ -41,8 +41,8 @@ rt::Date birthdayDate(const QString& text) {
   return {};
 }
 
-void selectRow(const QString& id, Row& r) {
-  rt::sqlca().SelectInto(
+rt::Found selectRow(const QString& id, Row& r) {
+  return rt::sqlca().Lookup(
       "SELECT name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, "
       "bz, zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm FROM sell_user WHERE id = ?",
       {id}, {r.name, r.xb,   r.nl,   r.zz,           r.dw,    r.cphm, r.gddh,   r.shouji, r.shengri,

@@ -2,6 +2,7 @@
 // The customer row of sell_user as the windows read it, and its texts as they show them.
 #include <QString>
 
+#include "rt/sql.h"
 #include "rt/values.h"
 
 namespace customer {
@@ -37,8 +38,9 @@ struct ReadCard {
   bool readAgain(const QString& shown) const { return loaded.isEmpty() && !unread.isEmpty() && shown == unread; }
 };
 
-// Looks up card id's customer row of sell_user through sqlca; SQLCode tells how it went (100:
-// no such card). A read it opens is ended; one open before is its owner's.
-void selectRow(const QString& id, Row& r);
+// Looks up card id's customer row of sell_user through sqlca: Row (r holds it), None (no such
+// card) or Failed (sqlca tells why; r decides nothing). A read it opens is ended; one open
+// before is its owner's.
+[[nodiscard]] rt::Found selectRow(const QString& id, Row& r);
 
 }  // namespace customer

@@ -11,6 +11,7 @@ QString g_start_date, g_end_date, g_message;
 int g_valid = 0;
 int g_unit = 0;
 std::optional<rt::Decimal> g_limt_qiyou, g_limt_chaiyou;
+bool g_xtcs_unread = false;
 int vk_tab = 9;
 int vk_shift = 16;
 
@@ -37,6 +38,7 @@ void reset_globals() {
   g_unit = 0;
   g_limt_qiyou.reset();
   g_limt_chaiyou.reset();
+  g_xtcs_unread = false;
   vk_tab = 9;
   vk_shift = 16;
 }

@@ -35,6 +35,9 @@ extern int g_unit;
 // daily fuel-money limits of petrol and diesel cards; none when xtcs holds null
 extern std::optional<rt::Decimal> g_limt_qiyou;
 extern std::optional<rt::Decimal> g_limt_chaiyou;
+// the last read of xtcs failed: the values above are not known to be the row's
+// (varnel/app/station_row.h reads it again)
+extern bool g_xtcs_unread;
 extern int vk_tab;
 extern int vk_shift;
 

@@ -75,16 +75,15 @@ void w_testcard::onOpen() {
     return;
   }
   customer::Row row;
-  customer::selectRow(vg_cardno, row);
+  const rt::Found f = customer::selectRow(vg_cardno, row);
   const auto& [name, xb, nl, zz, dw, cphm, gddh, shouji, shengri, qtxx, yxyg, jfcs, scye, ye, khrq, scfsrq, valid, bz,
                zjlx, zjhm, srlx, changshengri, jyklx, khlx, bm] = row;
-  const long code = rt::sqlca().SQLCode;
-  if (code < 0) {
+  if (f == rt::Found::Failed) {
     show_card_read_failure(rt::sqlca());
     Close();
     return;
   }
-  if (code == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在!");
     Close();
     return;

@@ -78,9 +78,9 @@ Outcome replaceCard(const Replacement& r, customer::Row& lostRow, bool& read) {
   if (!unit.open()) return Outcome::fail(t);
   // the new number still free, the lost card still there: its stored row is what moves
   if (Outcome free = numberFree(t, r.fresh); !free.posted()) return free;
-  customer::selectRow(r.lost, lostRow);
-  if (t.SQLCode == 100) return Outcome::refuse(LostGone, "提示", "卡号不存在!");
-  if (t.SQLCode != 0) return Outcome::fail(t);
+  const rt::Found f = customer::selectRow(r.lost, lostRow);
+  if (f == rt::Found::None) return Outcome::refuse(LostGone, "提示", "卡号不存在!");
+  if (f == rt::Found::Failed) return Outcome::fail(t);
   read = true;
   if (t.Exec("update sell_user SET ye =0.00 , scfsrq =? , bz ='3' WHERE sell_user.id =?", {r.when, r.lost}) != 0 ||
       t.SQLNRows != 1)

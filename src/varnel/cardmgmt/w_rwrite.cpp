@@ -186,8 +186,7 @@ void w_rwrite::sle_1_modified() {
   if (rt::Len(id) != 6) return refuse("卡号必须为六位!", true);
   if (!rt::IsNumber(id)) return refuse("卡号必须为数字!", true);
   customer::Row row;
-  customer::selectRow(id, row);
-  const rt::Found f = rt::found(rt::sqlca().SQLCode);
+  const rt::Found f = customer::selectRow(id, row);
   if (f == rt::Found::None) return refuse("该卡号不存在!", true);
   if (f == rt::Found::Failed) {
     // told; the form stays as it was and the save reads the card again

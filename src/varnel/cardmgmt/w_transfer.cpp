@@ -48,8 +48,7 @@ void w_transfer::onOpen() {
 
 rt::Found w_transfer::read_lost(QString id) {
   rt::Transaction& t = rt::sqlca();
-  customer::selectRow(id, v_user);
-  const rt::Found f = rt::found(t.SQLCode);
+  const rt::Found f = customer::selectRow(id, v_user);
   lost_.clear();
   if (f == rt::Found::Failed) {
     // told; the card is read again when OK is pressed

@@ -105,8 +105,7 @@ void w_updcard::sle_1_modified() {
 rt::Found w_updcard::load(QString id) {
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
-  customer::selectRow(id, row);
-  const rt::Found f = rt::found(t.SQLCode);
+  const rt::Found f = customer::selectRow(id, row);
   if (f == rt::Found::Failed) {
     // told, and the card counts as not read: the next confirm reads it again
     show_read_failure(t);

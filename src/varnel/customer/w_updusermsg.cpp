@@ -188,8 +188,8 @@ bool w_updusermsg::load(const QString& v_userid, bool typed) {
 
 bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
   rt::Transaction& t = rt::sqlca();
-  customer::selectRow(v_userid, row);
-  if (t.SQLCode < 0) {
+  const rt::Found f = customer::selectRow(v_userid, row);
+  if (f == rt::Found::Failed) {
     // another station holds the database: said once, and the card is not taken (nothing is
     // loaded, as for a card not found; the number can be given again); any other failure
     // closes the window
@@ -197,7 +197,7 @@ bool w_updusermsg::readCard(const QString& v_userid, customer::Row& row) {
     else Close();
     return false;
   }
-  if (t.SQLCode == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在!");
     moveFocus(sle_1);
     return false;

@@ -126,14 +126,14 @@ void w_usermsg::onOpen() {
 
   rt::Transaction& t = rt::sqlca();
   customer::Row row;
-  customer::selectRow(v_userid, row);
-  if (t.SQLCode < 0) {
+  const rt::Found f = customer::selectRow(v_userid, row);
+  if (f == rt::Found::Failed) {
     // the busy text once: the rights read has just told it when it failed too
     if (rights.read || !t.busy()) show_card_read_failure(t);
     Close();
     return;
   }
-  if (t.SQLCode == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在!");
     Close();
     return;

@@ -18,6 +18,7 @@
 #include "rt/values.h"
 #include "varnel/app/globals.h"
 #include "varnel/app/outcome.h"
+#include "varnel/app/station_row.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
 #include "varnel/calendar/birthday.h"
@@ -215,9 +216,6 @@ bool main::stamp_business_date() {
 
 void main::read_station() {
   rt::Transaction& t = rt::sqlca();
-  QString name, jdbz, hkbz;
-  rt::DateTime xtrq;
-  std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
   QStringList operators;
   // the failures of the reads, shown in their order once the cursor is closed
   std::vector<Outcome> failures;
@@ -225,14 +223,12 @@ void main::read_station() {
     if (rc < 0) failures.push_back(Outcome::fail(t));
     return rc;
   };
-  long rc = 0;
   {
-    rc = noted(t.SelectInto("select name , current_data , jdbz , limt_qiyou , lint_chaiyou , hkbz from xtcs", {},
-                            {name, xtrq, jdbz, qiyou, chaiyou, hkbz}));
-    // the operator filter; a failure of the settings row is told a second time before it
-    if (rc < 0) {
-      const Outcome again = failures.back();
-      failures.push_back(again);
+    // a row that cannot be read now stays unread: it is read again before its values are used
+    if (station_row::read() == rt::Found::Failed) {
+      // told a second time before the operator filter's failures
+      failures.push_back(Outcome::fail(t));
+      failures.push_back(failures.back());
     }
     rt::Cursor czy_cur(t, "SELECT name FROM oper WHERE flag ='0' order by id DESC");
     if (noted(czy_cur.Open()) == 0) {
@@ -244,14 +240,6 @@ void main::read_station() {
       }
       czy_cur.Close();
     }
-  }
-  if (rc == 0) {
-    xt_name = name;
-    g_xtrq = xtrq;
-    g_srtx = jdbz;
-    g_limt_qiyou = qiyou;
-    g_limt_chaiyou = chaiyou;
-    g_hkbz = hkbz;
   }
   for (const Outcome& o : failures) show_failure(o);
   st_1->setText(xt_name + "客户积分管理系统");
@@ -315,6 +303,9 @@ bool main::rebuild_shengri_tmp() {
 }
 
 void main::birthday_refill(bool refresh) {
+  // the reminder days of a row that cannot be read decide nothing; the read that left it
+  // unread was told
+  if (!station_row::ready(false)) return;
   int n = rt::Integer(g_srtx);
   // refilled only when who is listed can have changed
   if (refresh) refresh_shengritmp(n);
@@ -473,18 +464,8 @@ void main::timer_refresh() {
   rt::Transaction& t = rt::sqlca();
 
   st_1->setText(xt_name + "客户积分管理系统");
-  QString name, jdbz;
-  rt::DateTime xtrq;
-  std::optional<rt::Decimal> qiyou, chaiyou;  // null stays null
-  const rt::Found f = t.Lookup("select name , current_data , jdbz , limt_qiyou , lint_chaiyou from xtcs", {},
-                               {name, xtrq, jdbz, qiyou, chaiyou});
-  if (f == rt::Found::Row) {
-    xt_name = name;
-    g_xtrq = xtrq;
-    g_srtx = jdbz;
-    g_limt_qiyou = qiyou;
-    g_limt_chaiyou = chaiyou;
-  }
+  // the card input mode stays as the start read it; a row the start could not read is read whole
+  const rt::Found f = station_row::read(false);
   // while another station holds the database the list, its caption and the figures stay as
   // last read, without a box from the timer; the signals are taken all the same
   const Outcome failed = f == rt::Found::Failed ? Outcome::fail(t) : Outcome::post();

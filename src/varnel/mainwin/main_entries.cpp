@@ -15,6 +15,7 @@
 #include "rt/ui.h"
 #include "rt/values.h"
 #include "varnel/app/globals.h"
+#include "varnel/app/station_row.h"
 #include "varnel/app/varnel.h"
 #include "varnel/mainwin/functions.h"
 #include "varnel/mainwin/main.h"
@@ -28,23 +29,25 @@ bool managerLevel() { return g_lev == "9" || g_lev == "0" || g_lev == "8"; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Entries
+// Entries: the windows behind them act on the station's row (the card input mode, the day's
+// limits, the day's state and date, the reminder days), so a row the start could not read is
+// read first
 
 void main::p_4_clicked() {
   p_4->setPictureName("image\\tjjf_1.gif");
   vg_open_flag = "w_addvalue";
-  if (!prems_granted(1, {kTitle, "该用户没有添加积分的权限！"})) return;
+  if (!prems_granted(1, {kTitle, "该用户没有添加积分的权限！"}) || !station_row::ready()) return;
   rt::Open(g_hkbz == "1" ? "w_addvalue" : "w_readcard");
 }
 
 void main::p_2_clicked() {
   vg_open_flag = "w_post";
-  if (!prems_granted(2, {kTitle, "该用户没有使用积分卡的权限！"})) return;
+  if (!prems_granted(2, {kTitle, "该用户没有使用积分卡的权限！"}) || !station_row::ready()) return;
   rt::Open(g_hkbz == "1" ? "w_usepoint" : "w_readcard");
 }
 
 void main::p_3_clicked() {
-  if (!prems_granted(3, {kTitle, "该用户没有发放积分卡的权限！"})) return;
+  if (!prems_granted(3, {kTitle, "该用户没有发放积分卡的权限！"}) || !station_row::ready()) return;
   rt::Open("w_sellcard");
 }
 
@@ -54,22 +57,27 @@ void main::p_5_clicked() {
     rt::MessageBox(kTitle, "该用户没有积分卡管理的权限！");
     return;
   }
+  if (!station_row::ready()) return;
   rt::Open("w_manage");
 }
 
 void main::p_8_clicked() {
   p_8->setPictureName("image\\xxcx_1.gif");
+  if (!station_row::ready()) return;
   rt::Open("w_query");
 }
 
 void main::p_6_clicked() {
   p_6->setPictureName("image\\button_set1.gif");
+  if (!station_row::ready()) return;
   rt::Open("w_setup");
 }
 
 void main::p_10_clicked() { rt::Open("w_sms"); }
 
-void main::st_12_clicked() { rt::Open("w_birthdaybook"); }
+void main::st_12_clicked() {
+  if (station_row::ready()) rt::Open("w_birthdaybook");
+}
 
 QString main::help_file() { return rt::joinPath(current_dir, "help\\help.html"); }
 

@@ -251,9 +251,8 @@ void w_usepoint::setEntryEnabled(bool on) {
 
 w_usepoint::Lookup w_usepoint::lookup(bool typed) {
   customer::Row r;
-  customer::selectRow(vg_cardno, r);  // the read ends before any box
-  const long code = rt::sqlca().SQLCode;
-  if (code < 0) {
+  const rt::Found f = customer::selectRow(vg_cardno, r);  // the read ends before any box
+  if (f == rt::Found::Failed) {
     // another station holds the database: a typed number can be tried again once it is done
     if (show_card_read_failure(rt::sqlca()) && typed) {
       setEntryEnabled(false);
@@ -264,7 +263,7 @@ w_usepoint::Lookup w_usepoint::lookup(bool typed) {
     Close();
     return Lookup::ReadFailed;
   }
-  if (code == 100) {
+  if (f == rt::Found::None) {
     rt::MessageBox("提示", "卡号不存在!");
     refuseCard(typed, sle_1);
     return Lookup::NotFound;
