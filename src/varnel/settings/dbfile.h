@@ -32,10 +32,10 @@ rt::DbResult copyDatabase(const QString& target);
 void tellCopy(const QString& title, const rt::DbResult& r, const QString& success, const QString& failure);
 // A copy's failure alone, in an information box under `title`: the failure text, followed by
 // why where it is known (another station held the database, the target is the database in
-// use, the temporary folder would not take the copy).
+// use, the temporary folder would not take the copy, and what is wrong with it).
 void tellFailure(const QString& title, const rt::DbResult& r, const QString& failure);
-// The same for the failure of a step after the copy: when another station held the database,
-// the failure text, the busy text and what was stored (`o.stored`) in one box.
+// The same for the failure of a step after the copy: the failure text, why (another station,
+// the database file gone, the database's own reason) and what was stored (`o.stored`) in one box.
 void tellFailure(const QString& title, const Outcome& o, const QString& failure);
 // The reason told after a copy's failure text; empty when none is known.
 QString copyFailureReason(const rt::DbResult& r);
