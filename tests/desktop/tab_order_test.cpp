@@ -36,7 +36,7 @@ struct Walk {
 
 struct Grid {
   const char* window;
-  std::vector<const char*> columns;  // the grid's input columns in their tab order
+  std::vector<const char*> columns;                              // the grid's input columns in their tab order
   std::vector<std::pair<const char*, const char*>> values = {};  // what the first row must hold to be left
 };
 
@@ -124,7 +124,8 @@ void walk(rt::Window* w, const Walk& c) {
       QWidget* at = stops[size_t(to)];
       if (const auto before = textOf(at)) {
         keyOnFocus(Qt::Key_X);
-        EXPECT_NE(textOf(at).value_or(*before), *before) << "a letter typed after Tab missed " << at->objectName().toStdString();
+        EXPECT_NE(textOf(at).value_or(*before), *before)
+            << "a letter typed after Tab missed " << at->objectName().toStdString();
         restore(at, *before);
       }
     }
@@ -200,7 +201,9 @@ const Walk kWalks[] = {
      nullptr,
      {"sle_1", "sle_2", "ddlb_3", "sle_4", "ddlb_4", "ddlb_5", "ddlb_7", "sle_3", "ddlb_cphm", "sle_cphm", "ddlb_klx",
       "ddlb_cllx", "sle_dwdh", "sle_shouji", "ddlb_zz", "ddlb_xyyg", "p_2"}},
-    {"w_addvalue", nullptr, {"sle_10", "ddlb_2", "sle_beizhu", "sle_youhui", "ddlb_xyyg", "sle_jf", "p_2", "dw_1", "p_1"}},
+    {"w_addvalue",
+     nullptr,
+     {"sle_10", "ddlb_2", "sle_beizhu", "sle_youhui", "ddlb_xyyg", "sle_jf", "p_2", "dw_1", "p_1"}},
     {"w_sellcard_manage", nullptr, {"sle_1", "cb_1", "cb_2"}},
     {"w_usepoint", nullptr, {"ddlb_1", "sle_num", "ddlb_2", "p_2", "p_1", "dw_1"}},
     {"w_reprint", nullptr, {"sle_1", "dw_1"}},
@@ -210,8 +213,8 @@ const Walk kWalks[] = {
     {"w_transfer", nullptr, {"sle_1", "sle_2", "cb_1", "cb_2"}},
     {"w_rwrite",
      "updcard",
-     {"sle_1", "sle_2", "sle_5", "sle_6", "sle_zjlx", "sle_zjhm", "sle_3", "sle_4", "sle_12", "sle_13", "mle_1", "ddlb_4",
-      "sle_16", "ddlb_5", "sle_10"},
+     {"sle_1", "sle_2", "sle_5", "sle_6", "sle_zjlx", "sle_zjhm", "sle_3", "sle_4", "sle_12", "sle_13", "mle_1",
+      "ddlb_4", "sle_16", "ddlb_5", "sle_10"},
      fillNameAndUnit},
     {"w_updusermsg",
      "000123",
