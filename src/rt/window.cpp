@@ -185,6 +185,13 @@ void Window::ownKeysOnly(std::initializer_list<QWidget*> controls) {
   }
 }
 
+namespace {
+// A stop Tab can go to at this moment: shown and enabled.
+bool reachable(const QWidget* stop, const QWidget* window) {
+  return stop && stop->isEnabled() && stop->isVisibleTo(window);
+}
+}  // namespace
+
 void Window::tabOrder(std::initializer_list<QWidget*> stops) {
   tabStops_.assign(stops.begin(), stops.end());
   lastStop_ = -1;
@@ -219,7 +226,7 @@ bool Window::focusNextPrevChild(bool next) {
   for (int step = 1; step <= n; ++step) {
     const int i = ((at + (next ? step : -step)) % n + n) % n;
     QWidget* s = tabStops_[size_t(i)];
-    if (!s || !s->isEnabled() || !s->isVisibleTo(this)) continue;
+    if (!reachable(s, this)) continue;
     s->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
   }
@@ -235,7 +242,7 @@ void Window::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!tabStops_.empty() && !focusWidget()) {
     for (const QPointer<QWidget>& s : tabStops_) {
-      if (!s || !s->isEnabled() || !s->isVisibleTo(this)) continue;
+      if (!reachable(s, this)) continue;
       s->setFocus(Qt::OtherFocusReason);
       break;
     }

@@ -345,3 +345,22 @@ TEST_F(TabOrder, TheQuerysFindPictureIsNoStopButTakesTheFocusByEnterAndClick) {
     EXPECT_EQ(QApplication::focusWidget(), search);
   });
 }
+
+TEST_F(TabOrder, AWindowOpensWithTheFocusOnItsFirstStop) {
+  // windows whose open event puts the focus nowhere
+  const std::pair<const char*, const char*> cases[] = {
+      {"w_setjfsp", "dw_1"},     {"w_setautopoints", "dw_1"}, {"w_setcardclass", "dw_1"},
+      {"w_setcarclass", "dw_1"}, {"w_setjfdhsp", "dw_1"},     {"w_setyuangong", "dw_1"},
+      {"w_backup", "cb_1"},      {"w_setftp", "sle_1"},       {"w_setupprt", "ddlb_printer"},
+      {"w_setvalid", "ddlb_1"},  {"w_sethkq", "ddlb_1"},      {"w_transfer", "sle_1"},
+  };
+  for (const auto& [window, first] : cases) {
+    SCOPED_TRACE(window);
+    with(window, nullptr, [&](rt::Window* w) {
+      QWidget* stop = w->findChild<QWidget*>(first);
+      ASSERT_NE(stop, nullptr);
+      QWidget* f = QApplication::focusWidget();
+      EXPECT_TRUE(f && (f == stop || stop->isAncestorOf(f))) << (f ? f->objectName().toStdString() : "none");
+    });
+  }
+}
