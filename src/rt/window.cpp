@@ -46,6 +46,7 @@ Window::Window(const QString& className, WindowKind kind, QWidget* parent)
 }
 
 Window::~Window() {
+  disconnect(stopWatch_);  // the focus moves while the dialog below goes
   auto& ow = openWindows();
   auto it = ow.find(className_);
   if (it != ow.end() && (it.value() == this || it.value().isNull())) ow.erase(it);
@@ -184,6 +185,54 @@ void Window::ownKeysOnly(std::initializer_list<QWidget*> controls) {
   }
 }
 
+namespace {
+// A stop Tab can go to at this moment: shown and enabled.
+bool reachable(const QWidget* stop, const QWidget* window) {
+  return stop && stop->isEnabled() && stop->isVisibleTo(window);
+}
+}  // namespace
+
+void Window::tabOrder(std::initializer_list<QWidget*> stops) {
+  tabStops_.assign(stops.begin(), stops.end());
+  lastStop_ = -1;
+  disconnect(stopWatch_);
+  stopWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (const int at = stopOf(now); at >= 0) lastStop_ = at;
+  });
+}
+
+int Window::stopOf(const QWidget* f) const {
+  if (!f) return -1;
+  int found = -1;  // the innermost stop holding it
+  for (size_t i = 0; i < tabStops_.size(); ++i) {
+    const QWidget* stop = tabStops_[i];
+    for (const QWidget* s = stop; s; s = s->focusProxy()) {
+      if (s != f && !s->isAncestorOf(f)) continue;
+      if (found < 0 || tabStops_[size_t(found)]->isAncestorOf(stop)) found = int(i);
+      break;
+    }
+  }
+  return found;
+}
+
+bool Window::focusNextPrevChild(bool next) {
+  if (tabStops_.empty()) return QDialog::focusNextPrevChild(next);
+  QWidget* f = QApplication::focusWidget();
+  if (!f || !isAncestorOf(f)) f = focusWidget();
+  const int n = int(tabStops_.size());
+  int at = stopOf(f);
+  // from a control outside the order: on from the stop left last, as if it stood after it
+  if (at < 0) at = next ? lastStop_ : (lastStop_ < 0 ? 0 : (lastStop_ + 1) % n);
+  for (int step = 1; step <= n; ++step) {
+    const int i = ((at + (next ? step : -step)) % n + n) % n;
+    QWidget* s = tabStops_[size_t(i)];
+    if (!reachable(s, this)) continue;
+    s->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return true;  // no stop can take it: the focus stays
+}
+
 void Window::escCloses() {
   escCloses_ = true;
   for (QWidget* w : findChildren<QWidget*>()) watchKeysOf(w);
@@ -191,6 +240,13 @@ void Window::escCloses() {
 
 void Window::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (!tabStops_.empty() && !focusWidget()) {
+    for (const QPointer<QWidget>& s : tabStops_) {
+      if (!reachable(s, this)) continue;
+      s->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+  }
   if (escCloses_)  // controls made after the constructor
     for (QWidget* w : findChildren<QWidget*>()) watchKeysOf(w);
 }

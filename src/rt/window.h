@@ -86,6 +86,13 @@ class Window : public QDialog {
   void onKeyRelease(QWidget* control, std::function<void()> action);
   // Keys with no rule on these controls do nothing (Tab keeps its road, Esc its rule).
   void ownKeysOnly(std::initializer_list<QWidget*> controls);
+  // The window's tab order, stated once: Tab and Shift+Tab (typed, or the Tab of moveOn and
+  // postTab) go from stop to stop in this order, wrapping at the ends and skipping a stop hidden
+  // or disabled at that moment. The focus inside a stop (a list's line edit, a grid's cell) is
+  // the focus on it; a grid that takes input keeps Tab among its cells. Other controls are no
+  // stops but keep the focus a click or the code gives them: Tab there goes on from the stop
+  // the focus was in last. The first stop takes the focus when the window shows with none set.
+  void tabOrder(std::initializer_list<QWidget*> stops);
   // The same action for several keys.
   void onKeysAt(QWidget* control, std::initializer_list<int> keys, const std::function<void()>& action);
 
@@ -94,6 +101,7 @@ class Window : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void reject() override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   friend int openWindow(const QString&, const QString*, QWidget*);
@@ -108,6 +116,11 @@ class Window : public QDialog {
   std::vector<KeyRule> keyRules_;
   std::vector<KeyRule> releaseRules_;
   std::vector<QPointer<QWidget>> ownKeysOnly_;
+  std::vector<QPointer<QWidget>> tabStops_;
+  int lastStop_ = -1;  // the stop the focus was in last
+  QMetaObject::Connection stopWatch_;
+  // The stop holding the focus widget `f` (in it, or its focus proxy), or -1.
+  int stopOf(const QWidget* f) const;
   bool escCloses_ = false;
   unsigned focusGen_ = 0;  // focus placements so far
   unsigned keyGen_ = 0;    // ... when the running key came

@@ -149,13 +149,7 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   for (QWidget* w :
        std::initializer_list<QWidget*>{sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, p_1})
     w->setFocusPolicy(Qt::StrongFocus);
-  setTabOrder(sle_10, ddlb_2);
-  setTabOrder(ddlb_2, sle_beizhu);
-  setTabOrder(sle_beizhu, sle_youhui);
-  setTabOrder(sle_youhui, ddlb_xyyg);
-  setTabOrder(ddlb_xyyg, sle_jf);
-  setTabOrder(sle_jf, p_2);
-  setTabOrder(p_2, p_1);
+  tabOrder({sle_10, ddlb_2, sle_beizhu, sle_youhui, ddlb_xyyg, sle_jf, p_2, dw_1, p_1});
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_addvalue::sle_1_modified);
   // the amount field's losefocus: the focus went on to another control of this window

@@ -56,8 +56,7 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window("w_sellcard_manage", rt::Win
   gb_1->setFocusPolicy(Qt::NoFocus);
   for (QWidget* w : {sle_2, sle_3, sle_4, sle_5, sle_7, sle_8, sle_9}) w->setFocusPolicy(Qt::ClickFocus);
 
-  setTabOrder(sle_1, cb_1);
-  setTabOrder(cb_1, cb_2);
+  tabOrder({sle_1, cb_1, cb_2});
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_sellcard_manage::sle_1_modified);
   // OK is the default button: Enter in the number field acts after its lookup has run

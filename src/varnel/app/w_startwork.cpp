@@ -24,7 +24,7 @@ w_startwork::w_startwork() : rt::Window("w_startwork", rt::WindowKind::Response)
   p_1->setFocusPolicy(Qt::ClickFocus);
   gb_1->setFocusPolicy(Qt::NoFocus);
 
-  setTabOrder(sle_1, gb_1);
+  tabOrder({sle_1});
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_startwork::sle_1_modified);
   connect(p_2, &rt::PictureButton::clicked, this, &w_startwork::p_2_clicked);

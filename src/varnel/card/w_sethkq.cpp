@@ -52,9 +52,7 @@ w_sethkq::w_sethkq() : rt::Window("w_sethkq", rt::WindowKind::Response) {
   ddlb_1->setEditText(QString());
   p_2->setFocusPolicy(Qt::NoFocus);
   p_1->setFocusPolicy(Qt::NoFocus);
-  setTabOrder(ddlb_1, ddlb_2);
-  setTabOrder(ddlb_2, ddlb_3);
-  setTabOrder(ddlb_3, ddlb_4);
+  tabOrder({ddlb_1, ddlb_2, ddlb_3, ddlb_4});
 
   connect(p_2, &rt::PictureButton::clicked, this, &w_sethkq::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_sethkq::p_1_clicked);

@@ -53,9 +53,7 @@ w_setzkcs::w_setzkcs() : rt::Window("w_setzkcs", rt::WindowKind::Main) {
   // the pictures are no tab stops; the exit picture takes the focus at open
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPolicy(Qt::ClickFocus);
-  setTabOrder(sle_1, sle_2);
-  setTabOrder(sle_2, ddlb_1);
-  setTabOrder(ddlb_1, ddlb_2);
+  tabOrder({sle_1, sle_2, ddlb_1, ddlb_2});
 
   connect(p_2, &rt::PictureButton::clicked, this, &w_setzkcs::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_setzkcs::p_1_clicked);

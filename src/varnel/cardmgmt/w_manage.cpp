@@ -65,15 +65,7 @@ w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
   p_1->setFocusHandling(false, true);
   p_1->setFocusPolicy(Qt::ClickFocus);
 
-  setTabOrder(cb_2, cb_3);
-  setTabOrder(cb_3, cb_4);
-  setTabOrder(cb_4, cb_5);
-  setTabOrder(cb_5, cb_6);
-  setTabOrder(cb_6, cb_9);
-  setTabOrder(cb_9, pb_2);
-  setTabOrder(pb_2, pb_3);
-  setTabOrder(pb_3, pb_4);
-  setTabOrder(pb_4, pb_5);
+  tabOrder({cb_2, cb_3, cb_4, cb_5, cb_6, cb_9, pb_2, pb_3, pb_4, pb_5});
 
   connect(cb_2, &QPushButton::clicked, this, &w_manage::cb_2_clicked);
   connect(cb_3, &QPushButton::clicked, this, &w_manage::cb_3_clicked);

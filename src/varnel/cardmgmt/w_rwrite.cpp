@@ -86,9 +86,8 @@ w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
 
   // tab positions: 10 card number; 20 name, sex, age; 30 ID type, ID number, unit; 40 address;
   // 50, 60 telephones; 100 other information; 110 birth month, open date; 120 birth day, validity
-  QWidget* order[] = {sle_1,  sle_2,  sle_5, sle_6,  sle_zjlx, sle_zjhm, sle_3, sle_4,
-                      sle_12, sle_13, mle_1, ddlb_4, sle_16,   ddlb_5,   sle_10};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  tabOrder({sle_1, sle_2, sle_5, sle_6, sle_zjlx, sle_zjhm, sle_3, sle_4, sle_12, sle_13, mle_1, ddlb_4, sle_16, ddlb_5,
+            sle_10});
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_rwrite::sle_1_modified);
   sle_3->installEventFilter(this);

@@ -30,9 +30,7 @@ w_transfer::w_transfer() : rt::Window("w_transfer", rt::WindowKind::Response) {
   cb_2 = rt::create<rt::CommandButton>(this, "cb_2", "退出", {1400, 700, 400, 120});
 
   gb_1->setFocusPolicy(Qt::NoFocus);
-  setTabOrder(sle_1, sle_2);
-  setTabOrder(sle_2, cb_1);
-  setTabOrder(cb_1, cb_2);
+  tabOrder({sle_1, sle_2, cb_1, cb_2});
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_transfer::sle_1_modified);
   connect(sle_2, &rt::SingleLineEdit::modified, this, &w_transfer::sle_2_modified);
   connect(cb_1, &QPushButton::clicked, this, &w_transfer::cb_1_clicked);

@@ -52,10 +52,7 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
   gb_1->lower();  // behind the grid and the buttons
 
   // tab order: grid 10, save 20, add and delete 30, exit 40
-  setTabOrder(dw_1, cb_1);
-  setTabOrder(cb_1, cb_2);
-  setTabOrder(cb_2, cb_4);
-  setTabOrder(cb_4, cb_3);
+  tabOrder({dw_1, cb_1, cb_2, cb_4, cb_3});
 
   if (p_7) connect(p_7, &rt::PictureButton::clicked, this, &catalogue_editor::p_7_clicked);
   connect(cb_2, &QPushButton::clicked, this, [this] { cb_2_clicked(); });

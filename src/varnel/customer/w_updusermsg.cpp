@@ -110,9 +110,8 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   for (QWidget* w :
        std::initializer_list<QWidget*>{sle_1, sle_8, sle_9, sle_4, sle_11, sle_7, sle_16, cbx_1, p_5, p_6, p_7})
     w->setFocusPolicy(Qt::ClickFocus);
-  QWidget* order[] = {sle_2,  sle_3,  sle_cphm, sle_zjlx,  sle_zjhm, sle_5,     sle_12, sle_13,
-                      sle_15, sle_14, sle_10,   ddlb_xyyg, ddlb_klx, ddlb_cllx, p_1,    p_2};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  tabOrder({sle_2, sle_3, sle_cphm, sle_zjlx, sle_zjhm, sle_5, sle_12, sle_13, sle_15, sle_14, sle_10, ddlb_xyyg,
+            ddlb_klx, ddlb_cllx, p_1, p_2});
   // keys: Enter in an edit or a list moves on while the switch is on, Esc closes; on the
   // exit picture Enter closes and Left or Down go to the save picture
   using namespace rt::vk;

@@ -101,8 +101,7 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
   // the tab sequence: 10, 20, 30, 40, 40, 50, 50, 50, 60, 60
   for (QWidget* w : std::initializer_list<QWidget*>{sle_zjhm, sle_zjlx, sle_10, sle_yxgy, sle_jyklx, sle_khlx})
     w->setFocusPolicy(Qt::StrongFocus);
-  QWidget* order[] = {sle_zjhm, sle_zjlx, sle_10, sle_yxgy, sle_jyklx, sle_khlx, cb_1, p_1, cb_3, cb_2};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  tabOrder({sle_zjhm, sle_zjlx, sle_10, sle_yxgy, sle_jyklx, sle_khlx, cb_1, p_1, cb_3, cb_2});
   // keys: Enter in an edit moves on as Tab does, Esc closes
   for (auto* e : findChildren<rt::SingleLineEdit*>()) enterMovesOn({e});
   escCloses();

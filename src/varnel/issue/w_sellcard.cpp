@@ -109,10 +109,8 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   p_1->setFocusHandling(false, true);
 
   // tab order; the others are reached by mouse or by the handlers' focus moves
-  QWidget* order[] = {sle_1,    sle_2,    ddlb_3,    sle_4,    ddlb_4,     ddlb_5,  ddlb_7,    sle_3, ddlb_cphm,
-                      sle_cphm, ddlb_klx, ddlb_cllx, sle_dwdh, sle_shouji, ddlb_zz, ddlb_xyyg, p_2};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-  for (QWidget* w : order) w->setFocusPolicy(Qt::StrongFocus);
+  tabOrder({sle_1, sle_2, ddlb_3, sle_4, ddlb_4, ddlb_5, ddlb_7, sle_3, ddlb_cphm, sle_cphm, ddlb_klx, ddlb_cllx,
+            sle_dwdh, sle_shouji, ddlb_zz, ddlb_xyyg, p_2});
   for (QWidget* w : std::initializer_list<QWidget*>{cbx_1, cbx_2, dp_1, p_1}) w->setFocusPolicy(Qt::ClickFocus);
   for (QWidget* w : std::initializer_list<QWidget*>{p_4, p_5, p_6, p_7}) w->setFocusPolicy(Qt::NoFocus);
 

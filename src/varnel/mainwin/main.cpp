@@ -140,8 +140,7 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
   // values over the ends of their labels
   for (QWidget* v : {st_12, st_14, st_16, st_11}) v->raise();
 
-  setTabOrder(dw_1, ddlb_1);
-  setTabOrder(ddlb_1, ddlb_2);
+  tabOrder({dw_1, ddlb_1, ddlb_2});
 
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &main::ddlb_1_selectionchanged);
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &main::ddlb_2_selectionchanged);

@@ -34,10 +34,7 @@ w_addczy::w_addczy() : rt::Window("w_addczy", rt::WindowKind::Main) {
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPolicy(Qt::ClickFocus);
 
-  setTabOrder(sle_1, sle_2);
-  setTabOrder(sle_2, sle_3);
-  setTabOrder(sle_3, sle_4);
-  setTabOrder(sle_4, sle_5);
+  tabOrder({sle_1, sle_2, sle_3, sle_4, sle_5});
 
   sle_3->installEventFilter(this);
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_addczy::sle_1_modified);

@@ -27,8 +27,7 @@ w_chgpwd::w_chgpwd() : rt::Window("w_chgpwd", rt::WindowKind::Response) {
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPolicy(Qt::ClickFocus);
 
-  setTabOrder(sle_3, sle_1);
-  setTabOrder(sle_1, sle_2);
+  tabOrder({sle_3, sle_1, sle_2});
 
   connect(sle_3, &rt::SingleLineEdit::modified, this, &w_chgpwd::sle_3_modified);
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_chgpwd::sle_1_modified);

@@ -39,9 +39,7 @@ w_login::w_login() : rt::Window("w_login", rt::WindowKind::Main) {
   p_bg->lower();
   sle_2->setPassword(true);
 
-  setTabOrder(sle_1, sle_2);
-  setTabOrder(sle_2, cb_1);
-  setTabOrder(cb_1, cb_2);
+  tabOrder({sle_1, sle_2, cb_1, cb_2});
 
   // keys: Enter walks from the id to the password to OK; on a button the Right and Down
   // arrows (as they are down) go on as Tab does, before the button's own key

@@ -29,9 +29,7 @@ w_magopr::w_magopr() : rt::Window("w_magopr", rt::WindowKind::Response) {
   p_2->setFocusPicture("image\\lt_exit1.gif");  // kept once it had the focus
   p_2->setFocusPolicy(Qt::ClickFocus);          // no tab stop
 
-  setTabOrder(cb_3, cb_1);
-  setTabOrder(cb_1, cb_4);
-  setTabOrder(cb_4, cb_2);
+  tabOrder({cb_3, cb_1, cb_4, cb_2});
 
   connect(cb_3, &QPushButton::clicked, this, &w_magopr::cb_3_clicked);
   connect(cb_1, &QPushButton::clicked, this, &w_magopr::cb_1_clicked);

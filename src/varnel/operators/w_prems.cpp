@@ -52,12 +52,7 @@ w_prems::w_prems() : rt::Window("w_prems", rt::WindowKind::Response) {
   sle_4->setPassword(true);
   for (auto* g : {gb_1, gb_2, gb_3}) g->setFocusPolicy(Qt::NoFocus);
 
-  setTabOrder(sle_1, sle_2);
-  setTabOrder(sle_2, ddlb_1);
-  setTabOrder(ddlb_1, sle_3);
-  setTabOrder(sle_3, sle_4);
-  setTabOrder(sle_4, cb_1);
-  setTabOrder(cb_1, cb_2);
+  tabOrder({sle_1, sle_2, ddlb_1, sle_3, sle_4, cb_1, cb_2});
 
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &w_prems::ddlb_1_selectionchanged);
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_prems::sle_1_modified);

@@ -117,13 +117,9 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   for (QWidget* w : std::initializer_list<QWidget*>{st_1, st_3, st_5, st_notes, p_1, p_3, p_4, p_7})
     w->setFocusPolicy(Qt::ClickFocus);
 
-  // tab sequence: sle_1, cb_1, sle_2, sle_3, sle_4, ddlb_1, dw_1
-  setTabOrder(sle_1, cb_1);
-  setTabOrder(cb_1, sle_2);
-  setTabOrder(sle_2, sle_3);
-  setTabOrder(sle_3, sle_4);
-  setTabOrder(sle_4, ddlb_1);
-  setTabOrder(ddlb_1, dw_1);
+  // the calendars are stops while they are open; the find picture is none, though Enter in the
+  // search field puts the focus on it
+  tabOrder({sle_1, cb_1, sle_2, sle_3, sle_4, ddlb_1, mc_1, dw_1, mc_2});
 
   rb_3->installEventFilter(new FocusWatch(this, [this] { rb_3_losefocus(); }));
   sle_1->installEventFilter(new FocusWatch(this, [this] { sle_1_losefocus(); }));

@@ -59,7 +59,7 @@ w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
     g->lower();
   }
 
-  setTabOrder(sle_1, dw_1);
+  tabOrder({sle_1, dw_1});
 
   sle_1->installEventFilter(this);  // its loss of focus looks the card up
 

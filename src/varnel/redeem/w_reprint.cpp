@@ -42,6 +42,7 @@ w_reprint::w_reprint(const Kind& kind)
   p_1->setFocusPolicy(Qt::ClickFocus);
   gb_1->lower();
   gb_1->setFocusPolicy(Qt::NoFocus);
+  tabOrder({sle_1, dw_1});
 
   connect(p_2, &rt::PictureButton::clicked, this, &w_reprint::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_reprint::p_1_clicked);

@@ -135,12 +135,7 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   ddlb_2->setVisible(false);
   st_19->setVisible(false);
 
-  // tab sequence: ddlb_1, sle_num, ddlb_2, p_2, p_1, dw_1
-  setTabOrder(ddlb_1, sle_num);
-  setTabOrder(sle_num, ddlb_2);
-  setTabOrder(ddlb_2, p_2);
-  setTabOrder(p_2, p_1);
-  setTabOrder(p_1, dw_1);
+  tabOrder({ddlb_1, sle_num, ddlb_2, p_2, p_1, dw_1});
 
   // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on a picture is
   // its action, Left and Down go to the other picture; a key released in the quantity

@@ -39,7 +39,7 @@ w_backup::w_backup() : rt::Window("w_backup", rt::WindowKind::Popup) {
   p_1 = rt::create<rt::PictureButton>(this, "p_1", "image\\lt_exit.gif", {700, 850, 300, 110});
 
   p_1->setFocusPolicy(Qt::NoFocus);
-  setTabOrder(cb_1, cb_2);
+  tabOrder({cb_1, cb_2});
 
   connect(cb_1, &QPushButton::clicked, this, &w_backup::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_backup::cb_2_clicked);

@@ -38,9 +38,7 @@ w_setftp::w_setftp() : rt::Window("w_setftp", rt::WindowKind::Main) {
   sle_3->setPassword(true);
   p_2->setFocusPolicy(Qt::NoFocus);
   p_1->setFocusPolicy(Qt::NoFocus);
-  setTabOrder(sle_1, sle_2);
-  setTabOrder(sle_2, sle_3);
-  setTabOrder(sle_3, sle_4);
+  tabOrder({sle_1, sle_2, sle_3, sle_4});
 
   connect(p_2, &rt::PictureButton::clicked, this, &w_setftp::p_2_clicked);
   connect(p_1, &rt::PictureButton::clicked, this, &w_setftp::p_1_clicked);

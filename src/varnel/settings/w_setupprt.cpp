@@ -24,8 +24,7 @@ w_setupprt::w_setupprt() : rt::Window("w_setupprt", rt::WindowKind::Response) {
 
   gb_1->setFocusPolicy(Qt::NoFocus);
   ddlb_printer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setTabOrder(ddlb_printer, cb_1);
-  setTabOrder(cb_1, cb_2);
+  tabOrder({ddlb_printer, cb_1, cb_2});
   connect(cb_1, &QPushButton::clicked, this, &w_setupprt::cb_1_clicked);
   connect(cb_2, &QPushButton::clicked, this, &w_setupprt::cb_2_clicked);
 }

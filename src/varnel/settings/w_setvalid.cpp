@@ -43,7 +43,7 @@ w_setvalid::w_setvalid() : rt::Window("w_setvalid", rt::WindowKind::Response) {
 
   gb_1->setFocusPolicy(Qt::NoFocus);
   p_2->setFocusPolicy(Qt::NoFocus);
-  setTabOrder(ddlb_1, ddlb_2);
+  tabOrder({ddlb_1, ddlb_2});
 
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, &w_setvalid::ddlb_1_selectionchanged);
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_setvalid::ddlb_2_selectionchanged);

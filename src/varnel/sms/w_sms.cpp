@@ -174,16 +174,8 @@ w_sms::w_sms() : rt::Window("w_sms", rt::WindowKind::Main) {
     l->setSortingEnabled(false);
   }
 
-  setTabOrder(sle_user, sle_pwd);
-  setTabOrder(sle_pwd, cb_1);
-  setTabOrder(cb_1, tab_1);
-  setTabOrder(tab_1, ddlb_dl);
-  setTabOrder(ddlb_dl, sle_prox_ip);
-  setTabOrder(sle_prox_ip, ddlb_1);
-  setTabOrder(ddlb_1, sle_prox_user);
-  setTabOrder(sle_prox_user, sle_port);
-  setTabOrder(sle_port, sle_prox_pwd);
-  setTabOrder(sle_prox_pwd, ddlb_2);
+  tabOrder(
+      {sle_user, sle_pwd, cb_1, tab_1, ddlb_dl, sle_prox_ip, ddlb_1, sle_prox_user, sle_port, sle_prox_pwd, ddlb_2});
 
   // ---- settings and login ----
   connect(ddlb_1, &rt::DropDownList::selectionChanged, this, [this] { setting_changed("SMS_SERVER", ddlb_1->text()); });
