@@ -3,6 +3,7 @@
 // text after one wait and the window does not open; once it lets go, the window opens whole.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -69,7 +70,8 @@ void expectLimited(rt::Window* w, const Field& f) {
   SCOPED_TRACE(f.name);
   list->lineEdit()->clear();
   list->setFocus();
-  QTest::keyClicks(list->lineEdit(), QString(f.limit + 4, QLatin1Char('x')));
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClicks(QApplication::focusWidget(), QString(f.limit + 4, QLatin1Char('x')));
   EXPECT_EQ(list->currentText().size(), f.limit);
 }
 

@@ -243,11 +243,12 @@ TEST_F(Issue, AnIssueHeldAtThePlatesLengthSaysBusyAfterOneWait) {
   testsupport::OtherStation other(path("data/points"));
   run([&](w_sellcard* w) {
     fill(w, "100001");
+    testsupport::Driver d(w);
     ui->shown.clear();
     {
       testsupport::HeldFrom held(other, "from sqlite_master");
       ui->expect("错误", rt::Transaction::busyText());
-      w->p_2->click();
+      d.click("p_2");
       EXPECT_TRUE(held.took());
       EXPECT_EQ(held.waits(), 1);
       other.release();
@@ -257,7 +258,7 @@ TEST_F(Issue, AnIssueHeldAtThePlatesLengthSaysBusyAfterOneWait) {
     testsupport::expectNoOpenTransaction("after an issue on a held database");
     EXPECT_EQ(committed("select count(*) from sell_user"), "0");
     ui->expect("提示!", "磁卡发售成功!");
-    w->p_2->click();
+    d.click("p_2");
     EXPECT_TRUE(ui->allShown());
   });
   EXPECT_EQ(committed("select count(*) from sell_user where id = '100001'"), "1");
