@@ -16,7 +16,6 @@
 #include "support/held_from.h"
 #include "support/other_station.h"
 #include "support/start_folder.h"
-#include "varnel/app/globals.h"
 
 namespace {
 
@@ -31,15 +30,6 @@ struct Opening {
 
 class HeldLengths : public testsupport::StartFolder {
  protected:
-  void SetUp() override {
-    StartFolder::SetUp();
-    g_name = "管理员";
-    g_hkbz = "1";
-  }
-  void TearDown() override {
-    rt::setModalHandler(nullptr);
-    StartFolder::TearDown();
-  }
   // Opens the window; whether it came up, and `body` run while it is up.
   bool open(const char* name, const std::function<void(rt::Window*)>& body) {
     bool up = false;
@@ -52,11 +42,6 @@ class HeldLengths : public testsupport::StartFolder {
     EXPECT_EQ(rt::Open(name), 1);
     rt::setModalHandler(nullptr);
     return up;
-  }
-  QStringList boxes() const {
-    QStringList out;
-    for (const auto& b : ui->shown) out << b.title + "|" + b.text;
-    return out;
   }
 };
 
@@ -105,7 +90,7 @@ TEST_F(HeldLengths, AnOpeningHeldAtTheLengthsSaysBusyOnceAndOpensWholeLater) {
       other.release();
     }
     EXPECT_TRUE(ui->allShown());
-    EXPECT_EQ(ui->shown.size(), 1u) << boxes().join(" / ").toStdString();
+    EXPECT_EQ(ui->shown.size(), 1u);
     EXPECT_EQ(rt::findWindow(o.window), nullptr);
     testsupport::expectNoOpenTransaction("after an opening on a held database");
     // the other station has let go: the window opens with every field limited, without a box
@@ -113,6 +98,6 @@ TEST_F(HeldLengths, AnOpeningHeldAtTheLengthsSaysBusyOnceAndOpensWholeLater) {
     EXPECT_TRUE(open(o.window, [&](rt::Window* w) {
       for (const Field& f : o.fields) expectLimited(w, f);
     }));
-    EXPECT_TRUE(ui->shown.empty()) << boxes().join(" / ").toStdString();
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.back().text.toStdString();
   }
 }

@@ -389,19 +389,8 @@ TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
     g_srtx.clear();
     g_limt_qiyou.reset();
     testsupport::OtherStation other(path("data/points"));
-    ui->setLenient(true);
-    class main* w = nullptr;
-    {
-      testsupport::HeldFrom held(other, "lint_chaiyou , hkbz from xtcs");
-      w = openMain();
-      EXPECT_TRUE(held.took());
-      other.release();
-    }
+    class main* w = openMainHeldFromTheStationRow(other);
     ASSERT_NE(w, nullptr);
-    ASSERT_FALSE(ui->shown.empty());
-    EXPECT_EQ(ui->shown.front().text, rt::Transaction::busyText());
-    ui->setLenient(false);
-    ui->shown.clear();
     testsupport::Driver d(w);
     opened().clear();
     if (c.refreshFirst) {
@@ -460,22 +449,12 @@ TEST_F(MainWin, FiguresAStartCouldNotReadShowNothingUntilARefreshReadsThem) {
     // as the program starts: nothing read yet
     g_srtx.clear();
     testsupport::OtherStation other(path("data/points"));
-    ui->setLenient(true);
-    class main* w = nullptr;
-    {
-      testsupport::HeldFrom held(other, "lint_chaiyou , hkbz from xtcs");
-      w = openMain();
-      ASSERT_NE(w, nullptr);
-      EXPECT_TRUE(held.took());
+    class main* w = openMainHeldFromTheStationRow(other, [&](class main* m) {
       // still held: the refresh reads nothing and changes nothing
       r.signal();
-      w->onTimer();
-      other.release();
-    }
-    ASSERT_FALSE(ui->shown.empty());
-    EXPECT_EQ(ui->shown.front().text, rt::Transaction::busyText());
-    ui->setLenient(false);
-    ui->shown.clear();
+      m->onTimer();
+    });
+    ASSERT_NE(w, nullptr);
     for (rt::StaticText* figure : {w->st_14, w->st_16, w->st_12}) {
       SCOPED_TRACE(figure->objectName().toStdString());
       EXPECT_EQ(figure->text(), "");
