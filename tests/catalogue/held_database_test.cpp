@@ -9,6 +9,7 @@
 
 #include "catalogue_fixture.h"
 #include "support/driver.h"
+#include "support/held_from.h"
 #include "support/other_station.h"
 #include "varnel/catalogue/catalogue_delete.h"
 #include "varnel/catalogue/catalogue_editor.h"
@@ -86,6 +87,42 @@ TEST_F(HeldDatabase, EditorSaveSaysTheDatabaseIsBusyAndKeepsTheEdit) {
   });
   open("w_setjfsp", "before");
   EXPECT_EQ(committed("SELECT petrolprice FROM jfsp WHERE id = 1"), "7.5");
+}
+
+// The length of a text cell cannot be read while another station holds the database: the busy
+// box after one wait, the typed text stays in the cell and the row keeps its value; once the
+// station lets go, leaving the cell again takes the text and the save stores it.
+TEST_F(HeldDatabase, ACellWhoseLengthCannotBeReadSaysBusyAndKeepsTheText) {
+  QString id;
+  on<catalogue_editor>("w_setjfsp", [&](catalogue_editor* w) {
+    testsupport::Driver d(w);
+    const QString before = w->dw_1->GetItemString(1, "jfsp");
+    id = w->dw_1->GetItemString(1, "id");
+    {
+      testsupport::HeldFrom held(*other, "from sqlite_master");
+      ui->expect("错误", rt::Transaction::busyText());
+      d.typeCell("dw_1", 1, "jfsp", "乙醇汽油");
+      d.key(Qt::Key_Return);
+      EXPECT_TRUE(held.took());
+      EXPECT_EQ(held.waits(), 1);
+      release();
+    }
+    expectBusyBox();
+    EXPECT_EQ(ui->shown.size(), 1u);
+    EXPECT_EQ(w->dw_1->GetItemString(1, "jfsp"), before);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "乙醇汽油");
+    expectNothingHeld();
+    d.key(Qt::Key_Return);
+    EXPECT_EQ(w->dw_1->GetItemString(1, "jfsp"), "乙醇汽油");
+    ui->expect("提示信息", "提交成功!");
+    d.click("cb_1");
+    EXPECT_EQ(ui->shown.size(), 2u);
+  });
+  open("w_setjfsp");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(committed("SELECT jfsp FROM jfsp WHERE id = " + id), "乙醇汽油");
 }
 
 // While another station writes its journal out nothing can be read: a number typed into a

@@ -6,6 +6,7 @@
 
 #include "customer_fixture.h"
 #include "rt/controls.h"
+#include "support/held_from.h"
 #include "support/other_station.h"
 #include "varnel/customer/w_updusermsg.h"
 
@@ -139,9 +140,9 @@ TEST_F(EditorLoad, DatabaseFailureClosesTheEditor) {
   open("000123", [&](w_updusermsg*) { ADD_FAILURE() << "the editor stayed open"; });
 }
 
-// Another station holds the whole database: the card is not read, and the editor says busy, not
-// that the card is missing or that the database failed; nothing is loaded and the editor stays.
-// Once the station lets go the number given again loads the card.
+// Another station takes the whole database as the card is read: the card is not read, and the
+// editor says busy, not that the card is missing or that the database failed; nothing is loaded
+// and the editor stays. Once the station lets go the number given again loads the card.
 TEST_F(EditorLoad, AHeldDatabaseIsBusyNotAMissingCard) {
   addCard("000123");
   testsupport::OtherStation other(path("data/points"));
@@ -149,7 +150,7 @@ TEST_F(EditorLoad, AHeldDatabaseIsBusyNotAMissingCard) {
   for (const bool typed : {false, true}) {
     SCOPED_TRACE(typed ? "typed" : "at opening");
     ui->shown.clear();
-    ASSERT_TRUE(other.holdAll());
+    testsupport::HeldFrom held(other, "FROM sell_user WHERE id");
     if (!typed) ui->expect("错误", busy);
     bool ran = false;
     open(typed ? "updcard" : "000123", [&](w_updusermsg* w) {
@@ -158,6 +159,7 @@ TEST_F(EditorLoad, AHeldDatabaseIsBusyNotAMissingCard) {
         ui->expect("错误", busy);
         typeInto(w->sle_1, "000123");
       }
+      EXPECT_TRUE(held.took());
       other.release();
       EXPECT_TRUE(ui->allShown());
       EXPECT_EQ(ui->shown.size(), 1u);

@@ -8,6 +8,7 @@
 #include "rt/values.h"
 #include "support/disk_full.h"
 #include "support/driver.h"
+#include "support/held_from.h"
 #include "support/other_station.h"
 
 using issuetest::Issue;
@@ -234,6 +235,34 @@ TEST_F(Issue, ANumberCheckedOnAHeldDatabaseIsNotTakenAsFree) {
       EXPECT_EQ(focused(), w->*c.focus);
     });
   }
+}
+
+// Another station holds the database as the issue reads the plate's length: the busy box after
+// one wait, nothing stored and nothing held; once it lets go, the same press issues the card.
+TEST_F(Issue, AnIssueHeldAtThePlatesLengthSaysBusyAfterOneWait) {
+  testsupport::OtherStation other(path("data/points"));
+  run([&](w_sellcard* w) {
+    fill(w, "100001");
+    testsupport::Driver d(w);
+    ui->shown.clear();
+    {
+      testsupport::HeldFrom held(other, "from sqlite_master");
+      ui->expect("错误", rt::Transaction::busyText());
+      d.click("p_2");
+      EXPECT_TRUE(held.took());
+      EXPECT_EQ(held.waits(), 1);
+      other.release();
+    }
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(ui->shown.size(), 1u) << boxes().join(" / ").toStdString();
+    testsupport::expectNoOpenTransaction("after an issue on a held database");
+    EXPECT_EQ(committed("select count(*) from sell_user"), "0");
+    ui->expect("提示!", "磁卡发售成功!");
+    d.click("p_2");
+    EXPECT_TRUE(ui->allShown());
+  });
+  EXPECT_EQ(committed("select count(*) from sell_user where id = '100001'"), "1");
+  EXPECT_EQ(committed("select count(*) from lsz where user_id = '100001'"), "1");
 }
 
 TEST_F(Issue, CardNumberAndNameEnterMoves) {

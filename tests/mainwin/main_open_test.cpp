@@ -10,6 +10,7 @@
 #include "rt/profile.h"
 #include "support/driver.h"
 #include "support/held_from.h"
+#include "support/ink.h"
 #include "support/other_station.h"
 #include "varnel/mainwin/functions.h"
 
@@ -388,19 +389,8 @@ TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
     g_srtx.clear();
     g_limt_qiyou.reset();
     testsupport::OtherStation other(path("data/points"));
-    ui->setLenient(true);
-    class main* w = nullptr;
-    {
-      testsupport::HeldFrom held(other, "lint_chaiyou , hkbz from xtcs");
-      w = openMain();
-      EXPECT_TRUE(held.took());
-      other.release();
-    }
+    class main* w = openMainHeldFromTheStationRow(other);
     ASSERT_NE(w, nullptr);
-    ASSERT_FALSE(ui->shown.empty());
-    EXPECT_EQ(ui->shown.front().text, rt::Transaction::busyText());
-    ui->setLenient(false);
-    ui->shown.clear();
     testsupport::Driver d(w);
     opened().clear();
     if (c.refreshFirst) {
@@ -431,5 +421,58 @@ TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
     EXPECT_EQ(g_srtx, "7");
     ASSERT_TRUE(g_limt_qiyou.has_value());
     EXPECT_EQ(rt::String(*g_limt_qiyou, "0"), "200");
+  }
+}
+
+// A start held from the station row's read through its opening reads no figure: the status
+// line shows nothing there (never the layout's design texts), the cake stays still and the
+// birthday line keeps its weight. A refresh the other station still holds leaves it so; the
+// first refresh that reads fills every figure, the birthday line by the reminder days of the
+// row it reads.
+TEST_F(MainWin, FiguresAStartCouldNotReadShowNothingUntilARefreshReadsThem) {
+  sql("UPDATE xtcs SET jdbz = '7'");
+  addCustomer("000001", 0, "12.5", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
+  addCustomer("000002", 0, "7.5", "0", "1980-12-15 00:00:00", "2026-12-15 00:00:00");
+  // an earlier start left the birthday list made
+  ASSERT_NE(openMain(), nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> signal;
+  } refreshes[] = {
+      {"after a sale", [] { g_message = "sell_ok"; }},
+      {"after a new customer", [] { rt::message().StringParm = "insert_ok"; }},
+      {"after a chosen range", [] { rt::message().StringParm = "select_date_ok"; }},
+  };
+  for (const auto& r : refreshes) {
+    SCOPED_TRACE(r.what);
+    testsupport::closeAllWindows();
+    // as the program starts: nothing read yet
+    g_srtx.clear();
+    testsupport::OtherStation other(path("data/points"));
+    class main* w = openMainHeldFromTheStationRow(other, [&](class main* m) {
+      // still held: the refresh reads nothing and changes nothing
+      r.signal();
+      m->onTimer();
+    });
+    ASSERT_NE(w, nullptr);
+    for (rt::StaticText* figure : {w->st_14, w->st_16, w->st_12}) {
+      SCOPED_TRACE(figure->objectName().toStdString());
+      EXPECT_EQ(figure->text(), "");
+      EXPECT_EQ(testsupport::inkOf(figure).pixels, 0);
+    }
+    EXPECT_EQ(w->p_9->pictureName(), "image\\cake1.gif");
+    EXPECT_EQ(w->st_12->font().weight(), QFont::Weight(400));
+    // free: the next refresh reads the row and the figures
+    r.signal();
+    w->onTimer();
+    EXPECT_TRUE(ui->shown.empty());
+    EXPECT_EQ(g_srtx, "7");
+    EXPECT_EQ(w->st_14->text(), "2  人");
+    EXPECT_EQ(w->st_16->text(), "20.00 分");
+    EXPECT_EQ(w->st_12->text(), "2人 今日 1人");
+    for (rt::StaticText* figure : {w->st_14, w->st_16, w->st_12}) EXPECT_GT(testsupport::inkOf(figure).pixels, 0);
+    EXPECT_EQ(w->p_9->pictureName(), "image\\dcake.gif");
+    EXPECT_EQ(w->st_12->font().weight(), QFont::Weight(600));
+    EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "2");
   }
 }

@@ -2,6 +2,8 @@
 
 #include "rt/controls.h"
 #include "support/fixture_helpers.h"
+#include "support/held_from.h"
+#include "support/other_station.h"
 #include "varnel/mainwin/main.h"
 
 namespace mainwin_test {
@@ -76,6 +78,23 @@ class main* MainWin::openMain() {
   auto* w = qobject_cast<class main*>(rt::findWindow("main"));
   EXPECT_NE(w, nullptr);
   if (w) w->Timer(0);
+  return w;
+}
+
+class main* MainWin::openMainHeldFromTheStationRow(testsupport::OtherStation& other,
+                                                   const std::function<void(class main*)>& whileHeld) {
+  ui->setLenient(true);
+  class main* w = nullptr;
+  {
+    testsupport::HeldFrom held(other, "lint_chaiyou , hkbz from xtcs");
+    w = openMain();
+    EXPECT_TRUE(held.took());
+    if (w && whileHeld) whileHeld(w);
+    other.release();
+  }
+  EXPECT_EQ(ui->shown.empty() ? QString() : ui->shown.front().text, rt::Transaction::busyText());
+  ui->setLenient(false);
+  ui->shown.clear();
   return w;
 }
 

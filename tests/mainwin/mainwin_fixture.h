@@ -2,6 +2,7 @@
 // The main window on a fresh database: operators, journal rows and customers made to
 // measure, fake windows that record what the entries open.
 #include <QStringList>
+#include <functional>
 
 #include "rt/dw/view.h"
 #include "rt/sql.h"
@@ -9,6 +10,10 @@
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
 #include "varnel/mainwin/main.h"
+
+namespace testsupport {
+class OtherStation;
+}
 
 namespace mainwin_test {
 
@@ -33,6 +38,11 @@ class MainWin : public testsupport::StartFolder {
                    const QString& shengri = QString(), const QString& changshengri = QString());
   // Opens the main window (its timer stopped, so the tests drive the ticks).
   class main* openMain();
+  // Opens it as the program starts while `other` takes the database at the station row's read
+  // and holds it through the opening, and through `whileHeld` after it; the start's boxes, the
+  // busy text first, are checked and cleared.
+  class main* openMainHeldFromTheStationRow(testsupport::OtherStation& other,
+                                            const std::function<void(class main*)>& whileHeld = {});
   // Journal numbers shown by the list, in its order.
   QStringList shown(class main* w);
   // A user's choice in a drop-down list.

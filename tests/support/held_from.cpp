@@ -8,7 +8,8 @@
 
 namespace testsupport {
 
-HeldFrom::HeldFrom(OtherStation& other, const QString& from) : other_(other), from_(from), db_(rt::sqlca().handle()) {
+HeldFrom::HeldFrom(OtherStation& other, const QString& from, bool onlyWhile)
+    : other_(other), from_(from), onlyWhile_(onlyWhile), db_(rt::sqlca().handle()) {
   sqlite3_busy_handler(db_, &HeldFrom::onBusy, this);
   if (!from_.isEmpty()) sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HeldFrom::onStatement, this);
 }
@@ -26,11 +27,15 @@ int HeldFrom::onBusy(void* self, int count) {
 // Runs as a statement begins, before it takes any lock.
 int HeldFrom::onStatement(unsigned kind, void* self, void* stmt, void*) {
   auto* h = static_cast<HeldFrom*>(self);
-  if (kind != SQLITE_TRACE_STMT || h->took_) return 0;
+  if (kind != SQLITE_TRACE_STMT || h->letGo_) return 0;
   const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
-  if (sql && QString::fromUtf8(sql).contains(h->from_, Qt::CaseInsensitive)) {
+  const bool named = sql && QString::fromUtf8(sql).contains(h->from_, Qt::CaseInsensitive);
+  if (!h->took_ && named) {
     h->took_ = true;
     EXPECT_TRUE(h->other_.holdAll()) << "the other station could not take the database at " << sql;
+  } else if (h->took_ && h->onlyWhile_ && !named) {
+    h->letGo_ = true;
+    h->other_.release();
   }
   return 0;
 }

@@ -14,8 +14,9 @@ class OtherStation;
 class HeldFrom {
  public:
   // `from` empty: the test holds the database itself; only the waits are counted. sqlca's
-  // own busy timeout is put back at the end.
-  explicit HeldFrom(OtherStation& other, const QString& from = QString());
+  // own busy timeout is put back at the end. `onlyWhile`: the other station lets go as the
+  // first statement that does not contain `from` begins (it held only those statements).
+  explicit HeldFrom(OtherStation& other, const QString& from = QString(), bool onlyWhile = false);
   ~HeldFrom();
   HeldFrom(const HeldFrom&) = delete;
   HeldFrom& operator=(const HeldFrom&) = delete;
@@ -24,10 +25,13 @@ class HeldFrom {
   int waits() const { return waits_; }
   // The other station took the database at the statement named.
   bool took() const { return took_; }
+  // It let go again (onlyWhile) at a statement after them.
+  bool letGo() const { return letGo_; }
   // Watches again for the statement named (after the other station let go).
   void reset() {
     waits_ = 0;
     took_ = false;
+    letGo_ = false;
   }
 
  private:
@@ -35,9 +39,11 @@ class HeldFrom {
   static int onStatement(unsigned kind, void* self, void* stmt, void* text);
   OtherStation& other_;
   QString from_;
+  bool onlyWhile_;
   sqlite3* db_;
   int waits_ = 0;
   bool took_ = false;
+  bool letGo_ = false;
 };
 
 }  // namespace testsupport

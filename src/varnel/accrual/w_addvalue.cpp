@@ -233,16 +233,7 @@ void w_addvalue::onOpen() {
 
 bool w_addvalue::wf_limit_fields() {
   // typed text stops at the length of the journal column it goes to
-  const std::pair<rt::SingleLineEdit*, const char*> fields[] = {
-      {sle_2, "user_name"}, {sle_cphm, "user_cphm"}, {sle_beizhu, "beiyong2"}};
-  for (auto [edit, column] : fields) {
-    limit_to_column(edit, "lsz", column);
-    if (rt::sqlca().SQLCode < 0) {
-      show_failure(Outcome::fail(rt::sqlca()));
-      return false;
-    }
-  }
-  return true;
+  return limit_to_columns("lsz", {{sle_2, "user_name"}, {sle_cphm, "user_cphm"}, {sle_beizhu, "beiyong2"}});
 }
 
 void w_addvalue::wf_sale_entry(bool on) {

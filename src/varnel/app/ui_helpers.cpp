@@ -30,27 +30,47 @@ QString picked_date_text(const QDate& d) {
          QString("%1").arg(d.day(), 2, 10, QChar('0'));
 }
 
-int column_length(const QString& table, const QString& column) {
+namespace {
+// The table's definition as the database holds it ("" for none); nothing when the read failed.
+std::optional<QString> table_definition(const QString& table) {
   rt::Transaction& t = rt::sqlca();
-  if (!t.isConnected()) return 0;
   QString sql;
-  // the table's own definition; one that could not be read sets no limit (the table's own check
-  // still refuses a longer text)
-  t.SelectInto("select sql from sqlite_master where type = 'table' and lower(name) = lower(?)", {table}, {sql});
+  if (!t.isConnected()) return sql;
+  if (t.SelectInto("select sql from sqlite_master where type = 'table' and lower(name) = lower(?)", {table}, {sql}) < 0)
+    return std::nullopt;
+  return sql;
+}
+
+int length_in(const QString& definition, const QString& column) {
   const QRegularExpression check(
       "check\\s*\\(\\s*length\\s*\\(\\s*" + QRegularExpression::escape(column) + "\\s*\\)\\s*<=\\s*(\\d+)\\s*\\)",
       QRegularExpression::CaseInsensitiveOption);
-  const auto m = check.match(sql);
+  const auto m = check.match(definition);
   return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
+}  // namespace
 
-void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QString& column) {
-  if (int n = column_length(table, column)) edit->setLimit(n);
+std::optional<int> column_length(const QString& table, const QString& column) {
+  const std::optional<QString> definition = table_definition(table);
+  if (!definition) return std::nullopt;
+  return length_in(*definition, column);
 }
 
-void limit_to_column(QComboBox* list, const QString& table, const QString& column) {
-  int n = column_length(table, column);
-  if (n && list->lineEdit()) list->lineEdit()->setMaxLength(n);
+bool limit_to_columns(const QString& table, std::initializer_list<ColumnField> fields) {
+  // one read for every field: a database another station holds is waited for once
+  const std::optional<QString> definition = table_definition(table);
+  if (!definition) {
+    show_failure(Outcome::fail(rt::sqlca()));
+    return false;
+  }
+  for (const ColumnField& f : fields) {
+    const int n = length_in(*definition, QString::fromUtf8(f.column));
+    if (n <= 0) continue;
+    if (auto* edit = qobject_cast<rt::SingleLineEdit*>(f.field)) edit->setLimit(n);
+    else if (auto* list = qobject_cast<QComboBox*>(f.field); list && list->lineEdit())
+      list->lineEdit()->setMaxLength(n);
+  }
+  return true;
 }
 
 void print_transaction_list(rt::dw::DataWindow& dw, const QString& printer) {

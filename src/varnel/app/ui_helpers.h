@@ -2,6 +2,8 @@
 // Control helpers the windows share: the date pickers and the column lengths.
 #include <QString>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "varnel/app/outcome.h"
@@ -9,6 +11,7 @@
 class QCalendarWidget;
 class QComboBox;
 class QDate;
+class QWidget;
 namespace rt {
 class SingleLineEdit;
 }
@@ -21,12 +24,20 @@ void toggle_calendar(QCalendarWidget* mc);
 // A picked date as "yyyy-mm-dd".
 QString picked_date_text(const QDate& d);
 
-// The length a text column of the database holds (its CHECK(length(col) <= n)); 0 when
-// the column has no such limit.
-int column_length(const QString& table, const QString& column);
-// Typing and pasting into the edit stop at the column's length.
-void limit_to_column(rt::SingleLineEdit* edit, const QString& table, const QString& column);
-void limit_to_column(QComboBox* list, const QString& table, const QString& column);
+// The length a text column of the database holds (its CHECK(length(col) <= n)), 0 when the
+// column has no such limit; nothing when the table's definition could not be read (sqlca
+// tells why).
+std::optional<int> column_length(const QString& table, const QString& column);
+
+// A field (a single-line edit or an editable drop-down list) and the column its text goes to.
+struct ColumnField {
+  QWidget* field;
+  const char* column;
+};
+// Typing and pasting into each field stop at the length of its column of `table`, all read
+// from one read of the table's definition. A read that fails is told (show_failure) and limits
+// nothing: false then.
+bool limit_to_columns(const QString& table, std::initializer_list<ColumnField> fields);
 
 // Prints the list as the job "交易清单打印" on `printer` (none named: the run's printer) and
 // tells the operator how it went; "printed" only once the job was handed to the printer system.

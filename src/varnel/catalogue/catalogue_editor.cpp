@@ -244,11 +244,15 @@ int catalogue_editor::refuseTooLong(const QString& column, const QString& data) 
   QString dbColumn = column;
   for (const rt::dw::ColumnDef& c : d->columns)
     if (c.name.compare(column, Qt::CaseInsensitive) == 0 && !c.dbName.isEmpty()) dbColumn = c.dbName.section('.', -1);
-  // a length that could not be read checks nothing here: the table's own check refuses an
-  // over-long text when it is saved, and the save's box says so
-  const int n = column_length(d->updateTable, dbColumn);
-  if (n <= 0 || rt::Len(data) <= n) return rt::dw::AcceptValue;
-  rt::MessageBox("错误信息", "输入的内容不能超过" + QString::number(n) + "个字", rt::Icon::StopSign);
+  // a length that could not be read is told; the typed text stays in the cell, checked again
+  // when the cell is left again
+  const std::optional<int> n = column_length(d->updateTable, dbColumn);
+  if (!n) {
+    show_read_failure(rt::sqlca());
+    return rt::dw::RejectKeepFocus;
+  }
+  if (*n <= 0 || rt::Len(data) <= *n) return rt::dw::AcceptValue;
+  rt::MessageBox("错误信息", "输入的内容不能超过" + QString::number(*n) + "个字", rt::Icon::StopSign);
   return rt::dw::RejectKeepFocus;
 }
 

@@ -98,13 +98,6 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   p_2->setFocusHandling(false, true);
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_1->setFocusHandling(false, true);
-  // typed text stops at the length of the column it goes to
-  limit_to_column(sle_2, "sell_user", "name");
-  limit_to_column(sle_cphm, "sell_user", "cphm");
-  limit_to_column(sle_zjhm, "sell_user", "zjhm");
-  limit_to_column(sle_5, "sell_user", "zz");
-  limit_to_column(sle_12, "sell_user", "gddh");
-  limit_to_column(sle_13, "sell_user", "shouji");
   for (rt::DropDownList* l : {sle_3, sle_zjlx, sle_15, sle_14, ddlb_xyyg, ddlb_klx, ddlb_cllx}) l->setCurrentIndex(-1);
   // outside the tab sequence
   for (QWidget* w :
@@ -142,6 +135,17 @@ w_updusermsg::~w_updusermsg() {
 // ---- open and load ----
 
 void w_updusermsg::onOpen() {
+  // typed text stops at the length of the column it goes to; a length that cannot be read is
+  // told once and the window does not open
+  if (!limit_to_columns("sell_user", {{sle_2, "name"},
+                                      {sle_cphm, "cphm"},
+                                      {sle_zjhm, "zjhm"},
+                                      {sle_5, "zz"},
+                                      {sle_12, "gddh"},
+                                      {sle_13, "shouji"}})) {
+    Close();
+    return;
+  }
   flag_cardno = 1;
   const QString parm = rt::message().StringParm;
   setWindowTitle(parm == "rwrite" ? "磁卡重新写磁" : "卡信息修改");

@@ -67,8 +67,11 @@ Outcome checkNewCard(const NewCard& c) {
   static const QRegularExpression wholeNumber("^\\s*[+-]?\\d{1,9}\\s*$");
   if (!wholeNumber.match(c.age).hasMatch())
     return Outcome::refuse(AgeNotWhole, "错误!", "年龄必须为整数!", rt::Icon::StopSign);
-  if (const int n = column_length("sell_user", "cphm"); n > 0 && rt::Len(c.cphm) > n)
-    return Outcome::refuse(PlateTooLong, "错误!", "车牌号码不能超过" + QString::number(n) + "个字!",
+  // a length that cannot be read decides nothing: the issue stops there
+  const std::optional<int> n = column_length("sell_user", "cphm");
+  if (!n) return Outcome::fail(rt::sqlca());
+  if (*n > 0 && rt::Len(c.cphm) > *n)
+    return Outcome::refuse(PlateTooLong, "错误!", "车牌号码不能超过" + QString::number(*n) + "个字!",
                            rt::Icon::StopSign);
   return Outcome::post();
 }

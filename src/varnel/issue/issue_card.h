@@ -29,7 +29,8 @@ enum IssueRefusal { BadBirthday = 1, AgeNotWhole, PlateTooLong, NumberUsed, Inse
 // The salesperson as stored: at most six characters, "无" for none.
 QString salesperson(const QString& text);
 
-// Before any work begins: a real birth date, a whole-number age, a plate that fits its column.
+// Before any work begins: a real birth date, a whole-number age, a plate that fits its column;
+// failed (sqlca telling why) when the column's length cannot be read.
 Outcome checkNewCard(const NewCard& c);
 // Begins `hold` and writes the card in it, the number checked again inside; posted leaves the
 // work held for its owner to keep or undo. Refused NumberUsed ends the hold; a failure

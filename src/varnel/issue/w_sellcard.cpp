@@ -114,15 +114,6 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   for (QWidget* w : std::initializer_list<QWidget*>{cbx_1, cbx_2, dp_1, p_1}) w->setFocusPolicy(Qt::ClickFocus);
   for (QWidget* w : std::initializer_list<QWidget*>{p_4, p_5, p_6, p_7}) w->setFocusPolicy(Qt::NoFocus);
 
-  // typed text stops at the length of the column it goes to
-  limit_to_column(sle_1, "sell_user", "id");
-  limit_to_column(sle_2, "sell_user", "name");
-  limit_to_column(sle_3, "sell_user", "zjhm");
-  limit_to_column(sle_cphm, "sell_user", "cphm");
-  limit_to_column(sle_dwdh, "sell_user", "gddh");
-  limit_to_column(sle_shouji, "sell_user", "shouji");
-  limit_to_column(ddlb_zz, "sell_user", "zz");
-  limit_to_column(ddlb_cllx, "sell_user", "khlx");
   // keys: Enter (or the Right arrow) in a field moves on by the field's own test, before the
   // field sees the key; Enter in a list or the date picker moves on as Tab does; Enter on a
   // picture is its action, Left and Right go to the other picture
@@ -221,6 +212,19 @@ rt::Date w_sellcard::default_valid() const {
 // ---- window events ----
 
 void w_sellcard::onOpen() {
+  // typed text stops at the length of the column it goes to; a length that cannot be read is
+  // told once and the window does not open
+  if (!limit_to_columns("sell_user", {{sle_1, "id"},
+                                      {sle_2, "name"},
+                                      {sle_3, "zjhm"},
+                                      {sle_cphm, "cphm"},
+                                      {sle_dwdh, "gddh"},
+                                      {sle_shouji, "shouji"},
+                                      {ddlb_zz, "zz"},
+                                      {ddlb_cllx, "khlx"}})) {
+    Close();
+    return;
+  }
   ddlb_3->SelectItem("男");
   ddlb_cphm->SelectItem("豫");
   fill_klx();

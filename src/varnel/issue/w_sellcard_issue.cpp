@@ -94,6 +94,7 @@ void w_sellcard::issue(bool byEnter) {
   if (sle_4->text().isEmpty()) sle_4->SetText("0");
   const issue::NewCard card = screenCard(*this);
   if (const Outcome o = issue::checkNewCard(card); !o.posted()) {
+    if (o.failed()) return issue_failed(issue::InsertFailed, byEnter);
     show_outcome(o);
     QWidget* field = o.refused(issue::BadBirthday)   ? static_cast<QWidget*>(ddlb_4)
                      : o.refused(issue::AgeNotWhole) ? static_cast<QWidget*>(sle_4)

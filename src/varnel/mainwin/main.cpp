@@ -70,11 +70,12 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
 
   p_10 = rt::create<rt::PictureButton>(this, "p_10", "image\\button_sms.gif", {3995, 1624, 567, 140});
   p_9 = rt::create<rt::PictureButton>(this, "p_9", "image\\cake1.gif", {105, 2652, 219, 192});
-  st_16 = rt::create<rt::StaticText>(this, "st_16", "10 人", {3310, 2704, 525, 76}, kCount);
+  // the figures show nothing until they are read (never the layout's design texts)
+  st_16 = rt::create<rt::StaticText>(this, "st_16", QString(), {3310, 2704, 525, 76}, kCount);
   st_15 = rt::create<rt::StaticText>(this, "st_15", "VIP客户积分余额：", {2670, 2704, 640, 76}, kFooter);
-  st_14 = rt::create<rt::StaticText>(this, "st_14", "10 人", {2226, 2704, 421, 76}, kCount);
+  st_14 = rt::create<rt::StaticText>(this, "st_14", QString(), {2226, 2704, 421, 76}, kCount);
   st_13 = rt::create<rt::StaticText>(this, "st_13", "VIP客户数量为：", {1632, 2704, 594, 76}, kFooter);
-  st_12 = rt::create<rt::StaticText>(this, "st_12", "10人 今日 1人", {914, 2704, 626, 76}, kCount);
+  st_12 = rt::create<rt::StaticText>(this, "st_12", QString(), {914, 2704, 626, 76}, kCount);
   st_9 = rt::create<rt::StaticText>(this, "st_9", "显示交易操作员", {1362, 2528, 526, 72}, kListLabel);
   st_8 = rt::create<rt::StaticText>(this, "st_8", "显示流水交易周期", {270, 2528, 599, 72}, kListLabel);
   st_7 = rt::create<rt::StaticText>(this, "st_7", "近期过生日的有：", {320, 2704, 594, 76}, kFooter);
@@ -311,6 +312,7 @@ void main::birthday_refill(bool refresh) {
   QString text = birthdaycount(n);
   // counts that could not be read leave the indicator as it was
   if (text.isEmpty()) return;
+  birthdaysRead_ = true;
   st_12->setText(text);
   if (text.contains("无人")) {
     if (cake_) cake_->stop();
@@ -501,7 +503,11 @@ void main::timer_refresh() {
     if (const std::optional<long long> ljrc = get_ljrc(dw_1->RowCount())) dw_1->ScrollToRow(*ljrc);
     if (period == lsz_period::all) st_6->setText(ddlb_2->text() + "【全部时间段" + kCaptionEnd);
     else set_caption_standard(dt_start, dt_end, range);
-    if (set_totals() && (g_message == "sell_ok" || rt::message().StringParm == "insert_ok")) birthday_refill();
+    if (set_totals()) {
+      if (g_message == "sell_ok" || rt::message().StringParm == "insert_ok") birthday_refill();
+      // a birthday line never read is read now, without a refill of the list
+      else if (!birthdaysRead_) birthday_refill(false);
+    }
   }
   rt::message().StringParm = "";
   g_message = "";
