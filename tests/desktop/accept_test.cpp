@@ -18,8 +18,32 @@
 using namespace rt::dw;
 
 namespace {
+// A freeform list with an editable name and a code-table day count.
+std::shared_ptr<Definition> form() {
+  auto d = std::make_shared<Definition>();
+  d->name = "d_form";
+  d->style = Style::Freeform;
+  d->select = "SELECT name, jdbz FROM xtcs";
+  d->updateTable = "xtcs";
+  d->column("name", ColType::Char, 50).key();
+  d->column("jdbz", ColType::Char, 1);
+  d->band("header", 0);
+  d->band("detail", 400);
+  d->field("name").at(320, 0, 800, 64).tab(10);
+  d->field("jdbz").at(320, 100, 400, 64).tab(20).codeTable({{"1日", "1"}, {"3日", "3"}, {"9日", "9"}});
+  return d;
+}
+
 class Accept : public desktop_test::Desktop {
  protected:
+  // The form over the parameter row, shown.
+  static void showForm(DataWindowControl& dw) {
+    dw.resize(400, 200);
+    dw.setDefinition(form());
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(), 1);
+    dw.show();
+  }
   // Opens the freeform editor of a column with a click on its field, as the operator does (on
   // the editor itself when it is open there already).
   QWidget* editField(DataWindowControl* dw, const QString& column) {
@@ -43,31 +67,11 @@ class Accept : public desktop_test::Desktop {
     }
   }
 };
-
-// A freeform list with an editable name and a code-table day count.
-std::shared_ptr<Definition> form() {
-  auto d = std::make_shared<Definition>();
-  d->name = "d_form";
-  d->style = Style::Freeform;
-  d->select = "SELECT name, jdbz FROM xtcs";
-  d->updateTable = "xtcs";
-  d->column("name", ColType::Char, 50).key();
-  d->column("jdbz", ColType::Char, 1);
-  d->band("header", 0);
-  d->band("detail", 400);
-  d->field("name").at(320, 0, 800, 64).tab(10);
-  d->field("jdbz").at(320, 100, 400, 64).tab(20).codeTable({{"1日", "1"}, {"3日", "3"}, {"9日", "9"}});
-  return d;
-}
 }  // namespace
 
 TEST_F(Accept, AcceptTakesTheOpenEditorsTextOnce) {
   DataWindowControl dw(nullptr, "dw_1");
-  dw.resize(400, 200);
-  dw.setDefinition(form());
-  dw.SetTransObject(rt::sqlca());
-  ASSERT_EQ(dw.Retrieve(), 1);
-  dw.show();
+  ASSERT_NO_FATAL_FAILURE(showForm(dw));
   QStringList changed;
   dw.setItemChangedHandler([&](long, const QString& col, const QString& data) {
     changed << col + "=" + data;
@@ -112,11 +116,7 @@ TEST_F(Accept, AValueSetIntoTheOpenFieldIsWhatTheAcceptTakes) {
     SCOPED_TRACE(std::string(c.column) + (c.typed ? " typed" : ""));
     sql("update xtcs set name = '请修改商户名称', jdbz = '3'");
     DataWindowControl dw(nullptr, "dw_1");
-    dw.resize(400, 200);
-    dw.setDefinition(form());
-    dw.SetTransObject(rt::sqlca());
-    ASSERT_EQ(dw.Retrieve(), 1);
-    dw.show();
+    ASSERT_NO_FATAL_FAILURE(showForm(dw));
     QWidget* editor = editField(&dw, c.column);
     ASSERT_NE(editor, nullptr);
     if (c.typed) typeOver(qobject_cast<QLineEdit*>(editor), QString::fromUtf8(c.typed));
