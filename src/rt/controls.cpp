@@ -204,7 +204,8 @@ QColor frameColour(QWidget* w) {
 // while the focus is in the control; mouse clicks pass through to the control.
 class FocusFrame : public QWidget {
  public:
-  explicit FocusFrame(QWidget* control) : QWidget(control), control_(control) {
+  FocusFrame(QWidget* control, std::function<bool()> when)
+      : QWidget(control), control_(control), when_(std::move(when)) {
     setObjectName(QStringLiteral("focusFrame"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -237,7 +238,7 @@ class FocusFrame : public QWidget {
  private:
   bool holdsFocus() const {
     QWidget* f = QApplication::focusWidget();
-    return f && (f == control_ || control_->isAncestorOf(f));
+    return f && (f == control_ || control_->isAncestorOf(f)) && (!when_ || when_());
   }
   void place() {
     setGeometry(control_->rect());
@@ -259,11 +260,12 @@ class FocusFrame : public QWidget {
     shown = this;
   }
   QWidget* control_;
+  std::function<bool()> when_;
   QColor colour_ = Qt::black;
 };
 }  // namespace
 
-void showFocusFrame(QWidget* control) { new FocusFrame(control); }
+void showFocusFrame(QWidget* control, std::function<bool()> when) { new FocusFrame(control, std::move(when)); }
 
 // ---- disabled text ----
 namespace {
@@ -361,15 +363,6 @@ void PictureButton::setPictureName(const QString& name) {
 void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
   if (rect().contains(e->position().toPoint())) click();
-}
-void PictureButton::keyPressEvent(QKeyEvent* e) {
-  emit keyDown(e->key());
-  if (enterClicks_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-    click();
-    e->accept();
-    return;
-  }
-  QLabel::keyPressEvent(e);
 }
 void PictureButton::focusInEvent(QFocusEvent* e) {
   QLabel::focusInEvent(e);

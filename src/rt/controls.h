@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QRadioButton>
 #include <QString>
+#include <functional>
 
 namespace rt {
 
@@ -73,8 +74,9 @@ class DropDownList : public QComboBox {
 // The focus shown on a control: a frame 2 px wide along its edge, black or white, whichever
 // stands out more from the ground around it and its own face, drawn over the control while the
 // focus is in it (or in a part of it, as a grid's cell editor). Buttons, pictures and drop-down
-// lists show it of themselves.
-void showFocusFrame(QWidget* control);
+// lists show it of themselves. With `when` the frame shows only while it also holds (a control
+// whose focus is sometimes shown by a part of its own).
+void showFocusFrame(QWidget* control, std::function<bool()> when = {});
 // Black or white, whichever stands out more from the colour given.
 QColor contrastingColour(const QColor& ground);
 // From now on a disabled text, label or field of any window is drawn in a grey chosen for its
@@ -82,8 +84,9 @@ QColor contrastingColour(const QColor& ground);
 // enabled colours stay as set. Once for the application; every window calls it.
 void keepDisabledTextReadable();
 
-// A picture acting as a button: click (and Enter when focus handling is on) runs its action;
-// with focus handling it swaps to its focus image on getting the focus.
+// A picture acting as a button: a click runs its action; it swaps to its focus image (when it
+// has one) on getting the focus. A window that gives a picture Enter says so
+// (Window::enterClicks).
 class PictureButton : public QLabel {
   Q_OBJECT
  public:
@@ -92,28 +95,23 @@ class PictureButton : public QLabel {
   void setPictureName(const QString& name);
   QString pictureName() const { return picture_; }
   void setFocusPicture(const QString& name) { focusPicture_ = name; }
-  // Enter acts as a click; focus in swaps to the focus picture, focus out swaps back
-  void setFocusHandling(bool enterClicks, bool swapBack) {
-    enterClicks_ = enterClicks;
-    swapBack_ = swapBack;
-  }
+  // Losing the focus swaps back to the normal picture.
+  void setSwapBack(bool on) { swapBack_ = on; }
   void click() {
     if (isEnabled()) emit clicked();
   }
  signals:
   void clicked();
   void gotFocus();
-  void keyDown(int key);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
   QString picture_, normalPicture_, focusPicture_;
-  bool enterClicks_ = false, swapBack_ = false;
+  bool swapBack_ = false;
 };
 
 class StaticText : public QLabel {

@@ -18,26 +18,6 @@
 using namespace rt::dw;
 
 namespace {
-class Accept : public desktop_test::Desktop {
- protected:
-  // Opens the freeform editor of a column with a click on its field, as the operator does.
-  QWidget* editField(DataWindowControl* dw, const QString& column) {
-    QWidget* view = dw->findChild<QWidget*>("view");
-    if (!view) return nullptr;
-    const int x = dw->Describe(column + ".x").toInt(), y = dw->Describe(column + ".y").toInt();
-    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(x * 7 / 32 + 4, y / 4 + 4));
-    return view->findChild<QWidget*>(column);
-  }
-  // Types over the editor's text.
-  static void typeOver(QLineEdit* e, const QString& text) {
-    e->selectAll();
-    for (QChar ch : text) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-      QCoreApplication::sendEvent(e, &press);
-    }
-  }
-};
-
 // A freeform list with an editable name and a code-table day count.
 std::shared_ptr<Definition> form() {
   auto d = std::make_shared<Definition>();
@@ -53,15 +33,45 @@ std::shared_ptr<Definition> form() {
   d->field("jdbz").at(320, 100, 400, 64).tab(20).codeTable({{"1日", "1"}, {"3日", "3"}, {"9日", "9"}});
   return d;
 }
+
+class Accept : public desktop_test::Desktop {
+ protected:
+  // The form over the parameter row, shown.
+  static void showForm(DataWindowControl& dw) {
+    dw.resize(400, 200);
+    dw.setDefinition(form());
+    dw.SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw.Retrieve(), 1);
+    dw.show();
+  }
+  // Opens the freeform editor of a column with a click on its field, as the operator does (on
+  // the editor itself when it is open there already).
+  QWidget* editField(DataWindowControl* dw, const QString& column) {
+    QWidget* view = dw->findChild<QWidget*>("view");
+    if (!view) return nullptr;
+    const int x = dw->Describe(column + ".x").toInt(), y = dw->Describe(column + ".y").toInt();
+    const QPoint at(x * 7 / 32 + 4, y / 4 + 4);
+    QWidget* under = view->childAt(at);
+    if (under) QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(view, at));
+    else QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    for (QWidget* e : view->findChildren<QWidget*>(column))
+      if (e->isVisible()) return e;
+    return nullptr;
+  }
+  // Types over the editor's text.
+  static void typeOver(QLineEdit* e, const QString& text) {
+    e->selectAll();
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(e, &press);
+    }
+  }
+};
 }  // namespace
 
 TEST_F(Accept, AcceptTakesTheOpenEditorsTextOnce) {
   DataWindowControl dw(nullptr, "dw_1");
-  dw.resize(400, 200);
-  dw.setDefinition(form());
-  dw.SetTransObject(rt::sqlca());
-  ASSERT_EQ(dw.Retrieve(), 1);
-  dw.show();
+  ASSERT_NO_FATAL_FAILURE(showForm(dw));
   QStringList changed;
   dw.setItemChangedHandler([&](long, const QString& col, const QString& data) {
     changed << col + "=" + data;
@@ -87,6 +97,34 @@ TEST_F(Accept, AcceptTakesTheOpenEditorsTextOnce) {
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
   testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name || '|' || jdbz from xtcs"), "城东加油站|9");
+}
+
+// A value the code sets into the field being edited shows in its editor, so that the accept
+// does not put back what the editor held; what the operator typed there stays and is taken.
+TEST_F(Accept, AValueSetIntoTheOpenFieldIsWhatTheAcceptTakes) {
+  struct Case {
+    const char* column;
+    const char* value;  // set by the code while the editor is open
+    const char* typed;  // typed before, or none
+    const char* stored;
+  } cases[] = {
+      {"name", "城西加油站", nullptr, "城西加油站|3"},
+      {"jdbz", "9", nullptr, "请修改商户名称|9"},
+      {"name", "城西加油站", "城东加油站", "城东加油站|3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + (c.typed ? " typed" : ""));
+    sql("update xtcs set name = '请修改商户名称', jdbz = '3'");
+    DataWindowControl dw(nullptr, "dw_1");
+    ASSERT_NO_FATAL_FAILURE(showForm(dw));
+    QWidget* editor = editField(&dw, c.column);
+    ASSERT_NE(editor, nullptr);
+    if (c.typed) typeOver(qobject_cast<QLineEdit*>(editor), QString::fromUtf8(c.typed));
+    ASSERT_EQ(dw.SetItem(1, c.column, QString::fromUtf8(c.value)), 1);
+    ASSERT_EQ(dw.AcceptText(), 1);
+    ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
+    EXPECT_EQ(scalar("select name || '|' || jdbz from xtcs"), c.stored);
+  }
 }
 
 TEST_F(Accept, SystemParametersSavedByTheOkPictureWithTheFieldStillOpen) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "rt/controls.h"
+#include "support/driver.h"
 #include "rt/ui.h"
 #include "varnel/app/globals.h"
 
@@ -38,6 +39,34 @@ class main* Desktop::openMain() {
   auto* w = qobject_cast<class main*>(rt::findWindow("main"));
   if (w) w->Timer(0);
   return w;
+}
+
+void Desktop::with(const QString& name, const char* parm, const std::function<void(rt::Window*)>& f,
+                   const std::function<void(rt::Window*)>& opened) {
+  g_hkbz = "0";  // a swiped card, as the accrual and redemption windows open with it
+  vg_cardno = "000123";
+  bool ran = false;
+  rt::setModalHandler([&](rt::Window* w) {
+    if (w->className() != name || ran) {
+      if (opened) opened(w);
+      return;
+    }
+    ran = true;
+    w->Timer(0);
+    testsupport::Driver d(w);
+    f(w);
+  });
+  if (parm) rt::OpenWithParm(name, QString::fromUtf8(parm));
+  else rt::Open(name);
+  rt::setModalHandler(nullptr);
+  if (!ran) {
+    rt::Window* w = rt::findWindow(name);
+    ASSERT_NE(w, nullptr) << name.toStdString() << " did not open";
+    w->Timer(0);
+    testsupport::Driver d(w);
+    f(w);
+  }
+  testsupport::closeAllWindows();
 }
 
 }  // namespace desktop_test

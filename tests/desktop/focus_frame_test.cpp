@@ -15,6 +15,7 @@
 
 #include "desktop/desktop_fixture.h"
 #include "rt/controls.h"
+#include "rt/dw/view.h"
 #include "rt/window.h"
 #include "support/driver.h"
 #include "support/ink.h"
@@ -208,5 +209,42 @@ TEST_F(FocusShown, TheGridsCurrentCellHasAFrame) {
     const Edge e = ringOf(img, at, other, list);
     EXPECT_TRUE(e.oneColour) << "no frame along the cell's edge";
     EXPECT_GE(e.worst, 3.0) << "the frame does not stand out from the cell";
+  }
+}
+
+TEST_F(FocusShown, TheQuerysResultShowsTheFocusWithRows) {
+  sql("insert into sell_user (id, name, bz) values ('000123', '王五', 0), ('000124', '赵六', 0)");
+  const Tour cases[] = {
+      // all customers: a list of rows
+      {"w_query", [](testsupport::Driver& d) { d.click("rb_3"); }, 0},
+      // one customer found by the card number: a form of one row
+      {"w_query",
+       [](testsupport::Driver& d) {
+         d.click("rb_1");
+         d.type("sle_1", "000123");
+         d.key(Qt::Key_Return);  // on to the find picture
+         d.key(Qt::Key_Return);  // which finds the card
+       },
+       0},
+  };
+  for (const Tour& c : cases) {
+    std::unique_ptr<rt::Window> w(rt::createWindow(c.window));
+    ASSERT_NE(w, nullptr);
+    testsupport::Driver d(w.get());
+    c.keys(d);
+    auto* dw = w->findChild<rt::dw::DataWindowControl*>("dw_1");
+    ASSERT_NE(dw, nullptr);
+    SCOPED_TRACE(dw->DataObject().toStdString());
+    ASSERT_GE(dw->RowCount(), 1);
+    for (int i = 0; i < 12 && !dw->isAncestorOf(QApplication::focusWidget()); ++i) d.key(Qt::Key_Tab);
+    ASSERT_TRUE(dw->isAncestorOf(QApplication::focusWidget())) << "Tab does not reach the result";
+    const Edge e = edgeOf(dw);
+    EXPECT_TRUE(e.oneColour) << "no frame along the edge";
+    EXPECT_GE(e.worst, 3.0) << "the frame is lost on its ground";
+    d.key(Qt::Key_Tab);
+    ASSERT_FALSE(dw->isAncestorOf(QApplication::focusWidget()));
+    const Edge after = edgeOf(dw);
+    EXPECT_FALSE(after.oneColour && after.colour == e.colour) << "the frame stays";
+    w->hide();  // the focus leaves the search field while the window is whole
   }
 }

@@ -2,7 +2,8 @@
 // next stop that is shown and enabled at that moment and a letter typed there lands in it,
 // Shift+Tab goes to the one before, wrapping at both ends; controls outside the order are
 // never reached by Tab. In a grid that takes input Tab goes from each column's editor to the
-// next column's. Enter that a window turns into a Tab lands where Tab does.
+// next column's and Shift+Tab to the one before; in a form Tab goes from field to field and on
+// to the window's next stop. Enter that a window turns into a Tab lands where Tab does.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "desktop/desktop_fixture.h"
 #include "rt/dw/view.h"
 #include "rt/environment.h"
+#include "rt/profile.h"
 #include "support/driver.h"
 #include "varnel/app/globals.h"
 #include "varnel/cardmgmt/w_rwrite.h"
@@ -155,30 +157,6 @@ class TabOrder : public desktop_test::Desktop {
     rt::setScreenWidth(std::nullopt);
     Desktop::TearDown();
   }
-  // Opens the window, runs `f` on it while it is open, then closes it.
-  void with(const QString& name, const char* parm, const std::function<void(rt::Window*)>& f) {
-    g_hkbz = "0";  // a swiped card, as the accrual and redemption windows open with it
-    vg_cardno = "000123";
-    bool ran = false;
-    rt::setModalHandler([&](rt::Window* w) {
-      if (w->className() != name || ran) return;
-      ran = true;
-      w->Timer(0);
-      testsupport::Driver d(w);
-      f(w);
-    });
-    if (parm) rt::OpenWithParm(name, QString::fromUtf8(parm));
-    else rt::Open(name);
-    rt::setModalHandler(nullptr);
-    if (!ran) {
-      rt::Window* w = rt::findWindow(name);
-      ASSERT_NE(w, nullptr) << name.toStdString() << " did not open";
-      w->Timer(0);
-      testsupport::Driver d(w);
-      f(w);
-    }
-    testsupport::closeAllWindows();
-  }
 };
 
 void fillNameAndUnit(rt::Window* w) {
@@ -239,6 +217,11 @@ const Walk kWalks[] = {
     {"w_setvalid", nullptr, {"ddlb_1", "ddlb_2"}},
     {"w_setupprt", nullptr, {"ddlb_printer", "cb_1", "cb_2"}},
     {"w_setftp", nullptr, {"sle_1", "sle_2", "sle_3", "sle_4"}},
+    // the recipient pages are one stop
+    {"w_sms",
+     nullptr,
+     {"sle_user", "sle_pwd", "cb_1", "tab_1", "ddlb_dl", "sle_prox_ip", "ddlb_1", "sle_prox_user", "sle_port",
+      "sle_prox_pwd", "ddlb_2"}},
 };
 
 const Grid kGrids[] = {
@@ -284,16 +267,19 @@ TEST_F(TabOrder, TabInAGridGoesFromColumnToColumn) {
       QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
       QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(first).center());
       settle();
-      const size_t n = c.columns.size();
-      for (size_t i = 0; i + 1 < n; ++i) {
-        SCOPED_TRACE(std::string("from ") + c.columns[i]);
-        QWidget* f = QApplication::focusWidget();
-        ASSERT_TRUE(f && table->viewport()->isAncestorOf(f)) << "no editor open";
-        ASSERT_EQ(table->currentIndex().column(), dw->model()->sectionOf(c.columns[i]));
-        keyOnFocus(Qt::Key_Tab);
-        f = QApplication::focusWidget();
-        EXPECT_TRUE(f && table->viewport()->isAncestorOf(f)) << "Tab opened no editor";
-        EXPECT_EQ(table->currentIndex().column(), dw->model()->sectionOf(c.columns[i + 1]));
+      const int n = int(c.columns.size());
+      // there and back: Tab from each column's editor, then Shift+Tab from each
+      for (const int dir : {1, -1}) {
+        for (int i = dir > 0 ? 0 : n - 1; dir > 0 ? i + 1 < n : i > 0; i += dir) {
+          SCOPED_TRACE(std::string(dir > 0 ? "Tab from " : "Shift+Tab from ") + c.columns[size_t(i)]);
+          QWidget* f = QApplication::focusWidget();
+          ASSERT_TRUE(f && table->viewport()->isAncestorOf(f)) << "no editor open";
+          ASSERT_EQ(table->currentIndex().column(), dw->model()->sectionOf(c.columns[size_t(i)]));
+          keyOnFocus(dir > 0 ? Qt::Key_Tab : Qt::Key_Backtab, dir > 0 ? Qt::NoModifier : Qt::ShiftModifier);
+          f = QApplication::focusWidget();
+          EXPECT_TRUE(f && table->viewport()->isAncestorOf(f)) << "the key opened no editor";
+          EXPECT_EQ(table->currentIndex().column(), dw->model()->sectionOf(c.columns[size_t(i + dir)]));
+        }
       }
     });
   }
@@ -361,6 +347,45 @@ TEST_F(TabOrder, AWindowOpensWithTheFocusOnItsFirstStop) {
       ASSERT_NE(stop, nullptr);
       QWidget* f = QApplication::focusWidget();
       EXPECT_TRUE(f && (f == stop || stop->isAncestorOf(f))) << (f ? f->objectName().toStdString() : "none");
+    });
+  }
+}
+
+TEST_F(TabOrder, TheSystemParameterFormTakesKeysAtOnce) {
+  // from the opening, Tab round the form and back to its first field: the fields in their order
+  // on the form, then the initialisation while it is shown; the pictures are no stops
+  const std::vector<const char*> fields = {"name", "current_data", "jdbz", "hkbz", "limt_qiyou", "lint_chaiyou"};
+  struct Case {
+    const char* flag;
+    std::vector<const char*> after;  // the stops after the last field, back to the first
+  } cases[] = {{"1", {"cb_1", "name"}}, {"0", {"name"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("CSH_FLAG=") + c.flag);
+    rt::SetProfileString(ini_file, "SETUP", "CSH_FLAG", c.flag);
+    std::vector<const char*> round = fields;
+    round.insert(round.end(), c.after.begin(), c.after.end());
+    with("w_updxtcs", nullptr, [&](rt::Window* w) {
+      auto* dw = w->findChild<rt::dw::DataWindowControl*>("dw_1");
+      ASSERT_NE(dw, nullptr);
+      auto focused = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return std::string(f ? f->objectName().toUtf8().constData() : "none");
+      };
+      // the first field takes what is typed at once
+      QWidget* f = QApplication::focusWidget();
+      ASSERT_TRUE(f && dw->isAncestorOf(f)) << focused();
+      ASSERT_EQ(focused(), "name");
+      const QString before = textOf(f).value_or("");
+      keyOnFocus(Qt::Key_X);
+      EXPECT_EQ(textOf(QApplication::focusWidget()).value_or(""), before + "x");
+      for (size_t i = 1; i < round.size(); ++i) {
+        keyOnFocus(Qt::Key_Tab);
+        EXPECT_EQ(focused(), round[i]) << "Tab from " << round[i - 1];
+      }
+      for (size_t i = round.size() - 1; i > 0; --i) {
+        keyOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), round[i - 1]) << "Shift+Tab from " << round[i];
+      }
     });
   }
 }

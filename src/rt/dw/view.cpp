@@ -342,6 +342,7 @@ class DataWindowView : public QWidget {
     table_ = new QTableView(this);
     table_->setObjectName("grid");
     showFocusFrame(table_);
+    showFocusFrame(this, [this] { return freeform_; });  // a grid shows it on its own
     model_ = new DataWindowModel(c, table_);
     table_->setModel(model_);
     delegate_ = new Delegate(model_, c, table_);
@@ -474,6 +475,16 @@ class DataWindowView : public QWidget {
     update();
   }
   void rowChanged(long row) {
+    // a value the code sets into the field being edited shows in its editor, unless the
+    // operator has typed there: the editor's text is what an accept takes
+    if (ffEditor_ && !committing_ && row == ffRow_ && Delegate::editorText(ffEditor_) == ffShown_) {
+      const QString now = ctl_->GetItemString(ffRow_, ffCol_);
+      if (now != ffShown_) {
+        if (auto* cb = qobject_cast<QComboBox*>(ffEditor_)) cb->setCurrentIndex(cb->findData(now));
+        else if (auto* le = qobject_cast<QLineEdit*>(ffEditor_)) le->setText(now);
+        ffShown_ = Delegate::editorText(ffEditor_);
+      }
+    }
     if (!ctl_->redraw()) {
       dirty_ = true;
       return;
@@ -598,6 +609,7 @@ class DataWindowView : public QWidget {
     ed->installEventFilter(this);
     ed->show();
     ed->setFocus();
+    ffShown_ = Delegate::editorText(ed);
     ffEditor_ = ed;
     ffObject_ = o->name;
     ffRow_ = row;
@@ -625,22 +637,39 @@ class DataWindowView : public QWidget {
     QWidget* ed = ffEditor_;
     ffEditor_ = nullptr;
     ed->removeEventFilter(this);
+    // the focus it had stays in the form, or hiding it would pass it to the window's next control
+    if (QWidget* f = QApplication::focusWidget(); f && (f == ed || ed->isAncestorOf(f))) {
+      quiet_ = true;
+      setFocus(Qt::OtherFocusReason);
+      quiet_ = false;
+    }
     ed->hide();
     ed->deleteLater();
     update();
   }
-  // Moves to the next (or previous) editable field by tab order.
-  void editNext(long row, const QString& from, bool back) {
+  // The editable fields of a form by tab order.
+  std::vector<const ObjectDef*> fieldOrder() const {
     std::vector<const ObjectDef*> order;
     for (const ObjectDef& o : ctl_->definition()->objects)
       if (o.band == "detail" && o.type == ObjType::Column && o.getInt("tabsequence") > 0) order.push_back(&o);
     std::stable_sort(order.begin(), order.end(), [](const ObjectDef* a, const ObjectDef* b) {
       return a->getInt("tabsequence") < b->getInt("tabsequence");
     });
+    return order;
+  }
+  // Moves to the next (or previous) editable field by tab order; past the last (or before the
+  // first) the focus goes on to the window's next (or previous) control, and back into the form
+  // when there is none.
+  void editNext(long row, const QString& from, bool back) {
+    const std::vector<const ObjectDef*> order = fieldOrder();
     if (order.empty()) return;
     size_t at = 0;
     for (size_t i = 0; i < order.size(); ++i)
       if (order[i]->name == from) at = i;
+    if (back ? at == 0 : at + 1 == order.size()) {
+      focusNextPrevChild(!back);
+      if (QApplication::focusWidget() != this || ffEditor_) return;
+    }
     size_t next = back ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
     beginEdit(row, order[next]->name);
   }
@@ -752,8 +781,14 @@ class DataWindowView : public QWidget {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
           ctl_->SetText(Delegate::editorText(ffEditor_));
+          const QString at = ffObject_;
+          const long row = ffRow_;
           ctl_->pressEnter();
-          if (!ctl_->editPending()) endEditor();
+          if (!ctl_->editPending() && ffEditor_) {
+            // taken: the field shows what it holds now and keeps the focus
+            endEditor();
+            if (QApplication::focusWidget() == this) beginEdit(row, at);
+          }
           return true;
         }
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
@@ -809,6 +844,23 @@ class DataWindowView : public QWidget {
       if (d->rowsPerPage == 1) break;
     }
   }
+  // A form that gets the focus by a key or from the code opens its field: the first by Tab, the
+  // last by Shift+Tab, else the current one. A click opens the field it lands on.
+  void focusInEvent(QFocusEvent* e) override {
+    QWidget::focusInEvent(e);
+    const Qt::FocusReason why = e->reason();
+    if (!freeform_ || quiet_ || ffEditor_ || why == Qt::MouseFocusReason || why == Qt::PopupFocusReason) return;
+    if (!ctl_->definition() || ctl_->RowCount() < 1) return;
+    const std::vector<const ObjectDef*> order = fieldOrder();
+    if (order.empty()) return;
+    const ObjectDef* field = why == Qt::BacktabFocusReason ? order.back() : order.front();
+    if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason) {
+      const QString current = ctl_->GetColumnName();
+      for (const ObjectDef* o : order)
+        if (o->column.compare(current, Qt::CaseInsensitive) == 0) field = o;
+    }
+    beginEdit(std::max(1L, ctl_->GetRow()), field->name);
+  }
   void wheelEvent(QWheelEvent* e) override {
     if (!freeform_ || ctl_->RowCount() == 0 || !commitEdit()) return;
     long top = ctl_->definition()->rowsPerPage == 1 ? ctl_->GetRow() : ctl_->firstVisibleRow();
@@ -856,10 +908,12 @@ class DataWindowView : public QWidget {
   bool widthsChanged_ = false;  // a width differs from the definition's since
   bool dirty_ = false;
   QWidget* ffEditor_ = nullptr;
+  QString ffShown_;  // what the editor was given to show
   QString ffObject_;
   long ffRow_ = 0;
   int ffCol_ = 0;
   bool committing_ = false;
+  bool quiet_ = false;     // the focus comes back to the form from its own editor
   bool cellBusy_ = false;  // a cell editor's text is being accepted
   bool syncing_ = false;
   bool following_ = false;  // the list is taking the grid's current cell

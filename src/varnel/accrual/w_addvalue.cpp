@@ -135,9 +135,9 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   st_25->setAlignment(Qt::AlignCenter);
   st_26->setAlignment(Qt::AlignCenter);
   p_2->setFocusPicture("image\\lt_button1.gif");
-  p_2->setFocusHandling(false, true);
+  p_2->setSwapBack(true);
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
   dw_1->setDataObject("d_printlsz");
   dw_1->setVisible(false);
   st_19->setVisible(false);
@@ -163,9 +163,8 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   escCloses();
   for (auto* e : findChildren<rt::SingleLineEdit*>()) enterMovesOn({e});
   enterMovesOn({ddlb_2, ddlb_xyyg});
-  onKeyAt(p_2, Enter, [this] { p_2_clicked(); });
+  enterClicks({p_2, p_1});
   arrowsMove(p_2, {Right, Up}, p_1);
-  onKeyAt(p_1, Enter, [this] { Close(); });
   arrowsMove(p_1, {Up, Down, Right, Left}, p_2);
   connect(p_2, &rt::PictureButton::clicked, this, [this] { p_2_clicked(); });
   connect(p_1, &rt::PictureButton::clicked, this, &w_addvalue::p_1_clicked);

@@ -64,6 +64,7 @@ w_testcard::w_testcard() : rt::Window("w_testcard", rt::WindowKind::Response) {
   for (rt::SingleLineEdit* e : findChildren<rt::SingleLineEdit*>()) e->setFrame(false);
   mle_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+  enterClicks({p_1});  // Enter on the exit picture is its click; Space and Esc do nothing
   connect(p_1, &rt::PictureButton::clicked, this, &w_testcard::p_1_clicked);
 }
 

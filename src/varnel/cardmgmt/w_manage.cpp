@@ -62,7 +62,7 @@ w_manage::w_manage() : rt::Window("w_manage", rt::WindowKind::Response) {
   r_1->setFrameShape(QFrame::Box);
   for (rt::SingleLineEdit* e : {sle_1, sle_2, sle_3, sle_4, sle_5}) e->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
   p_1->setFocusPolicy(Qt::ClickFocus);
 
   tabOrder({cb_2, cb_3, cb_4, cb_5, cb_6, cb_9, pb_2, pb_3, pb_4, pb_5});

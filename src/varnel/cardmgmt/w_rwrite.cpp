@@ -78,10 +78,8 @@ w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
   mle_1->setTabChangesFocus(true);
   mle_1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   p_2->setFocusPicture("image\\lt_button1.gif");
-  p_2->setFocusHandling(false, false);
   p_2->setFocusPolicy(Qt::ClickFocus);
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, false);
   p_1->setFocusPolicy(Qt::ClickFocus);
 
   // tab positions: 10 card number; 20 name, sex, age; 30 ID type, ID number, unit; 40 address;
@@ -101,7 +99,7 @@ w_rwrite::w_rwrite() : rt::Window("w_rwrite", rt::WindowKind::Response) {
   enterMovesOn({sle_2, sle_3, sle_4});
   arrowsMove(p_1, {Down, Up}, p_2);
   arrowsMove(p_2, {Down, Up}, p_1);
-  onKeyAt(p_1, Enter, [this] { Close(); });
+  enterClicks({p_1});
   onKeyAt(p_2, Enter, [this] { p_2_save(true); });
 }
 

@@ -43,7 +43,7 @@ catalogue_editor::catalogue_editor(const Member& m) : rt::Window(m.name, rt::Win
 
   if (p_7) {
     p_7->setFocusPicture("image\\toExcel1_1.gif");
-    p_7->setFocusHandling(false, true);   // a mouse click only; no Enter action
+    p_7->setSwapBack(true);               // a mouse click only; no Enter action
     p_7->setFocusPolicy(Qt::ClickFocus);  // not in the tab order
   }
   dw_1->setDataObject(m_.dataObject);

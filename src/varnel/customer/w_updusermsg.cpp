@@ -95,9 +95,9 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
   for (int m = 1; m <= 12; ++m) sle_15->AddItem(QString::number(m));
   for (int d = 1; d <= 31; ++d) sle_14->AddItem(QString::number(d));
   p_2->setFocusPicture("image\\lt_button1.gif");
-  p_2->setFocusHandling(false, true);
+  p_2->setSwapBack(true);
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
   for (rt::DropDownList* l : {sle_3, sle_zjlx, sle_15, sle_14, ddlb_xyyg, ddlb_klx, ddlb_cllx}) l->setCurrentIndex(-1);
   // outside the tab sequence
   for (QWidget* w :
@@ -114,7 +114,7 @@ w_updusermsg::w_updusermsg() : rt::Window("w_updusermsg", rt::WindowKind::Respon
         if (flag_cardno == 1) moveOn();
       });
   escCloses();
-  onKeyAt(p_1, Enter, [this] { Close(); });
+  enterClicks({p_1});
   onKeysAt(p_1, {Left, Down}, [this] { moveFocus(p_2); });
 
   connect(sle_1, &rt::SingleLineEdit::modified, this, &w_updusermsg::sle_1_modified);

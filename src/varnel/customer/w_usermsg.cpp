@@ -96,7 +96,7 @@ w_usermsg::w_usermsg() : rt::Window("w_usermsg", rt::WindowKind::Response) {
     p->setScaledContents(false);
   }
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
 
   // the tab sequence: 10, 20, 30, 40, 40, 50, 50, 50, 60, 60
   for (QWidget* w : std::initializer_list<QWidget*>{sle_zjhm, sle_zjlx, sle_10, sle_yxgy, sle_jyklx, sle_khlx})

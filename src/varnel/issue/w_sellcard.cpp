@@ -104,9 +104,9 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
   dp_1->setMinimumDate(QDate(1800, 1, 1));
   dp_1->setMaximumDate(QDate(2999, 12, 31));
   p_2->setFocusPicture("image\\lt_button1.gif");
-  p_2->setFocusHandling(false, true);
+  p_2->setSwapBack(true);
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
 
   // tab order; the others are reached by mouse or by the handlers' focus moves
   tabOrder({sle_1, sle_2, ddlb_3, sle_4, ddlb_4, ddlb_5, ddlb_7, sle_3, ddlb_cphm, sle_cphm, ddlb_klx, ddlb_cllx,

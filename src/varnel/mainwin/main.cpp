@@ -127,7 +127,7 @@ main::main() : rt::Window("main", rt::WindowKind::Main) {
                           FocusImage{p_3, "image\\jfkff_1.gif"}, FocusImage{p_5, "image\\ckgl_1.gif"},
                           FocusImage{p_8, "image\\xxcx_1.gif"}})
     p->setFocusPicture(QString::fromUtf8(image));
-  for (rt::PictureButton* p : {phl_4, phl_3, p_6, p_4, p_2, p_3, p_5, p_8}) p->setFocusHandling(false, true);
+  for (rt::PictureButton* p : {phl_4, phl_3, p_6, p_4, p_2, p_3, p_5, p_8}) p->setSwapBack(true);
   for (const QString& s :
        {lsz_period::today, lsz_period::week, lsz_period::month, lsz_period::year, lsz_period::all, lsz_period::custom})
     ddlb_1->AddItem(s);

@@ -90,7 +90,7 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   p_2->setFocusPicture("image\\button_find1.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
   p_7->setFocusPicture("image\\toExcel1_1.gif");
-  for (rt::PictureButton* p : {p_2, p_1, p_7}) p->setFocusHandling(false, true);
+  for (rt::PictureButton* p : {p_2, p_1, p_7}) p->setSwapBack(true);
   p_7->setScaledContents(false);
 
   // Radio buttons keep their group by hand: a script can uncheck one, which Qt's

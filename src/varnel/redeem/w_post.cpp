@@ -48,7 +48,7 @@ w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
   for (rt::PictureButton* p : {p_2, p_1}) {
     p->setScaledContents(false);
     p->setFocusPolicy(Qt::ClickFocus);
-    p->setFocusHandling(false, true);
+    p->setSwapBack(true);
   }
   p_2->setFocusPicture("image\\lt_button1.gif");
   p_1->setFocusPicture("image\\lt_exit1.gif");
@@ -68,9 +68,8 @@ w_post::w_post() : rt::Window("w_post", rt::WindowKind::Response) {
   using namespace rt::vk;
   enterMovesOn({sle_1});
   escCloses();
-  onKeyAt(p_1, Enter, [this] { Close(); });
+  enterClicks({p_1, p_2});
   arrowsMove(p_1, {Left, Right}, p_2);
-  onKeyAt(p_2, Enter, [this] { insert_sell_temp(); });
   arrowsMove(p_2, {Left, Right}, p_1);
   connect(p_1, &rt::PictureButton::clicked, this, [this] { Close(); });
   connect(p_2, &rt::PictureButton::clicked, this, [this] { insert_sell_temp(); });

@@ -123,9 +123,9 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   dw_1->setVisible(false);
   p_5->setVisible(false);
   p_2->setFocusPicture("image\\lt_button1.gif");
-  p_2->setFocusHandling(false, true);
+  p_2->setSwapBack(true);
   p_1->setFocusPicture("image\\lt_exit1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
   for (rt::GroupBox* g : {gb_1, gb_2}) {
     g->lower();
     g->setFocusPolicy(Qt::NoFocus);
@@ -138,13 +138,13 @@ w_usepoint::w_usepoint() : rt::Window("w_usepoint", rt::WindowKind::Response) {
   tabOrder({ddlb_1, sle_num, ddlb_2, p_2, p_1, dw_1});
 
   // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on a picture is
-  // its action, Left and Down go to the other picture; a key released in the quantity
-  // recalculates the points
+  // its action (on the exit and tools pictures their click), Left and Down go to the other
+  // picture; a key released in the quantity recalculates the points
   using namespace rt::vk;
   for (QWidget* c : findChildren<QWidget*>())
     if (qobject_cast<rt::SingleLineEdit*>(c) || qobject_cast<rt::DropDownList*>(c)) enterMovesOn({c});
   escCloses();
-  onKeyAt(p_1, Enter, [this] { Close(); });
+  enterClicks({p_1, p_3});
   arrowsMove(p_1, {Left, Down}, p_2);
   onKeyAt(p_2, Enter, [this] { redeem(true); });
   arrowsMove(p_2, {Left, Down}, p_1);

@@ -36,6 +36,8 @@ w_updxtcs::w_updxtcs() : rt::Window("w_updxtcs", rt::WindowKind::Popup) {
   dw_1->setDataObject("w_xtcs");
   p_1->setFocusPolicy(Qt::NoFocus);
   p_2->setFocusPolicy(Qt::NoFocus);
+  // the form's fields in their order, then the initialisation; the pictures take clicks only
+  tabOrder({dw_1, cb_1});
 
   connect(p_1, &rt::PictureButton::clicked, this, &w_updxtcs::p_1_clicked);
   connect(p_2, &rt::PictureButton::clicked, this, &w_updxtcs::p_2_clicked);

@@ -46,7 +46,7 @@ w_tjdgy::w_tjdgy() : rt::Window("w_tjdgy", rt::WindowKind::Main) {
   gb_1 = rt::create<rt::GroupBox>(this, "gb_1", "选择查询类型", {2760, 20, 800, 1500}, kGroup);
 
   p_1->setFocusPicture("image\\toexcel1_1.gif");
-  p_1->setFocusHandling(false, true);
+  p_1->setSwapBack(true);
   p_1->setFocusPolicy(Qt::StrongFocus);
   sle_7->setEnabled(false);
   sle_8->setEnabled(false);
