@@ -245,6 +245,5 @@ TEST_F(FocusShown, TheQuerysResultShowsTheFocusWithRows) {
     ASSERT_FALSE(dw->isAncestorOf(QApplication::focusWidget()));
     const Edge after = edgeOf(dw);
     EXPECT_FALSE(after.oneColour && after.colour == e.colour) << "the frame stays";
-    w->hide();  // the focus leaves the search field while the window is whole
   }
 }

@@ -121,8 +121,10 @@ w_query::w_query() : rt::Window("w_query", rt::WindowKind::Response) {
   // search field puts the focus on it
   tabOrder({sle_1, cb_1, sle_2, sle_3, sle_4, ddlb_1, mc_1, dw_1, mc_2});
 
-  rb_3->installEventFilter(new FocusWatch(this, [this] { rb_3_losefocus(); }));
-  sle_1->installEventFilter(new FocusWatch(this, [this] { sle_1_losefocus(); }));
+  watches_[0] = new FocusWatch(this, [this] { rb_3_losefocus(); });
+  watches_[1] = new FocusWatch(this, [this] { sle_1_losefocus(); });
+  rb_3->installEventFilter(watches_[0]);
+  sle_1->installEventFilter(watches_[1]);
   // keys: Enter in the search field goes to the find picture, Enter there is the Enter-key
   // query, Esc closes
   onKeyAt(sle_1, rt::vk::Enter, [this] { sle_1_on_keydown(); });
@@ -277,6 +279,12 @@ int w_query::sle_1_on_keydown() {
   if (!rt::KeyDown(rt::vk::Enter)) return 0;
   p_2->setFocus();
   return 0;
+}
+
+// the watches go first: a field that loses the focus as it goes calls no part of a window
+// already gone
+w_query::~w_query() {
+  for (QObject* w : watches_) delete w;
 }
 
 void w_query::sle_1_losefocus() {

@@ -17,6 +17,7 @@ class w_query : public rt::Window {
   Q_OBJECT
  public:
   w_query();
+  ~w_query() override;
   void onOpen() override;
   void onTimer() override;
 
@@ -75,4 +76,5 @@ class w_query : public rt::Window {
   // Reads dw_1 from the database; false once its failure has been told (the busy text when
   // another station holds the database), the list keeping the rows it had.
   bool retrieve();
+  QObject* watches_[2] = {};  // the focus watches of rb_3 and sle_1
 };
