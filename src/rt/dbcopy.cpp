@@ -68,12 +68,15 @@ QString randomPart() {
 
 // Gives the file `from` the name `to` only where no file has that name; false with errno
 // (EEXIST: the name is taken, and nothing changed). A file system that cannot refuse in the
-// rename itself (FUSE, NFS) gets a second name made only where none is, and the first dropped;
-// one without links either checks the name just before the rename.
+// rename itself (FUSE, NFS) has the name made as a second link only where none is; the rename
+// then puts the file itself under it (FUSE takes a second link for a file of its own, whose
+// locks are not those of the file open under `from`), and what is left of the first name goes.
+// One without links either has the name checked just before the rename.
 bool renameNoReplace(const QByteArray& from, const QByteArray& to) {
   if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
   if (::link(from.constData(), to.constData()) == 0) {
+    ::rename(from.constData(), to.constData());
     ::unlink(from.constData());
     return true;
   }
@@ -238,12 +241,14 @@ bool holdNew(int fd) {
   return true;
 }
 
-// The new file `path`, held by this process and holding `seed` from the moment it has its name:
-// made unnamed, written, held and then linked into its folder. A file system that cannot make
-// unnamed files (FAT, a network share) has it made under a private name beside it, held and
-// written there, and then given its name where no file has it: no file under the name is ever
-// empty or unheld by its maker. What it made is removed when it fails. The open file is
-// returned positioned at its start; -1 with errno (EEXIST: the name is taken).
+// The new file `path`, held by this process: made unnamed, written with `seed` (the head of what
+// is to be written, by which a sweep knows it), held and then linked into its folder. A file
+// system that cannot make unnamed files (FAT, a network share) has it made under a private name
+// beside it and held there, then given its name where no file has it, and written only then:
+// what another station finds under the name is held, or empty for the moment the naming takes
+// where the file system cannot refuse a taken name in the rename itself. What it made is
+// removed when it fails. The open file is returned positioned at its start; -1 with errno
+// (EEXIST: the name is taken).
 int createSeeded(const QString& path, const QByteArray& seed) {
   const QByteArray name = QFile::encodeName(path);
   if (g_unnamedFiles) {
@@ -273,9 +278,22 @@ int createSeeded(const QString& path, const QByteArray& seed) {
     fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0 && (errno != EEXIST || tries == 100)) return -1;
   }
-  if (!holdNew(fd) || !writeAll(fd, seed) || !renameNoReplace(made, name)) {
+  if (!holdNew(fd) || !renameNoReplace(made, name)) {
     const int e = errno;
     ::unlink(made.constData());
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  // the file held is the one under the name (a file system that lost track of it says EAGAIN)
+  if (!stillNames(fd, path)) {
+    ::close(fd);
+    errno = EAGAIN;
+    return -1;
+  }
+  if (!writeAll(fd, seed)) {
+    const int e = errno;
+    ::unlink(name.constData());
     ::close(fd);
     errno = e;
     return -1;
@@ -287,6 +305,7 @@ int createSeeded(const QString& path, const QByteArray& seed) {
 
 bool HeldFile::create(const QString& path, const QByteArray& seed) {
   release();
+  bool empty = false;  // the name last gave an empty file no station held
   // a sweep holds a file only for a moment; a station writing it holds it until it is done
   for (int tries = 0; tries < 50; ++tries) {
     const int made = createSeeded(path, seed);
@@ -294,7 +313,9 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
       fd_ = made;
       return true;
     }
+    if (errno == EAGAIN) continue;
     if (errno != EEXIST) return false;
+    empty = false;
     // the name is taken: by a running station, by what one ended midway left, or by a file of
     // someone else's, which stays
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -318,18 +339,22 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
       ::close(fd);
       continue;
     }
-    // only a database proves a copy of this program made it (its work files hold the header
-    // from the moment they have their names); an empty file is someone's
-    const bool leftover = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && holdsDatabase(fd);
-    if (!leftover) {
+    // only a database proves a copy of this program made it; an empty file is a station's
+    // for the moment it takes to name and hold it, and someone's when it stays so
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && holdsDatabase(fd)) {
+      removeWork(fd, path, true);
+    } else if (regular && st.st_size == 0) {
+      empty = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
       ::close(fd);
       errno = EEXIST;
       return false;
     }
-    removeWork(fd, path, true);
     ::close(fd);
   }
-  errno = EWOULDBLOCK;
+  errno = empty ? EEXIST : EWOULDBLOCK;
   return false;
 }
 
@@ -487,7 +512,7 @@ struct Scratch {
       // SQLite writes its journal beside it: a name whose journal names are taken is not used
       if (!nameFree(name)) continue;
       const int fd = createSeeded(name, emptyDatabase());
-      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0 && (errno == EEXIST || errno == EAGAIN)) continue;
       if (fd < 0) {
         error = errno;
         return;
