@@ -5,11 +5,14 @@
 // into one target at once, a full disk.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -271,6 +274,43 @@ TEST_P(OwnFiles, TwoCopiesIntoOneTargetAtOnceLeaveItWhole) {
             valueIn(source, "select count(*) from sqlite_master"));
   EXPECT_EQ(filesIn("data/usb"), QStringList({"points"}));
   EXPECT_EQ(filesIn("data/tmp"), QStringList());
+}
+
+// Two stations make the work file of one target at once, over and over, each in a tight loop:
+// a station told it holds the file finds its own file under the name, holding what it wrote
+// from its first byte; the other is told that another station writes it, and neither removes
+// the other's.
+TEST_P(OwnFiles, TwoStationsNeverBothHoldOneWorkFile) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const QString work = path("data/usb/points.part");
+  const QByteArray name = QFile::encodeName(work), seed = bytes(path("data/points")).left(100);
+  const int rounds = 5000;
+  auto station = [&](QStringList* odd, int* held) {
+    for (int i = 0; i < rounds; ++i) {
+      rt::HeldFile file;
+      if (!file.create(work, seed)) {
+        if (errno != EWOULDBLOCK) odd->append(QString("not made: ") + std::strerror(errno));
+        continue;
+      }
+      ++*held;
+      struct stat mine = {}, named = {};
+      if (::fstat(file.fd(), &mine) != 0 || ::lstat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
+          mine.st_dev != named.st_dev)
+        odd->append("held a file the name does not give");
+      else if (bytes(work) != seed) odd->append("the file under the name is not what was written");
+      file.remove(work);
+    }
+  };
+  QStringList oddA, oddB;
+  int heldA = 0, heldB = 0;
+  std::thread a(station, &oddA, &heldA), b(station, &oddB, &heldB);
+  a.join();
+  b.join();
+  EXPECT_EQ((oddA + oddB).join('\n').toStdString(), "");
+  EXPECT_GT(heldA, 0);
+  EXPECT_GT(heldB, 0);
+  EXPECT_EQ(filesIn("data/usb"), QStringList());
 }
 
 // A backup onto a disk that is full, or has room only for the head of the copy: the backup says
