@@ -305,9 +305,16 @@ int createSeeded(const QString& path, const QByteArray& seed) {
 
 bool HeldFile::create(const QString& path, const QByteArray& seed) {
   release();
-  bool empty = false;  // the name last gave an empty file no station held
+  // an empty file no station holds is a station's for the moment it takes to name and hold it
+  // (where a file system names it as a second link, that link is not held yet): it is
+  // someone's only when the name gives that same file, empty and not held, on every try for
+  // half a second
+  constexpr int kEmptySettled = 25;
+  struct stat empty = {};  // the empty file the last tries found
+  int emptyTries = 0;      // how many tries in a row found it
   // a sweep holds a file only for a moment; a station writing it holds it until it is done
   for (int tries = 0; tries < 50; ++tries) {
+    const int emptyBefore = std::exchange(emptyTries, 0);
     const int made = createSeeded(path, seed);
     if (made >= 0) {
       fd_ = made;
@@ -315,7 +322,6 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
     }
     if (errno == EAGAIN) continue;
     if (errno != EEXIST) return false;
-    empty = false;
     // the name is taken: by a running station, by what one ended midway left, or by a file of
     // someone else's, which stays
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -339,13 +345,19 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
       ::close(fd);
       continue;
     }
-    // only a database proves a copy of this program made it; an empty file is a station's
-    // for the moment it takes to name and hold it, and someone's when it stays so
+    // only a database proves a copy of this program made it
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && holdsDatabase(fd)) {
       removeWork(fd, path, true);
     } else if (regular && st.st_size == 0) {
-      empty = true;
+      const bool same = emptyBefore > 0 && st.st_dev == empty.st_dev && st.st_ino == empty.st_ino;
+      empty = st;
+      emptyTries = same ? emptyBefore + 1 : 1;
+      if (emptyTries == kEmptySettled) {
+        ::close(fd);
+        errno = EEXIST;
+        return false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
       ::close(fd);
@@ -354,7 +366,7 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
     }
     ::close(fd);
   }
-  errno = empty ? EEXIST : EWOULDBLOCK;
+  errno = EWOULDBLOCK;
   return false;
 }
 

@@ -41,8 +41,9 @@ class HeldFile {
   // written, by which a sweep knows it) from the moment it has its name, on every file system.
   // What a station ended midway left under that name (an SQLite database no station holds) is
   // replaced. False with errno set: EWOULDBLOCK when a running station still holds it, EEXIST
-  // when a file with other content has the name (an empty one too: it stays), else why it
-  // could not be made; nothing of it is left then.
+  // when a file with other content has the name (an empty one too, when it stays empty and
+  // not held for half a second: it stays), else why it could not be made; nothing of it is
+  // left then.
   bool create(const QString& path, const QByteArray& seed);
   // Takes over `fd`, an open file that this object now holds, when it still names `path`.
   bool adopt(int fd, const QString& path);
