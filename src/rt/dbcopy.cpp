@@ -68,25 +68,21 @@ QString randomPart() {
 
 // Gives the file `from` the name `to` only where no file has that name; false with errno
 // (EEXIST: the name is taken, and nothing changed). A file system that cannot refuse in the
-// rename itself (FUSE, NFS) has the name made as a second link only where none is; the rename
-// then puts the file itself under it (FUSE takes a second link for a file of its own, whose
-// locks are not those of the file open under `from`), and what is left of the first name goes.
-// One without links either has the name checked just before the rename.
+// rename itself (FAT, FUSE, a network share) makes the name first as a new empty file, which
+// it refuses where the name is taken, and the rename puts `from` in its place. No second link
+// is made: FUSE gives a file under a second name locks of their own, though its device and
+// inode numbers are the same.
 bool renameNoReplace(const QByteArray& from, const QByteArray& to) {
   if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  if (::link(from.constData(), to.constData()) == 0) {
-    ::rename(from.constData(), to.constData());
-    ::unlink(from.constData());
-    return true;
-  }
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
-  struct stat st = {};
-  if (::lstat(to.constData(), &st) == 0) {
-    errno = EEXIST;
-    return false;
-  }
-  return ::rename(from.constData(), to.constData()) == 0;
+  const int claim = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (claim < 0) return false;
+  const bool renamed = ::rename(from.constData(), to.constData()) == 0;
+  const int e = errno;
+  if (!renamed && stillNames(claim, QFile::decodeName(to))) ::unlink(to.constData());
+  ::close(claim);
+  errno = e;
+  return renamed;
 }
 
 // Removes the file open as `fd` that `path` named when it was checked, and no other: the name is
@@ -241,14 +237,12 @@ bool holdNew(int fd) {
   return true;
 }
 
-// The new file `path`, held by this process: made unnamed, written with `seed` (the head of what
-// is to be written, by which a sweep knows it), held and then linked into its folder. A file
-// system that cannot make unnamed files (FAT, a network share) has it made under a private name
-// beside it and held there, then given its name where no file has it, and written only then:
-// what another station finds under the name is held, or empty for the moment the naming takes
-// where the file system cannot refuse a taken name in the rename itself. What it made is
-// removed when it fails. The open file is returned positioned at its start; -1 with errno
-// (EEXIST: the name is taken).
+// The new file `path`, held by this process and holding `seed` (the head of what is to be
+// written, by which a sweep knows it) from the moment it has its name: made unnamed, written,
+// held and then linked into its folder. A file system that cannot make unnamed files (FAT, a
+// network share) has it made under a private name beside it, held and written there, and then
+// given its name where no file has it. What it made is removed when it fails. The open file is
+// returned positioned at its start; -1 with errno (EEXIST: the name is taken).
 int createSeeded(const QString& path, const QByteArray& seed) {
   const QByteArray name = QFile::encodeName(path);
   if (g_unnamedFiles) {
@@ -271,29 +265,16 @@ int createSeeded(const QString& path, const QByteArray& seed) {
     errno = EEXIST;
     return -1;
   }
-  QByteArray made;
+  QString made;
   int fd = -1;
   for (int tries = 0; fd < 0; ++tries) {
-    made = QFile::encodeName(path + ".new-" + randomPart());
-    fd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    made = path + ".new-" + randomPart();
+    fd = ::open(QFile::encodeName(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0 && (errno != EEXIST || tries == 100)) return -1;
   }
-  if (!holdNew(fd) || !renameNoReplace(made, name)) {
+  if (!holdNew(fd) || !writeAll(fd, seed) || !renameNoReplace(QFile::encodeName(made), name)) {
     const int e = errno;
-    ::unlink(made.constData());
-    ::close(fd);
-    errno = e;
-    return -1;
-  }
-  // the file held is the one under the name (a file system that lost track of it says EAGAIN)
-  if (!stillNames(fd, path)) {
-    ::close(fd);
-    errno = EAGAIN;
-    return -1;
-  }
-  if (!writeAll(fd, seed)) {
-    const int e = errno;
-    ::unlink(name.constData());
+    if (stillNames(fd, made)) ::unlink(QFile::encodeName(made).constData());
     ::close(fd);
     errno = e;
     return -1;
@@ -305,10 +286,10 @@ int createSeeded(const QString& path, const QByteArray& seed) {
 
 bool HeldFile::create(const QString& path, const QByteArray& seed) {
   release();
-  // an empty file no station holds is a station's for the moment it takes to name and hold it
-  // (where a file system names it as a second link, that link is not held yet): it is
-  // someone's only when the name gives that same file, empty and not held, on every try for
-  // half a second
+  // an empty file no station holds is a station's for the moment it takes to name its file (a
+  // file system that cannot refuse a taken name in a rename has the name made empty first): it
+  // is someone's only when the name gives that same file, empty and not held, on every try
+  // for half a second
   constexpr int kEmptySettled = 25;
   struct stat empty = {};  // the empty file the last tries found
   int emptyTries = 0;      // how many tries in a row found it
@@ -320,7 +301,6 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
       fd_ = made;
       return true;
     }
-    if (errno == EAGAIN) continue;
     if (errno != EEXIST) return false;
     // the name is taken: by a running station, by what one ended midway left, or by a file of
     // someone else's, which stays
@@ -524,7 +504,7 @@ struct Scratch {
       // SQLite writes its journal beside it: a name whose journal names are taken is not used
       if (!nameFree(name)) continue;
       const int fd = createSeeded(name, emptyDatabase());
-      if (fd < 0 && (errno == EEXIST || errno == EAGAIN)) continue;
+      if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) {
         error = errno;
         return;
