@@ -16,6 +16,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "rt/dbcopy.h"
 #include "rt/sql.h"
@@ -102,6 +103,19 @@ class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs>
   std::optional<testsupport::BindfsFolder> bindfs;
   std::optional<testsupport::SmallDisk> disk;
 };
+
+// Runs `station` on sixteen threads at once, each a station of its own that notes what went
+// wrong in its list; what all noted.
+template <typename Station>
+QString atOnce(Station station) {
+  std::vector<QStringList> odd(16);
+  std::vector<std::thread> stations;
+  for (QStringList& noted : odd) stations.emplace_back(station, &noted);
+  for (std::thread& s : stations) s.join();
+  QStringList all;
+  for (const QStringList& noted : odd) all += noted;
+  return all.join('\n');
+}
 
 std::string fsName(const ::testing::TestParamInfo<Fs>& info) {
   switch (info.param) {
@@ -246,28 +260,23 @@ TEST_P(OwnFiles, FilesUnderJournalNamesGoWithALeftoverOnlyWhenSqliteWroteThem) {
   EXPECT_EQ(left, QStringList());
 }
 
-// Two stations copy the database into one target at once, over and over, each in a tight loop:
-// each copy is made whole or says that another station is writing the target; the target is
-// one whole copy, and nothing else is left.
+// Two stations copy the database into one target at once, over and over, each in a tight loop
+// (sixteen of them, so that two meet often): each copy is made whole or says that another
+// station is writing the target; the target is one whole copy, and nothing else is left.
 TEST_P(OwnFiles, TwoCopiesIntoOneTargetAtOnceLeaveItWhole) {
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
   settings_test::TemporaryFolder tmp(path("data/tmp"));
   const QString source = path("data/points"), target = path("data/usb/points");
-  const int rounds = 150;
   std::atomic<int> made{0};
-  auto station = [&](QStringList* odd) {
-    for (int i = 0; i < rounds; ++i) {
+  const QString odd = atOnce([&](QStringList* noted) {
+    for (int i = 0; i < 30; ++i) {
       const rt::DbResult r = rt::writeCopy(source, target, 5000);
       if (r.ok) ++made;
-      else if (!r.busy()) odd->append(QString("%1 %2").arg(r.code).arg(r.text));
+      else if (!r.busy()) noted->append(QString("%1 %2").arg(r.code).arg(r.text));
     }
-  };
-  QStringList oddA, oddB;
-  std::thread a(station, &oddA), b(station, &oddB);
-  a.join();
-  b.join();
-  EXPECT_EQ((oddA + oddB).join('\n').toStdString(), "");
+  });
+  EXPECT_EQ(odd.toStdString(), "");
   EXPECT_GT(made.load(), 0);
   EXPECT_EQ(valueIn(target, "pragma integrity_check"), "ok");
   EXPECT_EQ(valueIn(target, "select count(*) from sqlite_master"),
@@ -276,40 +285,34 @@ TEST_P(OwnFiles, TwoCopiesIntoOneTargetAtOnceLeaveItWhole) {
   EXPECT_EQ(filesIn("data/tmp"), QStringList());
 }
 
-// Two stations make the work file of one target at once, over and over, each in a tight loop:
-// a station told it holds the file finds its own file under the name, holding what it wrote
-// from its first byte; the other is told that another station writes it, and neither removes
-// the other's.
+// Two stations make the work file of one target at once, over and over, each in a tight loop
+// (sixteen of them, so that two meet often): a station told it holds the file finds its own
+// file under the name, holding what it wrote from its first byte; the others are told that
+// another station writes it, and none removes another's; each holds it in its turn.
 TEST_P(OwnFiles, TwoStationsNeverBothHoldOneWorkFile) {
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
   const QString work = path("data/usb/points.part");
   const QByteArray name = QFile::encodeName(work), seed = bytes(path("data/points")).left(100);
-  const int rounds = 5000;
-  auto station = [&](QStringList* odd, int* held) {
-    for (int i = 0; i < rounds; ++i) {
+  const QString odd = atOnce([&](QStringList* noted) {
+    int held = 0;
+    for (int i = 0; i < 600; ++i) {
       rt::HeldFile file;
       if (!file.create(work, seed)) {
-        if (errno != EWOULDBLOCK) odd->append(QString("not made: ") + std::strerror(errno));
+        if (errno != EWOULDBLOCK) noted->append(QString("not made: ") + std::strerror(errno));
         continue;
       }
-      ++*held;
+      ++held;
       struct stat mine = {}, named = {};
       if (::fstat(file.fd(), &mine) != 0 || ::lstat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
           mine.st_dev != named.st_dev)
-        odd->append("held a file the name does not give");
-      else if (bytes(work) != seed) odd->append("the file under the name is not what was written");
+        noted->append("held a file the name does not give");
+      else if (bytes(work) != seed) noted->append("the file under the name is not what was written");
       file.remove(work);
     }
-  };
-  QStringList oddA, oddB;
-  int heldA = 0, heldB = 0;
-  std::thread a(station, &oddA, &heldA), b(station, &oddB, &heldB);
-  a.join();
-  b.join();
-  EXPECT_EQ((oddA + oddB).join('\n').toStdString(), "");
-  EXPECT_GT(heldA, 0);
-  EXPECT_GT(heldB, 0);
+    if (held == 0) noted->append("never held it");
+  });
+  EXPECT_EQ(odd.toStdString(), "");
   EXPECT_EQ(filesIn("data/usb"), QStringList());
 }
 
