@@ -11,12 +11,13 @@ class Transaction;
 // What a database-file operation came to.
 struct DbResult {
   // What a failure was about, where the operator is told more than the failure text.
-  enum class Cause { Other, TargetIsDatabase, ScratchNotWritten };
+  enum class Cause { Other, TargetIsDatabase, ScratchNotWritten, NameTaken, DiskFull };
   bool ok = true;
   int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
   QString text;  // why, for logs and tests; the operator is shown the caller's own text
   Cause cause = Cause::Other;
-  int err = 0;  // the errno of a failed file call
+  int err = 0;               // the errno of a failed file call
+  QString file = QString();  // NameTaken: the file of someone else's in the copy's way; DiskFull: the file not written
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }
@@ -37,13 +38,18 @@ class HeldFile {
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
   // Makes `path` a new file for writing, held and holding `seed` (the head of what is to be
-  // written, by which a sweep knows it) from the moment it has its name. What a station ended
-  // midway left under that name (an SQLite database, or an empty file) is replaced. False with
-  // errno set: EWOULDBLOCK when a running station still holds it, EEXIST when a file with
-  // other content has the name (it stays), else why it could not be made.
+  // written, by which a sweep knows it) from the moment it has its name, on every file system.
+  // What a station ended midway left under that name (an SQLite database no station holds) is
+  // replaced. False with errno set: EWOULDBLOCK when a running station still holds it, EEXIST
+  // when a file with other content has the name (an empty one too, when it stays empty and
+  // not held for half a second: it stays), else why it could not be made; nothing of it is
+  // left then.
   bool create(const QString& path, const QByteArray& seed);
   // Takes over `fd`, an open file that this object now holds, when it still names `path`.
   bool adopt(int fd, const QString& path);
+  // Removes the held file, when `path` still names it, with what SQLite keeps beside it (files
+  // under its journals' names holding what SQLite writes there), and lets it go.
+  void remove(const QString& path);
   int fd() const { return fd_; }
   void release();
 
@@ -55,10 +61,17 @@ class HeldFile {
 QString scratchFolder();
 // Removes what copies ended midway (a killed station) left behind and no running station still
 // writes: this program's scratch copies in the temporary folder, and beside the database file
-// `database` the incoming copy of a restore and the work files of kept copies and backups,
+// `database` the incoming copies of restores and the work files of kept copies and backups,
 // each with the files SQLite keeps beside it. A name proves nothing: only a file that is an
-// SQLite database (its header) goes; a file of the same name with other content stays.
+// SQLite database (its header) goes, and a file under a journal's name beside it only when it
+// holds what SQLite writes there; a file of the same name with other content stays. Only the
+// file checked is removed: it is moved under a private name first, and put back when another
+// file took its name meanwhile.
 void removeLeftovers(const QString& database);
+
+// Whether no file has the name `path`, nor a name beside it that a copy into it writes (its
+// work file, .part) or SQLite gives the files it keeps beside it (-journal, -wal, -shm).
+bool nameFree(const QString& path);
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);
@@ -75,7 +88,8 @@ bool isDatabaseFile(const QString& database, const QString& path);
 DbResult writeCopy(Transaction& from, const QString& target);
 // The same, read from the database file `source` through a read-only connection of its own
 // that waits up to `busyMs` for another station.
-// When `held` is given the written target stays held in it (a file the caller goes on using).
+// When `held` is given the target is a new file the caller goes on using, held in it: a file
+// that has the name meanwhile stays, and the copy fails (NameTaken).
 DbResult writeCopy(const QString& source, const QString& target, int busyMs, HeldFile* held = nullptr);
 
 // Brings a database file that no station uses (a copy of ours) to the rollback journal, so that
@@ -86,12 +100,17 @@ DbResult useRollbackJournal(const QString& path);
 // database file `source`, keeping what it replaces in the new file `kept` (written as
 // writeCopy writes). Both happen under one hold of the write lock, so every commit of another
 // station is in `kept` or comes after the new content; stations that wait meanwhile go on
-// after it or get busy. A failure leaves the database as it was and no `kept` file.
+// after it or get busy. A failure leaves the database as it was and no `kept` file; a file that
+// has the name `kept` meanwhile stays, and the replace fails (NameTaken).
 DbResult replaceKeeping(Transaction& live, const QString& source, const QString& kept);
 
 // VACUUM of the database file through a connection of its own that waits up to `busyMs` for
 // another station; the file is compacted in place or stays as it was.
 DbResult vacuum(const QString& path, int busyMs);
+
+// Whether copies make their files unnamed first where the file system can; off, they take the
+// road of a file system that cannot (FAT, a network share) everywhere. For tests.
+void setUnnamedFiles(bool on);
 
 // Whether an SQLite result code says that the open database file was removed or replaced
 // under the connection; the text the operator is given for it.

@@ -160,8 +160,9 @@ TEST_F(Copies, AFailedFinalStepKeepsTheEarlierCopy) {
 }
 
 // The work file a copy writes first (beside its target) has a name of another file: what a
-// killed copy left (a database) or an empty file is written over; a file with other content is
-// someone else's and stays, and the copy is not made.
+// killed copy left (a database no station holds) is written over; any other file (an empty one
+// too) is someone else's and stays, and the copy is not made: the failure names the file, so
+// that the operator can move it.
 TEST_F(Copies, AWorkFileNameTakenByAnotherFileIsNotWrittenOver) {
   const struct {
     const char* what;
@@ -170,7 +171,7 @@ TEST_F(Copies, AWorkFileNameTakenByAnotherFileIsNotWrittenOver) {
   } cases[] = {
       {"an operator's notes", "备份说明：每周一次", false},
       {"a file that only begins like a database", "SQLite format 3\n", false},
-      {"an empty file", "", true},
+      {"an empty file", "", false},
       {"a killed copy's work file", bytes(path("data/points")), true},
   };
   for (const Road& road : roads()) {
@@ -189,9 +190,14 @@ TEST_F(Copies, AWorkFileNameTakenByAnotherFileIsNotWrittenOver) {
         EXPECT_FALSE(QFileInfo::exists(target + ".part"));
         EXPECT_FALSE(boxes().contains(kFailed));
       } else {
-        EXPECT_EQ(boxes(), QStringList({kFailed}));
+        EXPECT_EQ(boxes(), QStringList({kFailed + "\r\r文件 " + QDir::toNativeSeparators(target + ".part") +
+                                        " 已存在，它不是本系统的文件，请将它移走后再试！"}));
         EXPECT_EQ(bytes(target + ".part"), c.content);
         EXPECT_FALSE(QFileInfo::exists(target));
+        // nothing of the copy's own is left beside it
+        const QString name = QFileInfo(target).fileName();
+        EXPECT_EQ(QDir(QFileInfo(target).path()).entryList({name + ".*"}, QDir::Files | QDir::Hidden),
+                  QStringList({name + ".part"}));
         QFile::remove(target + ".part");
       }
     }

@@ -7,6 +7,7 @@
 #include "platform/ftp/ftp.h"
 #include "platform/sms/sms.h"
 #include "rt/dw/print.h"
+#include "rt/dbcopy.h"
 #include "rt/environment.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
@@ -32,6 +33,7 @@ void restoreSeams() {
   failNextCommit(0);
   rt::setClock(std::nullopt);
   rt::setModalHandler(nullptr);
+  rt::setUnnamedFiles(true);
 }
 
 namespace {

@@ -36,7 +36,7 @@ bool isSystemDatabase(const QString& path, QString* why, bool* busy) {
 
 QString freeNameBeside(const QString& path, const QString& stamp) {
   QString name = path + "_" + stamp;
-  for (int i = 1; QFileInfo::exists(name); ++i) name = path + "_" + stamp + "." + QString::number(i);
+  for (int i = 1; !rt::nameFree(name); ++i) name = path + "_" + stamp + "." + QString::number(i);
   return name;
 }
 
@@ -78,6 +78,10 @@ QString copyFailureReason(const rt::DbResult& r) {
       return "不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！";
     case rt::DbResult::Cause::ScratchNotWritten:
       return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" + scratchFault(r);
+    case rt::DbResult::Cause::NameTaken:
+      return "文件 " + QDir::toNativeSeparators(r.file) + " 已存在，它不是本系统的文件，请将它移走后再试！";
+    case rt::DbResult::Cause::DiskFull:
+      return "文件 " + QDir::toNativeSeparators(r.file) + " 无法写入，请检查该磁盘的剩余空间！";
     case rt::DbResult::Cause::Other:
       break;
   }

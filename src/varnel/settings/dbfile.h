@@ -39,7 +39,8 @@ void tellFailure(const QString& title, const rt::DbResult& r, const QString& fai
 void tellFailure(const QString& title, const Outcome& o, const QString& failure);
 // The reason told after a copy's failure text; empty when none is known.
 QString copyFailureReason(const rt::DbResult& r);
-// A name beside `path` that no file has yet: path + "_" + stamp (+ ".n").
+// A name beside `path` that no file has yet, nor its work file or SQLite's files beside it:
+// path + "_" + stamp (+ ".n").
 QString freeNameBeside(const QString& path, const QString& stamp);
 
 }  // namespace settings

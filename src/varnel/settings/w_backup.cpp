@@ -1,6 +1,5 @@
 #include "varnel/settings/w_backup.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "platform/winapi/winapi.h"
@@ -82,17 +81,27 @@ rt::DbResult checked(const QString& file) {
 rt::DbResult restoreFrom(const QString& source, const QString& database) {
   if (rt::sameFile(source, database)) return rt::DbResult::failure(0, "the file is the database");
   rt::DbResult r = checked(source);
-  const QString incoming = database + ".restore";
-  // held while the restore uses it, so that another station's sweep leaves it alone
+  if (!r.ok) return r;
+  // the incoming copy under a name no file has, nor the files SQLite keeps beside it (it would
+  // take an operator's file there for its own); held while the restore uses it, so that another
+  // station's sweep leaves it alone
   rt::HeldFile held;
-  if (r.ok) r = rt::writeCopy(source, incoming, settings::kBusyMs, &held);
-  if (r.ok) r = rt::useRollbackJournal(incoming);
+  QString incoming;
+  for (int n = 0; n < 100; ++n) {
+    incoming = database + ".restore" + (n ? "." + QString::number(n) : QString());
+    if (!rt::nameFree(incoming)) continue;
+    r = rt::writeCopy(source, incoming, settings::kBusyMs, &held);
+    // taken meanwhile by another station's incoming copy: the next name
+    if (r.cause != rt::DbResult::Cause::NameTaken) break;
+  }
+  if (held.fd() < 0) return r.ok ? rt::DbResult::failure(0, "no free name beside " + database) : r;
+  r = rt::useRollbackJournal(incoming);
   if (r.ok) r = checked(incoming);
   if (r.ok)
     r = rt::replaceKeeping(rt::sqlca(), incoming,
                            settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss")));
   // only our own: one another station is restoring from is its own
-  if (held.fd() >= 0) QFile::remove(incoming);
+  held.remove(incoming);
   return r;
 }
 }  // namespace

@@ -1,0 +1,365 @@
+// The files copies of the database make, and only those: the names they work under taken by an
+// operator's files, files under the names SQLite gives the files it keeps beside a database,
+// and file systems that make no unnamed files (FAT, a network share; here bindfs, or a seam
+// that has copies take that road everywhere): a backup and a restore, two stations copying
+// into one target at once, a full disk.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <cerrno>
+#include <cstring>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "rt/dbcopy.h"
+#include "rt/sql.h"
+#include "settings/settings_fixture.h"
+#include "support/driver.h"
+#include "support/no_unnamed_files.h"
+#include "varnel/settings/w_backup.h"
+
+using settings_test::SettingsFolder;
+
+namespace {
+
+const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
+const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
+const QString kBackupFailed = QStringLiteral("备份数据库|备份数据库文件失败!");
+
+// The first column of the first row of a query on a database file, read by a connection of its
+// own ("<error>" when it fails).
+QString valueIn(const QString& file, const char* query) {
+  sqlite3* db = nullptr;
+  QString out = "<error>";
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(db);
+  return out;
+}
+
+// The file system the data folder is on while copies write there.
+enum class Fs { Machine, Seam, Bindfs };
+
+class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs> {
+ protected:
+  void TearDown() override {
+    SettingsFolder::TearDown();
+    bindfs.reset();
+    disk.reset();
+  }
+
+  // Puts the data folder (with tmp/ and usb/ below it, where the tests have copies read into
+  // and written) on the file system of the test; skips the test where the machine cannot.
+  void useFileSystem() {
+    if (GetParam() == Fs::Seam) rt::setUnnamedFiles(false);
+    if (GetParam() == Fs::Bindfs) {
+      rt::sqlca().Disconnect();
+      ASSERT_TRUE(QDir(dir.path()).rename("data", "data-src"));
+      ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
+      bindfs.emplace(path("data-src"), path("data"));
+      if (!bindfs->mounted()) {
+        const QString why = bindfs->why;
+        bindfs.reset();
+        ASSERT_TRUE(QDir(dir.path()).rmdir("data"));
+        ASSERT_TRUE(QDir(dir.path()).rename("data-src", "data"));
+        ASSERT_EQ(rt::sqlca().Connect(), 0);
+        GTEST_SKIP() << "no file system without unnamed files: " << why.toStdString();
+      }
+      ASSERT_EQ(rt::sqlca().Connect(), 0) << rt::sqlca().SQLErrText.toStdString();
+      ASSERT_FALSE(testsupport::makesUnnamedFiles(path("data")));
+    }
+    QDir(path("data")).mkpath("tmp");
+    QDir(path("data")).mkpath("usb");
+  }
+  // Writes files of the operator's; the ones that are not as written (or gone) afterwards.
+  void writeFiles(const QMap<QString, QByteArray>& files) {
+    for (auto it = files.begin(); it != files.end(); ++it) {
+      QFile f(path(it.key()));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(it.value()), it.value().size());
+    }
+  }
+  QStringList changed(const QMap<QString, QByteArray>& files) {
+    QStringList out;
+    for (auto it = files.begin(); it != files.end(); ++it)
+      if (!QFileInfo::exists(path(it.key())) || bytes(path(it.key())) != it.value()) out << it.key();
+    return out;
+  }
+  QStringList filesIn(const QString& folder) {
+    return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+
+  std::optional<testsupport::BindfsFolder> bindfs;
+  std::optional<testsupport::SmallDisk> disk;
+};
+
+// Runs `station` on sixteen threads at once, each a station of its own that notes what went
+// wrong in its list; what all noted.
+template <typename Station>
+QString atOnce(Station station) {
+  std::vector<QStringList> odd(16);
+  std::vector<std::thread> stations;
+  for (QStringList& noted : odd) stations.emplace_back(station, &noted);
+  for (std::thread& s : stations) s.join();
+  QStringList all;
+  for (const QStringList& noted : odd) all += noted;
+  return all.join('\n');
+}
+
+std::string fsName(const ::testing::TestParamInfo<Fs>& info) {
+  switch (info.param) {
+    case Fs::Machine:
+      return "TheMachines";
+    case Fs::Seam:
+      return "WithoutUnnamedFilesBySeam";
+    case Fs::Bindfs:
+      return "WithoutUnnamedFilesOnBindfs";
+  }
+  return "";
+}
+
+}  // namespace
+
+// A backup through 数据备份 and a restore of it through 数据恢复, with files of the operator's
+// under every name the restore would work under (its incoming copy, that copy's work file and
+// the files SQLite keeps beside it, the work file of the copy it keeps): both are whole and
+// said to be, the restore works under names that are free, every file of the operator's
+// stays as it was, and nothing of the copies is left.
+TEST_P(OwnFiles, ABackupAndARestoreAreWholeAndKeepTheOperatorsFiles) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  sql("update xtcs set name = '备份'");
+  auto* w = openPlain<w_backup>("w_backup");
+  ui->folders = {path("data/usb")};
+  ui->expect("备份数据库", "备份数据库文件成功!");
+  testsupport::Driver(w).click("cb_1");
+  EXPECT_EQ(valueIn(path("data/usb/points"), "pragma integrity_check"), "ok");
+  EXPECT_EQ(valueIn(path("data/usb/points"), "select name from xtcs"), "备份");
+  EXPECT_EQ(filesIn("data/usb"), QStringList({"points"}));
+
+  sql("update xtcs set name = '恢复前'");
+  const QMap<QString, QByteArray> operators = {
+      {"data/points.restore", "恢复说明：周一恢复"}, {"data/points.restore.part", "恢复草稿"},
+      {"data/points.restore-journal", "交班日志\n"}, {"data/points.restore-wal", "wal 笔记"},
+      {"data/points.restore-shm", "共享"},           {"data/points_20261212103000.part", "十二月报表"},
+  };
+  writeFiles(operators);
+  ui->openFiles = {path("data/usb/points")};
+  ui->expect("恢复数据库", kConfirm, 1);
+  ui->expect("恢复数据库", kRestored);
+  testsupport::Driver(w).click("cb_2");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(changed(operators), QStringList());
+  EXPECT_EQ(committed("select name from xtcs"), "备份");
+  EXPECT_EQ(committed("pragma integrity_check"), "ok");
+  // the replaced content kept under the next free name
+  EXPECT_EQ(valueIn(path("data/points_20261212103000.1"), "select name from xtcs"), "恢复前");
+  QStringList expected = {"points", "points_20261212103000.1"};
+  for (const QString& file : operators.keys()) expected << QFileInfo(file).fileName();
+  expected.sort();
+  EXPECT_EQ(filesIn("data"), expected);
+  EXPECT_EQ(filesIn("data/tmp"), QStringList());
+  EXPECT_EQ(filesIn("data/usb"), QStringList({"points"}));
+}
+
+// What a killed copy left (a database no station holds, beside the database and in the
+// temporary folder) goes at the next start, and with it what SQLite kept beside it; a file
+// under a journal's name that holds anything else stays.
+TEST_P(OwnFiles, FilesUnderJournalNamesGoWithALeftoverOnlyWhenSqliteWroteThem) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  // what SQLite writes in the middle of a transaction: a rollback journal whose header is not
+  // synced yet, one written without syncs (its header whole), a WAL file and its index
+  QByteArray journal, syncedJournal, wal, index;
+  const QString real = path("data/tmp/real");
+  auto sqliteWrites = [&](const char* setup, QByteArray* first, const char* firstSuffix, QByteArray* second) {
+    QFile::remove(real);
+    ASSERT_TRUE(QFile::copy(path("data/points"), real));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(real).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, setup, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; update xtcs set name = '写入中'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    if (second) {
+      EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    *first = bytes(real + firstSuffix);
+    if (second) *second = bytes(real + "-shm");
+    sqlite3_close_v2(db);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(real + suffix);
+  };
+  sqliteWrites("PRAGMA journal_mode = DELETE", &journal, "-journal", nullptr);
+  sqliteWrites("PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF", &syncedJournal, "-journal", nullptr);
+  sqliteWrites("PRAGMA journal_mode = WAL", &wal, "-wal", &index);
+  ASSERT_EQ(journal.left(8), QByteArray(8, '\0'));
+  ASSERT_EQ(syncedJournal.left(8), QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8));
+  ASSERT_TRUE(wal.startsWith("\x37\x7f\x06"));
+  ASSERT_GE(index.size(), 52);
+
+  const struct {
+    const char* what;
+    const char* suffix;
+    QByteArray content;
+    bool goes;
+  } cases[] = {
+      {"an operator's journal notes", "-journal", "交班日志\n", false},
+      {"only the first bytes of a journal's magic", "-journal", QByteArray("\xd9\xd5\x05\xf9", 4), false},
+      {"SQLite's journal, its header not synced", "-journal", journal, true},
+      {"SQLite's journal", "-journal", syncedJournal, true},
+      {"an empty journal", "-journal", "", true},
+      {"an operator's text under the WAL's name", "-wal", "wal 笔记", false},
+      {"SQLite's WAL", "-wal", wal, true},
+      {"an empty WAL", "-wal", "", true},
+      {"an operator's text under the index's name", "-shm", "共享内存说明", false},
+      {"SQLite's wal-index", "-shm", index, true},
+      {"a wal-index SQLite has cleared", "-shm", QByteArray(3, '\0'), true},
+      {"an empty wal-index", "-shm", "", true},
+  };
+  const QByteArray leftover = bytes(path("data/points"));
+  QMap<QString, QByteArray> stay;
+  QStringList owners, go;
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    for (const QString& owner : {QString("data/points_c%1.part").arg(n), QString("data/tmp/points-copy-c%1").arg(n)}) {
+      owners << owner;
+      writeFiles({{owner, leftover}, {owner + c.suffix, c.content}});
+      if (c.goes) go << owner + c.suffix;
+      else stay.insert(owner + c.suffix, c.content);
+    }
+  }
+  testsupport::startProgramIn(dir.path(), path("data/tmp"), dir.path());
+  ASSERT_EQ(rt::sqlca().Connect(), 0);
+  n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    SCOPED_TRACE(c.what);
+    for (const QString& owner : {QString("data/points_c%1.part").arg(n), QString("data/tmp/points-copy-c%1").arg(n)}) {
+      EXPECT_FALSE(QFileInfo::exists(path(owner))) << owner.toStdString();
+      EXPECT_EQ(QFileInfo::exists(path(owner + c.suffix)), !c.goes) << owner.toStdString();
+    }
+  }
+  EXPECT_EQ(changed(stay), QStringList());
+  // nothing else: no file moved aside on its way out is left
+  QStringList left;
+  for (const QString folder : {"data", "data/tmp"})
+    for (const QString& name : filesIn(folder))
+      if (!stay.contains(folder + "/" + name) && folder + "/" + name != "data/points") left << folder + "/" + name;
+  EXPECT_EQ(left, QStringList());
+}
+
+// Two stations copy the database into one target at once, over and over, each in a tight loop
+// (sixteen of them, so that two meet often): each copy is made whole or says that another
+// station is writing the target; the target is one whole copy, and nothing else is left.
+TEST_P(OwnFiles, TwoCopiesIntoOneTargetAtOnceLeaveItWhole) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  const QString source = path("data/points"), target = path("data/usb/points");
+  std::atomic<int> made{0};
+  const QString odd = atOnce([&](QStringList* noted) {
+    for (int i = 0; i < 30; ++i) {
+      const rt::DbResult r = rt::writeCopy(source, target, 5000);
+      if (r.ok) ++made;
+      else if (!r.busy()) noted->append(QString("%1 %2").arg(r.code).arg(r.text));
+    }
+  });
+  EXPECT_EQ(odd.toStdString(), "");
+  EXPECT_GT(made.load(), 0);
+  EXPECT_EQ(valueIn(target, "pragma integrity_check"), "ok");
+  EXPECT_EQ(valueIn(target, "select count(*) from sqlite_master"),
+            valueIn(source, "select count(*) from sqlite_master"));
+  EXPECT_EQ(filesIn("data/usb"), QStringList({"points"}));
+  EXPECT_EQ(filesIn("data/tmp"), QStringList());
+}
+
+// Two stations make the work file of one target at once, over and over, each in a tight loop
+// (sixteen of them, so that two meet often): a station told it holds the file finds its own
+// file under the name, holding what it wrote from its first byte; the others are told that
+// another station writes it, and none removes another's; each holds it in its turn.
+TEST_P(OwnFiles, TwoStationsNeverBothHoldOneWorkFile) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const QString work = path("data/usb/points.part");
+  const QByteArray name = QFile::encodeName(work), seed = bytes(path("data/points")).left(100);
+  const QString odd = atOnce([&](QStringList* noted) {
+    int held = 0;
+    for (int i = 0; i < 600; ++i) {
+      rt::HeldFile file;
+      if (!file.create(work, seed)) {
+        if (errno != EWOULDBLOCK) noted->append(QString("not made: ") + std::strerror(errno));
+        continue;
+      }
+      ++held;
+      struct stat mine = {}, named = {};
+      if (::fstat(file.fd(), &mine) != 0 || ::lstat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
+          mine.st_dev != named.st_dev)
+        noted->append("held a file the name does not give");
+      else if (bytes(work) != seed) noted->append("the file under the name is not what was written");
+      file.remove(work);
+    }
+    if (held == 0) noted->append("never held it");
+  });
+  EXPECT_EQ(odd.toStdString(), "");
+  EXPECT_EQ(filesIn("data/usb"), QStringList());
+}
+
+// A backup onto a disk that is full, or has room only for the head of the copy: the backup says
+// that it failed and why, naming the file it could not write; nothing of the copy is left on
+// the disk, and once there is room the next backup is made.
+TEST_P(OwnFiles, ABackupOntoAFullDiskSaysSoAndLeavesNothing) {
+  QDir(dir.path()).mkpath("disk");
+  disk.emplace(path("disk"), 512);
+  if (!disk->mounted()) GTEST_SKIP() << disk->why.toStdString();
+  QString folder = path("disk");
+  if (GetParam() == Fs::Seam) rt::setUnnamedFiles(false);
+  if (GetParam() == Fs::Bindfs) {
+    QDir(dir.path()).mkpath("usb");
+    bindfs.emplace(path("disk"), path("usb"));
+    if (!bindfs->mounted()) GTEST_SKIP() << "no file system without unnamed files: " << bindfs->why.toStdString();
+    folder = path("usb");
+  }
+  QDir(dir.path()).mkpath("tmp");
+  settings_test::TemporaryFolder tmp(path("tmp"));
+  const struct {
+    const char* what;
+    qint64 free;
+  } cases[] = {{"no room at all", 0}, {"room for the head of the copy only", 4096}};
+  ui->setLenient(true);  // the boxes are compared after each backup
+  auto* w = openPlain<w_backup>("w_backup");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(disk->fill(path("disk/filler"), c.free));
+    ui->shown.clear();
+    ui->folders = {folder};
+    testsupport::Driver(w).click("cb_1");
+    EXPECT_EQ(boxes().join('\n').toStdString(),
+              (kBackupFailed + "\r\r文件 " + QDir::toNativeSeparators(folder + "/points.part") +
+               " 无法写入，请检查该磁盘的剩余空间！")
+                  .toStdString());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"filler"}));
+    EXPECT_EQ(filesIn("tmp"), QStringList());
+    ASSERT_TRUE(QFile::remove(path("disk/filler")));
+    ui->shown.clear();
+    ui->folders = {folder};
+    testsupport::Driver(w).click("cb_1");
+    EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件成功!"}));
+    EXPECT_EQ(valueIn(folder + "/points", "pragma integrity_check"), "ok");
+    ASSERT_TRUE(QFile::remove(folder + "/points"));
+  }
+  expectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, OwnFiles, ::testing::Values(Fs::Machine, Fs::Seam, Fs::Bindfs), fsName);
