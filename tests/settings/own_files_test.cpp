@@ -105,7 +105,7 @@ class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs>
 };
 
 // Runs `station` on sixteen threads at once, each a station of its own that notes what went
-// wrong in its list; what all noted.
+// wrong in its list (and stops then); what all noted.
 template <typename Station>
 QString atOnce(Station station) {
   std::vector<QStringList> odd(16);
@@ -270,7 +270,7 @@ TEST_P(OwnFiles, TwoCopiesIntoOneTargetAtOnceLeaveItWhole) {
   const QString source = path("data/points"), target = path("data/usb/points");
   std::atomic<int> made{0};
   const QString odd = atOnce([&](QStringList* noted) {
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 30 && noted->isEmpty(); ++i) {
       const rt::DbResult r = rt::writeCopy(source, target, 5000);
       if (r.ok) ++made;
       else if (!r.busy()) noted->append(QString("%1 %2").arg(r.code).arg(r.text));
@@ -296,7 +296,7 @@ TEST_P(OwnFiles, TwoStationsNeverBothHoldOneWorkFile) {
   const QByteArray name = QFile::encodeName(work), seed = bytes(path("data/points")).left(100);
   const QString odd = atOnce([&](QStringList* noted) {
     int held = 0;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 600 && noted->isEmpty(); ++i) {
       rt::HeldFile file;
       if (!file.create(work, seed)) {
         if (errno != EWOULDBLOCK) noted->append(QString("not made: ") + std::strerror(errno));
