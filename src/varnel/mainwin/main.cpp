@@ -312,7 +312,6 @@ void main::birthday_refill(bool refresh) {
   QString text = birthdaycount(n);
   // counts that could not be read leave the indicator as it was
   if (text.isEmpty()) return;
-  birthdaysRead_ = true;
   st_12->setText(text);
   if (text.contains("无人")) {
     if (cake_) cake_->stop();
@@ -505,8 +504,8 @@ void main::timer_refresh() {
     else set_caption_standard(dt_start, dt_end, range);
     if (set_totals()) {
       if (g_message == "sell_ok" || rt::message().StringParm == "insert_ok") birthday_refill();
-      // a birthday line never read is read now, without a refill of the list
-      else if (!birthdaysRead_) birthday_refill(false);
+      // a birthday line never read (still empty) is read now, without a refill of the list
+      else if (st_12->text().isEmpty()) birthday_refill(false);
     }
   }
   rt::message().StringParm = "";

@@ -116,5 +116,4 @@ class main : public rt::Window {
   QList<QWidget*> controls_;
   class QMovie* cake_ = nullptr;
   bool busy_ = false;
-  bool birthdaysRead_ = false;  // the birthday line shows a count read
 };
