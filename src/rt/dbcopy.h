@@ -4,6 +4,8 @@
 // a station may have open: SQLite's locks order every step against the other stations.
 #include <QString>
 
+#include "rt/workfiles.h"
+
 namespace rt {
 
 class Transaction;
@@ -24,54 +26,6 @@ struct DbResult {
   // Another station held the file.
   static DbResult held(const QString& text);
 };
-
-// A file this program is writing (a work file, a scratch copy, an incoming restore), held by a
-// lock of this process for as long as the object lives, so that another station's sweep leaves
-// it alone. The lock dies with the process: a file a killed station left is swept, being a
-// database from the moment it has its name.
-class HeldFile {
- public:
-  HeldFile() = default;
-  ~HeldFile();
-  HeldFile(HeldFile&& other) noexcept;
-  HeldFile& operator=(HeldFile&& other) noexcept;
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  // Makes `path` a new file for writing, held and holding `seed` (the head of what is to be
-  // written, by which a sweep knows it) from the moment it has its name, on every file system.
-  // What a station ended midway left under that name (an SQLite database no station holds) is
-  // replaced. False with errno set: EWOULDBLOCK when a running station still holds it, EEXIST
-  // when a file with other content has the name (an empty one too, when it stays empty and
-  // not held for half a second: it stays), else why it could not be made; nothing of it is
-  // left then.
-  bool create(const QString& path, const QByteArray& seed);
-  // Takes over `fd`, an open file that this object now holds, when it still names `path`.
-  bool adopt(int fd, const QString& path);
-  // Removes the held file, when `path` still names it, with what SQLite keeps beside it (files
-  // under its journals' names holding what SQLite writes there), and lets it go.
-  void remove(const QString& path);
-  int fd() const { return fd_; }
-  void release();
-
- private:
-  int fd_ = -1;
-};
-
-// The folder where copies are read into first (the machine's temporary folder).
-QString scratchFolder();
-// Removes what copies ended midway (a killed station) left behind and no running station still
-// writes: this program's scratch copies in the temporary folder, and beside the database file
-// `database` the incoming copies of restores and the work files of kept copies and backups,
-// each with the files SQLite keeps beside it. A name proves nothing: only a file that is an
-// SQLite database (its header) goes, and a file under a journal's name beside it only when it
-// holds what SQLite writes there; a file of the same name with other content stays. Only the
-// file checked is removed: it is moved under a private name first, and put back when another
-// file took its name meanwhile.
-void removeLeftovers(const QString& database);
-
-// Whether no file has the name `path`, nor a name beside it that a copy into it writes (its
-// work file, .part) or SQLite gives the files it keeps beside it (-journal, -wal, -shm).
-bool nameFree(const QString& path);
 
 // Whether two paths name the same existing file.
 bool sameFile(const QString& a, const QString& b);
@@ -107,10 +61,6 @@ DbResult replaceKeeping(Transaction& live, const QString& source, const QString&
 // VACUUM of the database file through a connection of its own that waits up to `busyMs` for
 // another station; the file is compacted in place or stays as it was.
 DbResult vacuum(const QString& path, int busyMs);
-
-// Whether copies make their files unnamed first where the file system can; off, they take the
-// road of a file system that cannot (FAT, a network share) everywhere. For tests.
-void setUnnamedFiles(bool on);
 
 // Whether an SQLite result code says that the open database file was removed or replaced
 // under the connection; the text the operator is given for it.

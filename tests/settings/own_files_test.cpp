@@ -6,15 +6,22 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <optional>
+#include <utility>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,9 +58,23 @@ QString valueIn(const QString& file, const char* query) {
 // The file system the data folder is on while copies write there.
 enum class Fs { Machine, Seam, Bindfs };
 
+// Copies take the road of FAT and FUSE on the machine's file system: no unnamed files, no
+// rename that refuses a taken name.
+void withoutUnnamedFilesOrRefusingRenames() {
+  rt::setUnnamedFiles(false);
+  rt::setRefusingRenames(false);
+}
+
 class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs> {
  protected:
+  void SetUp() override {
+    SettingsFolder::SetUp();
+    // the marks of this test's copies in a folder of its own
+    savedState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
+  }
   void TearDown() override {
+    qputenv("XDG_STATE_HOME", savedState);
     SettingsFolder::TearDown();
     bindfs.reset();
     disk.reset();
@@ -62,7 +83,7 @@ class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs>
   // Puts the data folder (with tmp/ and usb/ below it, where the tests have copies read into
   // and written) on the file system of the test; skips the test where the machine cannot.
   void useFileSystem() {
-    if (GetParam() == Fs::Seam) rt::setUnnamedFiles(false);
+    if (GetParam() == Fs::Seam) withoutUnnamedFilesOrRefusingRenames();
     if (GetParam() == Fs::Bindfs) {
       rt::sqlca().Disconnect();
       ASSERT_TRUE(QDir(dir.path()).rename("data", "data-src"));
@@ -102,6 +123,7 @@ class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs>
 
   std::optional<testsupport::BindfsFolder> bindfs;
   std::optional<testsupport::SmallDisk> disk;
+  QByteArray savedState;
 };
 
 // Runs `station` on sixteen threads at once, each a station of its own that notes what went
@@ -115,6 +137,64 @@ QString atOnce(Station station) {
   QStringList all;
   for (const QStringList& noted : odd) all += noted;
   return all.join('\n');
+}
+
+// A copy cut short: the work runs in a process of its own that is killed (SIGKILL) at the `n`th
+// of the file calls copies, sweeps and marks make of their own.
+int g_steps = 0;
+int g_killAt = 0;
+std::vector<std::string>* g_stepNames = nullptr;
+
+void killAtStep(const char*) {
+  if (++g_steps == g_killAt) ::raise(SIGKILL);
+}
+void noteStep(const char* call) { g_stepNames->push_back(call); }
+
+// Runs `work(n)` for each n from 1 to `steps`, each in a process of its own killed at its `n`th
+// step, eight at a time; whether each was killed (index n).
+template <typename Work>
+std::vector<bool> cutAtEachStep(int steps, Work work) {
+  std::vector<bool> killed(size_t(steps) + 1, false);
+  for (int first = 1; first <= steps; first += 8) {
+    std::vector<std::pair<pid_t, int>> batch;
+    for (int n = first; n < first + 8 && n <= steps; ++n) {
+      std::fflush(nullptr);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        g_killAt = n;
+        rt::setStepHook(killAtStep);
+        work(n);
+        ::_exit(0);
+      }
+      batch.emplace_back(pid, n);
+    }
+    for (const auto& [pid, n] : batch) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      killed[size_t(n)] = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+  }
+  return killed;
+}
+
+// The steps `work` takes, by name, run here.
+template <typename Work>
+std::vector<std::string> stepsOf(Work work) {
+  std::vector<std::string> names;
+  g_stepNames = &names;
+  rt::setStepHook(noteStep);
+  work();
+  rt::setStepHook(nullptr);
+  g_stepNames = nullptr;
+  return names;
+}
+
+// A list of names as one text, for messages that can be read.
+std::string listed(const QStringList& names) { return names.join(' ').toStdString(); }
+
+// The marks copies left in the folder of marks.
+QStringList marksLeft() {
+  return QDir(rt::markFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 std::string fsName(const ::testing::TestParamInfo<Fs>& info) {
@@ -324,7 +404,7 @@ TEST_P(OwnFiles, ABackupOntoAFullDiskSaysSoAndLeavesNothing) {
   disk.emplace(path("disk"), 512);
   if (!disk->mounted()) GTEST_SKIP() << disk->why.toStdString();
   QString folder = path("disk");
-  if (GetParam() == Fs::Seam) rt::setUnnamedFiles(false);
+  if (GetParam() == Fs::Seam) withoutUnnamedFilesOrRefusingRenames();
   if (GetParam() == Fs::Bindfs) {
     QDir(dir.path()).mkpath("usb");
     bindfs.emplace(path("disk"), path("usb"));
@@ -360,6 +440,210 @@ TEST_P(OwnFiles, ABackupOntoAFullDiskSaysSoAndLeavesNothing) {
     ASSERT_TRUE(QFile::remove(folder + "/points"));
   }
   expectNothingHeld();
+}
+
+// A copy killed at any of its steps (each call of its own, each block it writes), then a start
+// and another copy into the same folder: nothing of the copy's is left anywhere (an empty name
+// it made is known by the mark it wrote before), the next copy is whole, and the files of the
+// operator's beside, empty ones too, stay. A backup replaces its target; the restore's incoming
+// copy is given a name no file has. Each cut runs in a folder of its own below data/ (its
+// database, its temporary folder tmp/ and a stick usb/), so that they can run at once.
+TEST_P(OwnFiles, ACopyCutAtAnyStepLeavesNothingThatStaysOrBlocks) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const QMap<QString, QByteArray> operators = {
+      {"usb/points.part.new-Oper01", ""},
+      {"usb/points.part.gone-Oper02", "交班笔记"},
+      {"usb/points.part-journal.gone-Oper03", "清单"},
+      {"usb/points.partial", "草稿"},
+      {"tmp/points-copy-Oper04", ""},
+      {"tmp/points-copy-Oper05.new-Oper06", ""},
+      {"tmp/points-copy-Oper07-journal.gone-Oper08", "日志"},
+      {"points.restore.new-Oper09", ""},
+      {"points.restore-journal.gone-Oper10", "恢复日志"},
+  };
+  auto root = [](int n) { return "data/cut" + QString::number(n) + "/"; };
+  auto prepare = [&](int n) {
+    QDir(path(root(n))).mkpath("tmp");
+    QDir(path(root(n))).mkpath("usb");
+    ASSERT_TRUE(QFile::copy(path("data/points"), path(root(n) + "points")));
+    QMap<QString, QByteArray> files;
+    for (auto it = operators.begin(); it != operators.end(); ++it) files.insert(root(n) + it.key(), it.value());
+    writeFiles(files);
+  };
+  auto filesOf = [&](const QString& folder) {
+    QStringList out;
+    for (auto it = operators.begin(); it != operators.end(); ++it)
+      if (QFileInfo(it.key()).path() == folder) out << QFileInfo(it.key()).fileName();
+    return out;
+  };
+  const struct {
+    const char* what;
+    const char* target;
+    bool held;  // the restore's incoming copy: held by the caller, given a free name
+  } kinds[] = {
+      {"a backup onto a stick", "usb/points", false},
+      {"the restore's incoming copy", "points.restore", true},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    auto copy = [&](int n) {
+      const QString target = path(root(n) + kind.target);
+      rt::HeldFile held;
+      const rt::DbResult r = rt::writeCopy(path(root(n) + "points"), target, 5000, kind.held ? &held : nullptr);
+      held.remove(target);
+      return r;
+    };
+    prepare(0);
+    std::vector<std::string> steps;
+    {
+      settings_test::TemporaryFolder tmp(path(root(0) + "tmp"));
+      steps = stepsOf([&] { ASSERT_TRUE(copy(0).ok); });
+    }
+    if (GetParam() != Fs::Machine) {
+      // the road of FAT and FUSE: private names and names made empty first
+      EXPECT_NE(std::find(steps.begin(), steps.end(), "open private"), steps.end());
+      EXPECT_NE(std::find(steps.begin(), steps.end(), "claim"), steps.end());
+    }
+    const int count = int(steps.size());
+    for (int n = 1; n <= count; ++n) prepare(n);
+    if (HasFatalFailure()) return;
+    const std::vector<bool> killed = cutAtEachStep(count, [&](int n) {
+      qputenv("TMPDIR", QFile::encodeName(path(root(n) + "tmp")));
+      copy(n);
+    });
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE("killed at step " + std::to_string(n) + " (" + steps[size_t(n - 1)] + ")");
+      EXPECT_TRUE(killed[size_t(n)]);
+      settings_test::TemporaryFolder tmp(path(root(n) + "tmp"));
+      rt::removeLeftovers(path(root(n) + "points"));  // a start
+      const rt::DbResult next = copy(n);
+      ASSERT_TRUE(next.ok) << next.text.toStdString();
+      QStringList usb = filesOf("usb"), inRoot = filesOf(".") << "points";
+      if (!kind.held) {
+        EXPECT_EQ(valueIn(path(root(n) + "usb/points"), "pragma integrity_check"), "ok");
+        usb << "points";
+      }
+      usb.sort();
+      inRoot.sort();
+      QMap<QString, QByteArray> planted;
+      for (auto it = operators.begin(); it != operators.end(); ++it) planted.insert(root(n) + it.key(), it.value());
+      EXPECT_EQ(listed(changed(planted)), "");
+      EXPECT_EQ(listed(filesIn(root(n) + "usb")), listed(usb));
+      EXPECT_EQ(listed(filesIn(root(n) + "tmp")), listed(filesOf("tmp")));
+      EXPECT_EQ(listed(filesIn(root(n))), listed(inRoot));
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(listed(marksLeft()), "");
+    for (int n = 0; n <= count; ++n) ASSERT_TRUE(QDir(path(root(n))).removeRecursively());
+  }
+}
+
+// The start's sweep killed at any of its steps: the next start finishes it, with the same
+// checks. What a killed copy left goes (with SQLite's files beside it, and those a cut sweep had
+// moved aside: beside their work file when SQLite's or empty, alone only when their content
+// proves them SQLite's); the operator's files under such names stay.
+TEST_P(OwnFiles, AStartCutAtAnyStepIsFinishedByTheNext) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const QByteArray leftover = bytes(path("data/points"));
+  const QByteArray journal = QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(504, '\1');
+  const QByteArray wal = QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(28, '\2');
+  QByteArray index(64, '\0');
+  const quint32 version = 3007000;
+  std::memcpy(index.data(), &version, 4);
+  std::memcpy(index.data() + 48, &version, 4);
+  const QMap<QString, QByteArray> leftovers = {
+      {"tmp/points-copy-LeftA1", leftover},
+      {"tmp/points-copy-LeftA1-journal", journal},
+      {"tmp/points-copy-LeftA1-journal.gone-Left01", ""},
+      {"tmp/points-copy-LeftB1-wal.gone-Left02", wal},
+      {"points.restore", leftover},
+      {"points.restore-wal", wal},
+      {"points.restore-shm", index},
+      {"points.restore.gone-Left03", leftover},
+      {"points_20261212103000.part", leftover},
+  };
+  const QMap<QString, QByteArray> operators = {
+      {"points.restore.1", "恢复说明"},
+      {"points.restore.1-journal", "交班日志"},
+      {"tmp/points-copy-LeftC1-journal.gone-Oper01", ""},
+      {"tmp/points-copy-LeftD1-shm.gone-Oper02", "共享"},
+      {"points_20261212103000.part-wal.gone-Oper03", QByteArray(32, '\0')},
+  };
+  auto root = [](int n) { return "data/cut" + QString::number(n) + "/"; };
+  auto below = [&](int n, const QMap<QString, QByteArray>& files) {
+    QMap<QString, QByteArray> out;
+    for (auto it = files.begin(); it != files.end(); ++it) out.insert(root(n) + it.key(), it.value());
+    return out;
+  };
+  auto prepare = [&](int n) {
+    QDir(path(root(n))).mkpath("tmp");
+    ASSERT_TRUE(QFile::copy(path("data/points"), path(root(n) + "points")));
+    writeFiles(below(n, operators));
+    writeFiles(below(n, leftovers));
+  };
+  auto filesLeft = [&](int n) {
+    QStringList out;
+    for (const QString folder : {"", "tmp/"})
+      for (const QString& name : filesIn(root(n) + folder)) out << folder + name;
+    out.sort();
+    return out;
+  };
+  QStringList expected = operators.keys();
+  expected << "points";
+  expected.sort();
+  auto start = [&](int n) { rt::removeLeftovers(path(root(n) + "points")); };
+  prepare(0);
+  std::vector<std::string> steps;
+  {
+    settings_test::TemporaryFolder tmp(path(root(0) + "tmp"));
+    steps = stepsOf([&] { start(0); });
+  }
+  ASSERT_EQ(listed(filesLeft(0)), listed(expected));
+  const int count = int(steps.size());
+  for (int n = 1; n <= count; ++n) prepare(n);
+  if (HasFatalFailure()) return;
+  const std::vector<bool> killed = cutAtEachStep(count, [&](int n) {
+    qputenv("TMPDIR", QFile::encodeName(path(root(n) + "tmp")));
+    start(n);
+  });
+  for (int n = 1; n <= count; ++n) {
+    SCOPED_TRACE("killed at step " + std::to_string(n) + " (" + steps[size_t(n - 1)] + ")");
+    EXPECT_TRUE(killed[size_t(n)]);
+    settings_test::TemporaryFolder tmp(path(root(n) + "tmp"));
+    start(n);  // the next start
+    EXPECT_EQ(listed(filesLeft(n)), listed(expected));
+    EXPECT_EQ(listed(changed(below(n, operators))), "");
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(listed(marksLeft()), "");
+}
+
+// A sweep removes only the file it checked: a file put under the name between the check and
+// the move aside stays under it, as it was.
+TEST_P(OwnFiles, ASweepPutsBackAFileThatTookTheNameAfterItsCheck) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  static QByteArray s_name;
+  static bool s_swapped;
+  s_name = QFile::encodeName(path("data/points_20261212103000.part"));
+  s_swapped = false;
+  writeFiles({{"data/points_20261212103000.part", bytes(path("data/points"))}});
+  rt::setStepHook([](const char* call) {
+    if (s_swapped || std::strcmp(call, "move aside") != 0) return;
+    s_swapped = true;
+    ::rename(s_name.constData(), (s_name + ".elsewhere").constData());
+    QFile f(QFile::decodeName(s_name));
+    if (f.open(QIODevice::WriteOnly)) f.write("十二月报表");
+  });
+  rt::removeLeftovers(path("data/points"));
+  rt::setStepHook(nullptr);
+  EXPECT_TRUE(s_swapped);
+  EXPECT_EQ(bytes(path("data/points_20261212103000.part")), QByteArray("十二月报表"));
+  EXPECT_EQ(filesIn("data"),
+            QStringList({"points", "points_20261212103000.part", "points_20261212103000.part.elsewhere"}));
+  EXPECT_EQ(listed(marksLeft()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, OwnFiles, ::testing::Values(Fs::Machine, Fs::Seam, Fs::Bindfs), fsName);

@@ -34,6 +34,8 @@ void restoreSeams() {
   rt::setClock(std::nullopt);
   rt::setModalHandler(nullptr);
   rt::setUnnamedFiles(true);
+  rt::setRefusingRenames(true);
+  rt::setStepHook(nullptr);
 }
 
 namespace {

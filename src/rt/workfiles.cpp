@@ -1,0 +1,763 @@
+#include "rt/workfiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "rt/dbcopy.h"
+
+namespace rt {
+
+namespace {
+// Whether files are made unnamed first where the file system can (tests take the other road).
+std::atomic<bool> g_unnamedFiles{true};
+// Whether renames are asked to refuse a taken name (tests take the road of FUSE).
+std::atomic<bool> g_refusingRenames{true};
+std::atomic<StepHook> g_stepHook{nullptr};
+
+// Whether the open file `fd` is the one `path` names now (a sweep may have removed it).
+bool stillNames(int fd, const QString& path) {
+  struct stat opened = {};
+  struct stat named = {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Closes `fd` keeping errno; -1.
+int closeKeepingErrno(int fd) {
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return -1;
+}
+
+// The first 16 bytes of every SQLite database file; no export or text begins with them.
+const char kDatabaseHeader[] = "SQLite format 3";
+static_assert(sizeof kDatabaseHeader == 16);
+
+// Whether the open file is an SQLite database (its header).
+bool holdsDatabase(int fd) {
+  char head[sizeof kDatabaseHeader];
+  return ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+         std::memcmp(head, kDatabaseHeader, sizeof head) == 0;
+}
+
+// Whether the open file holds nothing written: empty, or the first bytes of a database's header
+// only (a seed cut short).
+bool unwritten(int fd) {
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return true;
+  if (st.st_size >= off_t(sizeof kDatabaseHeader)) return false;
+  char head[sizeof kDatabaseHeader] = {};
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  return n == st.st_size && std::memcmp(head, kDatabaseHeader, size_t(n)) == 0;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    done += w;
+  }
+  return true;
+}
+
+QByteArray readFile(const char* path) {
+  QFile f(QFile::decodeName(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+}  // namespace
+
+void workfiles::step(const char* call) {
+  if (StepHook hook = g_stepHook.load()) hook(call);
+}
+
+using workfiles::step;
+
+void setUnnamedFiles(bool on) { g_unnamedFiles = on; }
+void setRefusingRenames(bool on) { g_refusingRenames = on; }
+void setStepHook(StepHook hook) { g_stepHook = hook; }
+
+QString workfiles::randomPart() {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString out;
+  for (int i = 0; i < 6; ++i) out += QChar(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+  return out;
+}
+
+using workfiles::randomPart;
+
+// ---- Marks ----
+//
+// A name a copy makes empty first is marked before it exists: a symbolic link in the folder of
+// marks (made whole in one call, so a mark is never empty) whose text names the process that
+// makes the file and the file. The mark goes once the file has its content or is gone. A mark
+// whose process has ended names a file that may be left empty: that file goes when it is still
+// empty, no station holds it and no running process has marked the name.
+
+QString markFolder() {
+  QString state = qEnvironmentVariable("XDG_STATE_HOME");
+  if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + "/.local/state";
+  return QDir::cleanPath(state + "/points/marks");
+}
+
+namespace {
+const QByteArray kMarkTag = "points-mark 1";
+
+// The process making marks: its machine, the machine's boot, its number and when it started.
+struct Maker {
+  QByteArray host, boot;
+  qint64 pid = 0, started = 0;
+};
+
+// When the process `pid` started (clock ticks since the boot), 0 when there is none or it has
+// ended (a zombie not yet waited for).
+qint64 startedAt(qint64 pid) {
+  const QByteArray stat = readFile(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData());
+  const qsizetype close = stat.lastIndexOf(')');
+  if (close < 0) return 0;
+  const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+  // after the name: the state is field 3, the start time field 22
+  if (fields.size() <= 19 || fields[0] == "Z" || fields[0] == "X") return 0;
+  return fields[19].toLongLong();
+}
+
+const Maker& self() {
+  static const Maker me = [] {
+    Maker m;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    m.host = host;
+    m.boot = readFile("/proc/sys/kernel/random/boot_id");
+    m.pid = ::getpid();
+    m.started = startedAt(m.pid);
+    return m;
+  }();
+  // a forked process is a maker of its own
+  if (me.pid != ::getpid()) {
+    static thread_local Maker child;
+    child = me;
+    child.pid = ::getpid();
+    child.started = startedAt(child.pid);
+    return child;
+  }
+  return me;
+}
+
+enum class MakerState { Running, Ended, Unknown };
+
+MakerState stateOf(const Maker& m) {
+  const Maker& me = self();
+  if (m.host != me.host) return MakerState::Unknown;  // another machine's: not ours to judge
+  if (m.boot != me.boot) return MakerState::Ended;
+  return startedAt(m.pid) == m.started ? MakerState::Running : MakerState::Ended;
+}
+
+// The absolute path of `path` in its folder's real path: one file has one text in every mark.
+QByteArray markedPath(const QString& path) {
+  const QFileInfo info(path);
+  QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  if (folder.isEmpty()) folder = info.absolutePath();
+  return QFile::encodeName(folder + "/" + info.fileName());
+}
+
+struct MarkRead {
+  QByteArray marker;  // the link's path
+  QByteArray text;
+  Maker maker;
+  QByteArray path;  // of the file marked
+};
+
+QByteArray markText(const Maker& m, const QByteArray& path) {
+  return kMarkTag + "\n" + m.host + "\n" + m.boot + "\n" + QByteArray::number(m.pid) + "\n" +
+         QByteArray::number(m.started) + "\n" + path;
+}
+
+// Every mark in the folder of marks; what is no mark of ours there is passed over.
+std::vector<MarkRead> readMarks() {
+  std::vector<MarkRead> out;
+  std::error_code ec;
+  const std::filesystem::path folder(QFile::encodeName(markFolder()).toStdString());
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("mark-", 0) != 0) continue;
+    char buf[8192];
+    const ssize_t n = ::readlink(it->path().c_str(), buf, sizeof buf);
+    if (n <= 0 || n == ssize_t(sizeof buf)) continue;
+    MarkRead m;
+    m.marker = QByteArray::fromStdString(it->path().string());
+    m.text = QByteArray(buf, n);
+    const QList<QByteArray> lines = m.text.split('\n');
+    if (lines.size() < 6 || lines[0] != kMarkTag) continue;
+    m.maker.host = lines[1];
+    m.maker.boot = lines[2];
+    m.maker.pid = lines[3].toLongLong();
+    m.maker.started = lines[4].toLongLong();
+    m.path = m.text.mid(lines[0].size() + lines[1].size() + lines[2].size() + lines[3].size() + lines[4].size() + 5);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+// Removes the mark `marker` when it still holds `text` (another sweep may have taken it).
+void dropMark(const QByteArray& marker, const QByteArray& text) {
+  char buf[8192];
+  const ssize_t n = ::readlink(marker.constData(), buf, sizeof buf);
+  if (n != text.size() || std::memcmp(buf, text.constData(), size_t(n)) != 0) return;
+  step("unlink mark");
+  ::unlink(marker.constData());
+}
+
+// A mark of this process on a name it is about to make empty, taken away with the object.
+class Mark {
+ public:
+  Mark() = default;
+  ~Mark() { drop(); }
+  Mark(const Mark&) = delete;
+  Mark& operator=(const Mark&) = delete;
+  // False with errno when the folder of marks would not take it: the name is not made then.
+  bool make(const QString& path) {
+    drop();
+    const QString folder = markFolder();
+    const QByteArray text = markText(self(), markedPath(path));
+    step("mark");
+    for (int tries = 0; tries < 100; ++tries) {
+      const QByteArray marker = QFile::encodeName(folder + "/mark-" + randomPart());
+      if (::symlink(text.constData(), marker.constData()) == 0) {
+        marker_ = marker;
+        text_ = text;
+        return true;
+      }
+      // the folder is made with the first mark
+      if (errno == ENOENT && tries == 0 && QDir().mkpath(folder)) continue;
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+  void drop() {
+    if (!marker_.isEmpty()) dropMark(marker_, text_);
+    marker_.clear();
+  }
+
+ private:
+  QByteArray marker_, text_;
+};
+
+// What marks say of the name `path`: whether a running process (or one of another machine) has
+// marked it, and the marks of ended processes.
+struct MarksOf {
+  bool running = false;
+  std::vector<MarkRead> ended;
+};
+
+MarksOf marksOf(const QString& path) {
+  MarksOf out;
+  const QByteArray name = markedPath(path);
+  for (MarkRead& m : readMarks()) {
+    if (m.path != name) continue;
+    if (stateOf(m.maker) == MakerState::Ended) out.ended.push_back(std::move(m));
+    else out.running = true;
+  }
+  return out;
+}
+}  // namespace
+
+// ---- Renames and removals ----
+
+namespace {
+bool refusingRename(const QByteArray& from, const QByteArray& to) {
+  if (!g_refusingRenames) {
+    errno = EINVAL;
+    return false;
+  }
+  step("renameat2");
+  return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+}
+}  // namespace
+
+// A file system that cannot refuse in the rename itself (FUSE, a network share) has the name
+// made first as a new empty file, which it refuses where the name is taken, and the rename puts
+// `from` in its place; that empty file is marked before it exists. No second link is made: FUSE
+// gives a file under a second name locks of their own, though its device and inode numbers are
+// the same.
+bool workfiles::renameNoReplace(const QByteArray& from, const QByteArray& to) {
+  if (refusingRename(from, to)) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  Mark mark;
+  if (!mark.make(QFile::decodeName(to))) return false;
+  step("claim");
+  const int claim = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (claim < 0) return false;
+  step("rename");
+  const bool renamed = ::rename(from.constData(), to.constData()) == 0;
+  const int e = errno;
+  if (!renamed && stillNames(claim, QFile::decodeName(to))) {
+    step("unlink claim");
+    ::unlink(to.constData());
+  }
+  ::close(claim);
+  mark.drop();
+  errno = e;
+  return renamed;
+}
+
+using workfiles::renameNoReplace;
+
+namespace {
+// Removes the file open as `fd` that `path` named when it was checked, and no other: the name is
+// first moved to a private one beside it, and only when what moved is that file does it go; a
+// file that took the name meanwhile is put back.
+void removeChecked(int fd, const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  QByteArray moved;
+  for (int tries = 0;; ++tries) {
+    moved = QFile::encodeName(path + ".gone-" + randomPart());
+    step("move aside");
+    if (renameNoReplace(name, moved)) break;
+    if (errno != EEXIST || tries == 100) return;
+  }
+  struct stat opened = {};
+  struct stat now = {};
+  if (::fstat(fd, &opened) == 0 && ::lstat(moved.constData(), &now) == 0 && opened.st_dev == now.st_dev &&
+      opened.st_ino == now.st_ino) {
+    step("unlink moved");
+    ::unlink(moved.constData());
+    return;
+  }
+  step("put back");
+  renameNoReplace(moved, name);
+}
+
+// The files SQLite keeps beside a database file while it writes it.
+enum class Companion { Journal, Wal, Shm };
+const struct {
+  const char* suffix;
+  Companion kind;
+} kCompanions[] = {{"-journal", Companion::Journal}, {"-wal", Companion::Wal}, {"-shm", Companion::Shm}};
+
+// Whether the open file holds what SQLite writes under the companion's name: a rollback journal
+// begins with its magic or with 8 zero bytes (a header not yet synced, or zeroed); a WAL file
+// with its magic; a wal-index holds its version at both headers, or nothing yet. Empty files
+// are SQLite's beside an owner that goes. `proof`: only what SQLite alone writes counts (its
+// magic), for a file whose owner is gone.
+bool writtenBySqlite(int fd, Companion kind, bool proof = false) {
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_size == 0) return !proof;
+  unsigned char head[52] = {};
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  if (n <= 0) return false;
+  static const unsigned char zero[8] = {};
+  static const unsigned char journal[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  switch (kind) {
+    case Companion::Journal:
+      return n >= 8 && (std::memcmp(head, journal, 8) == 0 || (!proof && std::memcmp(head, zero, 8) == 0));
+    case Companion::Wal:
+      return n >= 4 && head[0] == 0x37 && head[1] == 0x7f && head[2] == 0x06 && (head[3] == 0x82 || head[3] == 0x83);
+    case Companion::Shm: {
+      std::uint32_t first = 0, second = 0;
+      std::memcpy(&first, head, 4);
+      std::memcpy(&second, head + 48, 4);
+      if (n >= 52 && first == 3007000 && second == 3007000) return true;
+      return !proof && std::memcmp(head, zero, size_t(std::min<ssize_t>(n, 8))) == 0;
+    }
+  }
+  return false;
+}
+
+// Removes `path`, the file open as `fd`: a file of another's checked (`moving`) only when
+// what moved under a private name is that file, one this process holds by its name.
+void removeFile(int fd, const QString& path, bool moving) {
+  if (moving) {
+    removeChecked(fd, path);
+  } else if (stillNames(fd, path)) {
+    step("unlink");
+    ::unlink(QFile::encodeName(path).constData());
+  }
+}
+
+// The private name a sweep moves a file under before it removes it: `<name>.gone-XXXXXX`.
+const QRegularExpression& goneName() {
+  static const QRegularExpression re("^(.*)\\.gone-[A-Za-z0-9]{6}$");
+  return re;
+}
+
+// Removes what a sweep cut short had moved aside of the files SQLite kept beside the work file
+// `path`, when it holds what SQLite writes there (`proof`: its magic only, the owner being gone).
+void removeMovedCompanions(const QString& path, bool proof) {
+  const QFileInfo owner(path);
+  const QDir folder = owner.absoluteDir();
+  for (const auto& c : kCompanions) {
+    const QString companion = owner.fileName() + c.suffix;
+    for (const QString& name : folder.entryList({companion + ".gone-*"}, QDir::Files | QDir::Hidden | QDir::System)) {
+      if (goneName().match(name).captured(1) != companion) continue;
+      const QString moved = folder.filePath(name);
+      const int fd = ::open(QFile::encodeName(moved).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      // a private name of ours: removed where it is
+      if (writtenBySqlite(fd, c.kind, proof)) removeFile(fd, moved, false);
+      ::close(fd);
+    }
+  }
+}
+
+// Removes the work file open as `fd` under `path`, and what SQLite keeps beside it, the latter
+// first: a file whose removal was cut short is still recognised as a work file. A file under a
+// companion's name goes only when it holds what SQLite writes there.
+void removeWork(int fd, const QString& path, bool moving) {
+  // a leftover's: what a sweep of it cut short had moved aside goes with it
+  if (moving) removeMovedCompanions(path, false);
+  for (const auto& c : kCompanions) {
+    const QString companion = path + c.suffix;
+    const int cfd = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (cfd < 0) continue;
+    if (writtenBySqlite(cfd, c.kind)) removeFile(cfd, companion, moving);
+    ::close(cfd);
+  }
+  removeFile(fd, path, moving);
+}
+
+// Removes the file a mark of an ended process names when it is as that process left it: empty
+// (or a seed cut short), held by no station, and marked by no running process. The mark goes
+// unless a running process's mark keeps the name in question.
+void settleMark(const MarkRead& m) {
+  const QString path = QFile::decodeName(m.path);
+  bool keep = false;
+  const int fd = ::open(m.path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    // held: a running station's file now, not the one marked
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(fd, path) && unwritten(fd)) {
+      if (marksOf(path).running) keep = true;
+      else removeFile(fd, path, true);
+    }
+    ::close(fd);
+  } else if (errno != ENOENT && errno != ELOOP) {
+    keep = true;  // not to be read now (a folder gone with its disk): later
+  }
+  if (!keep) dropMark(m.marker, m.text);
+}
+
+// Settles the marks of ended processes that name files in one of `folders` (real paths).
+void settleMarks(const QStringList& folders) {
+  for (const MarkRead& m : readMarks()) {
+    if (stateOf(m.maker) != MakerState::Ended) continue;
+    if (folders.contains(QFileInfo(QFile::decodeName(m.path)).path())) settleMark(m);
+  }
+}
+
+QString realFolder(const QString& folder) {
+  const QString real = QFileInfo(folder).canonicalFilePath();
+  return real.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : real;
+}
+}  // namespace
+
+// ---- Held files ----
+
+HeldFile::~HeldFile() { release(); }
+
+HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void HeldFile::release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool HeldFile::adopt(int fd, const QString& path) {
+  release();
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNames(fd, path)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void HeldFile::remove(const QString& path) {
+  if (fd_ >= 0 && stillNames(fd_, path)) removeWork(fd_, path, false);
+  release();
+}
+
+namespace {
+// Holds the open file, waiting out a sweep that holds it for a moment.
+bool holdNew(int fd) {
+  for (int tries = 0;; ++tries) {
+    step("flock");
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK || tries == 50) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+}  // namespace
+
+// Made unnamed, written, held and then linked into its folder. A file system that cannot make
+// unnamed files (FAT, a network share) has it made under a private name beside it, marked
+// before it exists, held and written there, and then given its name where no file has it. What
+// it made is removed when it fails. The open file is returned positioned at its start.
+int workfiles::createSeeded(const QString& path, const QByteArray& seed) {
+  const QByteArray name = QFile::encodeName(path);
+  if (g_unnamedFiles) {
+    step("open unnamed");
+    const int unnamed =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    if (unnamed >= 0) {
+      step("seed");
+      if (!writeAll(unnamed, seed) || ::flock(unnamed, LOCK_EX | LOCK_NB) != 0) return closeKeepingErrno(unnamed);
+      char self[64];
+      std::snprintf(self, sizeof self, "/proc/self/fd/%d", unnamed);
+      step("link");
+      if (::linkat(AT_FDCWD, self, AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return closeKeepingErrno(unnamed);
+      ::lseek(unnamed, 0, SEEK_SET);
+      return unnamed;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  }
+  // the name is looked at first: a private name of a file whose own name is taken is not made
+  struct stat st = {};
+  if (::lstat(name.constData(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  Mark mark;
+  QString made;
+  int fd = -1;
+  for (int tries = 0; fd < 0; ++tries) {
+    made = path + ".new-" + randomPart();
+    if (!mark.make(made)) return -1;
+    step("open private");
+    fd = ::open(QFile::encodeName(made).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && (errno != EEXIST || tries == 100)) return -1;
+  }
+  step("seed");
+  if (!holdNew(fd) || !writeAll(fd, seed) || !renameNoReplace(QFile::encodeName(made), name)) {
+    const int e = errno;
+    if (stillNames(fd, made)) {
+      step("unlink private");
+      ::unlink(QFile::encodeName(made).constData());
+    }
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+using workfiles::createSeeded;
+
+bool HeldFile::create(const QString& path, const QByteArray& seed) {
+  release();
+  // an empty file no station holds is a station's for the moment it takes to name its file (a
+  // file system that cannot refuse a taken name in a rename has the name made empty first): a
+  // mark of a running process says so on this machine; an unmarked one is someone's only when
+  // the name gives that same file, empty and not held, on every try for half a second
+  constexpr int kEmptySettled = 25;
+  struct stat empty = {};  // the empty file the last tries found
+  int emptyTries = 0;      // how many tries in a row found it
+  // a sweep holds a file only for a moment; a station writing it holds it until it is done
+  for (int tries = 0; tries < 50; ++tries) {
+    const int emptyBefore = std::exchange(emptyTries, 0);
+    const int made = createSeeded(path, seed);
+    if (made >= 0) {
+      fd_ = made;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    // the name is taken: by a running station, by what one ended midway left, or by a file of
+    // someone else's, which stays
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      if (errno == ELOOP) errno = EEXIST;  // a link of someone's
+      return false;
+    }
+    struct stat st = {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e != EWOULDBLOCK) {
+        errno = e;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (!stillNames(fd, path)) {
+      ::close(fd);
+      continue;
+    }
+    // only a database, or a mark written before an empty file was made, proves a copy of this
+    // program made it
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && holdsDatabase(fd)) {
+      removeWork(fd, path, true);
+    } else if (regular && unwritten(fd)) {
+      const MarksOf marks = marksOf(path);
+      if (marks.running) {
+        // named in a moment
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else if (!marks.ended.empty()) {
+        ::close(fd);
+        for (const MarkRead& m : marks.ended) settleMark(m);
+        continue;
+      } else {
+        const bool same = emptyBefore > 0 && st.st_dev == empty.st_dev && st.st_ino == empty.st_ino;
+        empty = st;
+        emptyTries = same ? emptyBefore + 1 : 1;
+        if (emptyTries == kEmptySettled) {
+          ::close(fd);
+          errno = EEXIST;
+          return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    } else {
+      ::close(fd);
+      errno = EEXIST;
+      return false;
+    }
+    ::close(fd);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// ---- Sweeps ----
+
+QString scratchFolder() {
+  const QString temp = QDir::tempPath();
+  if (!temp.isEmpty()) return temp;
+  // a folder named that does not exist (Qt gives no path for it): the copy is not written there
+  const QString named = qEnvironmentVariable("TMPDIR");
+  return named.isEmpty() ? QString("/tmp") : QDir::cleanPath(named);
+}
+
+bool nameFree(const QString& path) {
+  struct stat st = {};
+  for (const char* suffix : {"", ".part", "-journal", "-wal", "-shm"})
+    if (::lstat(QFile::encodeName(path + suffix).constData(), &st) == 0) return false;
+  return true;
+}
+
+namespace {
+const char kScratchPrefix[] = "points-copy-";
+}  // namespace
+
+QString workfiles::newScratchName() { return scratchFolder() + "/" + kScratchPrefix + randomPart(); }
+
+namespace {
+
+// Removes `path` (and SQLite's files beside it) when it is a work file no running station
+// holds: an SQLite database by its header. A file of that name with any other content is
+// someone else's and stays, as does a journal of a file that is gone.
+void sweep(const QString& path, const QString& database) {
+  if (!database.isEmpty() && isDatabaseFile(database, path)) return;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st = {};
+  // held: a station is writing it; the lock is checked on the file the name still gives
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && holdsDatabase(fd) &&
+      stillNames(fd, path))
+    removeWork(fd, path, true);
+  ::close(fd);
+}
+
+// A name in a folder of work files: the work file it belongs to (itself, or the one whose
+// journal it is), and whether it is a journal a sweep cut short had moved aside.
+struct WorkName {
+  QString owner;
+  bool movedCompanion = false;
+};
+
+WorkName workName(const QString& name) {
+  QString base = name;
+  const QRegularExpressionMatch gone = goneName().match(name);
+  if (gone.hasMatch()) base = gone.captured(1);
+  for (const auto& c : kCompanions)
+    if (base.endsWith(QLatin1String(c.suffix)))
+      return {base.left(base.size() - int(std::strlen(c.suffix))), gone.hasMatch()};
+  return {name, false};
+}
+
+// Sweeps the work files among `names` in `folder` that `isWork` knows by their names, with what
+// SQLite kept beside them; journals moved aside whose work file is gone go when their content
+// proves them SQLite's.
+template <typename IsWork>
+void sweepFolder(const QDir& folder, const QStringList& names, IsWork isWork, const QString& database) {
+  QSet<QString> owners, orphans;
+  for (const QString& name : names) {
+    const WorkName w = workName(name);
+    if (!isWork(w.owner)) continue;
+    owners << folder.filePath(w.owner);
+    if (w.movedCompanion) orphans << folder.filePath(w.owner);
+  }
+  for (const QString& path : owners) sweep(path, database);
+  for (const QString& path : orphans)
+    if (!QFileInfo::exists(path)) removeMovedCompanions(path, true);
+}
+}  // namespace
+
+void removeLeftovers(const QString& database) {
+  QStringList folders;
+  const QDir scratch(scratchFolder());
+  folders << realFolder(scratch.path());
+  sweepFolder(
+      scratch, scratch.entryList({QString(kScratchPrefix) + "*"}, QDir::Files | QDir::Hidden | QDir::System),
+      [](const QString& owner) { return owner.startsWith(kScratchPrefix); }, database);
+  if (!database.isEmpty()) {
+    const QFileInfo db(database);
+    const QDir folder = db.absoluteDir();
+    folders << realFolder(folder.path());
+    const QString own = db.fileName();
+    // the incoming copies of restores, and the work files of copies written beside the
+    // database, under their own names or the private ones they are made or removed under
+    const QRegularExpression work("^" + QRegularExpression::escape(own) +
+                                  "(\\.restore(\\.[0-9]+)?(\\.part)?|_.*\\.part)(\\.(new|gone)-[A-Za-z0-9]{6})*$");
+    sweepFolder(
+        folder, folder.entryList({own + ".restore*", own + "_*.part*"}, QDir::Files | QDir::Hidden | QDir::System),
+        [&](const QString& owner) { return work.match(owner).hasMatch(); }, database);
+  }
+  settleMarks(folders);
+}
+
+void removeLeftoversOf(const QString& work) {
+  const QFileInfo info(work);
+  const QDir folder = info.absoluteDir();
+  const QString own = info.fileName();
+  const QRegularExpression names("^" + QRegularExpression::escape(own) + "(\\.(new|gone)-[A-Za-z0-9]{6})*$");
+  sweepFolder(
+      folder, folder.entryList({own + "*"}, QDir::Files | QDir::Hidden | QDir::System),
+      [&](const QString& owner) { return names.match(owner).hasMatch(); }, QString());
+  settleMarks({realFolder(folder.path())});
+}
+
+}  // namespace rt
