@@ -24,6 +24,8 @@ class PictureKeys : public desktop_test::Desktop {
   void SetUp() override {
     Desktop::SetUp();
     sql("insert into jfdhsp (id, jfdhsp, points, limter, userd) values (1, '毛巾', 50, 10, 0)");
+    // a priced fuel product: leaving the accrual's amount for a picture reads its price
+    sql("insert into jfsp (id, jfsp, petrolprice) values (1, '92号汽油', 6)");
     sql("insert into sell_user (id, name, xb, nl, jfcs, scye, ye, khrq, valid, bz, khlx, jyklx, srlx) values "
         "('000123', '王五', '男', 42, 17, 1500, 1000, '2020-03-04 00:00:00', '2030-01-01 00:00:00', 0, '出租车', "
         "'金汽油卡', '公历')");
@@ -65,6 +67,8 @@ TEST_F(PictureKeys, EnterIsAClickOnlyWhereTheWindowGivesIt) {
   const Case cases[] = {
       {"w_testcard", {{"p_1", ""}}},
       {"w_usepoint", {{"p_1", ""}, {"p_3", "w_setjfdhsp"}}, {"p_2"}},
+      // the tools pictures open the catalogue editors; its OK picture posts
+      {"w_addvalue", {{"p_1", ""}, {"p_3", "w_setjfsp"}, {"p_5", "w_setyuangong"}}, {"p_2"}},
       {"w_post", {{"p_1", ""}}, {"p_2"}},  // its OK picture posts
       // click-only pictures (the other windows of the settings have none)
       {"w_sethkq", {}},
@@ -141,4 +145,49 @@ TEST_F(PictureKeys, TheReadTestsExitPictureClosesOnEnterOnly) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(ui->shown.empty());
   EXPECT_EQ(rt::findWindow("w_testcard"), nullptr);
+}
+
+// A tools picture beside a list takes the focus by a click, which opens its editor; on the
+// focused picture Space does nothing and Esc closes the window, as on any control of it.
+TEST_F(PictureKeys, AToolsPictureTakesTheFocusByAClick) {
+  const struct {
+    const char* window;
+    const char* picture;
+    const char* opens;
+  } cases[] = {
+      {"w_usepoint", "p_3", "w_setjfdhsp"},
+      {"w_addvalue", "p_3", "w_setjfsp"},
+      {"w_addvalue", "p_5", "w_setyuangong"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.window) + " " + c.picture);
+    QStringList opened;
+    bool ran = false;
+    with(
+        c.window, nullptr,
+        [&](rt::Window* w) {
+          ran = true;
+          auto* p = w->findChild<rt::PictureButton*>(c.picture);
+          ASSERT_NE(p, nullptr);
+          QTest::mouseClick(p, Qt::LeftButton);
+          settle();
+          EXPECT_EQ(opened, QStringList{c.opens});
+          // the editor has closed: back in the window, as a window manager brings the operator
+          w->activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+          ASSERT_EQ(QApplication::focusWidget(), p) << "the click left the focus elsewhere";
+          opened.clear();
+          const QPointer<rt::Window> alive(w);
+          keyOnFocus(Qt::Key_Space);
+          EXPECT_TRUE(opened.isEmpty()) << opened.join(",").toStdString();
+          ASSERT_TRUE(alive && !alive->isClosing()) << "Space closed the window";
+          EXPECT_EQ(QApplication::focusWidget(), p);
+          keyOnFocus(Qt::Key_Escape);
+          EXPECT_TRUE(!alive || alive->isClosing()) << "Esc did not close the window";
+          EXPECT_TRUE(opened.isEmpty());
+        },
+        [&](rt::Window* other) { opened << other->className(); });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ui->shown.empty());
+  }
 }

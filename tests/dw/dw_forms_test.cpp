@@ -2,6 +2,7 @@
 // columns and printed receipts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include "rt/dw/datawindow.h"
 #include "rt/sql.h"
+#include "support/driver.h"
 #include "support/start_folder.h"
 
 using namespace rt::dw;
@@ -401,6 +403,59 @@ TEST_F(Forms, FreeformFieldsAreEditedInPlace) {
   ASSERT_EQ(dw.Update(), 1) << rt::sqlca().SQLErrText.toStdString();
   testsupport::expectNoOpenTransaction("after the update");  // stored by the update alone
   EXPECT_EQ(scalar("select name || '|' || days || '|' || mode || '|' || limit1 from t_par"), "新油站|9|1|500");
+}
+
+// A window left for another one and come back to has the focus in the field that was being
+// edited, open with what was typed there, and the next key goes in: nothing is accepted or
+// refused meanwhile. The same for the field the form opened when it got the focus.
+TEST_F(Forms, AWindowSwitchKeepsTheOpenField) {
+  sql("CREATE TABLE t_par (name TEXT, days TEXT, mode INTEGER, limit1 INTEGER)");
+  sql("INSERT INTO t_par VALUES ('油站', '3', 0, NULL)");
+  const struct {
+    const char* what;
+    const char* column;
+    int y;              // where the field is clicked; -1: the form gets the focus from the code
+    const char* typed;  // typed over the field, or none
+    const char* stored;
+  } cases[] = {
+      {"a typed name", "name", 0, "新油站", "油站"},
+      {"a number the field refuses", "limit1", 300, "abc", ""},
+      {"the field the form opened", "name", -1, nullptr, "油站"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    auto* dw = new DataWindowControl(&window, "dw_1");
+    dw->setGeometry(0, 0, 400, 300);
+    window.resize(400, 340);
+    auto* beside = new QLineEdit(&window);  // another control of the window
+    beside->setGeometry(0, 310, 200, 24);
+    dw->setDefinition(parameterForm());
+    dw->SetTransObject(rt::sqlca());
+    ASSERT_EQ(dw->Retrieve(), 1);
+    testsupport::Driver d(&window);
+    QWidget* view = dw->findChild<QWidget*>("view");
+    ASSERT_NE(view, nullptr);
+    if (c.y < 0) dw->setFocus(Qt::OtherFocusReason);
+    else QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(320 * 7 / 32 + 4, c.y / 4 + 4));
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && view->isAncestorOf(editor)) << "no field is open";
+    ASSERT_EQ(editor->objectName(), c.column);
+    if (c.typed) {
+      editor->selectAll();
+      d.keys(QString::fromUtf8(c.typed));
+    }
+    const QString typed = editor->text();
+    testsupport::anotherWindowTakesTheFocus(&window);
+    EXPECT_TRUE(ui->shown.empty()) << ui->shown.front().text.toStdString();
+    ASSERT_FALSE(editor.isNull()) << "the field was closed";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), editor.data());
+    EXPECT_EQ(editor->text(), typed);
+    EXPECT_EQ(dw->GetItemString(1, c.column), QString::fromUtf8(c.stored)) << "taken while the window was left";
+    d.keys("7");
+    EXPECT_EQ(editor->text(), typed + "7");
+  }
 }
 
 // Every drop-down field of a form opens its list with a click on the arrow and with Alt+Down,

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
 #include "rt/sql.h"
+#include "support/driver.h"
 #include "settings/settings_fixture.h"
 #include "support/other_station.h"
 #include "varnel/settings/w_updxtcs.h"
@@ -99,6 +104,85 @@ TEST_F(SystemParameters, FailedSavesRollBackKeepGlobalsAndClose) {
     sql("INSERT INTO xtcs (name, current_data, jdbz, hkbz, limt_qiyou, lint_chaiyou) "
         "VALUES ('请修改商户名称', '2000-01-01 00:00:00', '3', 0, 5000, 10000)");
   }
+}
+
+namespace {
+// The name of the control that has the focus ("none").
+std::string focused() {
+  QWidget* f = QApplication::focusWidget();
+  return f ? f->objectName().toStdString() : "none";
+}
+}  // namespace
+
+// The window does not block the settings hub: the operator looks at the hub and comes back to
+// the field being edited, open with what was typed; the next key goes in and Tab goes on from
+// there, whether the initialisation button is shown or not.
+TEST_F(SystemParameters, AWindowSwitchKeepsTheFieldBeingEdited) {
+  struct Case {
+    const char* what;
+    const char* flag;   // CSH_FLAG
+    int tabs;           // from the field the window opens in
+    const char* typed;  // over the field, or none
+    const char* key;    // typed on coming back
+    const char* field;
+    const char* next;  // Tab's next field
+    const char* stored;
+  } cases[] = {
+      {"the field the window opened in", "0", 0, nullptr, "x", "name", "current_data", "请修改商户名称x"},
+      {"the business date, initialisation shown", "1", 1, "2026-12-1", "2", "current_data", "jdbz", "2026-12-12"},
+      {"the business date", "0", 1, "2026-12-1", "2", "current_data", "jdbz", "2026-12-12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setKey("SETUP", "CSH_FLAG", c.flag);
+    w_updxtcs* w = open();
+    ASSERT_NE(w, nullptr);
+    testsupport::Driver d(w);
+    ASSERT_EQ(focused(), "name");
+    for (int i = 0; i < c.tabs; ++i) d.key(Qt::Key_Tab);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && w->dw_1->isAncestorOf(editor)) << focused();
+    ASSERT_EQ(focused(), c.field);
+    if (c.typed) {
+      d.key(Qt::Key_A, Qt::ControlModifier);
+      d.keys(QString::fromUtf8(c.typed));
+    }
+    const QString typed = editor->text();
+    testsupport::anotherWindowTakesTheFocus(w);
+    ASSERT_FALSE(editor.isNull()) << "the field was closed";
+    EXPECT_EQ(QApplication::focusWidget(), editor.data()) << focused();
+    EXPECT_EQ(editor->text(), typed);
+    d.keys(QString::fromUtf8(c.key));
+    EXPECT_EQ(editor->text(), typed + c.key);
+    d.key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), c.next);
+    EXPECT_TRUE(w->dw_1->GetItemString(1, c.field).startsWith(QString::fromUtf8(c.stored)))
+        << w->dw_1->GetItemString(1, c.field).toStdString();
+    EXPECT_TRUE(ui->shown.empty());
+    testsupport::closeAllWindows();
+  }
+}
+
+// A value its field refuses, then 确定: the type box once, while it has the focus, then the
+// failed save; nothing is written and the window closes.
+TEST_F(SystemParameters, ARefusedValueIsToldOnce) {
+  const QString before = row();
+  w_updxtcs* w = open();
+  ASSERT_NE(w, nullptr);
+  testsupport::Driver d(w);
+  for (int i = 0; i < 4; ++i) d.key(Qt::Key_Tab);
+  ASSERT_EQ(focused(), "limt_qiyou");
+  d.key(Qt::Key_A, Qt::ControlModifier);
+  d.keys("abc");
+  // each box is a window of its own that takes the focus while it is up
+  ui->expect("w_xtcs", "项目 abc 不符合数据类型", 1, [&] { testsupport::anotherWindowTakesTheFocus(w); });
+  ui->expect("错误!", "更改系统参数失败!");
+  d.click("p_1");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(boxes(), QStringList({"w_xtcs|项目 abc 不符合数据类型", "错误!|更改系统参数失败!"}));
+  EXPECT_TRUE(w->isClosing());
+  EXPECT_EQ(row(), before);
+  expectNothingHeld();
 }
 
 TEST_F(SystemParameters, ExitDropsTheEdits) {

@@ -35,6 +35,18 @@ bool waitUntil(const QString& what, const std::function<bool()>& done, int limit
   return true;
 }
 
+void anotherWindowTakesTheFocus(QWidget* window) {
+  QWidget elsewhere;
+  elsewhere.setObjectName("elsewhere");
+  elsewhere.resize(200, 100);
+  elsewhere.show();
+  elsewhere.activateWindow();
+  waitUntil("another window to be the active one", [&] { return QApplication::activeWindow() == &elsewhere; });
+  window->activateWindow();
+  waitUntil("the window to be the active one again", [&] { return QApplication::activeWindow() == window; });
+  spin();
+}
+
 Driver::Driver(QWidget* window) : window_(window) {
   if (!window_->isVisible()) window_->show();
   QApplication::setActiveWindow(window_);

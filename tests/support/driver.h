@@ -18,6 +18,10 @@ namespace testsupport {
 // the test may still look at it. Every wait of the driver goes through here.
 bool waitUntil(const QString& what, const std::function<bool()>& done, int limitMs = 10000);
 
+// Another window becomes the active one, then `window` again: the operator looks at a window
+// behind and comes back, or a box is up and closes.
+void anotherWindowTakesTheFocus(QWidget* window);
+
 class Driver {
  public:
   // Shows the window and makes it the active one.

@@ -327,6 +327,15 @@ class BandStrip : public QWidget {
  private:
   DataWindow* dw_;
 };
+
+// An editor's focus that went to a box, a popup or another window comes back to it when that
+// closes or the operator returns: its edit goes on, neither accepted nor refused meanwhile.
+bool focusLeftTheWindow(const QWidget* editor, const QFocusEvent* e) {
+  const Qt::FocusReason reason = e->reason();
+  const QWidget* to = QApplication::focusWidget();
+  return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !to ||
+         to->window() != editor->window();
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -738,10 +747,7 @@ class DataWindowView : public QWidget {
     if (cellBusy_) return Route::EditorOnly;
     QWidget* to = QApplication::focusWidget();
     if (to && (to == ed || ed->isAncestorOf(to))) return Route::Default;
-    // the focus went to a box, a popup or another window: the edit goes on
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !to || to->window() != ed->window())
-      return Route::EditorOnly;
+    if (focusLeftTheWindow(ed, static_cast<QFocusEvent*>(e))) return Route::EditorOnly;
     if (acceptCell(ed)) return Route::Default;
     QTimer::singleShot(0, ed, [ed] { ed->setFocus(Qt::OtherFocusReason); });
     return Route::EditorOnly;
@@ -798,10 +804,11 @@ class DataWindowView : public QWidget {
           return true;
         }
       } else if (e->type() == QEvent::FocusOut && !committing_) {
-        // a drop-down's own list takes the focus while it is open: the edit goes on
+        // a drop-down's own list takes the focus while it is open: the edit goes on, as it does
+        // while a box or another window has the focus (a refused value's box among them)
         auto* list = qobject_cast<QComboBox*>(ffEditor_);
         const bool dropped = list && list->view()->isVisible();
-        if (!dropped && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) commitEdit();
+        if (!dropped && !focusLeftTheWindow(ffEditor_, static_cast<QFocusEvent*>(e))) commitEdit();
       }
       return false;
     }

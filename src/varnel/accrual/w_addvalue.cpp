@@ -120,13 +120,13 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
   p_7 = rt::create<rt::PictureButton>(this, "p_7", "image\\setup.gif", {1879, 1648, 96, 80});
   cbx_2 = rt::create<rt::CheckBox>(this, "cbx_2", "交易数量自动换算积分", {1221, 1644, 649, 84}, kTick);
 
-  // the customer fields, the print box and the reprint button are reached by the mouse, never by Tab
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{sle_1, sle_8, sle_2, sle_9, sle_3, sle_4, sle_11, sle_cphm, sle_7, sle_jyklx,
-                                       sle_khlx, sle_12, sle_13, sle_16, sle_yxyg, sle_17, cbx_1, cb_1})
+  // the customer fields, the print box, the reprint button and the tools pictures are reached by
+  // the mouse, never by Tab
+  for (QWidget* w : std::initializer_list<QWidget*>{sle_1,    sle_8,  sle_2,     sle_9,    sle_3,  sle_4,  sle_11,
+                                                    sle_cphm, sle_7,  sle_jyklx, sle_khlx, sle_12, sle_13, sle_16,
+                                                    sle_yxyg, sle_17, cbx_1,     cb_1,     p_3,    p_5})
     w->setFocusPolicy(Qt::ClickFocus);
-  for (QWidget* w : std::initializer_list<QWidget*>{gb_1, gb_2, gb_3, p_3, p_5, dw_1, p_7, cbx_2})
-    w->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{gb_1, gb_2, gb_3, dw_1, p_7, cbx_2}) w->setFocusPolicy(Qt::NoFocus);
   for (rt::PictureButton* p : {p_3, p_5, p_7}) p->setScaledContents(false);
   st_15->setAlignment(Qt::AlignCenter);
   st_15->setFrameShape(QFrame::Panel);
@@ -157,13 +157,13 @@ w_addvalue::w_addvalue() : rt::Window("w_addvalue", rt::WindowKind::Response) {
     if (old == sle_10 && now && now->window() == this && !isClosing() && !loading_) sle_10_losefocus();
   });
   connect(ddlb_2, &rt::DropDownList::selectionChanged, this, &w_addvalue::ddlb_2_selectionchanged);
-  // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on the OK and
-  // exit pictures is their click, the arrows move between them
+  // keys: Enter in an edit or a list moves on as Tab does, Esc closes; Enter on the OK, exit and
+  // tools pictures is their click, the arrows move between OK and exit
   using namespace rt::vk;
   escCloses();
   for (auto* e : findChildren<rt::SingleLineEdit*>()) enterMovesOn({e});
   enterMovesOn({ddlb_2, ddlb_xyyg});
-  enterClicks({p_2, p_1});
+  enterClicks({p_2, p_1, p_3, p_5});
   arrowsMove(p_2, {Right, Up}, p_1);
   arrowsMove(p_1, {Up, Down, Right, Left}, p_2);
   connect(p_2, &rt::PictureButton::clicked, this, [this] { p_2_clicked(); });

@@ -17,6 +17,9 @@ const QString kLsz = QStringLiteral(
 }  // namespace
 
 Outcome save_params(rt::dw::DataWindow& dw, Params& saved) {
+  // the pending edit is taken before the database is held: a value its field refuses has told
+  // its box, and the write fails
+  if (dw.AcceptText() != 1) return Outcome::fail(QString());
   rt::Transaction& t = rt::sqlca();
   rt::Unit unit(t);
   if (!unit.open() || dw.Update() != 1) return Outcome::fail(t);
