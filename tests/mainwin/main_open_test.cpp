@@ -486,9 +486,9 @@ TEST_F(MainWin, FiguresAStartCouldNotReadShowNothingUntilARefreshReadsThem) {
 // list (another station writing, the database held whole or from the station row's read on)
 // leaves the line empty and the cake still, whatever an earlier start left in the list; a
 // refresh after a chosen range refills nothing and leaves it so; the next refresh that refills
-// shows today's count. A start whose count could not be read shows nothing, and the chosen
-// range's refresh counts the list it made. A station open past midnight keeps its day's line
-// until its next refill.
+// shows today's count, and one whose refill fails counts nothing. A start whose count could not
+// be read shows nothing, and the chosen range's refresh counts the list it made. A station open
+// past midnight keeps its day's line until its next refill.
 TEST_F(MainWin, TheBirthdayLineCountsOnlyAListMadeToday) {
   sql("UPDATE xtcs SET jdbz = '7'");
   const QDateTime now = rt::Now(), yesterday(QDate(2026, 12, 11), QTime(10, 30, 0));
@@ -602,6 +602,27 @@ TEST_F(MainWin, TheBirthdayLineCountsOnlyAListMadeToday) {
       EXPECT_TRUE(ui->shown.empty());
       testsupport::expectNoOpenTransaction("after the refreshes");
     }
+  }
+
+  // after a start that could not make the list, a refill that fails (told) counts nothing; the
+  // next one that succeeds does
+  {
+    testsupport::closeAllWindows();
+    sql("DELETE FROM sell_user");
+    testsupport::OtherStation other(path("data/points"));
+    ASSERT_NO_FATAL_FAILURE(earlier[1].make());
+    class main* w = starts[1].start(other);
+    ASSERT_NE(w, nullptr);
+    sql("CREATE TRIGGER no_list BEFORE INSERT ON shengri_tmp BEGIN SELECT RAISE(ABORT, 'not listed'); END");
+    ui->expect("数据库错误", "not listed");
+    g_message = "sell_ok";
+    w->onTimer();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(indicator(w), shows(""));
+    sql("DROP TRIGGER no_list");
+    g_message = "sell_ok";
+    w->onTimer();
+    EXPECT_EQ(indicator(w), shows(earlier[1].today));
   }
 
   // open since yesterday: the line counted then stays until a refill counts today's list
