@@ -336,11 +336,12 @@ TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 1", nullptr, nullptr, nullptr),
             SQLITE_OK);
   // the day's stamp says once that another station holds the database (never as a database
-  // error); the birthday table is not rebuilt now and keeps what it held, without a box
+  // error); the birthday table is not rebuilt now and keeps what it held, without a box, and
+  // the line counts none of it: it is an earlier start's
   ui->expect("错误", rt::Transaction::busyText());
   class main* w = openMain();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
+  EXPECT_EQ(w->st_12->text(), "");
   EXPECT_EQ(ui->shown.size(), 1u);
   testsupport::expectNoOpenTransaction("with the main window open");
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -349,7 +350,7 @@ TEST_F(MainWin, OpensQuietlyWhileAnotherStationWrites) {
 }
 
 // A start that cannot write (a full disk) stops at its first failure with one clear box;
-// the birthday list is not made again and shows what it held.
+// the birthday list is not made again and keeps what it held, which the line does not count.
 TEST_F(MainWin, AStartThatCannotWriteSaysSoOnce) {
   addCustomer("000001", 0, "1", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
   class main* first = openMain();
@@ -361,9 +362,11 @@ TEST_F(MainWin, AStartThatCannotWriteSaysSoOnce) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(ui->allShown());
   EXPECT_EQ(ui->shown.size(), 1u);
-  EXPECT_EQ(w->st_12->text(), "1人 今日 1人");
+  EXPECT_EQ(w->st_12->text(), "");
+  EXPECT_EQ(w->p_9->pictureName(), "image\\cake1.gif");
   testsupport::expectNoOpenTransaction("with the main window open");
   EXPECT_EQ(scalar("select count(*) from sqlite_master where name = 'idx_shengri'"), "1");
+  EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "1");
 }
 
 // The start could not read the station's row (another station took the database at that
@@ -428,7 +431,7 @@ TEST_F(MainWin, AnEntryAfterAStartThatCouldNotReadTheRowReadsItFirst) {
 // line shows nothing there (never the layout's design texts), the cake stays still and the
 // birthday line keeps its weight. A refresh the other station still holds leaves it so; the
 // first refresh that reads fills every figure, the birthday line by the reminder days of the
-// row it reads.
+// row it reads when it refills the list (the list an earlier start made is no count of today's).
 TEST_F(MainWin, FiguresAStartCouldNotReadShowNothingUntilARefreshReadsThem) {
   sql("UPDATE xtcs SET jdbz = '7'");
   addCustomer("000001", 0, "12.5", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
@@ -438,10 +441,11 @@ TEST_F(MainWin, FiguresAStartCouldNotReadShowNothingUntilARefreshReadsThem) {
   const struct {
     const char* what;
     std::function<void()> signal;
+    bool refills;
   } refreshes[] = {
-      {"after a sale", [] { g_message = "sell_ok"; }},
-      {"after a new customer", [] { rt::message().StringParm = "insert_ok"; }},
-      {"after a chosen range", [] { rt::message().StringParm = "select_date_ok"; }},
+      {"after a sale", [] { g_message = "sell_ok"; }, true},
+      {"after a new customer", [] { rt::message().StringParm = "insert_ok"; }, true},
+      {"after a chosen range", [] { rt::message().StringParm = "select_date_ok"; }, false},
   };
   for (const auto& r : refreshes) {
     SCOPED_TRACE(r.what);
@@ -469,10 +473,171 @@ TEST_F(MainWin, FiguresAStartCouldNotReadShowNothingUntilARefreshReadsThem) {
     EXPECT_EQ(g_srtx, "7");
     EXPECT_EQ(w->st_14->text(), "2  人");
     EXPECT_EQ(w->st_16->text(), "20.00 分");
-    EXPECT_EQ(w->st_12->text(), "2人 今日 1人");
-    for (rt::StaticText* figure : {w->st_14, w->st_16, w->st_12}) EXPECT_GT(testsupport::inkOf(figure).pixels, 0);
-    EXPECT_EQ(w->p_9->pictureName(), "image\\dcake.gif");
-    EXPECT_EQ(w->st_12->font().weight(), QFont::Weight(600));
+    for (rt::StaticText* figure : {w->st_14, w->st_16}) EXPECT_GT(testsupport::inkOf(figure).pixels, 0);
+    EXPECT_EQ(w->st_12->text(), r.refills ? "2人 今日 1人" : "");
+    EXPECT_EQ(testsupport::inkOf(w->st_12).pixels > 0, r.refills);
+    EXPECT_EQ(w->p_9->pictureName(), r.refills ? "image\\dcake.gif" : "image\\cake1.gif");
+    EXPECT_EQ(w->st_12->font().weight(), QFont::Weight(r.refills ? 600 : 400));
     EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "2");
   }
+}
+
+// The birthday line counts only a list made today by this run. A start that could not make the
+// list (another station writing, the database held whole or from the station row's read on)
+// leaves the line empty and the cake still, whatever an earlier start left in the list; a
+// refresh after a chosen range refills nothing and leaves it so; the next refresh that refills
+// shows today's count, and one whose refill fails counts nothing. A start whose count could not
+// be read shows nothing, and the chosen range's refresh counts the list it made. A station open
+// past midnight keeps its day's line until its next refill.
+TEST_F(MainWin, TheBirthdayLineCountsOnlyAListMadeToday) {
+  sql("UPDATE xtcs SET jdbz = '7'");
+  const QDateTime now = rt::Now(), yesterday(QDate(2026, 12, 11), QTime(10, 30, 0));
+  ASSERT_EQ(now.date(), QDate(2026, 12, 12));
+  const QString nobody = "7日内无人过生日";
+  // the line, its cake and its weight: an empty line or nobody under the still cake
+  const auto indicator = [](class main* w) {
+    return (w->st_12->text() + " " + w->p_9->pictureName() + " " + QString::number(w->st_12->font().weight()))
+        .toStdString();
+  };
+  const auto shows = [](const QString& line) {
+    const bool still = line.isEmpty() || line.contains("无人");
+    return (line + (still ? " image\\cake1.gif 400" : " image\\dcake.gif 600")).toStdString();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> make;  // an earlier start made the list, and what changed since
+    QString today;               // the line of the list made today
+  } earlier[] = {
+      {"yesterday's list, its birthday then today",
+       [&] {
+         rt::setClock(yesterday);
+         addCustomer("000001", 0, "1", "0", "1980-12-11 00:00:00", "2026-12-11 00:00:00");
+         class main* w = openMain();
+         ASSERT_NE(w, nullptr);
+         ASSERT_EQ(w->st_12->text(), "1人 今日 1人");
+         testsupport::closeAllWindows();
+         rt::setClock(now);
+       },
+       nobody},
+      {"a list made today before two customers came",
+       [&] {
+         ASSERT_NE(openMain(), nullptr);
+         testsupport::closeAllWindows();
+         addCustomer("000002", 0, "1", "0", "1980-12-12 00:00:00", "2026-12-12 00:00:00");
+         addCustomer("000003", 0, "1", "0", "1980-12-15 00:00:00", "2026-12-15 00:00:00");
+       },
+       "2人 今日 1人"},
+  };
+  const QString busy = rt::Transaction::busyText();
+  const struct {
+    const char* what;
+    std::function<class main*(testsupport::OtherStation&)> start;
+    bool made, counted;  // the start made the list; and counted it
+  } starts[] = {
+      {"a start as usual", [&](testsupport::OtherStation&) { return openMain(); }, true, true},
+      {"another station writing at the start",
+       [&](testsupport::OtherStation& other) {
+         EXPECT_TRUE(other.hold());
+         ui->expect("错误", busy);
+         class main* w = openMain();
+         other.release();
+         EXPECT_TRUE(ui->allShown());
+         EXPECT_EQ(ui->shown.size(), 1u);
+         ui->shown.clear();
+         return w;
+       },
+       false, false},
+      {"a start held whole",
+       [&](testsupport::OtherStation& other) {
+         EXPECT_TRUE(other.holdAll());
+         ui->setLenient(true);
+         class main* w = openMain();
+         other.release();
+         ui->setLenient(false);
+         EXPECT_FALSE(ui->shown.empty());
+         for (const testsupport::Box& b : ui->shown) EXPECT_EQ(b.text, busy);
+         ui->shown.clear();
+         return w;
+       },
+       false, false},
+      {"a start held from the station row's read on",
+       [&](testsupport::OtherStation& other) { return openMainHeldFromTheStationRow(other); }, false, false},
+      {"a start held once its list was made",
+       [&](testsupport::OtherStation& other) {
+         class main* w = nullptr;
+         {
+           // the first statement after the refill's commit
+           testsupport::HeldFrom held(other, "PRAGMA data_version");
+           w = openMain();
+           EXPECT_TRUE(held.took());
+           other.release();
+         }
+         EXPECT_TRUE(ui->shown.empty());
+         return w;
+       },
+       true, false},
+  };
+  for (const auto& e : earlier) {
+    for (const auto& s : starts) {
+      SCOPED_TRACE(std::string(e.what) + ", " + s.what);
+      testsupport::closeAllWindows();
+      sql("DELETE FROM sell_user");
+      testsupport::OtherStation other(path("data/points"));
+      ASSERT_NO_FATAL_FAILURE(e.make());
+      class main* w = s.start(other);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(indicator(w), shows(s.counted ? e.today : ""));
+      EXPECT_EQ(testsupport::inkOf(w->st_12).pixels > 0, s.counted);
+      // free: a chosen range refills nothing and counts only a list made today
+      rt::message().StringParm = "select_date_ok";
+      w->onTimer();
+      EXPECT_EQ(indicator(w), shows(s.made ? e.today : ""));
+      rt::message().StringParm = "select_date_ok";
+      w->onTimer();
+      EXPECT_EQ(indicator(w), shows(s.made ? e.today : ""));
+      // a sale refills the list: today's count
+      g_message = "sell_ok";
+      w->onTimer();
+      EXPECT_EQ(indicator(w), shows(e.today));
+      EXPECT_TRUE(ui->shown.empty());
+      testsupport::expectNoOpenTransaction("after the refreshes");
+    }
+  }
+
+  // after a start that could not make the list, a refill that fails (told) counts nothing; the
+  // next one that succeeds does
+  {
+    testsupport::closeAllWindows();
+    sql("DELETE FROM sell_user");
+    testsupport::OtherStation other(path("data/points"));
+    ASSERT_NO_FATAL_FAILURE(earlier[1].make());
+    class main* w = starts[1].start(other);
+    ASSERT_NE(w, nullptr);
+    sql("CREATE TRIGGER no_list BEFORE INSERT ON shengri_tmp BEGIN SELECT RAISE(ABORT, 'not listed'); END");
+    ui->expect("数据库错误", "not listed");
+    g_message = "sell_ok";
+    w->onTimer();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(indicator(w), shows(""));
+    sql("DROP TRIGGER no_list");
+    g_message = "sell_ok";
+    w->onTimer();
+    EXPECT_EQ(indicator(w), shows(earlier[1].today));
+  }
+
+  // open since yesterday: the line counted then stays until a refill counts today's list
+  testsupport::closeAllWindows();
+  sql("DELETE FROM sell_user");
+  rt::setClock(yesterday);
+  addCustomer("000001", 0, "1", "0", "1980-12-11 00:00:00", "2026-12-11 00:00:00");
+  class main* w = openMain();
+  ASSERT_NE(w, nullptr);
+  rt::setClock(QDateTime(now.date(), QTime(0, 0, 5)));
+  rt::message().StringParm = "select_date_ok";
+  w->onTimer();
+  EXPECT_EQ(indicator(w), shows("1人 今日 1人"));
+  g_message = "sell_ok";
+  w->onTimer();
+  // the weight a birthday gave stays
+  EXPECT_EQ(indicator(w), (nobody + " image\\cake1.gif 600").toStdString());
 }

@@ -20,6 +20,13 @@ struct Fill {
 };
 Fill g_fill;
 
+// The last refill that shengri_tmp holds whole: the connection and the day it was made on.
+struct Made {
+  unsigned long long connection = 0;
+  rt::Date day;
+};
+Made g_made;
+
 // The customers changed since the last refill, kept by temporary triggers of this
 // connection: their rowids, or -1 when who is listed can have changed.
 const char* kWatch[] = {
@@ -74,6 +81,7 @@ bool fullRefill(rt::Transaction& t, int bt_day, const rt::Date& today) {
     if (!o.busy) show_failure(o);
     return true;
   }
+  g_made = {t.connectionId(), today};
   // refilled, but changes cannot be followed: refill next time too
   const long long version = rt::dataVersion(t);
   if (watched && counted && version >= 0 && pending == 0)
@@ -133,7 +141,14 @@ bool copyChanged(rt::Transaction& t, const std::vector<long long>& changed) {
 
 }  // namespace
 
-void forget_shengritmp() { g_fill.valid = false; }
+void forget_shengritmp() {
+  g_fill.valid = false;
+  g_made = {};
+}
+
+bool shengritmp_made_today() {
+  return g_made.day.isValid() && g_made.day == rt::Today() && g_made.connection == rt::sqlca().connectionId();
+}
 
 bool refresh_shengritmp(int bt_day) {
   rt::Transaction& t = rt::sqlca();

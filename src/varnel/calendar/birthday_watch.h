@@ -9,5 +9,10 @@
 // Returns true when it refilled in full.
 bool refresh_shengritmp(int bt_day);
 
-// The table was dropped and made again: the next refresh refills it in full.
+// The table was dropped and made again, or is not known to this run: the next refresh refills it
+// in full, and until then it is no list of today.
 void forget_shengritmp();
+
+// Whether shengri_tmp holds a refill this run made today on this connection, its days counted to
+// today (since it was last forgotten).
+bool shengritmp_made_today();

@@ -201,9 +201,11 @@ void main::onOpen() {
   select_operator();
   Timer(0.5);
   show_first_list();
-  // the birthday list is made again unless the start could not write: then it stays as it was
-  const bool rebuilt = stamped && rebuild_shengri_tmp();
-  birthday_refill(rebuilt);
+  // The birthday list is made again unless the start could not write. A list it could not make
+  // is an earlier start's, counted to another day or without the customers since: the line
+  // stays empty and the cake still until a refill makes it.
+  forget_shengritmp();
+  if (stamped && rebuild_shengri_tmp()) birthday_refill();
 }
 
 bool main::stamp_business_date() {
@@ -298,7 +300,6 @@ bool main::rebuild_shengri_tmp() {
     show_failure(o);
     return false;
   }
-  forget_shengritmp();
   return true;
 }
 
@@ -309,6 +310,8 @@ void main::birthday_refill(bool refresh) {
   int n = rt::Integer(g_srtx);
   // refilled only when who is listed can have changed
   if (refresh) refresh_shengritmp(n);
+  // only a list made today in this run counts today's birthdays; the line stays as it was
+  if (!shengritmp_made_today()) return;
   QString text = birthdaycount(n);
   // counts that could not be read leave the indicator as it was
   if (text.isEmpty()) return;
@@ -504,7 +507,7 @@ void main::timer_refresh() {
     else set_caption_standard(dt_start, dt_end, range);
     if (set_totals()) {
       if (g_message == "sell_ok" || rt::message().StringParm == "insert_ok") birthday_refill();
-      // a birthday line never read (still empty) is read now, without a refill of the list
+      // a birthday line never read (still empty) is read now from today's list, without a refill
       else if (st_12->text().isEmpty()) birthday_refill(false);
     }
   }

@@ -67,7 +67,8 @@ class main : public rt::Window {
   void list_unread();
   void set_caption_standard(const QString& dt_start, const QString& dt_end, bool rangeForm);
   // Refill of the birthday work table and the indicator.
-  // The birthday count and cake; the list is brought up to date first when `refresh`.
+  // The birthday count and cake; the list is brought up to date first when `refresh`. A list
+  // this run did not make today shows nothing: the line and the cake stay as they were.
   void birthday_refill(bool refresh = true);
   // stamps today as the business date; false when it could not be written (said in a box)
   bool stamp_business_date();
