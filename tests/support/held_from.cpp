@@ -9,7 +9,14 @@
 namespace testsupport {
 
 HeldFrom::HeldFrom(OtherStation& other, const QString& from, bool onlyWhile)
-    : other_(other), from_(from), onlyWhile_(onlyWhile), db_(rt::sqlca().handle()) {
+    : HeldFrom([&other] { return other.holdAll(); }, [&other] { other.release(); }, from, onlyWhile) {}
+
+HeldFrom::HeldFrom(std::function<bool()> take, std::function<void()> release, const QString& from, bool onlyWhile)
+    : take_(std::move(take)),
+      release_(std::move(release)),
+      from_(from),
+      onlyWhile_(onlyWhile),
+      db_(rt::sqlca().handle()) {
   sqlite3_busy_handler(db_, &HeldFrom::onBusy, this);
   if (!from_.isEmpty()) sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &HeldFrom::onStatement, this);
 }
@@ -32,10 +39,10 @@ int HeldFrom::onStatement(unsigned kind, void* self, void* stmt, void*) {
   const bool named = sql && QString::fromUtf8(sql).contains(h->from_, Qt::CaseInsensitive);
   if (!h->took_ && named) {
     h->took_ = true;
-    EXPECT_TRUE(h->other_.holdAll()) << "the other station could not take the database at " << sql;
+    EXPECT_TRUE(h->take_()) << "the other station could not take the database at " << sql;
   } else if (h->took_ && h->onlyWhile_ && !named) {
     h->letGo_ = true;
-    h->other_.release();
+    h->release_();
   }
   return 0;
 }

@@ -4,11 +4,13 @@
 // run free. Every wait of sqlca for the held database is counted and given up at once, so a
 // test counts the busy timeouts a window would sit through instead of sitting through them.
 #include <QString>
+#include <functional>
 
 struct sqlite3;
 
 namespace testsupport {
 
+class HoldingStation;
 class OtherStation;
 
 class HeldFrom {
@@ -17,6 +19,8 @@ class HeldFrom {
   // own busy timeout is put back at the end. `onlyWhile`: the other station lets go as the
   // first statement that does not contain `from` begins (it held only those statements).
   explicit HeldFrom(OtherStation& other, const QString& from = QString(), bool onlyWhile = false);
+  // The same with a station of its own process, which takes the database as `how` says.
+  HeldFrom(HoldingStation& other, const char* how, const QString& from, bool onlyWhile = false);
   ~HeldFrom();
   HeldFrom(const HeldFrom&) = delete;
   HeldFrom& operator=(const HeldFrom&) = delete;
@@ -37,7 +41,9 @@ class HeldFrom {
  private:
   static int onBusy(void* self, int count);
   static int onStatement(unsigned kind, void* self, void* stmt, void* text);
-  OtherStation& other_;
+  HeldFrom(std::function<bool()> take, std::function<void()> release, const QString& from, bool onlyWhile);
+  std::function<bool()> take_;
+  std::function<void()> release_;
   QString from_;
   bool onlyWhile_;
   sqlite3* db_;

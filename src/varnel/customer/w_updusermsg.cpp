@@ -13,6 +13,7 @@
 #include "varnel/card/card.h"
 #include "varnel/app/customer_row.h"
 #include "varnel/customer/record.h"
+#include "varnel/issue/card_lists.h"
 #include "varnel/issue/check_sfzh.h"
 
 static rt::RegisterWindow reg("w_updusermsg", [] { return new w_updusermsg; });
@@ -175,16 +176,56 @@ void w_updusermsg::sle_1_modified() {
   load(id, true);
 }
 
+namespace {
+// `items` into the sorted list `l`, none chosen.
+void fill(rt::DropDownList* l, const QStringList& items) {
+  l->clear();
+  for (const QString& i : items) l->AddSorted(i);
+  l->SelectItem(0);
+}
+}  // namespace
+
 bool w_updusermsg::load(const QString& v_userid, bool typed) {
   customer::Row row;
   if (!readCard(v_userid, row)) return false;
+  // The lists the save stores from are read before anything of the card is shown: a read that
+  // fails is told once and the card is not loaded (the number can be given again).
+  auto unread = [this] {
+    moveFocus(sle_1);
+    return false;
+  };
+  const std::optional<QStringList> cardClasses = issue::cardClasses();
+  if (!cardClasses) return unread();
+  // the card's type as the list holds it ("" when the list has none)
+  const QString jyklx = rt::Trim(row.jyklx.toString());
+  QString cardClass;
+  for (const QString& c : *cardClasses) {
+    if (c.compare(jyklx, Qt::CaseInsensitive) != 0) continue;
+    cardClass = c;
+    break;
+  }
+  const std::optional<QStringList> carClasses = issue::carClasses(cardClass);
+  if (!carClasses) return unread();
+  const std::optional<std::vector<issue::Salesperson>> people = issue::salespeople();
+  if (!people) return unread();
+
   showRow(v_userid, row);
-  fillCardClasses(rt::Trim(row.jyklx.toString()));
-  fillCarClasses(ddlb_klx->text());
+  fill(ddlb_klx, *cardClasses);
+  ddlb_klx->SelectItem(cardClass);
+  fill(ddlb_cllx, *carClasses);
   ddlb_cllx->SelectItem(rt::Trim(row.khlx.toString()));
+  carClassesOwed_ = false;
+  // the employees, the card's own (by its code) chosen
+  QStringList staff;
+  QString own;
+  for (const issue::Salesperson& p : *people) {
+    staff << p.item;
+    if (p.id == rt::Trim(row.yxyg.toString())) own = p.item;
+  }
+  fill(ddlb_xyyg, staff);
+  ddlb_xyyg->SelectItem(own);
   // the address pick list remembers the card's address
   if (typed && !row.zz.isNull() && !customer::rememberAddress(row.zz.toString())) sql_error();
-  fillSalespeople(rt::Trim(row.yxyg.toString()));
   loaded_ = v_userid;
   return true;
 }
@@ -243,84 +284,19 @@ void w_updusermsg::showRow(const QString& v_userid, const customer::Row& row) {
   }
 }
 
-// The employees into ddlb_xyyg, the card's own (by its code `own`) chosen.
-void w_updusermsg::fillSalespeople(const QString& own) {
-  rt::Transaction& t = rt::sqlca();
-  ddlb_xyyg->clear();
-  QString v_dgy_tmp;
-  LaterFailures failures;  // shown once the read has ended
-  {
-    rt::Cursor dgy_cur(t, "SELECT id, name FROM yuangong ORDER BY id DESC");
-    dgy_cur.Open();
-    failures.note();
-    QString vs_dgy, vs_name;
-    dgy_cur.Fetch({vs_dgy, vs_name});
-    failures.note();
-    while (t.SQLCode == 0) {
-      const QString item = rt::Trim(vs_dgy) + " " + rt::Trim(vs_name);
-      ddlb_xyyg->AddSorted(item);
-      if (rt::Trim(vs_dgy) == own) v_dgy_tmp = item;
-      vs_dgy.clear();
-      vs_name.clear();
-      dgy_cur.Fetch({vs_dgy, vs_name});
-    }
-    dgy_cur.Close();
-  }
-  failures.show();
-  ddlb_xyyg->SelectItem(0);
-  ddlb_xyyg->SelectItem(v_dgy_tmp);
-}
-
-void w_updusermsg::fillCardClasses(const QString& jyklx) {
-  rt::Transaction& t = rt::sqlca();
-  ddlb_klx->clear();
-  LaterFailures failures;  // shown once the read has ended
-  {
-    rt::Cursor card_cur(t, "SELECT card_class FROM card_class");
-    card_cur.Open();
-    failures.note();
-    QString vs_card;
-    card_cur.Fetch({vs_card});
-    failures.note();
-    while (t.SQLCode == 0) {
-      ddlb_klx->AddSorted(rt::Trim(vs_card));
-      vs_card.clear();
-      card_cur.Fetch({vs_card});
-    }
-    card_cur.Close();
-  }
-  failures.show();
-  ddlb_klx->SelectItem(0);
-  ddlb_klx->SelectItem(jyklx);
-}
-
-// The customer classes of a card class into ddlb_cllx, none chosen.
-void w_updusermsg::fillCarClasses(const QString& cardClass) {
-  rt::Transaction& t = rt::sqlca();
+bool w_updusermsg::readCarClasses() {
   ddlb_cllx->clear();
-  LaterFailures failures;  // shown once the read has ended
-  {
-    rt::Cursor car_cur(t, "SELECT car_class FROM car_class WHERE card_class = ?");
-    car_cur.Open({cardClass});
-    failures.note();
-    QString vs_car;
-    car_cur.Fetch({vs_car});
-    failures.note();
-    while (t.SQLCode == 0) {
-      ddlb_cllx->AddSorted(rt::Trim(vs_car));
-      vs_car.clear();
-      car_cur.Fetch({vs_car});
-    }
-    car_cur.Close();
-  }
-  failures.show();
-  ddlb_cllx->SelectItem(0);
+  carClassesOwed_ = true;
+  const std::optional<QStringList> items = issue::carClasses(rt::Trim(ddlb_klx->text()));
+  if (!items) return false;
+  fill(ddlb_cllx, *items);
+  carClassesOwed_ = false;
+  return true;
 }
 
 void w_updusermsg::ddlb_klx_selectionchanged() {
   sql_error();
-  fillCarClasses(rt::Trim(ddlb_klx->text()));
-  ddlb_cllx->SelectItem(1);
+  if (readCarClasses()) ddlb_cllx->SelectItem(1);
 }
 
 // ---- keys and focus ----
@@ -355,6 +331,15 @@ void w_updusermsg::p_2_clicked() {
   // only the card the form was loaded with
   if (id != loaded_) return;
   if (g_stringparm == "rwrite") return start_rewrite(id);
+  // customer types whose read failed give nothing to store: this press reads them again and
+  // the operator, seeing what they hold, presses again to save
+  if (carClassesOwed_) {
+    if (readCarClasses()) {
+      ddlb_cllx->SelectItem(1);
+      moveFocus(ddlb_cllx);
+    }
+    return;
+  }
 
   if (sle_4->text().isEmpty()) sle_4->SetText("0");
   const Outcome o = customer::saveRecord(record());

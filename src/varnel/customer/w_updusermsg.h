@@ -46,16 +46,17 @@ class w_updusermsg : public rt::Window {
   // The card's row, read and checked; false (told, focus moved) when it is not loaded.
   bool readCard(const QString& v_userid, customer::Row& row);
   void showRow(const QString& v_userid, const customer::Row& row);
-  void fillSalespeople(const QString& own);
   // What the form holds, for the save.
   customer::Record record() const;
   // The stripe write of the card, this window holding the work until its result arrives.
   void start_rewrite(const QString& id);
-  void fillCardClasses(const QString& jyklx);
-  void fillCarClasses(const QString& cardClass);
+  // The customer types of the fuel-card type chosen, none chosen; false (told) when the read
+  // failed: the list is then empty and the save stores nothing until it is read again.
+  bool readCarClasses();
   // A focus move of a handler; a pending Enter-Tab no longer applies.
   void moveFocus(QWidget* w);
   bool end_write(bool written);  // true when the held work was stored
   QString loaded_;
-  rt::HeldUnit hold_;  // the stripe write waiting for its result
+  bool carClassesOwed_ = false;  // the customer types of the type chosen are still to be read
+  rt::HeldUnit hold_;            // the stripe write waiting for its result
 };

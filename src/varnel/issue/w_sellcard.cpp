@@ -9,6 +9,7 @@
 #include "varnel/app/globals.h"
 #include "varnel/app/ui_helpers.h"
 #include "varnel/app/varnel.h"
+#include "varnel/issue/card_lists.h"
 
 static rt::RegisterWindow reg("w_sellcard", [] { return new w_sellcard; });
 
@@ -148,59 +149,43 @@ w_sellcard::w_sellcard() : rt::Window("w_sellcard", rt::WindowKind::Response) {
 
 // ---- list fills ----
 
-void w_sellcard::fill_klx(const QString& contains) {
-  LaterFailures failures;  // shown once the read has ended
-  rt::Cursor c(rt::sqlca(), "SELECT card_class FROM card_class");
-  const bool opened = c.Open() == 0;
-  failures.note();
-  std::optional<QString> vs_card;
-  c.Fetch({vs_card});
-  while (rt::sqlca().SQLCode == 0) {
-    if (vs_card && (contains.isEmpty() || vs_card->contains(contains))) ddlb_klx->AddSorted(rt::Trim(*vs_card));
-    vs_card.reset();
-    c.Fetch({vs_card});
-  }
-  // the fetch that ended the list: its end, or a failure told as the Open's is
-  if (opened) failures.note();
-  c.Close();
-  failures.show();
+bool w_sellcard::read_types() {
+  if (owed_ == Owed::CardTypes && !fill_klx()) return false;
+  if (owed_ == Owed::CarTypes && !fill_cllx()) return false;
+  return true;
 }
 
-void w_sellcard::fill_cllx() {
-  LaterFailures failures;  // shown once the read has ended
-  rt::Cursor c(rt::sqlca(), "SELECT car_class FROM car_class where card_class = ?");
-  const bool opened = c.Open({rt::Trim(ddlb_klx->text())}) == 0;
-  failures.note();
-  std::optional<QString> vs_car;
-  c.Fetch({vs_car});
-  while (rt::sqlca().SQLCode == 0) {
-    if (vs_car) ddlb_cllx->AddSorted(rt::Trim(*vs_car));
-    vs_car.reset();
-    c.Fetch({vs_car});
-  }
-  // the fetch that ended the list: its end, or a failure told as the Open's is
-  if (opened) failures.note();
-  c.Close();
-  failures.show();
+bool w_sellcard::fill_klx() {
+  // the customer types shown belong to the type chosen: unread with it
+  ddlb_klx->clear();
+  ddlb_cllx->clear();
+  const std::optional<QStringList> types = issue::cardClasses(klxFilter_);
+  if (!types) return false;
+  for (const QString& t : *types) ddlb_klx->AddSorted(t);
+  ddlb_klx->update();
+  ddlb_klx->SelectItem(klxPick_);
+  owed_ = Owed::CarTypes;
+  return true;
 }
 
-void w_sellcard::fill_xyyg() {
-  LaterFailures failures;  // shown once the read has ended
-  rt::Cursor c(rt::sqlca(), "SELECT id , name FROM yuangong order by id DESC");
-  const bool opened = c.Open() == 0;
-  failures.note();
-  std::optional<QString> id, name;
-  c.Fetch({id, name});
-  while (rt::sqlca().SQLCode == 0) {
-    if (id) ddlb_xyyg->AddSorted(rt::Trim(*id) + " " + rt::Trim(name.value_or(QString())));
-    id.reset();
-    name.reset();
-    c.Fetch({id, name});
-  }
-  // the fetch that ended the list: its end, or a failure told as the Open's is
-  if (opened) failures.note();
-  c.Close();
-  failures.show();
+bool w_sellcard::fill_cllx() {
+  ddlb_cllx->clear();
+  const std::optional<QStringList> types = issue::carClasses(rt::Trim(ddlb_klx->text()));
+  if (!types) return false;
+  for (const QString& t : *types) ddlb_cllx->AddSorted(t);
+  ddlb_cllx->update();
+  ddlb_cllx->SelectItem(1);
+  owed_ = Owed::None;
+  return true;
+}
+
+bool w_sellcard::fill_xyyg() {
+  const std::optional<std::vector<issue::Salesperson>> people = issue::salespeople();
+  if (!people) return false;
+  ddlb_xyyg->clear();
+  for (const issue::Salesperson& p : *people) ddlb_xyyg->AddSorted(p.item);
+  ddlb_xyyg->update();
+  return true;
 }
 
 rt::Date w_sellcard::default_valid() const {
@@ -227,13 +212,15 @@ void w_sellcard::onOpen() {
   }
   ddlb_3->SelectItem("男");
   ddlb_cphm->SelectItem("豫");
-  fill_klx();
-  ddlb_klx->update();
-  ddlb_klx->SelectItem("汽油卡");
-  fill_cllx();
-  ddlb_cllx->update();
-  ddlb_cllx->SelectItem(1);
-  fill_xyyg();
+  // the lists the issue stores from, read as the lengths are: a read that fails is told once
+  // and the window does not open
+  klxFilter_.clear();
+  klxPick_ = "汽油卡";
+  owed_ = Owed::CardTypes;
+  if (!read_types() || !fill_xyyg()) {
+    Close();
+    return;
+  }
   const bool valid = rt::ProfileString(ini_file, "SHOW", "Valid", "") == "1";
   cbx_2->setChecked(valid);
   dp_1->setEnabled(valid);
@@ -272,10 +259,9 @@ void w_sellcard::onTimer() {
     g_valid = 0;
   }
   if (rt::message().StringParm == "SET_OK") {
-    ddlb_xyyg->clear();
-    fill_xyyg();
-    ddlb_xyyg->update();
+    // taken at once: a read that fails is told once, the list staying as last read
     rt::message().StringParm = "";
+    fill_xyyg();
   }
   inTick_ = false;
 }

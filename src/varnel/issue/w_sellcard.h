@@ -84,11 +84,17 @@ class w_sellcard : public rt::Window {
 
  private:
   enum class Settled { None, Committed, RolledBack, Failed };
+  // The type lists' reads still owed: none, the customer types, or the fuel-card types and
+  // theirs. An owed list is shown empty and the issue stores nothing from it.
+  enum class Owed { None, CarTypes, CardTypes };
   void issue(bool byEnter);
   bool recheck_fields();
-  void fill_klx(const QString& contains = QString());
-  void fill_cllx();
-  void fill_xyyg();
+  // Reads what the type lists owe; false (told once) when a read failed, the list still owed.
+  bool read_types();
+  bool fill_klx();   // the fuel-card types containing klxFilter_, klxPick_ chosen
+  bool fill_cllx();  // the customer types of the fuel-card type chosen, the first chosen
+  // The salespeople again; false (told) when the read failed, the list as last read.
+  bool fill_xyyg();
   Settled settle(bool written);
 
   // the issue's unit of work, held open while its stripe is written
@@ -97,4 +103,6 @@ class w_sellcard : public rt::Window {
   bool writeAsked_ = false;  // a stripe write this window asked for is still to report
   bool inTick_ = false;
   bool issuing_ = false;
+  Owed owed_ = Owed::None;
+  QString klxFilter_, klxPick_;
 };

@@ -2,6 +2,7 @@
 // mobile numbers, the Enter moves, the type lists, the validity box and the
 // small pictures.
 #include <QApplication>
+#include <algorithm>
 
 #include "rt/profile.h"
 #include "rt/sql.h"
@@ -34,28 +35,28 @@ void w_sellcard::sle_1_modified() {
   if (rt::Len(v_id_tmp) != 6) return refuse("卡号必须为六位!", p_1);
   // only digits make a card number
   if (!rt::IsDigits(v_id_tmp)) return refuse("卡号必须为数字!", p_1);
-  // in use when any row has it; a check that could not be read is told and
-  // passes nothing (the issue checks again in its own unit of work)
-  long long v_id_tmp1 = 0;
-  const rt::Found read = look_up("select count(*) from sell_user where id = ?", {v_id_tmp}, {v_id_tmp1});
-  if (read == rt::Found::Failed) {
+  // a read that failed is told and passes nothing: Enter checks the number again (the issue
+  // checks it again in its own unit of work)
+  auto unread = [&] {
     cardno_unread = v_id_tmp;
     sle_1->setSelection(0, 10);
     sle_1->setFocus();
-    return;
-  }
+  };
+  // in use when any row has it
+  long long v_id_tmp1 = 0;
+  const rt::Found read = look_up("select count(*) from sell_user where id = ?", {v_id_tmp}, {v_id_tmp1});
+  if (read == rt::Found::Failed) return unread();
   if (v_id_tmp1 > 0) return refuse("该卡号已使用!", sle_1);
+  // the number's types read again: a 6 is a petrol card, an 8 a diesel card
   const QString first = v_id_tmp.left(1);
   if (first == "6" || first == "8") {
-    ddlb_klx->clear();
-    fill_klx(first == "6" ? "汽油" : "柴油");
-    ddlb_klx->update();
-    ddlb_klx->SelectItem(first == "6" ? "汽油卡" : "柴油卡");
+    klxFilter_ = first == "6" ? "汽油" : "柴油";
+    klxPick_ = first == "6" ? "汽油卡" : "柴油卡";
+    owed_ = Owed::CardTypes;
+  } else {
+    owed_ = std::max(owed_, Owed::CarTypes);
   }
-  ddlb_cllx->clear();
-  fill_cllx();
-  ddlb_cllx->update();
-  ddlb_cllx->SelectItem(1);
+  if (!read_types()) return unread();
   flag_cardno = 1;
 }
 
@@ -149,8 +150,9 @@ bool w_sellcard::sle_shouji_enterdown() {
 void w_sellcard::ddlb_klx_selectionchanged() {
   ddlb_cllx->clear();
   sql_error();
-  fill_cllx();
-  ddlb_cllx->SelectItem(1);
+  // a type chosen from the list was read: its customer types are owed until read
+  owed_ = Owed::CarTypes;
+  read_types();
 }
 
 void w_sellcard::cbx_2_clicked() {

@@ -84,6 +84,13 @@ void w_sellcard::issue(bool byEnter) {
   // one issue at a time; a held issue first waits for its stripe write
   if (issuing_ || hold_.held()) return;
   if (rt::Len(sle_1->text()) != 6) return;
+  // a type list whose read failed gives nothing to store: this press reads it again and the
+  // operator, seeing what it holds, presses again to issue
+  if (owed_ != Owed::None) {
+    QWidget* shown = owed_ == Owed::CardTypes ? static_cast<QWidget*>(ddlb_klx) : ddlb_cllx;
+    if (read_types()) shown->setFocus();
+    return;
+  }
   if (!recheck_fields()) return;
   issuing_ = true;
   struct Reset {
