@@ -35,11 +35,12 @@ using settings_test::SettingsFolder;
 
 namespace {
 
-const char* kPostingVar = "POINTS_POSTING_STATION";           // folder|card
-const char* kRestoreVar = "POINTS_RESTORE_STATION";           // folder|step to end at
-const char* kIssueVar = "POINTS_ISSUE_STATION";               // folder|card|restore or backup
-const char* kSlowRestoreVar = "POINTS_SLOW_RESTORE_STATION";  // folder
-const char* kSlowCopyVar = "POINTS_SLOW_COPY_STATION";        // folder
+const char* kPostingVar = "POINTS_POSTING_STATION";               // folder|card
+const char* kRestoreVar = "POINTS_RESTORE_STATION";               // folder|step to end at
+const char* kIssueVar = "POINTS_ISSUE_STATION";                   // folder|card|restore or backup
+const char* kSlowRestoreVar = "POINTS_SLOW_RESTORE_STATION";      // folder
+const char* kSlowCopyVar = "POINTS_SLOW_COPY_STATION";            // folder
+const char* kRepeatRestoreVar = "POINTS_REPEAT_RESTORE_STATION";  // folder|rounds
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 
@@ -116,6 +117,26 @@ TEST(SettingsStation, RestoresEndingAtAStep) {
   d.click("cb_2");
   const long steps = testsupport::stopCounting();
   testsupport::say(QString("restored %1 %2").arg(steps).arg(ui->shown.empty() ? QString() : ui->shown.back().text));
+  testsupport::endStation();
+}
+
+// The station restoring over and over: restores usb/points of its folder the given number of
+// times, saying the last box of each.
+TEST(SettingsStation, RestoresOverAndOver) {
+  const QStringList parm = testsupport::stationParm(kRepeatRestoreVar).split('|');
+  if (parm.size() != 2) GTEST_SKIP() << "run by Stations only";
+  const QString folder = parm[0];
+  qputenv("TMPDIR", QFile::encodeName(folder + "/tmp"));
+  testsupport::ScriptedUi* ui = testsupport::startStation(folder);
+  ASSERT_EQ(rt::Open("w_backup"), 1);
+  testsupport::Driver d(rt::findWindow("w_backup"));
+  testsupport::say("restoring");
+  for (int i = 0; i < parm[1].toInt(); ++i) {
+    ui->shown.clear();
+    ui->openFiles = {folder + "/usb/points"};
+    d.click("cb_2");
+    testsupport::say("restored " + (ui->shown.empty() ? QString() : ui->shown.back().text));
+  }
   testsupport::endStation();
 }
 
@@ -537,6 +558,44 @@ TEST_F(Stations, AStartDuringAnotherStationsRestoreLeavesItsFilesAlone) {
   EXPECT_EQ(b.finish(), 0);
   EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points", "points_20261212103000"}));
+  EXPECT_EQ(readFrom(path("data/points"), "pragma integrity_check"), "ok");
+}
+
+// Two stations restore at once, over and over, from one backup (their clocks alike, so that
+// both pick the same names beside the database): each restore is made and said to be, or told
+// busy; none is told that a file of the other's is not this system's. Every replaced content is
+// kept under a name of its own, and nothing else is left.
+TEST_F(Stations, TwoStationsRestoringAtOnceEachKeepWhatTheyReplace) {
+  QDir(dir.path()).mkpath("tmp");
+  settings_test::TemporaryFolder tmp(path("tmp"));
+  ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
+  constexpr int kRounds = 6;
+  testsupport::Station b;
+  b.start("SettingsStation.RestoresOverAndOver", kRepeatRestoreVar, dir.path() + "|" + QString::number(kRounds));
+  ASSERT_TRUE(b.waitFor("restoring").has_value());
+  ui->setLenient(true);
+  auto* w = openPlain<w_backup>("w_backup");
+  QStringList said;
+  for (int i = 0; i < kRounds; ++i) {
+    ui->shown.clear();
+    ui->openFiles = {path("usb/points")};
+    testsupport::Driver(w).click("cb_2");
+    said << (ui->shown.empty() ? QString() : ui->shown.back().text);
+  }
+  EXPECT_EQ(b.finish(), 0);
+  for (const QString& line : b.lines())
+    if (line.startsWith("restored ")) said << line.mid(9);
+  ASSERT_EQ(said.size(), 2 * kRounds);
+  int restored = 0;
+  for (const QString& text : said) {
+    if (text == kRestored) ++restored;
+    else EXPECT_TRUE(text.contains(rt::Transaction::busyText())) << text.toStdString();
+  }
+  EXPECT_GT(restored, kRounds);
+  EXPECT_EQ(keptFiles().size(), restored);
+  for (const QString& kept : keptFiles()) EXPECT_EQ(readFrom(kept, "pragma integrity_check"), "ok");
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files).size(), restored + 1);
+  EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
   EXPECT_EQ(readFrom(path("data/points"), "pragma integrity_check"), "ok");
 }
 

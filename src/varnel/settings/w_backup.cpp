@@ -97,9 +97,14 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
   if (held.fd() < 0) return r.ok ? rt::DbResult::failure(0, "no free name beside " + database) : r;
   r = rt::useRollbackJournal(incoming);
   if (r.ok) r = checked(incoming);
-  if (r.ok)
+  // the replaced content kept under a name no file has; one that another station's restore took
+  // meanwhile (it picked the same name before either held the database): the next free one
+  for (int n = 0; r.ok; ++n) {
     r = rt::replaceKeeping(rt::sqlca(), incoming,
                            settings::freeNameBeside(database, rt::Now().toString("yyyyMMddhhmmss")));
+    if (r.cause != rt::DbResult::Cause::NameTaken || n == 99) break;
+    r = {};
+  }
   // only our own: one another station is restoring from is its own
   held.remove(incoming);
   return r;
