@@ -254,6 +254,48 @@ TEST_P(OwnFiles, ABackupAndARestoreAreWholeAndKeepTheOperatorsFiles) {
   EXPECT_EQ(filesIn("data/usb"), QStringList({"points"}));
 }
 
+// An operator's file under any one of the names the restore's incoming copy would work under
+// (the copy, its work file, the files SQLite keeps beside it), alone: the restore works under
+// the next name and is whole, and that file stays as it was. The backup is in WAL mode, so that
+// SQLite would take a file under any of its companions' names for its own.
+TEST_P(OwnFiles, ARestoreKeepsAnOperatorsFileUnderAnyOneOfItsNames) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), path("data/usb/points")).ok);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(path("data/usb/points")).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL; update xtcs set name = '备份'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(db);
+  }
+  ASSERT_EQ(bytes(path("data/usb/points")).mid(18, 2), QByteArray("\2\2"));
+  auto* w = openPlain<w_backup>("w_backup");
+  for (const char* name : {"points.restore", "points.restore.part", "points.restore-journal", "points.restore-wal",
+                           "points.restore-shm"}) {
+    SCOPED_TRACE(name);
+    sql("update xtcs set name = '恢复前'");
+    const QMap<QString, QByteArray> operators = {{QString("data/") + name, "交班日志\n"}};
+    writeFiles(operators);
+    ui->openFiles = {path("data/usb/points")};
+    ui->expect("恢复数据库", kConfirm, 1);
+    ui->expect("恢复数据库", kRestored);
+    testsupport::Driver(w).click("cb_2");
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(listed(changed(operators)), "");
+    EXPECT_EQ(committed("select name from xtcs"), "备份");
+    QStringList expected = {"points", "points_20261212103000", name};
+    expected.sort();
+    EXPECT_EQ(listed(filesIn("data")), listed(expected));
+    EXPECT_EQ(listed(filesIn("data/tmp")), "");
+    ASSERT_TRUE(QFile::remove(path(QString("data/") + name)));
+    ASSERT_TRUE(QFile::remove(path("data/points_20261212103000")));
+  }
+}
+
 // What a killed copy left (a database no station holds, beside the database and in the
 // temporary folder) goes at the next start, and with it what SQLite kept beside it; a file
 // under a journal's name that holds anything else stays.
