@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "settings/settings_fixture.h"
 #include "varnel/settings/w_backup.h"
@@ -42,13 +43,13 @@ class SqliteOpens {
   }
   SqliteOpens(const SqliteOpens&) = delete;
   SqliteOpens& operator=(const SqliteOpens&) = delete;
-  // The files opened in `folder`, by their names there.
-  QStringList in(const QString& folder) const {
+  // The files opened in `folder`, by their names there, each once.
+  std::string in(const QString& folder) const {
     QStringList out;
     for (const QString& name : names_)
       if (QFileInfo(name).absolutePath() == QFileInfo(folder).absoluteFilePath()) out << QFileInfo(name).fileName();
     out.removeDuplicates();
-    return out;
+    return out.join(' ').toStdString();
   }
 
  private:
@@ -74,33 +75,36 @@ class ChosenFile : public SettingsFolder {
   void SetUp() override {
     SettingsFolder::SetUp();
     w = openPlain<w_backup>("w_backup");
-    QDir(dir.path()).mkpath("usb");
+    QDir(dir.path()).mkpath(kUsb);
   }
+  // The folder of the backups: a stick whose name holds what a URI would read otherwise.
+  const QString kUsb = QStringLiteral("U盘 #1?%41");
   // A backup of the database in usb/points whose merchant is "备份", in WAL mode (its header
   // says so) or not; nothing is left beside it.
   void makeBackup(bool wal) {
-    ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
+    ASSERT_TRUE(QFile::copy(path("data/points"), path(kUsb + "/points")));
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path("usb/points")).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path(kUsb + "/points")).constData(), &db), SQLITE_OK);
     EXPECT_EQ(
         sqlite3_exec(db, wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
         SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "update xtcs set name = '备份'", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    ASSERT_EQ(files("usb"), QStringList({"points"}));
-    ASSERT_EQ(bytes(path("usb/points")).mid(18, 2), wal ? QByteArray("\2\2") : QByteArray("\1\1"));
+    ASSERT_EQ(files(kUsb), "points");
+    ASSERT_EQ(bytes(path(kUsb + "/points")).mid(18, 2), wal ? QByteArray("\2\2") : QByteArray("\1\1"));
   }
   // Restores from usb/points through 数据恢复, the database's merchant changed first.
   void restore(const QString& told) {
     sql("update xtcs set name = '恢复前'");
-    ui->openFiles = {path("usb/points")};
+    ui->openFiles = {path(kUsb + "/points")};
     ui->expect("恢复数据库", kConfirm, 1);
     ui->expect("恢复数据库", told);
     w->cb_2->click();
     EXPECT_TRUE(ui->allShown());
   }
-  QStringList files(const QString& folder) {
-    return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  // The names of the files in `folder`, in order.
+  std::string files(const QString& folder) {
+    return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
   }
   QString merchant() { return scalar("select name from xtcs"); }
   w_backup* w = nullptr;
@@ -156,10 +160,10 @@ const char* nameOf(Content content) {
 TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
   const QStringList all = {"-journal", "-wal", "-shm"};
   for (const bool wal : {false, true}) {
-    QFile::remove(path("usb/points"));
+    QFile::remove(path(kUsb + "/points"));
     makeBackup(wal);
     if (HasFatalFailure()) return;
-    const QByteArray backup = bytes(path("usb/points"));
+    const QByteArray backup = bytes(path(kUsb + "/points"));
     // with a WAL header, the names all together and nothing beside it are enough
     const QList<QStringList> nameSets =
         wal ? QList<QStringList>{{}, all} : QList<QStringList>{{"-journal"}, {"-wal"}, {"-shm"}, all};
@@ -171,25 +175,25 @@ TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
         QMap<QString, QByteArray> operators;
         for (const QString& suffix : names) operators["points" + suffix] = contentOf(content, suffix);
         for (auto it = operators.begin(); it != operators.end(); ++it) {
-          QFile f(path("usb/" + it.key()));
+          QFile f(path(kUsb + "/" + it.key()));
           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
           ASSERT_EQ(f.write(it.value()), it.value().size());
         }
         {
           SqliteOpens opens;
           restore(kRestored);
-          EXPECT_EQ(opens.in(path("usb")), QStringList({"points"}));
+          EXPECT_EQ(opens.in(path(kUsb)), "points");
         }
         EXPECT_EQ(merchant(), "备份");
         QStringList expected = operators.keys();
         expected << "points";
         expected.sort();
-        EXPECT_EQ(files("usb"), expected);
+        EXPECT_EQ(files(kUsb), expected.join(' ').toStdString());
         for (auto it = operators.begin(); it != operators.end(); ++it) {
-          EXPECT_EQ(bytes(path("usb/" + it.key())), it.value()) << it.key().toStdString();
-          QFile::remove(path("usb/" + it.key()));
+          EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+          QFile::remove(path(kUsb + "/" + it.key()));
         }
-        EXPECT_EQ(bytes(path("usb/points")), backup);
+        EXPECT_EQ(bytes(path(kUsb + "/points")), backup);
       }
     }
   }
@@ -204,7 +208,7 @@ TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
 TEST_F(ChosenFile, AFileWrittenWhileTheCopyReadsItIsRefusedAsDamaged) {
   makeBackup(false);
   if (HasFatalFailure()) return;
-  const QString chosen = path("usb/points");
+  const QString chosen = path(kUsb + "/points");
   auto writeMeanwhile = [&] {
     // half its pages written, the rest not yet
     QFile f(chosen);
@@ -219,6 +223,6 @@ TEST_F(ChosenFile, AFileWrittenWhileTheCopyReadsItIsRefusedAsDamaged) {
           " 已损坏，或读取时正被其他程序写入，不能用它恢复！");
   EXPECT_EQ(merchant(), "恢复前");
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
-  EXPECT_EQ(files("data"), QStringList({"points"}));
-  EXPECT_EQ(files("usb"), QStringList({"points"}));
+  EXPECT_EQ(files("data"), "points");
+  EXPECT_EQ(files(kUsb), "points");
 }
