@@ -53,6 +53,8 @@ struct Connection {
     rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc == SQLITE_OK) sqlite3_busy_timeout(db, busyMs);
   }
+  // the file read alone (openAlone)
+  explicit Connection(const QString& path) : rc(openAlone(path, &db)) {}
   ~Connection() { sqlite3_close_v2(db); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -340,13 +342,38 @@ bool isDatabaseFile(const QString& database, const QString& path) {
   return false;
 }
 
-DbResult writeCopy(const QString& source, const QString& target, int busyMs, HeldFile* held) {
+DbResult writeCopy(const QString& source, const QString& target, int busyMs) {
   if (DbResult r = refuseTarget(source, target); !r.ok) return r;
   if (!QFileInfo(source).isFile()) return DbResult::failure(SQLITE_CANTOPEN, "no such file " + source);
   removeLeftovers(QString());
   Connection src(source, SQLITE_OPEN_READONLY, busyMs);
   if (src.rc != SQLITE_OK) return src.failure();
-  return copyVia(src.db, target, held, held == nullptr);
+  return copyVia(src.db, target, nullptr, true);
+}
+
+DbResult writeCopyAlone(const QString& file, const QString& target, HeldFile& held) {
+  if (DbResult r = refuseTarget(file, target); !r.ok) return r;
+  // a failure of SQLite's while it read the file: what it read is no whole database, or the
+  // file could not be read
+  auto readFailure = [&](DbResult r, sqlite3* db) {
+    const int primary = r.code & 0xff;
+    r.cause =
+        primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? DbResult::Cause::Damaged : DbResult::Cause::Unreadable;
+    if (db) r.err = sqlite3_system_errno(db);
+    r.file = file;
+    return r;
+  };
+  if (!QFileInfo(file).isFile()) {
+    errno = ENOENT;
+    return readFailure(fileFailure("open " + file), nullptr);
+  }
+  removeLeftovers(QString());
+  Connection src(file);
+  if (src.rc != SQLITE_OK) return readFailure(src.failure(), src.db);
+  DbResult r = copyVia(src.db, target, &held, false);
+  // the copy's own failures (the scratch, the target) say so; one told by SQLite alone was its read
+  if (!r.ok && r.cause == DbResult::Cause::Other && r.code != 0 && !r.busy()) r = readFailure(r, src.db);
+  return r;
 }
 
 DbResult writeCopy(Transaction& from, const QString& target) {

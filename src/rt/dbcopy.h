@@ -12,14 +12,18 @@ class Transaction;
 
 // What a database-file operation came to.
 struct DbResult {
-  // What a failure was about, where the operator is told more than the failure text.
-  enum class Cause { Other, TargetIsDatabase, ScratchNotWritten, NameTaken, DiskFull };
+  // What a failure was about, where the operator is told more than the failure text. The last
+  // three are about a file read (`file`): it cannot be read (`err` says why where known), it is
+  // damaged or was being written while read, it is no database of this system (a caller's
+  // check).
+  enum class Cause { Other, TargetIsDatabase, ScratchNotWritten, NameTaken, DiskFull, Unreadable, Damaged, NotOurs };
   bool ok = true;
   int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
   QString text;  // why, for logs and tests; the operator is shown the caller's own text
   Cause cause = Cause::Other;
   int err = 0;               // the errno of a failed file call
-  QString file = QString();  // NameTaken: the file of someone else's in the copy's way; DiskFull: the file not written
+  QString file = QString();  // NameTaken: the file of someone else's in the copy's way; DiskFull: the file not
+                             // written; Unreadable, Damaged, NotOurs: the file read
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }
@@ -42,9 +46,13 @@ bool isDatabaseFile(const QString& database, const QString& path);
 DbResult writeCopy(Transaction& from, const QString& target);
 // The same, read from the database file `source` through a read-only connection of its own
 // that waits up to `busyMs` for another station.
-// When `held` is given the target is a new file the caller goes on using, held in it: a file
-// that has the name meanwhile stays, and the copy fails (NameTaken).
-DbResult writeCopy(const QString& source, const QString& target, int busyMs, HeldFile* held = nullptr);
+DbResult writeCopy(const QString& source, const QString& target, int busyMs);
+// The same, read from a file the program did not make (a backup the operator chose) alone, as
+// openAlone reads it: nothing beside it is opened, made, written or removed. The target is a
+// new file the caller goes on using, held in `held`: a file that has the name meanwhile stays,
+// and the copy fails (NameTaken). A file that could not be read is told as such (Unreadable,
+// or Damaged when what was read is no whole database) with its name.
+DbResult writeCopyAlone(const QString& file, const QString& target, HeldFile& held);
 
 // Brings a database file that no station uses (a copy of ours) to the rollback journal, so that
 // its content can go into a database in that mode.

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "rt/amounts.h"
 #include "rt/dbcopy.h"
@@ -796,21 +797,27 @@ bool Transaction::amountScaleAfter(const QString& stmt) {
   return true;
 }
 
-long Transaction::ConnectReadOnly(const QString& path) {
+int openAlone(const QString& path, sqlite3** db) {
+  // a URI of the absolute path: every byte but a name's plain letters escaped ('%', '?' and '#'
+  // above all), so that the path is read as a path
+  const QByteArray uri = "file://" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+  return sqlite3_open_v2(uri.constData(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+}
+
+long Transaction::ConnectAlone(const QString& path) {
   if (db_) Disconnect();
   if (!QFileInfo(path).isFile()) {
     setError(QString("找不到数据库文件 '%1'").arg(path), SQLITE_CANTOPEN);
     return SQLCode;
   }
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  if (openAlone(path, &db) != SQLITE_OK) {
     const QString msg = db ? errorText(db) : QString("out of memory");
     const long code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
     if (db) sqlite3_close_v2(db);
     setError(QString("无法打开数据库文件 '%1': %2").arg(path, msg), code);
     return SQLCode;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs_);
   registerFunctions(db);
   registerExactSums(db);
   db_ = db;

@@ -110,9 +110,10 @@ class Transaction {
   // text(n) ...): translated by the dialect, then run.
   long ExecuteImmediate(const QString& ddl);
 
-  // A second connection that only reads a database file (checks, copies, compaction):
-  // nothing is ever written through it; a statement waits up to the busy timeout.
-  long ConnectReadOnly(const QString& path);
+  // A second connection that reads a database file the program did not make (a backup the
+  // operator chose) alone, as openAlone opens it: nothing is ever written through it, nothing
+  // beside the file is touched, and no lock is taken or waited for.
+  long ConnectAlone(const QString& path);
 
   // A transaction is open on the connection (only ever a unit's).
   bool inTransaction() const;
@@ -304,6 +305,14 @@ class Statement {
   Stmt st_;
   unsigned long long connection_ = 0;
 };
+
+// Opens the database file `path` to be read alone, as it lies: no lock is taken, and nothing
+// beside it (a journal, a WAL file or its index, whatever they hold, also when the file's
+// header says WAL) is looked at, made, played back or removed. For a file the program reads
+// but did not make, never for a database that stations write. What is read while another
+// program writes the file may be torn: a reader checks it whole. SQLite's result code; `*db`
+// as sqlite3_open_v2 leaves it.
+int openAlone(const QString& path, sqlite3** db);
 
 // PRAGMA data_version of the connection: it changes when another connection commits. Read
 // without opening a transaction; -1 (SQLCode set) on failure.

@@ -404,8 +404,9 @@ TEST_F(App, StartWorkWhileAnotherStationWritesSaysSo) {
 }
 
 // A database another station holds while the check reads is busy, never damaged nor another
-// system's: the start's quick check and the full check of a chosen file say so, and once the
-// station is done the same file is sound.
+// system's: the start's quick check and its full check say so, and once the station is done
+// the same file is sound. A chosen file is read alone, as it lies: no station's hold keeps its
+// check waiting.
 TEST_F(App, ADatabaseHeldDuringTheCheckIsBusyNotDamaged) {
   const QString db = path("data/points");
   testsupport::OtherStation other(db);
@@ -417,13 +418,10 @@ TEST_F(App, ADatabaseHeldDuringTheCheckIsBusyNotDamaged) {
     EXPECT_EQ(why, rt::Transaction::busyText());
     EXPECT_FALSE(rt::sqlca().inTransaction());
   }
-  bool busy = false;
-  EXPECT_FALSE(settings::isSystemDatabase(db, nullptr, &busy));
-  EXPECT_TRUE(busy);
+  EXPECT_TRUE(settings::isSystemDatabase(db));
   other.release();
   EXPECT_EQ(databaseFault(rt::sqlca(), true), DbFault::None);
-  EXPECT_TRUE(settings::isSystemDatabase(db, nullptr, &busy));
-  EXPECT_FALSE(busy);
+  EXPECT_TRUE(settings::isSystemDatabase(db));
   // a file that is no database of this system is not busy
   const QString plain = path("plain");
   {
@@ -432,9 +430,10 @@ TEST_F(App, ADatabaseHeldDuringTheCheckIsBusyNotDamaged) {
     sqlite3_exec(h, "create table lsz (lsh integer)", nullptr, nullptr, nullptr);
     sqlite3_close(h);
   }
-  busy = true;
-  EXPECT_FALSE(settings::isSystemDatabase(plain, nullptr, &busy));
-  EXPECT_FALSE(busy);
+  const rt::DbResult r = settings::checkDatabaseFile(plain);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.busy());
+  EXPECT_EQ(r.cause, rt::DbResult::Cause::NotOurs);
 }
 
 TEST_F(App, StartWorkDateCheckAndExit) {

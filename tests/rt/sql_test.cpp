@@ -641,7 +641,7 @@ TEST_F(Sql, TheDataVersionMovesWithAnotherConnectionsCommitOnly) {
 TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
   ASSERT_TRUE(commitWrites("insert into acc (id, ye) values ('000001', 12.5)", {}, t));
   rt::Transaction ro;
-  ASSERT_EQ(ro.ConnectReadOnly(t.databasePath()), 0) << ro.SQLErrText.toStdString();
+  ASSERT_EQ(ro.ConnectAlone(t.databasePath()), 0) << ro.SQLErrText.toStdString();
   rt::Decimal ye;
   EXPECT_EQ(ro.SelectInto("select sum(ye) from acc where year(now()) > 2000", {}, {ye}), 0);
   EXPECT_EQ(ye, *rt::Decimal::parse("12.5"));
@@ -660,11 +660,11 @@ TEST_F(Sql, ASecondConnectionReadsAFileAndNeverWritesIt) {
   EXPECT_TRUE(rt::writeCopy(ro, copy).ok);
   {
     rt::Transaction c;
-    ASSERT_EQ(c.ConnectReadOnly(copy), 0);
+    ASSERT_EQ(c.ConnectAlone(copy), 0);
     EXPECT_EQ(c.SelectInto("select ye from acc where id = '000001'", {}, {ye}), 0);
     EXPECT_EQ(ye, *rt::Decimal::parse("12.5"));
   }
-  EXPECT_EQ(ro.ConnectReadOnly(dir.path() + "/none"), -1);
+  EXPECT_EQ(ro.ConnectAlone(dir.path() + "/none"), -1);
   EXPECT_FALSE(ro.isConnected());
   EXPECT_EQ(ro.SQLErrText, QString("找不到数据库文件 '%1'").arg(dir.path() + "/none"));
 }

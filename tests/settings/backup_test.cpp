@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 #include "rt/paths.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
 #include "support/driver.h"
+#include "support/file_faults.h"
 #include "varnel/settings/dbfile.h"
 #include "varnel/settings/w_backup.h"
 
@@ -219,37 +221,27 @@ TEST_F(Backup, RestoreOfACopyInWalModeKeepsTheRollbackJournal) {
 }
 
 // Another station holds the database past the busy timeout while the copy would go in: the
-// database is as it was, and nothing of the restore is left beside it.
-// Another station holds the database, or the chosen file: the restore failed because the file
-// was busy, not because it is bad, and the database is as it was.
+// restore failed because the database was busy, not because the file is bad, the database is
+// as it was, and nothing of the restore is left beside it.
 TEST_F(Backup, ARestoreThatCannotGoInLeavesTheDatabaseAsItWas) {
   ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
   sql("update xtcs set name = '恢复前'");
-  for (const bool chosenFile : {false, true}) {
-    SCOPED_TRACE(chosenFile);
-    settings_test::OtherStation other;
-    sqlite3* holder = nullptr;
-    if (chosenFile) {
-      // a station writing its journal into the chosen file: nobody reads it meanwhile
-      ASSERT_EQ(sqlite3_open(QFile::encodeName(path("usb/points")).constData(), &holder), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    } else {
-      ASSERT_TRUE(other.hold());
-    }
-    ui->openFiles = {path("usb/points")};
-    ui->expect("恢复数据库", kConfirm, 1);
-    ui->expect("恢复数据库", "恢复数据库文件失败!\r\r" + rt::Transaction::busyText());
-    w->cb_2->click();
-    other.release();
-    sqlite3_close(holder);
-    EXPECT_TRUE(ui->allShown());
-    EXPECT_EQ(merchant(), "恢复前");
-    EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
-    EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
-  }
+  settings_test::OtherStation other;
+  ASSERT_TRUE(other.hold());
+  ui->openFiles = {path("usb/points")};
+  ui->expect("恢复数据库", kConfirm, 1);
+  ui->expect("恢复数据库", "恢复数据库文件失败!\r\r" + rt::Transaction::busyText());
+  w->cb_2->click();
+  other.release();
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(merchant(), "恢复前");
+  EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points"}));
+  EXPECT_TRUE(settings::isSystemDatabase(path("data/points")));
 }
 
-TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {
+// A chosen file that is no database of this system, is damaged, or cannot be read is refused:
+// the failure text names the file and says why; the database is as it was.
+TEST_F(Backup, RestoreRefusesAFileItCannotUseAndSaysWhy) {
   QFile text(path("usb/notes.txt"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));
   text.write("not a database at all, just some text that is long enough to look like a file");
@@ -277,13 +269,36 @@ TEST_F(Backup, RestoreRefusesWhatIsNoDatabaseOfThisSystem) {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
   }();
-  for (const QString& file : {path("usb/notes.txt"), path("usb/other"), path("usb/half"), path("usb/damaged"),
-                              path("usb/missing"), path("data/points")}) {
-    SCOPED_TRACE(file.toStdString());
-    ui->openFiles = {file};
+  // each refused, and why: the file named
+  const auto named = [&](const char* file, const QString& why) {
+    return "\r\r文件 " + QDir::toNativeSeparators(path(file)) + " " + why;
+  };
+  const QString notOurs = "不是本系统的数据库文件！", damaged = "已损坏，或读取时正被其他程序写入，不能用它恢复！";
+  ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/shut")));
+  ASSERT_TRUE(QFile::setPermissions(path("usb/shut"), QFileDevice::WriteOwner));
+  const struct {
+    const char* file;
+    QString why;
+    bool shut = false;  // read as an operator without the right to
+  } cases[] = {
+      {"usb/notes.txt", named("usb/notes.txt", notOurs)},
+      {"usb/other", named("usb/other", notOurs)},
+      {"usb/half", named("usb/half", damaged)},
+      {"usb/damaged", named("usb/damaged", damaged)},
+      {"usb/missing", named("usb/missing", "无法读取，该文件不存在！")},
+      {"usb", named("usb", "无法读取，该路径不是文件！")},
+      {"usb/shut", named("usb/shut", "无法读取，没有读取该文件的权限！"), true},
+      {"data/points", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ui->openFiles = {path(c.file)};
     ui->expect("恢复数据库", kConfirm, 1);
-    ui->expect("恢复数据库", "恢复数据库文件失败!");
+    ui->expect("恢复数据库", "恢复数据库文件失败!" + c.why);
+    std::optional<testsupport::PermissionBitsHold> bits;
+    if (c.shut) bits.emplace();
     w->cb_2->click();
+    bits.reset();
     EXPECT_TRUE(rt::sqlca().isConnected());
     EXPECT_EQ(merchant(), "请修改商户名称");
   }

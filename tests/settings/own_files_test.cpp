@@ -532,7 +532,9 @@ TEST_P(OwnFiles, ACopyCutAtAnyStepLeavesNothingThatStaysOrBlocks) {
     auto copy = [&](int n) {
       const QString target = path(root(n) + kind.target);
       rt::HeldFile held;
-      const rt::DbResult r = rt::writeCopy(path(root(n) + "points"), target, 5000, kind.held ? &held : nullptr);
+      const QString source = path(root(n) + "points");
+      const rt::DbResult r =
+          kind.held ? rt::writeCopyAlone(source, target, held) : rt::writeCopy(source, target, 5000);
       held.remove(target);
       return r;
     };

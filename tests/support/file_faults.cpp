@@ -202,14 +202,14 @@ SlowFolder::~SlowFolder() {
 long SlowFolder::slowed() { return g_slowed.load(); }
 
 namespace {
-// Sets or clears the right to pass over permission bits in this thread's effective set; false
-// when it was not there to clear or could not be changed.
+// Sets or clears the rights to pass over permission bits (to write, and to read) in this
+// thread's effective set; false when they were not there to clear or could not be changed.
 bool overrideRight(bool on) {
   __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2]{};
   if (syscall(SYS_capget, &head, data) != 0) return false;
-  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
-  if (!on && !(data[0].effective & bit)) return false;
+  const unsigned bit = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  if (!on && (data[0].effective & bit) != bit) return false;
   data[0].effective = on ? data[0].effective | bit : data[0].effective & ~bit;
   return syscall(SYS_capset, &head, data) == 0;
 }

@@ -33,8 +33,9 @@ class SlowFolder {
 };
 
 // While the object lives, the file calls of this thread are held to the files' permission bits
-// also when the tests run as root (its right to pass over them is set aside), so that a folder
-// without write permission refuses new files as it does for an operator.
+// also when the tests run as root (its rights to pass over them are set aside), so that a folder
+// without write permission refuses new files, and a file without read permission its reading,
+// as they do for an operator.
 class PermissionBitsHold {
  public:
   PermissionBitsHold();

@@ -1,8 +1,14 @@
 #include "varnel/settings/dbfile.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "rt/sql.h"
@@ -11,27 +17,64 @@
 
 namespace settings {
 
-bool openReadOnly(rt::Transaction& t, const QString& path, QString* why) {
-  t.setBusyTimeout(2000);
-  if (t.ConnectReadOnly(path) == 0) return true;
-  if (why) *why = t.SQLErrText;
-  return false;
+namespace {
+// A file that cannot be used, and why.
+rt::DbResult unusable(const QString& path, rt::DbResult::Cause cause, const QString& text, int err = 0) {
+  rt::DbResult r = rt::DbResult::failure(0, text);
+  r.cause = cause;
+  r.err = err;
+  r.file = path;
+  return r;
 }
 
-bool isSystemDatabase(const QString& path, QString* why, bool* busy) {
-  if (busy) *busy = false;
-  if (!QFileInfo(path).isFile()) {
-    if (why) *why = "no such file";
-    return false;
+// A read of the connection that failed, by SQLite's code: the file is no database, it is
+// damaged, or it could not be read.
+rt::DbResult readFailure(const QString& path, rt::Transaction& t) {
+  switch (t.SQLDBCode & 0xff) {
+    case SQLITE_NOTADB:
+      return unusable(path, rt::DbResult::Cause::NotOurs, t.SQLErrText);
+    case SQLITE_CORRUPT:
+      return unusable(path, rt::DbResult::Cause::Damaged, t.SQLErrText);
+    default:
+      return unusable(path, rt::DbResult::Cause::Unreadable, t.SQLErrText, sqlite3_system_errno(t.handle()));
   }
+}
+}  // namespace
+
+rt::DbResult checkDatabaseFile(const QString& path) {
+  // a file that cannot be opened, or no file, is told by the file call
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return unusable(path, rt::DbResult::Cause::Unreadable, "open " + path, errno);
+  struct stat st = {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!regular) return unusable(path, rt::DbResult::Cause::Unreadable, "no file " + path, EISDIR);
   rt::Transaction t;
-  if (!openReadOnly(t, path, why)) {
-    if (busy) *busy = t.busy();
-    return false;
+  if (t.ConnectAlone(path) != 0) return readFailure(path, t);
+  // the first read tells a file that is no database from one that cannot be read
+  long long tables = 0;
+  if (t.SelectInto("select count(*) from sqlite_master", {}, {tables}) != 0) return readFailure(path, t);
+  QString why;
+  switch (databaseFault(t, false, &why)) {
+    case DbFault::None:
+      return {};
+    case DbFault::NotOurs:
+      return unusable(path, rt::DbResult::Cause::NotOurs, why);
+    case DbFault::Damaged:
+      // a read that failed on the way is no verdict on the content
+      if (const int err = sqlite3_system_errno(t.handle()))
+        return unusable(path, rt::DbResult::Cause::Unreadable, why, err);
+      return unusable(path, rt::DbResult::Cause::Damaged, why);
+    case DbFault::Busy:
+      break;
   }
-  const DbFault fault = databaseFault(t, false, why);
-  if (busy) *busy = fault == DbFault::Busy;
-  return fault == DbFault::None;
+  return rt::DbResult::held(why);
+}
+
+bool isSystemDatabase(const QString& path, QString* why) {
+  const rt::DbResult r = checkDatabaseFile(path);
+  if (!r.ok && why) *why = r.text;
+  return r.ok;
 }
 
 QString freeNameBeside(const QString& path, const QString& stamp) {
@@ -72,16 +115,41 @@ QString scratchFault(const rt::DbResult& r) {
 }
 }  // namespace
 
+namespace {
+// Why a file would not be read, by the failure of the file call.
+QString readFault(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "没有读取该文件的权限！";
+    case ENOENT:
+    case ENOTDIR:
+      return "该文件不存在！";
+    case EISDIR:
+      return "该路径不是文件！";
+    default:
+      return "请检查该文件所在的磁盘！";
+  }
+}
+}  // namespace
+
 QString copyFailureReason(const rt::DbResult& r) {
+  const QString file = QDir::toNativeSeparators(r.file);
   switch (r.cause) {
     case rt::DbResult::Cause::TargetIsDatabase:
       return "不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！";
     case rt::DbResult::Cause::ScratchNotWritten:
       return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" + scratchFault(r);
     case rt::DbResult::Cause::NameTaken:
-      return "文件 " + QDir::toNativeSeparators(r.file) + " 已存在，它不是本系统的文件，请将它移走后再试！";
+      return "文件 " + file + " 已存在，它不是本系统的文件，请将它移走后再试！";
     case rt::DbResult::Cause::DiskFull:
-      return "文件 " + QDir::toNativeSeparators(r.file) + " 无法写入，请检查该磁盘的剩余空间！";
+      return "文件 " + file + " 无法写入，请检查该磁盘的剩余空间！";
+    case rt::DbResult::Cause::Unreadable:
+      return "文件 " + file + " 无法读取，" + readFault(r.err);
+    case rt::DbResult::Cause::Damaged:
+      return "文件 " + file + " 已损坏，或读取时正被其他程序写入，不能用它恢复！";
+    case rt::DbResult::Cause::NotOurs:
+      return "文件 " + file + " 不是本系统的数据库文件！";
     case rt::DbResult::Cause::Other:
       break;
   }

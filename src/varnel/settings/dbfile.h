@@ -7,24 +7,20 @@
 #include "varnel/app/dbcheck.h"
 #include "varnel/app/outcome.h"
 
-namespace rt {
-class Transaction;
-}
-
 namespace settings {
 
 // How long a connection of its own waits for another station, as the station's own does.
 constexpr int kBusyMs = 5000;
 
-// Connects `t` to the file for reading only, outside any transaction (checks). `why` says what
-// failed.
-bool openReadOnly(rt::Transaction& t, const QString& path, QString* why = nullptr);
-
-// Whether the file is a sound database of this system: it opens, passes the integrity
-// check and holds the core tables (names compared without case). `why` says what failed;
-// `busy` is set when another station held the file past the wait, so that nothing could be
-// told about it (the file is not known to be bad: the operator is given the busy text).
-bool isSystemDatabase(const QString& path, QString* why = nullptr, bool* busy = nullptr);
+// Whether a file the program did not make (a backup the operator chose) is a sound database
+// of this system, read alone (nothing beside it is looked at): it can be read, passes the
+// integrity check and holds the core tables (names compared without case). A failure names
+// the file and says why: it cannot be read (Unreadable, `err` the reason where known), it is
+// damaged or was being written while read (Damaged), or it is no database of this system
+// (NotOurs: no SQLite database, or one without those tables).
+rt::DbResult checkDatabaseFile(const QString& path);
+// The same as a yes or no; `why` says what failed.
+bool isSystemDatabase(const QString& path, QString* why = nullptr);
 // A copy of the committed database into `target` (a file of that name is replaced in one
 // step); the working database file itself is refused.
 rt::DbResult copyDatabase(const QString& target);

@@ -68,19 +68,11 @@ namespace {
 // is checked, copied beside the database (a file on a removable disk is slow, and the last
 // step holds the database) and checked again there; then, under one hold of the database,
 // the current content is kept beside it and the copy goes into the open database through
-// SQLite, whose locks order it against every station.
-// A file to restore from checked: a database of this system, or a failure that says whether
-// another station held it.
-rt::DbResult checked(const QString& file) {
-  bool busy = false;
-  if (settings::isSystemDatabase(file, nullptr, &busy)) return {};
-  return busy ? rt::DbResult::held("the file is held by another station")
-              : rt::DbResult::failure(0, "not a database of this system");
-}
-
+// SQLite, whose locks order it against every station. The chosen file is not the program's:
+// it is read alone, and nothing beside it is touched, whatever its name.
 rt::DbResult restoreFrom(const QString& source, const QString& database) {
   if (rt::sameFile(source, database)) return rt::DbResult::failure(0, "the file is the database");
-  rt::DbResult r = checked(source);
+  rt::DbResult r = settings::checkDatabaseFile(source);
   if (!r.ok) return r;
   // the incoming copy under a name no file has, nor the files SQLite keeps beside it (it would
   // take an operator's file there for its own); held while the restore uses it, so that another
@@ -90,13 +82,21 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
   for (int n = 0; n < 100; ++n) {
     incoming = database + ".restore" + (n ? "." + QString::number(n) : QString());
     if (!rt::nameFree(incoming)) continue;
-    r = rt::writeCopy(source, incoming, settings::kBusyMs, &held);
+    r = rt::writeCopyAlone(source, incoming, held);
     // taken meanwhile by another station's incoming copy: the next name
     if (r.cause != rt::DbResult::Cause::NameTaken) break;
   }
   if (held.fd() < 0) return r.ok ? rt::DbResult::failure(0, "no free name beside " + database) : r;
   r = rt::useRollbackJournal(incoming);
-  if (r.ok) r = checked(incoming);
+  // read with no lock, the file passed its check: a copy that fails it was read while another
+  // program wrote the file
+  if (rt::DbResult copy = settings::checkDatabaseFile(incoming); !copy.ok) {
+    if (copy.cause != rt::DbResult::Cause::Unreadable) {
+      copy.cause = rt::DbResult::Cause::Damaged;
+      copy.file = source;
+    }
+    r = copy;
+  }
   // the replaced content kept under a name no file has; one that another station's restore took
   // meanwhile (it picked the same name before either held the database): the next free one
   for (int n = 0; r.ok; ++n) {
