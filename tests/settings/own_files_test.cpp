@@ -65,6 +65,56 @@ void withoutUnnamedFilesOrRefusingRenames() {
   rt::setRefusingRenames(false);
 }
 
+// A copy cut short: the work runs in a process of its own that is killed (SIGKILL) at the `n`th
+// of the file calls copies, sweeps and marks make of their own.
+int g_steps = 0;
+int g_killAt = 0;
+std::vector<std::string>* g_stepNames = nullptr;
+
+void killAtStep(const char*) {
+  if (++g_steps == g_killAt) ::raise(SIGKILL);
+}
+void noteStep(const char* call) { g_stepNames->push_back(call); }
+
+// Runs `work(n)` for each n from 1 to `steps`, each in a process of its own killed at its `n`th
+// step, eight at a time; whether each was killed (index n).
+template <typename Work>
+std::vector<bool> cutAtEachStep(int steps, Work work) {
+  std::vector<bool> killed(size_t(steps) + 1, false);
+  for (int first = 1; first <= steps; first += 8) {
+    std::vector<std::pair<pid_t, int>> batch;
+    for (int n = first; n < first + 8 && n <= steps; ++n) {
+      std::fflush(nullptr);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        g_killAt = n;
+        rt::setStepHook(killAtStep);
+        work(n);
+        ::_exit(0);
+      }
+      batch.emplace_back(pid, n);
+    }
+    for (const auto& [pid, n] : batch) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      killed[size_t(n)] = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+  }
+  return killed;
+}
+
+// The steps `work` takes, by name, run here.
+template <typename Work>
+std::vector<std::string> stepsOf(Work work) {
+  std::vector<std::string> names;
+  g_stepNames = &names;
+  rt::setStepHook(noteStep);
+  work();
+  rt::setStepHook(nullptr);
+  g_stepNames = nullptr;
+  return names;
+}
+
 class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs> {
  protected:
   void SetUp() override {
@@ -121,6 +171,35 @@ class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs>
     return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
   }
 
+  // Cuts `work(n)` short at each of its steps, each cut in a process of its own and in a folder
+  // of its own, data/cutN/ (laid out by `prepare(n)`, its temporary folder tmp/ there), and then
+  // has `check(n)` run here for each, with that temporary folder. The steps are those of a whole
+  // run in data/cut0/; they are returned.
+  template <typename Prepare, typename Work, typename Check>
+  std::vector<std::string> cutAtEachStepOf(Prepare prepare, Work work, Check check) {
+    auto tmpOf = [&](int n) { return path("data/cut" + QString::number(n) + "/tmp"); };
+    prepare(0);
+    std::vector<std::string> steps;
+    {
+      settings_test::TemporaryFolder tmp(tmpOf(0));
+      steps = stepsOf([&] { work(0); });
+    }
+    const int count = int(steps.size());
+    for (int n = 1; n <= count; ++n) prepare(n);
+    if (HasFatalFailure()) return steps;
+    const std::vector<bool> killed = cutAtEachStep(count, [&](int n) {
+      qputenv("TMPDIR", QFile::encodeName(tmpOf(n)));
+      work(n);
+    });
+    for (int n = 1; n <= count && !HasFailure(); ++n) {
+      SCOPED_TRACE("killed at step " + std::to_string(n) + " (" + steps[size_t(n - 1)] + ")");
+      EXPECT_TRUE(killed[size_t(n)]);
+      settings_test::TemporaryFolder tmp(tmpOf(n));
+      check(n);
+    }
+    return steps;
+  }
+
   std::optional<testsupport::BindfsFolder> bindfs;
   std::optional<testsupport::SmallDisk> disk;
   QByteArray savedState;
@@ -137,56 +216,6 @@ QString atOnce(Station station) {
   QStringList all;
   for (const QStringList& noted : odd) all += noted;
   return all.join('\n');
-}
-
-// A copy cut short: the work runs in a process of its own that is killed (SIGKILL) at the `n`th
-// of the file calls copies, sweeps and marks make of their own.
-int g_steps = 0;
-int g_killAt = 0;
-std::vector<std::string>* g_stepNames = nullptr;
-
-void killAtStep(const char*) {
-  if (++g_steps == g_killAt) ::raise(SIGKILL);
-}
-void noteStep(const char* call) { g_stepNames->push_back(call); }
-
-// Runs `work(n)` for each n from 1 to `steps`, each in a process of its own killed at its `n`th
-// step, eight at a time; whether each was killed (index n).
-template <typename Work>
-std::vector<bool> cutAtEachStep(int steps, Work work) {
-  std::vector<bool> killed(size_t(steps) + 1, false);
-  for (int first = 1; first <= steps; first += 8) {
-    std::vector<std::pair<pid_t, int>> batch;
-    for (int n = first; n < first + 8 && n <= steps; ++n) {
-      std::fflush(nullptr);
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        g_killAt = n;
-        rt::setStepHook(killAtStep);
-        work(n);
-        ::_exit(0);
-      }
-      batch.emplace_back(pid, n);
-    }
-    for (const auto& [pid, n] : batch) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      killed[size_t(n)] = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-  }
-  return killed;
-}
-
-// The steps `work` takes, by name, run here.
-template <typename Work>
-std::vector<std::string> stepsOf(Work work) {
-  std::vector<std::string> names;
-  g_stepNames = &names;
-  rt::setStepHook(noteStep);
-  work();
-  rt::setStepHook(nullptr);
-  g_stepNames = nullptr;
-  return names;
 }
 
 // A list of names as one text, for messages that can be read.
@@ -533,53 +562,38 @@ TEST_P(OwnFiles, ACopyCutAtAnyStepLeavesNothingThatStaysOrBlocks) {
       const QString target = path(root(n) + kind.target);
       rt::HeldFile held;
       const QString source = path(root(n) + "points");
-      const rt::DbResult r =
-          kind.held ? rt::writeCopyAlone(source, target, held) : rt::writeCopy(source, target, 5000);
+      const rt::DbResult r = kind.held ? rt::writeCopyAlone(source, target, held) : rt::writeCopy(source, target, 5000);
       held.remove(target);
       return r;
     };
-    prepare(0);
-    std::vector<std::string> steps;
-    {
-      settings_test::TemporaryFolder tmp(path(root(0) + "tmp"));
-      steps = stepsOf([&] { ASSERT_TRUE(copy(0).ok); });
-    }
+    const std::vector<std::string> steps = cutAtEachStepOf(
+        prepare, [&](int n) { copy(n); },
+        [&](int n) {
+          rt::removeLeftovers(path(root(n) + "points"));  // a start
+          const rt::DbResult next = copy(n);
+          ASSERT_TRUE(next.ok) << next.text.toStdString();
+          QStringList usb = filesOf("usb"), inRoot = filesOf(".") << "points";
+          if (!kind.held) {
+            EXPECT_EQ(valueIn(path(root(n) + "usb/points"), "pragma integrity_check"), "ok");
+            usb << "points";
+          }
+          usb.sort();
+          inRoot.sort();
+          QMap<QString, QByteArray> planted;
+          for (auto it = operators.begin(); it != operators.end(); ++it) planted.insert(root(n) + it.key(), it.value());
+          EXPECT_EQ(listed(changed(planted)), "");
+          EXPECT_EQ(listed(filesIn(root(n) + "usb")), listed(usb));
+          EXPECT_EQ(listed(filesIn(root(n) + "tmp")), listed(filesOf("tmp")));
+          EXPECT_EQ(listed(filesIn(root(n))), listed(inRoot));
+        });
     if (GetParam() != Fs::Machine) {
       // the road of FAT and FUSE: private names and names made empty first
       EXPECT_NE(std::find(steps.begin(), steps.end(), "open private"), steps.end());
       EXPECT_NE(std::find(steps.begin(), steps.end(), "claim"), steps.end());
     }
-    const int count = int(steps.size());
-    for (int n = 1; n <= count; ++n) prepare(n);
-    if (HasFatalFailure()) return;
-    const std::vector<bool> killed = cutAtEachStep(count, [&](int n) {
-      qputenv("TMPDIR", QFile::encodeName(path(root(n) + "tmp")));
-      copy(n);
-    });
-    for (int n = 1; n <= count; ++n) {
-      SCOPED_TRACE("killed at step " + std::to_string(n) + " (" + steps[size_t(n - 1)] + ")");
-      EXPECT_TRUE(killed[size_t(n)]);
-      settings_test::TemporaryFolder tmp(path(root(n) + "tmp"));
-      rt::removeLeftovers(path(root(n) + "points"));  // a start
-      const rt::DbResult next = copy(n);
-      ASSERT_TRUE(next.ok) << next.text.toStdString();
-      QStringList usb = filesOf("usb"), inRoot = filesOf(".") << "points";
-      if (!kind.held) {
-        EXPECT_EQ(valueIn(path(root(n) + "usb/points"), "pragma integrity_check"), "ok");
-        usb << "points";
-      }
-      usb.sort();
-      inRoot.sort();
-      QMap<QString, QByteArray> planted;
-      for (auto it = operators.begin(); it != operators.end(); ++it) planted.insert(root(n) + it.key(), it.value());
-      EXPECT_EQ(listed(changed(planted)), "");
-      EXPECT_EQ(listed(filesIn(root(n) + "usb")), listed(usb));
-      EXPECT_EQ(listed(filesIn(root(n) + "tmp")), listed(filesOf("tmp")));
-      EXPECT_EQ(listed(filesIn(root(n))), listed(inRoot));
-      if (HasFailure()) return;
-    }
+    if (HasFailure()) return;
     EXPECT_EQ(listed(marksLeft()), "");
-    for (int n = 0; n <= count; ++n) ASSERT_TRUE(QDir(path(root(n))).removeRecursively());
+    for (int n = 0; n <= int(steps.size()); ++n) ASSERT_TRUE(QDir(path(root(n))).removeRecursively());
   }
 }
 
@@ -638,29 +652,12 @@ TEST_P(OwnFiles, AStartCutAtAnyStepIsFinishedByTheNext) {
   expected << "points";
   expected.sort();
   auto start = [&](int n) { rt::removeLeftovers(path(root(n) + "points")); };
-  prepare(0);
-  std::vector<std::string> steps;
-  {
-    settings_test::TemporaryFolder tmp(path(root(0) + "tmp"));
-    steps = stepsOf([&] { start(0); });
-  }
-  ASSERT_EQ(listed(filesLeft(0)), listed(expected));
-  const int count = int(steps.size());
-  for (int n = 1; n <= count; ++n) prepare(n);
-  if (HasFatalFailure()) return;
-  const std::vector<bool> killed = cutAtEachStep(count, [&](int n) {
-    qputenv("TMPDIR", QFile::encodeName(path(root(n) + "tmp")));
-    start(n);
-  });
-  for (int n = 1; n <= count; ++n) {
-    SCOPED_TRACE("killed at step " + std::to_string(n) + " (" + steps[size_t(n - 1)] + ")");
-    EXPECT_TRUE(killed[size_t(n)]);
-    settings_test::TemporaryFolder tmp(path(root(n) + "tmp"));
+  cutAtEachStepOf(prepare, start, [&](int n) {
     start(n);  // the next start
     EXPECT_EQ(listed(filesLeft(n)), listed(expected));
     EXPECT_EQ(listed(changed(below(n, operators))), "");
-    if (HasFailure()) return;
-  }
+  });
+  EXPECT_EQ(listed(filesLeft(0)), listed(expected));
   EXPECT_EQ(listed(marksLeft()), "");
 }
 
