@@ -167,6 +167,19 @@ class OwnFiles : public SettingsFolder, public ::testing::WithParamInterface<Fs>
       if (!QFileInfo::exists(path(it.key())) || bytes(path(it.key())) != it.value()) out << it.key();
     return out;
   }
+  // Restores data/usb/points (a backup whose station is named 备份) through the window, with files
+  // of the operator's under `operators`: told done, the backup's content in, those files as they
+  // were.
+  void restoreBeside(w_backup* w, const QMap<QString, QByteArray>& operators) {
+    writeFiles(operators);
+    ui->openFiles = {path("data/usb/points")};
+    ui->expect("恢复数据库", kConfirm, 1);
+    ui->expect("恢复数据库", kRestored);
+    testsupport::Driver(w).click("cb_2");
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(changed(operators).join(' ').toStdString(), "");
+    EXPECT_EQ(committed("select name from xtcs"), "备份");
+  }
   QStringList filesIn(const QString& folder) {
     return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
   }
@@ -264,14 +277,7 @@ TEST_P(OwnFiles, ABackupAndARestoreAreWholeAndKeepTheOperatorsFiles) {
       {"data/points.restore-journal", "交班日志\n"}, {"data/points.restore-wal", "wal 笔记"},
       {"data/points.restore-shm", "共享"},           {"data/points_20261212103000.part", "十二月报表"},
   };
-  writeFiles(operators);
-  ui->openFiles = {path("data/usb/points")};
-  ui->expect("恢复数据库", kConfirm, 1);
-  ui->expect("恢复数据库", kRestored);
-  testsupport::Driver(w).click("cb_2");
-  EXPECT_TRUE(ui->allShown());
-  EXPECT_EQ(changed(operators), QStringList());
-  EXPECT_EQ(committed("select name from xtcs"), "备份");
+  restoreBeside(w, operators);
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
   // the replaced content kept under the next free name
   EXPECT_EQ(valueIn(path("data/points_20261212103000.1"), "select name from xtcs"), "恢复前");
@@ -308,14 +314,7 @@ TEST_P(OwnFiles, ARestoreKeepsAnOperatorsFileUnderAnyOneOfItsNames) {
     SCOPED_TRACE(name);
     sql("update xtcs set name = '恢复前'");
     const QMap<QString, QByteArray> operators = {{QString("data/") + name, "交班日志\n"}};
-    writeFiles(operators);
-    ui->openFiles = {path("data/usb/points")};
-    ui->expect("恢复数据库", kConfirm, 1);
-    ui->expect("恢复数据库", kRestored);
-    testsupport::Driver(w).click("cb_2");
-    EXPECT_TRUE(ui->allShown());
-    EXPECT_EQ(listed(changed(operators)), "");
-    EXPECT_EQ(committed("select name from xtcs"), "备份");
+    restoreBeside(w, operators);
     QStringList expected = {"points", "points_20261212103000", name};
     expected.sort();
     EXPECT_EQ(listed(filesIn("data")), listed(expected));
