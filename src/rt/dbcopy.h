@@ -13,17 +13,29 @@ class Transaction;
 // What a database-file operation came to.
 struct DbResult {
   // What a failure was about, where the operator is told more than the failure text. The last
-  // three are about a file read (`file`): it cannot be read (`err` says why where known), it is
+  // five are about a file read (`file`): it cannot be read (`err` says why where known), it is
   // damaged or was being written while read, it is no database of this system (a caller's
-  // check).
-  enum class Cause { Other, TargetIsDatabase, ScratchNotWritten, NameTaken, DiskFull, Unreadable, Damaged, NotOurs };
+  // check), its committed content is not all in it: part lies in its WAL log beside it, or a
+  // writer that ended mid-transaction left a hot journal beside it.
+  enum class Cause {
+    Other,
+    TargetIsDatabase,
+    ScratchNotWritten,
+    NameTaken,
+    DiskFull,
+    Unreadable,
+    Damaged,
+    NotOurs,
+    LogBeside,
+    HotJournal
+  };
   bool ok = true;
   int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
   QString text;  // why, for logs and tests; the operator is shown the caller's own text
   Cause cause = Cause::Other;
   int err = 0;               // the errno of a failed file call
   QString file = QString();  // NameTaken: the file of someone else's in the copy's way; DiskFull: the file not
-                             // written; Unreadable, Damaged, NotOurs: the file read
+                             // written; Unreadable ... HotJournal: the file read
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }
@@ -48,7 +60,8 @@ DbResult writeCopy(Transaction& from, const QString& target);
 // that waits up to `busyMs` for another station.
 DbResult writeCopy(const QString& source, const QString& target, int busyMs);
 // The same, read from a file the program did not make (a backup the operator chose) alone, as
-// openAlone reads it: nothing beside it is opened, made, written or removed. The target is a
+// openAlone reads it: nothing beside it is opened, made, written or removed. The caller holds
+// the file at one committed state meanwhile (ReadHold). The target is a
 // new file the caller goes on using, held in `held`: a file that has the name meanwhile stays,
 // and the copy fails (NameTaken). A file that could not be read is told as such (Unreadable,
 // or Damaged when what was read is no whole database) with its name.

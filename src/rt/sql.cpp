@@ -804,6 +804,8 @@ int openAlone(const QString& path, sqlite3** db) {
   return sqlite3_open_v2(uri.constData(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
 }
 
+int Transaction::systemErrno() const { return db_ ? sqlite3_system_errno(db_) : 0; }
+
 long Transaction::ConnectAlone(const QString& path) {
   if (db_) Disconnect();
   if (!QFileInfo(path).isFile()) {

@@ -126,6 +126,8 @@ class Transaction {
   int busyTimeout() const { return busyTimeoutMs_; }
   // The last statement failed because another station held the database.
   bool busy() const;
+  // The errno of the connection's last failed file call (0: none known).
+  int systemErrno() const;
   static QString busyText();
   // The open database file cannot be written.
   bool readOnly() const;

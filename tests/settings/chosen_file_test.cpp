@@ -4,17 +4,26 @@
 // file another program writes while it is read is refused for what it is.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "rt/readhold.h"
+#include "rt/workfiles.h"
 #include "settings/settings_fixture.h"
+#include "support/file_faults.h"
+#include "support/no_unnamed_files.h"
 #include "varnel/settings/w_backup.h"
 
 using settings_test::SettingsFolder;
@@ -23,6 +32,23 @@ namespace {
 
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
+const QString kFailed = QStringLiteral("恢复数据库文件失败!");
+
+// The reason a restore gives for the chosen file, after the failure text.
+QString refusal(const QString& why) { return kFailed + "\r\r" + why; }
+QString damaged(const QString& file) {
+  return refusal("文件 " + QDir::toNativeSeparators(file) + " 已损坏，或读取时正被其他程序写入，不能用它恢复！");
+}
+QString logBeside(const QString& file) {
+  const QString f = QDir::toNativeSeparators(file);
+  return refusal("文件 " + f + " 已保存的数据有一部分还在它旁边的日志文件 " + f +
+                 "-wal 中，不能单独用它恢复！请先关闭正在使用它的程序。");
+}
+QString hotJournal(const QString& file) {
+  const QString f = QDir::toNativeSeparators(file);
+  return refusal("文件 " + f + " 上次写入时被中断，未完成的修改还要用它旁边的日志文件 " + f +
+                 "-journal 撤销，不能用它恢复！");
+}
 
 // While it lives, every file SQLite opens is noted (by the name it opens it under), and its
 // `nth` open of `file` runs `before` first: another program at work on the file just then.
@@ -93,10 +119,10 @@ class ChosenFile : public SettingsFolder {
     ASSERT_EQ(files(kUsb), "points");
     ASSERT_EQ(bytes(path(kUsb + "/points")).mid(18, 2), wal ? QByteArray("\2\2") : QByteArray("\1\1"));
   }
-  // Restores from usb/points through 数据恢复, the database's merchant changed first.
-  void restore(const QString& told) {
+  // Restores from usb/points (or `file`) through 数据恢复, the database's merchant changed first.
+  void restore(const QString& told, const QString& file = QString()) {
     sql("update xtcs set name = '恢复前'");
-    ui->openFiles = {path(kUsb + "/points")};
+    ui->openFiles = {file.isEmpty() ? path(kUsb + "/points") : file};
     ui->expect("恢复数据库", kConfirm, 1);
     ui->expect("恢复数据库", told);
     w->cb_2->click();
@@ -155,8 +181,9 @@ const char* nameOf(Content content) {
 
 // A restore from a file with files of the operator's beside it under SQLite's names for its
 // journals, each alone and all together, each with every kind of content, the file's header
-// saying WAL or not: the restore is whole and said to be, SQLite opens nothing beside the file,
-// and nothing beside it is changed, made or removed.
+// saying WAL or not: the restore is whole and said to be (but from a WAL file beside bytes that
+// begin as SQLite's log: refused, its log may hold commits), SQLite opens nothing beside the
+// file, and nothing beside it is changed, made or removed.
 TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
   const QStringList all = {"-journal", "-wal", "-shm"};
   for (const bool wal : {false, true}) {
@@ -179,12 +206,14 @@ TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
           ASSERT_EQ(f.write(it.value()), it.value().size());
         }
+        // SQLite's log beside a WAL file holds commits that are not in the file: refused
+        const bool log = wal && names.contains("-wal") && content == Content::SqliteMagic;
         {
           SqliteOpens opens;
-          restore(kRestored);
-          EXPECT_EQ(opens.in(path(kUsb)), "points");
+          restore(log ? logBeside(path(kUsb + "/points")) : kRestored);
+          EXPECT_EQ(opens.in(path(kUsb)), log ? "" : "points");
         }
-        EXPECT_EQ(merchant(), "备份");
+        EXPECT_EQ(merchant(), log ? "恢复前" : "备份");
         QStringList expected = operators.keys();
         expected << "points";
         expected.sort();
@@ -225,4 +254,326 @@ TEST_F(ChosenFile, AFileWrittenWhileTheCopyReadsItIsRefusedAsDamaged) {
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
   EXPECT_EQ(files("data"), "points");
   EXPECT_EQ(files(kUsb), "points");
+}
+
+namespace {
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Another program on the chosen file, in a process of its own: `work` runs there on a
+// connection of its own; the parent goes on once `work` called ready(), and the process ends
+// when `work` returns, or at once when it kills itself (a writer cut short).
+class OtherProgram {
+ public:
+  OtherProgram(const QString& file, std::function<void(sqlite3*, const std::function<void()>& ready)> work) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      ::signal(SIGUSR1, [](int) { stopped = 1; });
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        ::_exit(2);
+      work(db, [&] {
+        const char one = 1;
+        (void)!::write(fds[1], &one, 1);
+      });
+      sqlite3_close_v2(db);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char one = 0;
+    ready_ = ::read(fds[0], &one, 1) == 1;
+    ::close(fds[0]);
+  }
+  ~OtherProgram() { finish(); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  // Whether it reached ready().
+  bool ready() const { return ready_; }
+  // Asks it to stop (stopped() turns true there) and waits for it; how it ended.
+  int finish() {
+    if (pid_ <= 0) return status_;
+    ::kill(pid_, SIGUSR1);
+    ::waitpid(pid_, &status_, 0);
+    pid_ = 0;
+    return status_;
+  }
+  static inline volatile std::sig_atomic_t stopped = 0;
+
+ private:
+  pid_t pid_ = 0;
+  int status_ = -1;
+  bool ready_ = false;
+};
+
+}  // namespace
+
+// A commit made while the copy reads the chosen file: the file's lock holds it off, and the
+// restore takes the state before it; where the disk gives no locks, the commit goes in and the
+// file, found changed after the copy, is refused. Never a state the file never had.
+TEST_F(ChosenFile, ACommitWhileTheCopyReadsIsHeldOffOrTheFileRefused) {
+  const struct {
+    const char* name;
+    bool locks;
+    int commit;  // what the other program's COMMIT gives
+  } cases[] = {{"the file's lock", true, SQLITE_BUSY}, {"a disk without locks", false, SQLITE_OK}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path(kUsb + "/points"));
+    makeBackup(false);
+    if (HasFatalFailure()) return;
+    const QString chosen = path(kUsb + "/points");
+    rt::setReadLocks(c.locks);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(chosen).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    int commit = -1;
+    {
+      // the check's open is the first, the copy's the second
+      SqliteOpens opens(chosen, 2, [&] {
+        exec(other, "BEGIN IMMEDIATE");
+        exec(other, "update xtcs set name = '写入中'");
+        commit = exec(other, "COMMIT");
+        if (commit != SQLITE_OK) exec(other, "ROLLBACK");
+      });
+      restore(c.locks ? kRestored : damaged(chosen));
+    }
+    sqlite3_close_v2(other);
+    EXPECT_EQ(commit, c.commit);
+    EXPECT_EQ(merchant(), c.locks ? "备份" : "恢复前");
+    EXPECT_EQ(committed("pragma integrity_check"), "ok");
+    EXPECT_EQ(files("data").substr(0, 7), "points ") << files("data");
+    EXPECT_EQ(files(kUsb), "points");
+  }
+}
+
+// A program that holds the chosen file to commit is waited for as another station is: the
+// restore goes on with its commit once it lets go, and says busy when it holds on past the wait.
+TEST_F(ChosenFile, AProgramCommittingToTheChosenFileIsWaitedForThenBusy) {
+  makeBackup(false);
+  if (HasFatalFailure()) return;
+  const QString chosen = path(kUsb + "/points");
+  for (const int holdMs : {300, 8000}) {
+    SCOPED_TRACE(holdMs);
+    OtherProgram writer(chosen, [holdMs](sqlite3* db, const std::function<void()>& ready) {
+      exec(db, "BEGIN EXCLUSIVE");
+      exec(db, "update xtcs set name = '其他程序'");
+      ready();
+      for (int waited = 0; waited < holdMs && !OtherProgram::stopped; waited += 10) ::usleep(10000);
+      exec(db, "COMMIT");
+    });
+    ASSERT_TRUE(writer.ready());
+    restore(holdMs < 5000 ? kRestored : refusal(rt::Transaction::busyText()));
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(merchant(), holdMs < 5000 ? "其他程序" : "恢复前");
+    EXPECT_EQ(files(kUsb), "points");
+  }
+}
+
+// A chosen file whose committed content is not all in it: a WAL file with its log beside it, a
+// file beside the hot journal of a writer killed mid-transaction. Refused with the reason, the
+// file named; SQLite opens nothing there; the database and every file there stay as they were.
+TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
+  const struct {
+    const char* name;
+    bool wal;
+    const char* left;  // what the writer leaves beside the file
+    std::function<void(sqlite3*)> work;
+  } cases[] = {
+      {"WAL log beside", true, "points points-shm points-wal",
+       [](sqlite3* db) {
+         exec(db, "PRAGMA wal_autocheckpoint = 0");
+         exec(db, "create table t(v)");
+         for (int i = 0; i < 40; ++i) exec(db, "insert into t values(randomblob(100))");
+         exec(db, "update xtcs set name = '日志中'");
+       }},
+      {"hot journal", false, "points points-journal",
+       [](sqlite3* db) {
+         exec(db, "create table t(v)");
+         exec(db,
+              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
+              "insert into t select randomblob(3000) from n");
+         exec(db, "PRAGMA cache_size = 10");
+         exec(db, "BEGIN");
+         exec(db, "update xtcs set name = '一半'");
+         // more pages than the cache holds: part of the change goes into the file
+         exec(db, "update t set v = zeroblob(3000)");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+    makeBackup(c.wal);
+    if (HasFatalFailure()) return;
+    const QString chosen = path(kUsb + "/points");
+    {
+      // the writer is killed at the end of its work: what it left stays as it left it
+      OtherProgram writer(chosen, [&](sqlite3* db, const std::function<void()>&) {
+        c.work(db);
+        ::raise(SIGKILL);
+      });
+      writer.finish();
+    }
+    ASSERT_EQ(files(kUsb), c.left);
+    QMap<QString, QByteArray> beside;
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
+    {
+      SqliteOpens opens;
+      restore(c.wal ? logBeside(chosen) : hotJournal(chosen));
+      EXPECT_EQ(opens.in(path(kUsb)), "");
+    }
+    EXPECT_EQ(merchant(), "恢复前");
+    EXPECT_EQ(files("data"), "points");
+    for (auto it = beside.begin(); it != beside.end(); ++it)
+      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+    EXPECT_EQ(files(kUsb), c.left);
+  }
+}
+
+// A program committing to the chosen file in a tight loop, with no wait, against restores
+// through the window, on the machine's file system and on FUSE: every restore told done holds
+// one committed state of the file (its two counters, some 1,500 pages apart, alike), every
+// refusal says why; once the program stops, the same file goes in with its last commit.
+TEST_F(ChosenFile, ARestoreAgainstAFreeRunningWriterTakesOneCommittedState) {
+  for (const bool fuse : {false, true}) {
+    SCOPED_TRACE(fuse ? "bindfs" : "the machine's file system");
+    std::optional<testsupport::BindfsFolder> bindfs;
+    QString folder = kUsb;
+    if (fuse) {
+      QDir(dir.path()).mkpath("stick-src");
+      QDir(dir.path()).mkpath("stick");
+      bindfs.emplace(path("stick-src"), path("stick"));
+      if (!bindfs->mounted()) {
+        std::printf("no restore from FUSE here: %s\n", qPrintable(bindfs->why));
+        continue;
+      }
+      folder = "stick";
+    }
+    const QString chosen = path(folder + "/points");
+    QFile::remove(chosen);
+    ASSERT_TRUE(QFile::copy(path("data/points"), chosen));
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(QFile::encodeName(chosen).constData(), &db), SQLITE_OK);
+      EXPECT_EQ(exec(db,
+                     "PRAGMA journal_mode = DELETE; update xtcs set name = '备份';"
+                     "drop table if exists near; drop table if exists filler; drop table if exists far;"
+                     "create table near(v integer); insert into near values(0);"
+                     "create table filler(b); with recursive n(i) as (select 1 union all select i + 1 from n "
+                     "where i < 1500) insert into filler select randomblob(4000) from n;"
+                     "create table far(v integer); insert into far values(0);"),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    OtherProgram writer(chosen, [](sqlite3* db, const std::function<void()>& ready) {
+      // a commit held off fails at once and is tried again
+      for (long commits = 0; !OtherProgram::stopped;) {
+        if (exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) continue;
+        exec(db, "update near set v = v + 1");
+        exec(db, "update far set v = v + 1");
+        if (exec(db, "COMMIT") != SQLITE_OK) exec(db, "ROLLBACK");
+        else if (++commits == 1) ready();
+      }
+    });
+    ASSERT_TRUE(writer.ready());
+    ui->setLenient(true);
+    int restored = 0;
+    for (int i = 0; i < 8; ++i) {
+      sql("update xtcs set name = '恢复前'");
+      ui->shown.clear();
+      ui->openFiles = {chosen};
+      w->cb_2->click();
+      const QString told = ui->shown.empty() ? QString() : ui->shown.back().text;
+      if (told == kRestored) {
+        ++restored;
+        EXPECT_EQ(committed("select (select v from near) || ' ' || (select v from far)"),
+                  committed("select (select v from near) || ' ' || (select v from near)"));
+        EXPECT_EQ(merchant(), "备份");
+      } else {
+        EXPECT_TRUE(told == damaged(chosen) || told == refusal(rt::Transaction::busyText())) << told.toStdString();
+        EXPECT_EQ(merchant(), "恢复前");
+      }
+    }
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_GT(restored, 0);
+    ui->setLenient(false);
+    restore(kRestored, chosen);
+    const QString last = committed("select v from near");
+    EXPECT_NE(last, "0");
+    EXPECT_EQ(committed("select v from far"), last);
+    EXPECT_EQ(valueIn(chosen, "select v from far"), last);
+    EXPECT_EQ(files(folder), "points");
+  }
+}
+
+namespace {
+// The n-th time a copy gives its work file its name, `plant` runs first: another program takes
+// the name just then.
+int g_renames = 0;
+int g_plantAt = 0;
+std::function<void()>* g_plant = nullptr;
+void plantAtRename(const char* call) {
+  if (std::strcmp(call, "rename work") == 0 && ++g_renames == g_plantAt) (*g_plant)();
+}
+}  // namespace
+
+// Names a restore works under, taken by another between its choice of the name and its use:
+// the incoming copy's (an operator's file: it stays, the copy takes the next name) and the kept
+// copy's (another station's restore kept its copy there: it stays, this restore keeps its own
+// under the next free name). The restore is whole either way.
+TEST_F(ChosenFile, ANameTakenMeanwhileStaysAndTheRestoreTakesTheNext) {
+  makeBackup(false);
+  if (HasFatalFailure()) return;
+  const QString stamp = rt::Now().toString("yyyyMMddhhmmss");
+  const struct {
+    const char* name;
+    int at;             // the copy whose rename it precedes: the incoming one, the kept one
+    const char* taken;  // the name taken
+    const char* kept;   // where this restore keeps what it replaced
+  } cases[] = {{"the incoming copy's name", 1, "points.restore", ""}, {"the kept copy's name", 2, "", ".1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& name : QDir(path("data")).entryList(QDir::Files))
+      if (name != "points") QFile::remove(path("data/" + name));
+    const QString taken = path("data/" + (*c.taken ? QString(c.taken) : "points_" + stamp));
+    // another station's kept copy is a database; an operator's file is any
+    const QByteArray theirs = *c.taken ? QByteArray("恢复说明\n") : bytes(path(kUsb + "/points"));
+    std::function<void()> plant = [&] {
+      QFile f(taken);
+      ASSERT_TRUE(f.open(QIODevice::NewOnly));
+      f.write(theirs);
+    };
+    g_renames = 0;
+    g_plantAt = c.at;
+    g_plant = &plant;
+    rt::setStepHook(plantAtRename);
+    restore(kRestored);
+    rt::setStepHook(nullptr);
+    EXPECT_EQ(merchant(), "备份");
+    EXPECT_EQ(bytes(taken), theirs);
+    const QString kept = path("data/points_" + stamp + c.kept);
+    EXPECT_EQ(valueIn(kept, "select name from xtcs"), "恢复前");
+    QStringList expected = {"points", QFileInfo(taken).fileName(), QFileInfo(kept).fileName()};
+    expected.sort();
+    EXPECT_EQ(files("data"), expected.join(' ').toStdString());
+  }
+}
+
+// The chosen file cannot be read when the copy opens it (its rights taken away after its
+// check): the restore says which file and why.
+TEST_F(ChosenFile, AFileThatCannotBeReadDuringTheCopyIsToldWithItsReason) {
+  makeBackup(false);
+  if (HasFatalFailure()) return;
+  const QString chosen = path(kUsb + "/points");
+  testsupport::PermissionBitsHold bits;
+  {
+    SqliteOpens opens(chosen, 2, [&] { QFile::setPermissions(chosen, QFileDevice::WriteOwner); });
+    restore(refusal("文件 " + QDir::toNativeSeparators(chosen) + " 无法读取，没有读取该文件的权限！"));
+  }
+  QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(merchant(), "恢复前");
+  EXPECT_EQ(files("data"), "points");
 }

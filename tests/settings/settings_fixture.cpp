@@ -1,5 +1,6 @@
 #include "settings/settings_fixture.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -25,6 +26,23 @@ void SettingsFolder::breakSettingsFile() {
 QByteArray SettingsFolder::bytes(const QString& file) {
   QFile f(file);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString SettingsFolder::valueIn(const QString& file, const QString& query) {
+  sqlite3* db = nullptr;
+  QString out = "<error>";
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+      const int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      else if (rc == SQLITE_DONE) out.clear();
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(db);
+  return out;
 }
 
 std::uintmax_t SettingsFolder::fileId(const QString& file) {

@@ -9,6 +9,7 @@
 #include "rt/dw/print.h"
 #include "rt/dbcopy.h"
 #include "rt/environment.h"
+#include "rt/readhold.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -36,6 +37,7 @@ void restoreSeams() {
   rt::setUnnamedFiles(true);
   rt::setRefusingRenames(true);
   rt::setStepHook(nullptr);
+  rt::setReadLocks(true);
 }
 
 namespace {

@@ -36,7 +36,7 @@ rt::DbResult readFailure(const QString& path, rt::Transaction& t) {
     case SQLITE_CORRUPT:
       return unusable(path, rt::DbResult::Cause::Damaged, t.SQLErrText);
     default:
-      return unusable(path, rt::DbResult::Cause::Unreadable, t.SQLErrText, sqlite3_system_errno(t.handle()));
+      return unusable(path, rt::DbResult::Cause::Unreadable, t.SQLErrText, t.systemErrno());
   }
 }
 }  // namespace
@@ -62,8 +62,7 @@ rt::DbResult checkDatabaseFile(const QString& path) {
       return unusable(path, rt::DbResult::Cause::NotOurs, why);
     case DbFault::Damaged:
       // a read that failed on the way is no verdict on the content
-      if (const int err = sqlite3_system_errno(t.handle()))
-        return unusable(path, rt::DbResult::Cause::Unreadable, why, err);
+      if (const int err = t.systemErrno()) return unusable(path, rt::DbResult::Cause::Unreadable, why, err);
       return unusable(path, rt::DbResult::Cause::Damaged, why);
     case DbFault::Busy:
       break;
@@ -150,6 +149,12 @@ QString copyFailureReason(const rt::DbResult& r) {
       return "文件 " + file + " 已损坏，或读取时正被其他程序写入，不能用它恢复！";
     case rt::DbResult::Cause::NotOurs:
       return "文件 " + file + " 不是本系统的数据库文件！";
+    case rt::DbResult::Cause::LogBeside:
+      return "文件 " + file + " 已保存的数据有一部分还在它旁边的日志文件 " + file +
+             "-wal 中，不能单独用它恢复！请先关闭正在使用它的程序。";
+    case rt::DbResult::Cause::HotJournal:
+      return "文件 " + file + " 上次写入时被中断，未完成的修改还要用它旁边的日志文件 " + file +
+             "-journal 撤销，不能用它恢复！";
     case rt::DbResult::Cause::Other:
       break;
   }

@@ -5,6 +5,7 @@
 #include "platform/winapi/winapi.h"
 #include "rt/dbcopy.h"
 #include "rt/paths.h"
+#include "rt/readhold.h"
 #include "rt/sql.h"
 #include "rt/ui.h"
 #include "rt/values.h"
@@ -69,10 +70,14 @@ namespace {
 // step holds the database) and checked again there; then, under one hold of the database,
 // the current content is kept beside it and the copy goes into the open database through
 // SQLite, whose locks order it against every station. The chosen file is not the program's:
-// it is read alone, and nothing beside it is touched, whatever its name.
+// it is read alone, and nothing beside it is touched, whatever its name; its check and its copy
+// read one committed state of it, or it is refused.
 rt::DbResult restoreFrom(const QString& source, const QString& database) {
   if (rt::sameFile(source, database)) return rt::DbResult::failure(0, "the file is the database");
-  rt::DbResult r = settings::checkDatabaseFile(source);
+  rt::ReadHold chosen;
+  rt::DbResult r = chosen.begin(source, settings::kBusyMs);
+  if (!r.ok) return r;
+  r = settings::checkDatabaseFile(source);
   if (!r.ok) return r;
   // the incoming copy under a name no file has, nor the files SQLite keeps beside it (it would
   // take an operator's file there for its own); held while the restore uses it, so that another
@@ -87,10 +92,13 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
     if (r.cause != rt::DbResult::Cause::NameTaken) break;
   }
   if (held.fd() < 0) return r.ok ? rt::DbResult::failure(0, "no free name beside " + database) : r;
-  r = rt::useRollbackJournal(incoming);
-  // read with no lock, the file passed its check: a copy that fails it was read while another
-  // program wrote the file
-  if (rt::DbResult copy = settings::checkDatabaseFile(incoming); !copy.ok) {
+  // what was read is one committed state only when the file is as it was before
+  r = chosen.unchanged();
+  chosen.release();
+  if (r.ok) r = rt::useRollbackJournal(incoming);
+  // the file passed its check: a copy that fails it was read while another program wrote the
+  // file (where no lock keeps writers off)
+  if (rt::DbResult copy = settings::checkDatabaseFile(incoming); r.ok && !copy.ok) {
     if (copy.cause != rt::DbResult::Cause::Unreadable) {
       copy.cause = rt::DbResult::Cause::Damaged;
       copy.file = source;
