@@ -641,3 +641,68 @@ TEST_F(MainWin, TheBirthdayLineCountsOnlyAListMadeToday) {
   // the weight a birthday gave stays
   EXPECT_EQ(indicator(w), (nobody + " image\\cake1.gif 600").toStdString());
 }
+
+// A station open since yesterday whose start made the list but could not count it: after
+// midnight that list is yesterday's, and nothing counted from it shows, neither by a refresh
+// that refills nothing nor by one whose refill fails. The first refill of the new day counts
+// today's list.
+TEST_F(MainWin, AfterMidnightYesterdaysListCountsNothing) {
+  sql("UPDATE xtcs SET jdbz = '7'");
+  const QDateTime yesterday(QDate(2026, 12, 11), QTime(10, 30, 0)), pastMidnight(QDate(2026, 12, 12), QTime(0, 0, 5));
+  const auto indicator = [](class main* w) {
+    return (w->st_12->text() + " " + w->p_9->pictureName() + " " + QString::number(w->st_12->font().weight()))
+        .toStdString();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> signal;
+    const char* told;  // the failure the refresh tells
+  } refreshes[] = {
+      {"a chosen range, which refills nothing", [] { rt::message().StringParm = "select_date_ok"; }, nullptr},
+      {"a sale whose refill fails",
+       [this] {
+         sql("CREATE TRIGGER no_list BEFORE INSERT ON shengri_tmp BEGIN SELECT RAISE(ABORT, 'not listed'); END");
+         g_message = "sell_ok";
+       },
+       "not listed"},
+  };
+  for (const auto& r : refreshes) {
+    SCOPED_TRACE(r.what);
+    testsupport::closeAllWindows();
+    sql("DELETE FROM sell_user");
+    // a birthday yesterday, another three days from today
+    addCustomer("000001", 0, "1", "0", "1980-12-11 00:00:00", "2026-12-11 00:00:00");
+    addCustomer("000002", 0, "1", "0", "1980-12-15 00:00:00", "2026-12-15 00:00:00");
+    rt::setClock(yesterday);
+    testsupport::OtherStation other(path("data/points"));
+    class main* w = nullptr;
+    {
+      // the first statement after the refill's commit: the list is made, its count not read
+      testsupport::HeldFrom held(other, "PRAGMA data_version");
+      w = openMain();
+      EXPECT_TRUE(held.took());
+      other.release();
+    }
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ui->shown.empty());
+    ASSERT_EQ(w->st_12->text(), "");
+    // what that list would say
+    ASSERT_EQ(scalar("select count(*) || '/' || sum(syts = 0) from shengri_tmp"), "2/1");
+
+    rt::setClock(pastMidnight);
+    if (r.told) ui->expect("数据库错误", r.told);
+    r.signal();
+    w->onTimer();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(indicator(w), " image\\cake1.gif 400");
+    EXPECT_EQ(testsupport::inkOf(w->st_12).pixels, 0);
+    EXPECT_EQ(scalar("select count(*) from shengri_tmp"), "2");  // still yesterday's
+
+    // the first refill of the day
+    sql("DROP TRIGGER IF EXISTS no_list");
+    g_message = "sell_ok";
+    w->onTimer();
+    EXPECT_EQ(indicator(w), "1人 今日无 image\\dcake.gif 600");
+    ui->shown.clear();
+  }
+}
