@@ -91,6 +91,35 @@ int createSeeded(const QString& path, const QByteArray& seed);
 QString newScratchName();
 // The step hook, before a file call.
 void step(const char* call);
+
+// Where the last failure of this thread's createSeeded, renameNoReplace or HeldFile::create lay
+// when it was not in the file asked for: the folder of marks would not take a mark (or is not
+// the user's own, or others may write it), or a file in the way could not be read or removed.
+struct Fault {
+  enum class Place { None, Marks, MarksNotOwn, InTheWay };
+  Place place = Place::None;
+  int err = 0;   // the errno of the failed call
+  QString file;  // the folder of marks, or the file in the way
+};
+Fault lastFault();
 }  // namespace workfiles
+
+// Marks written by hand, and the machine that marks are made and judged on. For tests.
+namespace testing {
+// A process that makes marks: its machine's host name, boot and id, its number and when it
+// started (clock ticks since the boot).
+struct Maker {
+  QByteArray host, boot, machine;
+  qint64 pid = 0, started = 0;
+};
+// This process, as its marks name it.
+Maker thisProcess();
+// Writes a mark of `maker` on the name `path` into the folder of marks as a copy does (in the
+// earlier form, without the machine's id, when `machine` is empty); false when it could not.
+bool writeMark(const Maker& maker, const QString& path);
+// The host name and machine id that marks are made and judged with; empty: the machine's.
+void setHostName(const QByteArray& name);
+void setMachineId(const QByteArray& id);
+}  // namespace testing
 
 }  // namespace rt

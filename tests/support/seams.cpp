@@ -36,6 +36,8 @@ void restoreSeams() {
   rt::setUnnamedFiles(true);
   rt::setRefusingRenames(true);
   rt::setStepHook(nullptr);
+  rt::testing::setHostName(QByteArray());
+  rt::testing::setMachineId(QByteArray());
 }
 
 namespace {
