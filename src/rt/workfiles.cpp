@@ -424,7 +424,8 @@ bool removeChecked(int fd, const QString& path) {
   QByteArray moved;
   for (int tries = 0;; ++tries) {
     moved = QFile::encodeName(path + ".gone-" + randomPart());
-    if (markedOnly && !proof.make(QFile::decodeName(moved))) return false;
+    if (!markedOnly) proof.drop();  // the claim's road marks each name it tries
+    else if (!proof.make(QFile::decodeName(moved))) return false;
     step("move aside");
     if (renameMarked(name, moved, proof)) break;
     if (errno != EEXIST || tries == 100) return false;

@@ -782,9 +782,15 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
     }
     struct stat st = {};
     ASSERT_EQ(::stat(marks.constData(), &st), 0);
-    if (folder == Own) EXPECT_EQ(st.st_mode & 07777, 0700u);
-    if (folder == OpenToOthers) ASSERT_EQ(::chmod(marks.constData(), 0777), 0);
-    if (folder == Others) ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+    if (folder == Own) {
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    if (folder == OpenToOthers) {
+      ASSERT_EQ(::chmod(marks.constData(), 0777), 0);
+    }
+    if (folder == Others) {
+      ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+    }
     rt::removeLeftoversOf(path("data/usb/points.part"));
     for (const int fd : held) ::close(fd);
     const QStringList marked = markedNames();
@@ -918,7 +924,9 @@ TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
     if (c.fault == Shut || c.fault == OpenToOthers || c.fault == Others) {
       ASSERT_TRUE(QDir().mkpath(rt::markFolder()));
       ASSERT_EQ(::chmod(marks.constData(), c.fault == Shut ? 0500 : c.fault == OpenToOthers ? 0777 : 0700), 0);
-      if (c.fault == Others) ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+      if (c.fault == Others) {
+        ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+      }
     }
     const QString told =
         "\r\r无法在文件夹 " + QDir::toNativeSeparators(rt::markFolder()) + " 中记录正在写入的文件，" + c.why;
@@ -990,7 +998,9 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
       ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0600), 0);
       ASSERT_EQ(::chown(QFile::encodeName(work).constData(), 65534, 65534), 0);
     }
-    if (c.way == MarkedClaim) ASSERT_TRUE(rt::testing::writeMark(ended, work));
+    if (c.way == MarkedClaim) {
+      ASSERT_TRUE(rt::testing::writeMark(ended, work));
+    }
     {
       std::optional<testsupport::PermissionBitsHold> bits;
       std::optional<testsupport::FailingRename> renames;
