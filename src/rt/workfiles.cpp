@@ -722,23 +722,25 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
     // what is ours and cannot be removed stops the copy at once, named
     auto notRemoved = [&] {
       const int e = errno;
-      ::close(fd);
       if (t_fault.place == workfiles::Fault::Place::None) setFault(workfiles::Fault::Place::InTheWay, e, path);
       errno = t_fault.err;
       return false;
     };
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && holdsDatabase(fd)) {
-      if (!removeWork(fd, path, true)) return notRemoved();
+      if (!removeWork(fd, path, true)) {
+        closeKeepingErrno(fd);
+        return notRemoved();
+      }
     } else if (regular && unwritten(fd)) {
       const MarksOf marks = marksOf(path);
       if (marks.running) {
         // named in a moment
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       } else if (!marks.ended.empty()) {
+        ::close(fd);
         for (const MarkRead& m : marks.ended)
           if (!settleMark(m)) return notRemoved();
-        ::close(fd);
         continue;
       } else {
         const bool same = emptyBefore > 0 && st.st_dev == empty.st_dev && st.st_ino == empty.st_ino;
