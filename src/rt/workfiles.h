@@ -29,7 +29,9 @@ class HeldFile {
   // the empty file a mark of an ended station names) is replaced. False with errno set:
   // EWOULDBLOCK when a running station still holds it, EEXIST when a file with other content
   // has the name (an empty one too, when no mark names it and it stays empty and not held for
-  // half a second: it stays), else why it could not be made; nothing of it is left then.
+  // half a second: it stays), else why it could not be made; nothing of it is left then. A file
+  // in the way that cannot be read, or a leftover of a copy's that cannot be removed (it keeps
+  // its mark), ends it at once: workfiles::lastFault() names that file.
   bool create(const QString& path, const QByteArray& seed);
   // Takes over `fd`, an open file that this object now holds, when it still names `path`.
   bool adopt(int fd, const QString& path);

@@ -256,6 +256,13 @@ QStringList markedNames() {
   return out;
 }
 
+// A maker of marks that has ended: a process before this one under this process's number.
+rt::testing::Maker endedMaker() {
+  rt::testing::Maker maker = rt::testing::thisProcess();
+  ++maker.started;
+  return maker;
+}
+
 // When the process `pid` started (its start time in clock ticks since the boot); 0 when unknown.
 qint64 startTimeOf(pid_t pid) {
   QFile stat(QString("/proc/%1/stat").arg(pid));
@@ -818,8 +825,7 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
 TEST_P(OwnFiles, ASweepOfAMarkedLeftoverCutAtAnyStepIsFinishedByTheNext) {
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
-  rt::testing::Maker ended = rt::testing::thisProcess();
-  ++ended.started;
+  const rt::testing::Maker ended = endedMaker();
   auto root = [](int n) { return "data/cut" + QString::number(n) + "/usb/"; };
   auto prepare = [&](int n) {
     QDir(path(root(n))).mkpath("../tmp");
@@ -975,8 +981,7 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
   settings_test::TemporaryFolder tmp(path("data/tmp"));
-  rt::testing::Maker ended = rt::testing::thisProcess();
-  ++ended.started;
+  const rt::testing::Maker ended = endedMaker();
   enum Way { OthersClaim, Leftover, MarkedClaim };
   const struct {
     const char* what;
