@@ -124,7 +124,8 @@ const QByteArray& emptyDatabase() {
 struct Scratch {
   QString path;
   HeldFile held;
-  int error = 0;  // why it could not be made
+  int error = 0;             // why it could not be made
+  workfiles::Fault fault{};  // where, when not in the temporary folder (the folder of marks)
   Scratch() {
     for (int tries = 0; tries < 100 && path.isEmpty(); ++tries) {
       const QString name = workfiles::newScratchName();
@@ -134,6 +135,7 @@ struct Scratch {
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) {
         error = errno;
+        fault = workfiles::lastFault();
         return;
       }
       if (held.adopt(fd, name)) path = name;
@@ -150,6 +152,29 @@ struct Scratch {
 // A failure to write into the scratch file: the temporary folder would not take the copy.
 DbResult scratchFailure(DbResult r) {
   r.cause = DbResult::Cause::ScratchNotWritten;
+  return r;
+}
+
+// A failure of a file call of the copy's that lay elsewhere than in the file it was made for
+// (`fault`): the folder of marks would not take a mark, or a file in the way could not be read
+// or removed; as it is otherwise.
+DbResult placed(DbResult r, const workfiles::Fault& fault) {
+  using Place = workfiles::Fault::Place;
+  switch (fault.place) {
+    case Place::None:
+      return r;
+    case Place::Marks:
+      r.cause = DbResult::Cause::MarksNotWritten;
+      break;
+    case Place::MarksNotOwn:
+      r.cause = DbResult::Cause::MarksNotOwn;
+      break;
+    case Place::InTheWay:
+      r.cause = DbResult::Cause::InTheWay;
+      break;
+  }
+  r.err = fault.err;
+  r.file = fault.file;
   return r;
 }
 
@@ -177,6 +202,7 @@ DbResult snapshot(sqlite3* src, const Scratch& scratch) {
   if (scratch.path.isEmpty()) {
     const QString what = "create a scratch file in " + scratchFolder();
     errno = scratch.error;
+    if (scratch.fault.place != workfiles::Fault::Place::None) return placed(fileFailure(what), scratch.fault);
     return scratchFailure(fileFailure(what));
   }
   Connection dst(scratch.path, SQLITE_OPEN_READWRITE, 0);
@@ -248,14 +274,21 @@ DbResult copyVia(sqlite3* src, const QString& target, HeldFile* held, bool repla
   HeldFile out;
   if (!out.create(work, headOf(scratch.path))) {
     if (errno == EWOULDBLOCK) return DbResult::held("another station is writing " + work);
-    return writeFailure(fileFailure("open " + work), work);
+    DbResult r = writeFailure(fileFailure("open " + work), work);
+    return placed(r, workfiles::lastFault());
   }
   DbResult r = writeFile(scratch.path, out, work);
   if (!r.ok) r = writeFailure(r, work);
   const QByteArray from = QFile::encodeName(work), to = QFile::encodeName(target);
-  if (r.ok) step("rename work");
-  if (r.ok && !(replace ? ::rename(from.constData(), to.constData()) == 0 : workfiles::renameNoReplace(from, to)))
-    r = writeFailure(fileFailure("rename " + work), target);
+  if (r.ok) {
+    step("rename work");
+    if (replace && ::rename(from.constData(), to.constData()) != 0)
+      r = writeFailure(fileFailure("rename " + work), target);
+    if (!replace && !workfiles::renameNoReplace(from, to)) {
+      r = writeFailure(fileFailure("rename " + work), target);
+      r = placed(r, workfiles::lastFault());
+    }
+  }
   if (!r.ok) {
     out.remove(work);
     return r;

@@ -12,11 +12,14 @@ class Transaction;
 
 // What a database-file operation came to.
 struct DbResult {
-  // What a failure was about, where the operator is told more than the failure text. The last
-  // five are about a file read (`file`): it cannot be read (`err` says why where known), it is
-  // damaged or was being written while read, it is no database of this system (a caller's
-  // check), its committed content is not all in it: part lies in its WAL log beside it, or a
-  // writer that ended mid-transaction left a hot journal beside it.
+  // What a failure was about, where the operator is told more than the failure text. Five are
+  // about a file read (`file`): it cannot be read (`err` says why where known), it is damaged or
+  // was being written while read, it is no database of this system (a caller's check), its
+  // committed content is not all in it: part lies in its WAL log beside it, or a writer that
+  // ended mid-transaction left a hot journal beside it. The folder of marks (`file`) would not
+  // take the mark a copy writes before it makes a name empty (`err` says why), or is not the
+  // user's own or others may write it; a file in the copy's way (`file`), of another user's or a
+  // leftover of this program's, could not be read or removed (`err`).
   enum class Cause {
     Other,
     TargetIsDatabase,
@@ -27,7 +30,10 @@ struct DbResult {
     Damaged,
     NotOurs,
     LogBeside,
-    HotJournal
+    HotJournal,
+    MarksNotWritten,
+    MarksNotOwn,
+    InTheWay
   };
   bool ok = true;
   int code = 0;  // the SQLite result code of a failure; 0 for a failed file call
@@ -35,7 +41,8 @@ struct DbResult {
   Cause cause = Cause::Other;
   int err = 0;               // the errno of a failed file call
   QString file = QString();  // NameTaken: the file of someone else's in the copy's way; DiskFull: the file not
-                             // written; Unreadable ... HotJournal: the file read
+                             // written; Unreadable ... HotJournal: the file read; MarksNotWritten,
+                             // MarksNotOwn: the folder of marks; InTheWay: the file in the way
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }

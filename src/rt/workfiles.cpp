@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -114,7 +115,8 @@ using workfiles::randomPart;
 // marks (made whole in one call, so a mark is never empty) whose text names the process that
 // makes the file and the file. The mark goes once the file has its content or is gone. A mark
 // whose process has ended names a file that may be left empty: that file goes when it is still
-// empty, no station holds it and no running process has marked the name.
+// empty, no station holds it and no running process has marked the name. The folder is the
+// user's alone: marks in a folder of another's, or one that others may write, prove nothing.
 
 QString markFolder() {
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
@@ -123,13 +125,21 @@ QString markFolder() {
 }
 
 namespace {
-const QByteArray kMarkTag = "points-mark 1";
+// The form with the machine's id, and the earlier one without it.
+const QByteArray kMarkTag = "points-mark 2";
+const QByteArray kMarkTagWithoutMachine = "points-mark 1";
 
-// The process making marks: its machine, the machine's boot, its number and when it started.
-struct Maker {
-  QByteArray host, boot;
-  qint64 pid = 0, started = 0;
-};
+using Maker = testing::Maker;
+
+thread_local workfiles::Fault t_fault;
+
+void setFault(workfiles::Fault::Place place, int err, const QString& file) {
+  t_fault = {place, err, file};
+  errno = err;
+}
+
+std::mutex g_machineMutex;
+QByteArray g_hostName, g_machineId;  // set by tests; empty: the machine's
 
 // When the process `pid` started (clock ticks since the boot), 0 when there is none or it has
 // ended (a zombie not yet waited for).
@@ -143,35 +153,44 @@ qint64 startedAt(qint64 pid) {
   return fields[19].toLongLong();
 }
 
-const Maker& self() {
-  static const Maker me = [] {
+Maker self() {
+  static const Maker machine = [] {
     Maker m;
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     m.host = host;
     m.boot = readFile("/proc/sys/kernel/random/boot_id");
-    m.pid = ::getpid();
-    m.started = startedAt(m.pid);
+    m.machine = readFile("/etc/machine-id");
+    if (m.machine.isEmpty()) m.machine = readFile("/var/lib/dbus/machine-id");
     return m;
   }();
   // a forked process is a maker of its own
-  if (me.pid != ::getpid()) {
-    static thread_local Maker child;
-    child = me;
-    child.pid = ::getpid();
-    child.started = startedAt(child.pid);
-    return child;
+  thread_local qint64 pid = 0, started = 0;
+  if (pid != ::getpid()) {
+    pid = ::getpid();
+    started = startedAt(pid);
   }
+  Maker me = machine;
+  me.pid = pid;
+  me.started = started;
+  std::lock_guard<std::mutex> lock(g_machineMutex);
+  if (!g_hostName.isEmpty()) me.host = g_hostName;
+  if (!g_machineId.isEmpty()) me.machine = g_machineId;
   return me;
 }
 
 enum class MakerState { Running, Ended, Unknown };
 
+// A mark of this boot is this machine's, whatever host name it gives: its process tells. One of
+// another boot that gives this machine's id or host name is this machine's too, and its process
+// ended with that boot. Only another machine's (a home shared by machines) is not ours to judge.
 MakerState stateOf(const Maker& m) {
-  const Maker& me = self();
-  if (m.host != me.host) return MakerState::Unknown;  // another machine's: not ours to judge
-  if (m.boot != me.boot) return MakerState::Ended;
-  return startedAt(m.pid) == m.started ? MakerState::Running : MakerState::Ended;
+  const Maker me = self();
+  if (!m.boot.isEmpty() && m.boot == me.boot)
+    return startedAt(m.pid) == m.started ? MakerState::Running : MakerState::Ended;
+  if ((!m.machine.isEmpty() && m.machine == me.machine) || (!m.host.isEmpty() && m.host == me.host))
+    return MakerState::Ended;
+  return MakerState::Unknown;
 }
 
 // The absolute path of `path` in its folder's real path: one file has one text in every mark.
@@ -190,15 +209,39 @@ struct MarkRead {
 };
 
 QByteArray markText(const Maker& m, const QByteArray& path) {
-  return kMarkTag + "\n" + m.host + "\n" + m.boot + "\n" + QByteArray::number(m.pid) + "\n" +
-         QByteArray::number(m.started) + "\n" + path;
+  const QByteArray machine = m.machine.isEmpty() ? kMarkTagWithoutMachine + "\n" + m.host + "\n" + m.boot
+                                                 : kMarkTag + "\n" + m.host + "\n" + m.boot + "\n" + m.machine;
+  return machine + "\n" + QByteArray::number(m.pid) + "\n" + QByteArray::number(m.started) + "\n" + path;
 }
 
-// Every mark in the folder of marks; what is no mark of ours there is passed over.
-std::vector<MarkRead> readMarks() {
+// Why the folder of marks `folder` cannot be had: 0 when it is a folder of the user's own that
+// no one else may write, kNotOwn when it is not, else the errno of the call that failed.
+constexpr int kNotOwn = -1;
+int folderFault(const QByteArray& folder) {
+  struct stat st = {};
+  if (::stat(folder.constData(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? 0 : kNotOwn;
+}
+
+// Makes the folder `folder` and those missing above it, each the user's alone.
+bool makeFolder(const QByteArray& folder) {
+  if (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST) return true;
+  const qsizetype slash = folder.lastIndexOf('/');
+  if (errno != ENOENT || slash <= 0 || !makeFolder(folder.left(slash))) return false;
+  return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+// Every mark in the folder of marks; what is no mark of ours there is passed over. None where the
+// folder is not the user's own or others may write it (`trusted` false then).
+std::vector<MarkRead> readMarks(bool* trusted = nullptr) {
   std::vector<MarkRead> out;
+  const QByteArray folderName = QFile::encodeName(markFolder());
+  const int fault = folderFault(folderName);
+  if (trusted) *trusted = fault != kNotOwn;
+  if (fault != 0) return out;
   std::error_code ec;
-  const std::filesystem::path folder(QFile::encodeName(markFolder()).toStdString());
+  const std::filesystem::path folder(folderName.toStdString());
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.rfind("mark-", 0) != 0) continue;
@@ -209,12 +252,17 @@ std::vector<MarkRead> readMarks() {
     m.marker = QByteArray::fromStdString(it->path().string());
     m.text = QByteArray(buf, n);
     const QList<QByteArray> lines = m.text.split('\n');
-    if (lines.size() < 6 || lines[0] != kMarkTag) continue;
-    m.maker.host = lines[1];
-    m.maker.boot = lines[2];
-    m.maker.pid = lines[3].toLongLong();
-    m.maker.started = lines[4].toLongLong();
-    m.path = m.text.mid(lines[0].size() + lines[1].size() + lines[2].size() + lines[3].size() + lines[4].size() + 5);
+    const int fields = lines[0] == kMarkTag ? 6 : lines[0] == kMarkTagWithoutMachine ? 5 : 0;
+    if (fields == 0 || lines.size() <= fields) continue;
+    int line = 1;
+    m.maker.host = lines[line++];
+    m.maker.boot = lines[line++];
+    if (fields == 6) m.maker.machine = lines[line++];
+    m.maker.pid = lines[line++].toLongLong();
+    m.maker.started = lines[line++].toLongLong();
+    qsizetype head = 0;
+    for (int i = 0; i < line; ++i) head += lines[i].size() + 1;
+    m.path = m.text.mid(head);
     out.push_back(std::move(m));
   }
   return out;
@@ -229,52 +277,67 @@ void dropMark(const QByteArray& marker, const QByteArray& text) {
   ::unlink(marker.constData());
 }
 
-// A mark of this process on a name it is about to make empty, taken away with the object.
+// Writes a mark of `maker` on `path` into the folder of marks, made the user's own where it is
+// missing; its link's path, or empty with errno and the fault set.
+QByteArray writeMarkOf(const Maker& maker, const QString& path) {
+  const QString folder = markFolder();
+  const QByteArray folderName = QFile::encodeName(folder);
+  const QByteArray text = markText(maker, markedPath(path));
+  step("mark");
+  int why = folderFault(folderName);
+  if (why == ENOENT) why = makeFolder(folderName) ? folderFault(folderName) : errno;
+  for (int tries = 0; why == 0 && tries < 100; ++tries) {
+    const QByteArray marker = QFile::encodeName(folder + "/mark-" + randomPart());
+    if (::symlink(text.constData(), marker.constData()) == 0) return marker;
+    if (errno != EEXIST) why = errno;
+  }
+  if (why == kNotOwn) setFault(workfiles::Fault::Place::MarksNotOwn, EACCES, folder);
+  else setFault(workfiles::Fault::Place::Marks, why == 0 ? EEXIST : why, folder);
+  return QByteArray();
+}
+
+// A mark of this process on a name it is about to make empty, taken away with the object (or
+// left for a later sweep, when the file it proves stays).
 class Mark {
  public:
   Mark() = default;
   ~Mark() { drop(); }
   Mark(const Mark&) = delete;
   Mark& operator=(const Mark&) = delete;
-  // False with errno when the folder of marks would not take it: the name is not made then.
+  // False with errno when the folder of marks would not take it (the fault says so): the name is
+  // not made then.
   bool make(const QString& path) {
     drop();
-    const QString folder = markFolder();
-    const QByteArray text = markText(self(), markedPath(path));
-    step("mark");
-    for (int tries = 0; tries < 100; ++tries) {
-      const QByteArray marker = QFile::encodeName(folder + "/mark-" + randomPart());
-      if (::symlink(text.constData(), marker.constData()) == 0) {
-        marker_ = marker;
-        text_ = text;
-        return true;
-      }
-      // the folder is made with the first mark
-      if (errno == ENOENT && tries == 0 && QDir().mkpath(folder)) continue;
-      if (errno != EEXIST) return false;
-    }
-    return false;
+    const Maker me = self();
+    marker_ = writeMarkOf(me, path);
+    text_ = markText(me, markedPath(path));
+    return !marker_.isEmpty();
   }
+  bool made() const { return !marker_.isEmpty(); }
   void drop() {
     if (!marker_.isEmpty()) dropMark(marker_, text_);
     marker_.clear();
   }
+  // The file it proves stays: the mark stays with it.
+  void keep() { marker_.clear(); }
 
  private:
   QByteArray marker_, text_;
 };
 
 // What marks say of the name `path`: whether a running process (or one of another machine) has
-// marked it, and the marks of ended processes.
+// marked it, and the marks of ended processes; `trusted` false when the folder of marks is not
+// the user's own (no mark proves anything then).
 struct MarksOf {
   bool running = false;
+  bool trusted = true;
   std::vector<MarkRead> ended;
 };
 
 MarksOf marksOf(const QString& path) {
   MarksOf out;
   const QByteArray name = markedPath(path);
-  for (MarkRead& m : readMarks()) {
+  for (MarkRead& m : readMarks(&out.trusted)) {
     if (m.path != name) continue;
     if (stateOf(m.maker) == MakerState::Ended) out.ended.push_back(std::move(m));
     else out.running = true;
@@ -282,6 +345,22 @@ MarksOf marksOf(const QString& path) {
   return out;
 }
 }  // namespace
+
+workfiles::Fault workfiles::lastFault() { return t_fault; }
+
+testing::Maker testing::thisProcess() { return self(); }
+
+bool testing::writeMark(const Maker& maker, const QString& path) { return !writeMarkOf(maker, path).isEmpty(); }
+
+void testing::setHostName(const QByteArray& name) {
+  std::lock_guard<std::mutex> lock(g_machineMutex);
+  g_hostName = name;
+}
+
+void testing::setMachineId(const QByteArray& id) {
+  std::lock_guard<std::mutex> lock(g_machineMutex);
+  g_machineId = id;
+}
 
 // ---- Renames and removals ----
 
@@ -296,16 +375,18 @@ bool refusingRename(const QByteArray& from, const QByteArray& to) {
 }
 }  // namespace
 
+namespace {
 // A file system that cannot refuse in the rename itself (FUSE, a network share) has the name
 // made first as a new empty file, which it refuses where the name is taken, and the rename puts
-// `from` in its place; that empty file is marked before it exists. No second link is made: FUSE
-// gives a file under a second name locks of their own, though its device and inode numbers are
-// the same.
-bool workfiles::renameNoReplace(const QByteArray& from, const QByteArray& to) {
+// `from` in its place; that empty file is marked before it exists, by `mark` (made here unless
+// it marks `to` already), which is left to the caller: it goes once the file it proves has its
+// content or is gone. No second link is made: FUSE gives a file under a second name locks of
+// their own, though its device and inode numbers are the same.
+bool renameMarked(const QByteArray& from, const QByteArray& to, Mark& mark) {
+  t_fault = {};
   if (refusingRename(from, to)) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  Mark mark;
-  if (!mark.make(QFile::decodeName(to))) return false;
+  if (!mark.made() && !mark.make(QFile::decodeName(to))) return false;
   step("claim");
   const int claim = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (claim < 0) return false;
@@ -314,12 +395,18 @@ bool workfiles::renameNoReplace(const QByteArray& from, const QByteArray& to) {
   const int e = errno;
   if (!renamed && stillNames(claim, QFile::decodeName(to))) {
     step("unlink claim");
-    ::unlink(to.constData());
+    // a claim that stays keeps its mark
+    if (::unlink(to.constData()) != 0) mark.keep();
   }
   ::close(claim);
-  mark.drop();
   errno = e;
   return renamed;
+}
+}  // namespace
+
+bool workfiles::renameNoReplace(const QByteArray& from, const QByteArray& to) {
+  Mark mark;
+  return renameMarked(from, to, mark);
 }
 
 using workfiles::renameNoReplace;
@@ -327,26 +414,37 @@ using workfiles::renameNoReplace;
 namespace {
 // Removes the file open as `fd` that `path` named when it was checked, and no other: the name is
 // first moved to a private one beside it, and only when what moved is that file does it go; a
-// file that took the name meanwhile is put back.
-void removeChecked(int fd, const QString& path) {
+// file that took the name meanwhile is put back. A file that only a mark proves ours (empty, or
+// a seed cut short) has its private name marked before it has it, until it is gone. False with
+// errno when it could not be moved aside or removed: it stays, and keeps its marks.
+bool removeChecked(int fd, const QString& path) {
   const QByteArray name = QFile::encodeName(path);
+  const bool markedOnly = unwritten(fd);
+  Mark proof;
   QByteArray moved;
   for (int tries = 0;; ++tries) {
     moved = QFile::encodeName(path + ".gone-" + randomPart());
+    if (!markedOnly) proof.drop();  // the claim's road marks each name it tries
+    else if (!proof.make(QFile::decodeName(moved))) return false;
     step("move aside");
-    if (renameNoReplace(name, moved)) break;
-    if (errno != EEXIST || tries == 100) return;
+    if (renameMarked(name, moved, proof)) break;
+    if (errno != EEXIST || tries == 100) return false;
   }
   struct stat opened = {};
   struct stat now = {};
   if (::fstat(fd, &opened) == 0 && ::lstat(moved.constData(), &now) == 0 && opened.st_dev == now.st_dev &&
       opened.st_ino == now.st_ino) {
     step("unlink moved");
-    ::unlink(moved.constData());
-    return;
+    if (::unlink(moved.constData()) == 0) return true;
+    const int e = errno;
+    proof.keep();
+    errno = e;
+    return false;
   }
+  // another file took the name meanwhile: not ours
   step("put back");
   renameNoReplace(moved, name);
+  return true;
 }
 
 // The files SQLite keeps beside a database file while it writes it.
@@ -387,14 +485,13 @@ bool writtenBySqlite(int fd, Companion kind, bool proof = false) {
 }
 
 // Removes `path`, the file open as `fd`: a file of another's checked (`moving`) only when
-// what moved under a private name is that file, one this process holds by its name.
-void removeFile(int fd, const QString& path, bool moving) {
-  if (moving) {
-    removeChecked(fd, path);
-  } else if (stillNames(fd, path)) {
-    step("unlink");
-    ::unlink(QFile::encodeName(path).constData());
-  }
+// what moved under a private name is that file, one this process holds by its name. False with
+// errno when it could not be removed.
+bool removeFile(int fd, const QString& path, bool moving) {
+  if (moving) return removeChecked(fd, path);
+  if (!stillNames(fd, path)) return true;
+  step("unlink");
+  return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 // The private name a sweep moves a file under before it removes it: `<name>.gone-XXXXXX`.
@@ -424,8 +521,9 @@ void removeMovedCompanions(const QString& path, bool proof) {
 
 // Removes the work file open as `fd` under `path`, and what SQLite keeps beside it, the latter
 // first: a file whose removal was cut short is still recognised as a work file. A file under a
-// companion's name goes only when it holds what SQLite writes there.
-void removeWork(int fd, const QString& path, bool moving) {
+// companion's name goes only when it holds what SQLite writes there. False with errno when the
+// work file could not be removed.
+bool removeWork(int fd, const QString& path, bool moving) {
   // a leftover's: what a sweep of it cut short had moved aside goes with it
   if (moving) removeMovedCompanions(path, false);
   for (const auto& c : kCompanions) {
@@ -435,13 +533,14 @@ void removeWork(int fd, const QString& path, bool moving) {
     if (writtenBySqlite(cfd, c.kind)) removeFile(cfd, companion, moving);
     ::close(cfd);
   }
-  removeFile(fd, path, moving);
+  return removeFile(fd, path, moving);
 }
 
 // Removes the file a mark of an ended process names when it is as that process left it: empty
 // (or a seed cut short), held by no station, and marked by no running process. The mark goes
-// unless a running process's mark keeps the name in question.
-void settleMark(const MarkRead& m) {
+// unless a running process's mark keeps the name in question, or the file is to go and could
+// not: false with errno then, the file and its mark as they were.
+bool settleMark(const MarkRead& m) {
   const QString path = QFile::decodeName(m.path);
   bool keep = false;
   const int fd = ::open(m.path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -449,13 +548,14 @@ void settleMark(const MarkRead& m) {
     // held: a running station's file now, not the one marked
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNames(fd, path) && unwritten(fd)) {
       if (marksOf(path).running) keep = true;
-      else removeFile(fd, path, true);
+      else if (!removeFile(fd, path, true)) return closeKeepingErrno(fd) == 0;
     }
     ::close(fd);
   } else if (errno != ENOENT && errno != ELOOP) {
     keep = true;  // not to be read now (a folder gone with its disk): later
   }
   if (!keep) dropMark(m.marker, m.text);
+  return true;
 }
 
 // Settles the marks of ended processes that name files in one of `folders` (real paths).
@@ -523,6 +623,7 @@ bool holdNew(int fd) {
 // before it exists, held and written there, and then given its name where no file has it. What
 // it made is removed when it fails. The open file is returned positioned at its start.
 int workfiles::createSeeded(const QString& path, const QByteArray& seed) {
+  t_fault = {};
   const QByteArray name = QFile::encodeName(path);
   if (g_unnamedFiles) {
     step("open unnamed");
@@ -597,7 +698,8 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ENOENT) continue;
-      if (errno == ELOOP) errno = EEXIST;  // a link of someone's
+      if (errno == ELOOP) errno = EEXIST;                             // a link of someone's
+      else setFault(workfiles::Fault::Place::InTheWay, errno, path);  // not to be read (another user's)
       return false;
     }
     struct stat st = {};
@@ -605,7 +707,7 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
       const int e = errno;
       ::close(fd);
       if (e != EWOULDBLOCK) {
-        errno = e;
+        setFault(workfiles::Fault::Place::InTheWay, e, path);
         return false;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -617,9 +719,19 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
     }
     // only a database, or a mark written before an empty file was made, proves a copy of this
     // program made it
+    // what is ours and cannot be removed stops the copy at once, named
+    auto notRemoved = [&] {
+      const int e = errno;
+      if (t_fault.place == workfiles::Fault::Place::None) setFault(workfiles::Fault::Place::InTheWay, e, path);
+      errno = t_fault.err;
+      return false;
+    };
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular && holdsDatabase(fd)) {
-      removeWork(fd, path, true);
+      if (!removeWork(fd, path, true)) {
+        closeKeepingErrno(fd);
+        return notRemoved();
+      }
     } else if (regular && unwritten(fd)) {
       const MarksOf marks = marksOf(path);
       if (marks.running) {
@@ -627,7 +739,8 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       } else if (!marks.ended.empty()) {
         ::close(fd);
-        for (const MarkRead& m : marks.ended) settleMark(m);
+        for (const MarkRead& m : marks.ended)
+          if (!settleMark(m)) return notRemoved();
         continue;
       } else {
         const bool same = emptyBefore > 0 && st.st_dev == empty.st_dev && st.st_ino == empty.st_ino;
@@ -635,7 +748,9 @@ bool HeldFile::create(const QString& path, const QByteArray& seed) {
         emptyTries = same ? emptyBefore + 1 : 1;
         if (emptyTries == kEmptySettled) {
           ::close(fd);
-          errno = EEXIST;
+          // no mark proves it ours where the folder of marks is not the user's own
+          if (!marks.trusted) setFault(workfiles::Fault::Place::MarksNotOwn, EACCES, markFolder());
+          else errno = EEXIST;
           return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -29,7 +29,9 @@ class HeldFile {
   // the empty file a mark of an ended station names) is replaced. False with errno set:
   // EWOULDBLOCK when a running station still holds it, EEXIST when a file with other content
   // has the name (an empty one too, when no mark names it and it stays empty and not held for
-  // half a second: it stays), else why it could not be made; nothing of it is left then.
+  // half a second: it stays), else why it could not be made; nothing of it is left then. A file
+  // in the way that cannot be read, or a leftover of a copy's that cannot be removed (it keeps
+  // its mark), ends it at once: workfiles::lastFault() names that file.
   bool create(const QString& path, const QByteArray& seed);
   // Takes over `fd`, an open file that this object now holds, when it still names `path`.
   bool adopt(int fd, const QString& path);
@@ -91,6 +93,35 @@ int createSeeded(const QString& path, const QByteArray& seed);
 QString newScratchName();
 // The step hook, before a file call.
 void step(const char* call);
+
+// Where the last failure of this thread's createSeeded, renameNoReplace or HeldFile::create lay
+// when it was not in the file asked for: the folder of marks would not take a mark (or is not
+// the user's own, or others may write it), or a file in the way could not be read or removed.
+struct Fault {
+  enum class Place { None, Marks, MarksNotOwn, InTheWay };
+  Place place = Place::None;
+  int err = 0;   // the errno of the failed call
+  QString file;  // the folder of marks, or the file in the way
+};
+Fault lastFault();
 }  // namespace workfiles
+
+// Marks written by hand, and the machine that marks are made and judged on. For tests.
+namespace testing {
+// A process that makes marks: its machine's host name, boot and id, its number and when it
+// started (clock ticks since the boot).
+struct Maker {
+  QByteArray host, boot, machine;
+  qint64 pid = 0, started = 0;
+};
+// This process, as its marks name it.
+Maker thisProcess();
+// Writes a mark of `maker` on the name `path` into the folder of marks as a copy does (in the
+// earlier form, without the machine's id, when `machine` is empty); false when it could not.
+bool writeMark(const Maker& maker, const QString& path);
+// The host name and machine id that marks are made and judged with; empty: the machine's.
+void setHostName(const QByteArray& name);
+void setMachineId(const QByteArray& id);
+}  // namespace testing
 
 }  // namespace rt

@@ -279,6 +279,46 @@ TEST_F(Copies, ATemporaryFolderThatWillNotTakeTheCopySaysWhy) {
   EXPECT_EQ(committed("pragma integrity_check"), "ok");
 }
 
+// Copies that make their names empty first (on FAT, a network share; here the seams) and a folder
+// of marks that cannot be made (a plain file above it): every road says that the backup failed,
+// naming that folder and why (never the temporary folder nor the target); nothing is left, and
+// once the folder can be made the next backup is made.
+TEST_F(Copies, AFolderOfMarksThatCannotBeMadeIsNamedOnEveryRoad) {
+  QDir(dir.path()).mkpath("tmp");
+  QFile plain(path("plain"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QByteArray state = qgetenv("XDG_STATE_HOME");
+  // the road of FAT and FUSE, with the marks below `marksHome`
+  auto withoutUnnamedFiles = [&](const QByteArray& marksHome, const Road& road, const QString& target) {
+    settings_test::TemporaryFolder tmp(path("tmp"));
+    rt::setUnnamedFiles(false);
+    rt::setRefusingRenames(false);
+    qputenv("XDG_STATE_HOME", marksHome);
+    road.run(target);
+    qputenv("XDG_STATE_HOME", state);
+    rt::setUnnamedFiles(true);
+    rt::setRefusingRenames(true);
+  };
+  for (const Road& road : roads()) {
+    SCOPED_TRACE(road.name);
+    const QString target = targetOf(road);
+    QFile::remove(target);
+    ui->shown.clear();
+    withoutUnnamedFiles(QFile::encodeName(path("plain/state")), road, target);
+    EXPECT_EQ(boxes(),
+              QStringList({kFailed + "\r\r无法在文件夹 " + QDir::toNativeSeparators(path("plain/state/points/marks")) +
+                           " 中记录正在写入的文件，该文件夹无法建立！"}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + ".part"));
+    EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
+    expectNothingHeld();
+    ui->shown.clear();
+    withoutUnnamedFiles(state, road, target);
+    EXPECT_TRUE(settings::isSystemDatabase(target));
+  }
+}
+
 // A copy never holds work another station has not committed, even when that work has reached
 // the file already (its page cache spilled): the copy says the database is busy, or it holds
 // the committed data only. The working file stays sound.

@@ -4,7 +4,9 @@
 // that has copies take that road everywhere): a backup and a restore, two stations copying
 // into one target at once, a full disk.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <string>
@@ -29,6 +32,7 @@
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
 #include "support/driver.h"
+#include "support/file_faults.h"
 #include "support/no_unnamed_files.h"
 #include "varnel/settings/w_backup.h"
 
@@ -39,21 +43,6 @@ namespace {
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 const QString kBackupFailed = QStringLiteral("备份数据库|备份数据库文件失败!");
-
-// The first column of the first row of a query on a database file, read by a connection of its
-// own ("<error>" when it fails).
-QString valueIn(const QString& file, const char* query) {
-  sqlite3* db = nullptr;
-  QString out = "<error>";
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close_v2(db);
-  return out;
-}
 
 // The file system the data folder is on while copies write there.
 enum class Fs { Machine, Seam, Bindfs };
@@ -237,6 +226,35 @@ std::string listed(const QStringList& names) { return names.join(' ').toStdStrin
 // The marks copies left in the folder of marks.
 QStringList marksLeft() {
   return QDir(rt::markFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The names of the files that the marks in the folder of marks name.
+QStringList markedNames() {
+  QStringList out;
+  const QDir folder(rt::markFolder());
+  for (const QString& mark : marksLeft()) {
+    char text[8192];
+    const ssize_t n = ::readlink(QFile::encodeName(folder.filePath(mark)).constData(), text, sizeof text);
+    if (n > 0) out << QFileInfo(QFile::decodeName(QByteArray(text, int(n)))).fileName();
+  }
+  out.sort();
+  return out;
+}
+
+// A maker of marks that has ended: a process before this one under this process's number.
+rt::testing::Maker endedMaker() {
+  rt::testing::Maker maker = rt::testing::thisProcess();
+  ++maker.started;
+  return maker;
+}
+
+// When the process `pid` started (its start time in clock ticks since the boot); 0 when unknown.
+qint64 startTimeOf(pid_t pid) {
+  QFile stat(QString("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 19 ? fields[19].toLongLong() : 0;
 }
 
 std::string fsName(const ::testing::TestParamInfo<Fs>& info) {
@@ -684,6 +702,323 @@ TEST_P(OwnFiles, ASweepPutsBackAFileThatTookTheNameAfterItsCheck) {
   EXPECT_EQ(filesIn("data"),
             QStringList({"points", "points_20261212103000.part", "points_20261212103000.part.elsewhere"}));
   EXPECT_EQ(listed(marksLeft()), "");
+}
+
+// What a mark proves, by its maker and by the file it names, as a sweep judges it. A mark of a
+// running process, or of another machine (a home machines share), keeps its file and stays. A
+// mark of a process that has ended, told by any one criterion alone, goes, and its file with it
+// only when the file is as that process left it: empty and held by no station. A mark of this
+// boot is judged by its process whatever host name it gives; one of another boot is this
+// machine's by its id or its host name. Marks in a folder of marks that is not the user's own,
+// or that others may write, prove nothing: every file and mark stays. The folder is made the
+// user's alone.
+TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  rt::testing::setMachineId("points-test-machine");
+  const rt::testing::Maker me = rt::testing::thisProcess();
+  ASSERT_FALSE(me.boot.isEmpty());
+  ASSERT_NE(me.started, 0);
+  // a child that has ended and is not waited for yet (a zombie), and one waited for (no process)
+  const pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  siginfo_t info = {};
+  ASSERT_EQ(::waitid(P_PID, id_t(zombie), &info, WEXITED | WNOWAIT), 0);
+  const qint64 zombieStarted = startTimeOf(zombie);
+  const pid_t reaped = ::fork();
+  if (reaped == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(reaped, nullptr, 0), reaped);
+  ASSERT_NE(zombieStarted, 0);
+
+  enum Verdict { Running, Ended, Unjudged };
+  using Maker = rt::testing::Maker;
+  const struct {
+    const char* what;
+    Maker maker;
+    Verdict verdict;
+  } makers[] = {
+      {"this process", me, Running},
+      {"this process under another host name", {"renamed", me.boot, me.machine, me.pid, me.started}, Running},
+      {"an ended process", {me.host, me.boot, me.machine, reaped, me.started}, Ended},
+      {"another process under its number", {me.host, me.boot, me.machine, me.pid, me.started + 1}, Ended},
+      {"an ended process not yet waited for", {me.host, me.boot, me.machine, zombie, zombieStarted}, Ended},
+      {"an ended process under another host name", {"renamed", me.boot, "other", reaped, me.started}, Ended},
+      {"another boot of this machine's id", {"renamed", "other-boot", me.machine, me.pid, me.started}, Ended},
+      {"another boot of this host name", {me.host, "other-boot", "other", me.pid, me.started}, Ended},
+      {"another boot of this host name, the earlier form", {me.host, "other-boot", "", me.pid, me.started}, Ended},
+      {"another machine", {"other-host", "other-boot", "other", me.pid, me.started}, Unjudged},
+      {"another machine, the earlier form", {"other-host", "other-boot", "", me.pid, me.started}, Unjudged},
+  };
+  enum FileKind { Empty, Written, Held };
+  const FileKind kinds[] = {Empty, Written, Held};
+  auto nameOf = [](int maker, FileKind kind) {
+    return QString("m%1-%2").arg(maker).arg(kind == Empty ? "empty" : kind == Written ? "written" : "held");
+  };
+  const QByteArray marks = QFile::encodeName(rt::markFolder());
+  enum FolderState { Own, OpenToOthers, Others };
+  for (const FolderState folder : {Own, OpenToOthers, Others}) {
+    SCOPED_TRACE(folder == Own            ? "the user's own folder of marks"
+                 : folder == OpenToOthers ? "others may write it"
+                                          : "another user's");
+    std::vector<int> held;
+    for (int m = 0; m < int(std::size(makers)); ++m) {
+      for (const FileKind kind : kinds) {
+        const QString file = path("data/usb/" + nameOf(m, kind));
+        writeFiles({{"data/usb/" + nameOf(m, kind), kind == Written ? QByteArray("交班笔记") : QByteArray()}});
+        ASSERT_TRUE(rt::testing::writeMark(makers[m].maker, file));
+        if (kind == Held) {
+          held.push_back(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+          ASSERT_EQ(::flock(held.back(), LOCK_EX | LOCK_NB), 0);
+        }
+      }
+    }
+    struct stat st = {};
+    ASSERT_EQ(::stat(marks.constData(), &st), 0);
+    if (folder == Own) {
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    if (folder == OpenToOthers) {
+      ASSERT_EQ(::chmod(marks.constData(), 0777), 0);
+    }
+    if (folder == Others) {
+      ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+    }
+    rt::removeLeftoversOf(path("data/usb/points.part"));
+    for (const int fd : held) ::close(fd);
+    const QStringList marked = markedNames();
+    for (int m = 0; m < int(std::size(makers)); ++m) {
+      for (const FileKind kind : kinds) {
+        const QString name = nameOf(m, kind);
+        SCOPED_TRACE(std::string(makers[m].what) + ", " + name.toStdString());
+        const bool proves = folder == Own && makers[m].verdict == Ended;
+        EXPECT_EQ(QFileInfo::exists(path("data/usb/" + name)), !(proves && kind == Empty));
+        EXPECT_EQ(marked.contains(name), !proves);
+      }
+    }
+    ASSERT_EQ(::chmod(marks.constData(), 0700), 0);
+    ASSERT_EQ(::chown(marks.constData(), 0, 0), 0);
+    ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
+    for (const QString& name : filesIn("data/usb")) ASSERT_TRUE(QFile::remove(path("data/usb/" + name)));
+  }
+  ::waitpid(zombie, nullptr, 0);
+}
+
+// A sweep of the empty file a cut copy left (marked by a process that has ended) killed at any
+// of its steps: the next sweep finishes it, and nothing of it stays, no file and no mark (the
+// name it is moved aside under is marked until it is gone). An operator's empty file beside it
+// stays.
+TEST_P(OwnFiles, ASweepOfAMarkedLeftoverCutAtAnyStepIsFinishedByTheNext) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const rt::testing::Maker ended = endedMaker();
+  auto root = [](int n) { return "data/cut" + QString::number(n) + "/usb/"; };
+  auto prepare = [&](int n) {
+    QDir(path(root(n))).mkpath("../tmp");
+    writeFiles({{root(n) + "points.part", ""}, {root(n) + "points.partial", ""}});
+    ASSERT_TRUE(rt::testing::writeMark(ended, path(root(n) + "points.part")));
+  };
+  auto sweep = [&](int n) { rt::removeLeftoversOf(path(root(n) + "points.part")); };
+  const std::vector<std::string> steps = cutAtEachStepOf(prepare, sweep, [&](int n) {
+    sweep(n);  // the next
+    EXPECT_EQ(listed(filesIn(root(n))), "points.partial");
+  });
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "unlink moved"), steps.end());
+  EXPECT_EQ(listed(filesIn(root(0))), "points.partial");
+  EXPECT_EQ(listed(marksLeft()), "");
+}
+
+// A copy onto a stick cut right after it claimed its work file's name (made it empty first),
+// and the machine renamed afterwards: the mark it left is of this boot, so this machine's, and
+// the next copy into that folder settles it: the copy is whole, and nothing of the cut one's
+// stays, no file and no mark.
+TEST_P(OwnFiles, ACopyCutAfterItsClaimIsSettledAfterTheMachineIsRenamed) {
+  if (GetParam() == Fs::Machine) GTEST_SKIP() << "copies there claim no names";
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  const QString source = path("data/points"), target = path("data/usb/points");
+  auto copy = [&] { return rt::writeCopy(source, target, 5000); };
+  const std::vector<std::string> steps = stepsOf([&] { ASSERT_TRUE(copy().ok); });
+  ASSERT_TRUE(QFile::remove(target));
+  // the step after the work file's claim: the last claim before the copy is written
+  const auto write = std::find(steps.begin(), steps.end(), "write");
+  const auto claim = std::find(std::make_reverse_iterator(write), steps.rend(), "claim");
+  ASSERT_NE(claim, steps.rend());
+  std::fflush(nullptr);
+  const pid_t cut = ::fork();
+  if (cut == 0) {
+    g_steps = 0;
+    g_killAt = int(steps.rend() - claim) + 1;
+    rt::setStepHook(killAtStep);
+    copy();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(cut, &status, 0), cut);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_EQ(bytes(target + ".part"), QByteArray());
+  ASSERT_TRUE(markedNames().contains("points.part"));
+
+  rt::testing::setHostName("renamed-station");
+  const rt::DbResult next = copy();
+  ASSERT_TRUE(next.ok) << next.text.toStdString();
+  EXPECT_EQ(valueIn(target, "pragma integrity_check"), "ok");
+  EXPECT_EQ(listed(filesIn("data/usb")), "points");
+  EXPECT_EQ(listed(filesIn("data/tmp")), "");
+  EXPECT_EQ(listed(marksLeft()), "");
+}
+
+// The folder of marks will not take the mark a copy writes before it makes a name empty: it
+// cannot be made (a plain file above it), its disk is full or read-only, it refuses new files;
+// or it is not the user's own, or others may write it. A backup and a restore through the window
+// say that they failed, naming that folder and why (never the target's disk, nor the temporary
+// folder), and leave nothing: no file, no mark. A copy that needs no mark (on the machine's file
+// system) is made all the same.
+TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), path("data/usb/points")).ok);  // the backup restored
+  const QByteArray backup = bytes(path("data/usb/points"));
+  writeFiles({{"plain", ""}});
+  const QString notOwn = "该文件夹不属于当前用户，或其他用户也可以写入！";
+  enum Fault { None, Full, ReadOnly, Shut, OpenToOthers, Others };
+  const struct {
+    const char* what;
+    const char* state;
+    Fault fault;
+    QString why;
+  } cases[] = {
+      {"below a plain file", "plain/state", None, "该文件夹无法建立！"},
+      {"on a full disk", "full", Full, "请检查该磁盘的剩余空间！"},
+      {"on a read-only disk", "ro", ReadOnly, "该文件夹不允许写入！"},
+      {"without write permission", "shut", Shut, "该文件夹不允许写入！"},
+      {"that others may write", "open", OpenToOthers, notOwn},
+      {"of another user's", "others", Others, notOwn},
+  };
+  ui->setLenient(true);  // the boxes are compared after each copy
+  auto* w = openPlain<w_backup>("w_backup");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path(c.state)));
+    const QByteArray marks = QFile::encodeName(rt::markFolder());
+    std::optional<testsupport::SmallDisk> small;
+    if (c.fault == Full || c.fault == ReadOnly) {
+      QDir(dir.path()).mkpath(c.state);
+      small.emplace(path(c.state), 256);
+      if (!small->mounted()) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
+        continue;  // the machine cannot: the other cases still run
+      }
+      ASSERT_TRUE(c.fault == Full ? small->fill(path(c.state) + "/filler", 0) : small->makeReadOnly());
+    }
+    if (c.fault == Shut || c.fault == OpenToOthers || c.fault == Others) {
+      ASSERT_TRUE(QDir().mkpath(rt::markFolder()));
+      ASSERT_EQ(::chmod(marks.constData(), c.fault == Shut ? 0500 : c.fault == OpenToOthers ? 0777 : 0700), 0);
+      if (c.fault == Others) {
+        ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+      }
+    }
+    const QString told =
+        "\r\r无法在文件夹 " + QDir::toNativeSeparators(rt::markFolder()) + " 中记录正在写入的文件，" + c.why;
+    {
+      std::optional<testsupport::PermissionBitsHold> bits;
+      if (c.fault == Shut) bits.emplace();
+      ui->shown.clear();
+      ui->folders = {path("data/usb")};
+      testsupport::Driver(w).click("cb_1");
+      if (GetParam() == Fs::Machine) {
+        EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件成功!"}));
+      } else {
+        EXPECT_EQ(listed(boxes()), listed({kBackupFailed + told}));
+        EXPECT_EQ(bytes(path("data/usb/points")), backup);
+        ui->shown.clear();
+        ui->openFiles = {path("data/usb/points")};
+        testsupport::Driver(w).click("cb_2");
+        EXPECT_EQ(listed(boxes()), listed({"恢复数据库|" + kConfirm, "恢复数据库|恢复数据库文件失败!" + told}));
+      }
+    }
+    EXPECT_EQ(listed(filesIn("data")), "points");
+    EXPECT_EQ(listed(filesIn("data/usb")), "points");
+    EXPECT_EQ(listed(filesIn("data/tmp")), "");
+    EXPECT_EQ(listed(marksLeft()), "");
+    if (c.fault == Shut || c.fault == OpenToOthers || c.fault == Others) {
+      ASSERT_EQ(::chmod(marks.constData(), 0700), 0);
+      ASSERT_EQ(::chown(marks.constData(), 0, 0), 0);
+    }
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
+  }
+  // with a folder of marks that takes them, the copies are made
+  ui->shown.clear();
+  ui->folders = {path("data/usb")};
+  testsupport::Driver(w).click("cb_1");
+  EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件成功!"}));
+  expectNothingHeld();
+}
+
+// A file in a copy's way that it cannot read or remove: an empty claim another user's cut copy
+// left (mode 0600, not to be read), or a leftover of this program's copies (a database, or an
+// empty claim a copy that has ended marked) on a disk that will not let it go (its renames
+// fail). The backup says that it failed, naming that file and why: never that another station
+// is writing it, nor that it is not this system's file. A leftover of ours keeps its mark, and
+// goes with the next backup once the disk lets it; another user's file stays.
+TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  const rt::testing::Maker ended = endedMaker();
+  enum Way { OthersClaim, Leftover, MarkedClaim };
+  const struct {
+    const char* what;
+    Way way;
+    QByteArray content;
+    QString why;
+  } cases[] = {
+      {"another user's claim", OthersClaim, "", "没有读取或删除它的权限！"},
+      {"a leftover database", Leftover, bytes(path("data/points")), "请检查该文件所在的磁盘！"},
+      {"an ended copy's marked claim", MarkedClaim, "", "请检查该文件所在的磁盘！"},
+  };
+  ui->setLenient(true);  // the boxes are compared after each copy
+  auto* w = openPlain<w_backup>("w_backup");
+  const QString work = path("data/usb/points.part");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFiles({{"data/usb/points.part", c.content}});
+    if (c.way == OthersClaim) {
+      ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0600), 0);
+      ASSERT_EQ(::chown(QFile::encodeName(work).constData(), 65534, 65534), 0);
+    }
+    if (c.way == MarkedClaim) {
+      ASSERT_TRUE(rt::testing::writeMark(ended, work));
+    }
+    {
+      std::optional<testsupport::PermissionBitsHold> bits;
+      std::optional<testsupport::FailingRename> renames;
+      if (c.way == OthersClaim) bits.emplace();
+      else renames.emplace(path("data/usb"));
+      ui->shown.clear();
+      ui->folders = {path("data/usb")};
+      testsupport::Driver(w).click("cb_1");
+    }
+    EXPECT_EQ(listed(boxes()), listed({kBackupFailed + "\r\r文件 " + QDir::toNativeSeparators(work) +
+                                       " 已存在，无法将它移走，" + c.why}));
+    EXPECT_EQ(listed(filesIn("data/usb")), "points.part");
+    EXPECT_EQ(bytes(work), c.content);
+    EXPECT_EQ(listed(markedNames()), c.way == MarkedClaim ? "points.part" : "");
+    if (c.way == OthersClaim) {
+      ASSERT_TRUE(QFile::remove(work));
+    } else {
+      ui->shown.clear();
+      ui->folders = {path("data/usb")};
+      testsupport::Driver(w).click("cb_1");
+      EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件成功!"}));
+      EXPECT_EQ(listed(filesIn("data/usb")), "points");
+      EXPECT_EQ(listed(marksLeft()), "");
+      ASSERT_TRUE(QFile::remove(path("data/usb/points")));
+    }
+    EXPECT_EQ(listed(filesIn("data/tmp")), "");
+  }
+  expectNothingHeld();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, OwnFiles, ::testing::Values(Fs::Machine, Fs::Seam, Fs::Bindfs), fsName);

@@ -28,6 +28,8 @@ std::atomic<long> g_killAt{0};
 std::atomic<long> g_renames{0};
 std::atomic<long> g_failRenameAt{0};  // 0: none
 std::atomic<bool> g_failRenameAll{false};
+std::mutex g_failBelowMutex;
+std::string g_failBelow;  // empty: none
 
 std::mutex g_slowMutex;
 std::string g_slowFolder;  // empty: none
@@ -59,8 +61,12 @@ void step() {
   if (++g_steps == g_killAt.load()) _exit(testsupport::kKilledExit);
 }
 
-// A rename that is to fail now.
-bool renameFails() {
+// A rename (of the file `from`) that is to fail now.
+bool renameFails(const char* from) {
+  {
+    std::lock_guard<std::mutex> lock(g_failBelowMutex);
+    if (!g_failBelow.empty() && std::string(from).rfind(g_failBelow, 0) == 0) return true;
+  }
   if (g_failRenameAt.load() == 0) return false;
   const long n = ++g_renames;
   return n == g_failRenameAt.load() || (g_failRenameAll.load() && n > g_failRenameAt.load());
@@ -133,7 +139,7 @@ int onOpen(sqlite3* db, const char**, const sqlite3_api_routines*) {
 extern "C" {
 int rename(const char* from, const char* to) noexcept {
   step();
-  if (renameFails()) {
+  if (renameFails(from)) {
     errno = EIO;
     return -1;
   }
@@ -142,7 +148,7 @@ int rename(const char* from, const char* to) noexcept {
 }
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
   step();
-  if (renameFails()) {
+  if (renameFails(from)) {
     errno = EIO;
     return -1;
   }
@@ -151,7 +157,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept 
 }
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
   step();
-  if (renameFails()) {
+  if (renameFails(from)) {
     errno = EIO;
     return -1;
   }
@@ -185,7 +191,16 @@ FailingRename::FailingRename(long nth, bool all) {
   g_failRenameAt = nth;
 }
 
-FailingRename::~FailingRename() { g_failRenameAt = 0; }
+FailingRename::FailingRename(const QString& below) {
+  std::lock_guard<std::mutex> lock(g_failBelowMutex);
+  g_failBelow = QFile::encodeName(below + "/").toStdString();
+}
+
+FailingRename::~FailingRename() {
+  g_failRenameAt = 0;
+  std::lock_guard<std::mutex> lock(g_failBelowMutex);
+  g_failBelow.clear();
+}
 
 SlowFolder::SlowFolder(const QString& folder, int ms) {
   std::lock_guard<std::mutex> lock(g_slowMutex);

@@ -15,6 +15,8 @@ namespace testsupport {
 class FailingRename {
  public:
   explicit FailingRename(long nth = 1, bool all = true);
+  // Every rename of a file below the folder `below` (its path as given) fails.
+  explicit FailingRename(const QString& below);
   ~FailingRename();
   FailingRename(const FailingRename&) = delete;
   FailingRename& operator=(const FailingRename&) = delete;

@@ -87,6 +87,11 @@ SmallDisk::~SmallDisk() {
   if (!folder_.isEmpty()) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
 }
 
+bool SmallDisk::makeReadOnly() {
+  return !folder_.isEmpty() && ::mount(nullptr, QFile::encodeName(folder_).constData(), nullptr,
+                                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+}
+
 bool SmallDisk::fill(const QString& filler, qint64 leave) {
   QFile file(filler);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;

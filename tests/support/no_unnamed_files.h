@@ -35,6 +35,8 @@ class SmallDisk {
   bool mounted() const { return why.isEmpty(); }
   // Fills the disk with the file `filler` until no more than `leave` bytes are free.
   bool fill(const QString& filler, qint64 leave);
+  // Makes the disk read-only: every change on it fails (EROFS).
+  bool makeReadOnly();
   QString why;
 
  private:

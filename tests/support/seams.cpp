@@ -38,6 +38,8 @@ void restoreSeams() {
   rt::setRefusingRenames(true);
   rt::setStepHook(nullptr);
   rt::setReadLocks(true);
+  rt::testing::setHostName(QByteArray());
+  rt::testing::setMachineId(QByteArray());
 }
 
 namespace {

@@ -132,6 +132,45 @@ QString readFault(int err) {
 }
 }  // namespace
 
+namespace {
+// Why the folder of marks would not take a mark, by the failure of the file call: it cannot be
+// made where it is (a file in its way), it refuses new files, its disk is full.
+QString marksFault(const rt::DbResult& r) {
+  switch (r.err) {
+    case ENOENT:
+    case ENOTDIR: {
+      const QFileInfo folder(r.file);
+      return folder.exists() && !folder.isDir() ? "该路径不是文件夹！" : "该文件夹无法建立！";
+    }
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "该文件夹不允许写入！";
+    case ENOSPC:
+    case EDQUOT:
+      return "请检查该磁盘的剩余空间！";
+    default:
+      return "请检查该文件夹所在的磁盘！";
+  }
+}
+
+// Why a file in a copy's way could not be read or removed, by the failure of the file call.
+QString inTheWayFault(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      return "没有读取或删除它的权限！";
+    case EROFS:
+      return "该磁盘不允许写入！";
+    case ENOSPC:
+    case EDQUOT:
+      return "请检查该磁盘的剩余空间！";
+    default:
+      return "请检查该文件所在的磁盘！";
+  }
+}
+}  // namespace
+
 QString copyFailureReason(const rt::DbResult& r) {
   const QString file = QDir::toNativeSeparators(r.file);
   switch (r.cause) {
@@ -155,6 +194,12 @@ QString copyFailureReason(const rt::DbResult& r) {
     case rt::DbResult::Cause::HotJournal:
       return "文件 " + file + " 上次写入时被中断，未完成的修改还要用它旁边的日志文件 " + file +
              "-journal 撤销，不能用它恢复！";
+    case rt::DbResult::Cause::MarksNotWritten:
+      return "无法在文件夹 " + file + " 中记录正在写入的文件，" + marksFault(r);
+    case rt::DbResult::Cause::MarksNotOwn:
+      return "无法在文件夹 " + file + " 中记录正在写入的文件，该文件夹不属于当前用户，或其他用户也可以写入！";
+    case rt::DbResult::Cause::InTheWay:
+      return "文件 " + file + " 已存在，无法将它移走，" + inTheWayFault(r.err);
     case rt::DbResult::Cause::Other:
       break;
   }
