@@ -1,6 +1,7 @@
 #include "rt/workfiles.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +121,13 @@ using workfiles::randomPart;
 
 QString markFolder() {
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  if (state.isEmpty() || !QDir::isAbsolutePath(state)) state = QDir::homePath() + "/.local/state";
+  if (state.isEmpty() || !QDir::isAbsolutePath(state)) {
+    // without HOME, the user's home as the system knows it (Qt would give the root folder)
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+      if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) home = QFile::decodeName(user->pw_dir);
+    state = (home.isEmpty() ? QDir::homePath() : home) + "/.local/state";
+  }
   return QDir::cleanPath(state + "/points/marks");
 }
 
@@ -186,11 +193,12 @@ enum class MakerState { Running, Ended, Unknown };
 // ended with that boot. Only another machine's (a home shared by machines) is not ours to judge.
 MakerState stateOf(const Maker& m) {
   const Maker me = self();
-  if (!m.boot.isEmpty() && m.boot == me.boot)
+  const bool thisMachine =
+      (!m.machine.isEmpty() && m.machine == me.machine) || (!m.host.isEmpty() && m.host == me.host);
+  // a boot that cannot be told (no boot id read) is this one only on this machine
+  if (m.boot == me.boot && (!m.boot.isEmpty() || thisMachine))
     return startedAt(m.pid) == m.started ? MakerState::Running : MakerState::Ended;
-  if ((!m.machine.isEmpty() && m.machine == me.machine) || (!m.host.isEmpty() && m.host == me.host))
-    return MakerState::Ended;
-  return MakerState::Unknown;
+  return thisMachine ? MakerState::Ended : MakerState::Unknown;
 }
 
 // The absolute path of `path` in its folder's real path: one file has one text in every mark.

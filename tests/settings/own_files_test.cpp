@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1022,3 +1023,16 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystems, OwnFiles, ::testing::Values(Fs::Machine, Fs::Seam, Fs::Bindfs), fsName);
+
+// A station started without HOME (a service, a bare session) keeps its marks in the user's home
+// as the system knows it, not below the root folder, where only root may write.
+TEST(MarkFolder, WithoutHomeItIsInTheUsersHome) {
+  const QByteArray home = qgetenv("HOME"), state = qgetenv("XDG_STATE_HOME");
+  qunsetenv("HOME");
+  qunsetenv("XDG_STATE_HOME");
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(rt::markFolder(), QDir::cleanPath(QFile::decodeName(user->pw_dir) + "/.local/state/points/marks"));
+  if (!home.isEmpty()) qputenv("HOME", home);
+  if (!state.isEmpty()) qputenv("XDG_STATE_HOME", state);
+}
