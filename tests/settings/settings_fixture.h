@@ -60,9 +60,10 @@ class SettingsFolder : public testsupport::StartFolder {
   void breakSettingsFile();
   // A file's bytes (empty when it cannot be read).
   static QByteArray bytes(const QString& file);
-  // The first column of the first row of a query on a database file, read by a connection of
-  // its own that waits for a writer as a station does ("" when no row, "<error>" when it fails).
-  static QString valueIn(const QString& file, const QString& query);
+  // The first column of the first row of a query on a database file, read (or, `writing`, run)
+  // by a connection of its own that waits for a writer as a station does ("" when no row,
+  // "<error>" when it fails).
+  static QString valueIn(const QString& file, const QString& query, bool writing = false);
   // Which file a path names (its inode; 0 when there is none): a file renamed into the path is
   // another one.
   static std::uintmax_t fileId(const QString& file);

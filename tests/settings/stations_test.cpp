@@ -44,25 +44,6 @@ const char* kRepeatRestoreVar = "POINTS_REPEAT_RESTORE_STATION";  // folder|roun
 const QString kConfirm = QStringLiteral("恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？");
 const QString kRestored = QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！");
 
-// The first column of the first row of a query on a database file, read by a connection of
-// its own ("<error>" when it fails).
-QString readFrom(const QString& file, const QString& query) {
-  sqlite3* db = nullptr;
-  QString out = "<error>";
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
-      const int rc = sqlite3_step(st);
-      if (rc == SQLITE_ROW) out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-      else if (rc == SQLITE_DONE) out.clear();
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close_v2(db);
-  return out;
-}
-
 // A posting the posting station said it made: "posted <amount> <round> <outcome>".
 struct Posting {
   QString amount;
@@ -319,7 +300,7 @@ class Stations : public SettingsFolder {
   static QStringList missingFrom(const QString& file, const std::vector<Posting>& done) {
     QStringList missing;
     for (const Posting& p : done)
-      if (readFrom(file, "select count(*) from lsz where user_id = '000001' and petrolfse = " + p.amount) != "1")
+      if (valueIn(file, "select count(*) from lsz where user_id = '000001' and petrolfse = " + p.amount) != "1")
         missing << p.amount;
     return missing;
   }
@@ -348,7 +329,7 @@ TEST_F(Stations, RestoreAndCompactionWhileAnotherStationPosts) {
     markRound(round);
     EXPECT_EQ(committed("pragma integrity_check"), "ok");
     const QString kept = path("data/points_20261212103000") + (round > 1 ? QString(".%1").arg(round - 1) : QString());
-    EXPECT_EQ(readFrom(kept, "pragma integrity_check"), "ok");
+    EXPECT_EQ(valueIn(kept, "pragma integrity_check"), "ok");
     EXPECT_EQ(missingFrom(kept, before), QStringList());
 
     ASSERT_TRUE(postedInRound(b, round, 2));
@@ -409,7 +390,7 @@ TEST_F(Stations, ACardIssueHeldAcrossARestoreIsKept) {
   const QStringList kept = keptFiles();
   ASSERT_EQ(kept.size(), 1);
   const QString query = "select count(*) from sell_user where id = '100001'";
-  EXPECT_EQ(readFrom(path("data/points"), query).toInt() + readFrom(kept[0], query).toInt(), 1);
+  EXPECT_EQ(valueIn(path("data/points"), query).toInt() + valueIn(kept[0], query).toInt(), 1);
 }
 
 // Station B holds a card issue while this station backs up onto a slow medium, and ends it
@@ -454,8 +435,8 @@ TEST_F(Stations, ABackupToASlowMediumHoldsNoStationUp) {
   for (const Posting& p : postings(b.said))
     if (p.outcome != "ok") notDone << p.amount + " " + p.outcome;
   EXPECT_EQ(notDone, QStringList());
-  EXPECT_EQ(readFrom(path("usb/points"), "pragma integrity_check"), "ok");
-  EXPECT_EQ(readFrom(path("usb/points"), "select count(*) from sell_user"), "1");
+  EXPECT_EQ(valueIn(path("usb/points"), "pragma integrity_check"), "ok");
+  EXPECT_EQ(valueIn(path("usb/points"), "select count(*) from sell_user"), "1");
 }
 
 // A restore that ends with a kill at any of its steps (a file call or an SQL statement) leaves a
@@ -465,7 +446,7 @@ TEST_F(Stations, ABackupToASlowMediumHoldsNoStationUp) {
 TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
   sql("update xtcs set name = '恢复前'");
   ASSERT_TRUE(QFile::copy(path("data/points"), path("usb/points")));
-  ASSERT_EQ(readFrom(path("usb/points"), "update xtcs set name = '备份' returning name"), "备份");
+  ASSERT_EQ(valueIn(path("usb/points"), "update xtcs set name = '备份' returning name", true), "备份");
   rt::sqlca().Disconnect();
   // one start folder per run, made from the same files
   auto folderFor = [&](long k) {
@@ -519,8 +500,8 @@ TEST_F(Stations, ARestoreKilledAtAnyStepLeavesASoundDatabase) {
         }
         EXPECT_EQ(leftovers(f), QStringList()) << "after the next " << (k % 2 ? "start" : "copy");
       }
-      EXPECT_EQ(readFrom(f + "/data/points", "pragma integrity_check"), "ok");
-      const QString name = readFrom(f + "/data/points", "select name from xtcs");
+      EXPECT_EQ(valueIn(f + "/data/points", "pragma integrity_check"), "ok");
+      const QString name = valueIn(f + "/data/points", "select name from xtcs");
       if (code == 0) EXPECT_EQ(name, "备份");
       else EXPECT_TRUE(name == "恢复前" || name == "备份") << name.toStdString();
       contents << name;
@@ -558,7 +539,7 @@ TEST_F(Stations, AStartDuringAnotherStationsRestoreLeavesItsFilesAlone) {
   EXPECT_EQ(b.finish(), 0);
   EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files), QStringList({"points", "points_20261212103000"}));
-  EXPECT_EQ(readFrom(path("data/points"), "pragma integrity_check"), "ok");
+  EXPECT_EQ(valueIn(path("data/points"), "pragma integrity_check"), "ok");
 }
 
 // Two stations restore at once, over and over, from one backup (their clocks alike, so that
@@ -593,10 +574,10 @@ TEST_F(Stations, TwoStationsRestoringAtOnceEachKeepWhatTheyReplace) {
   }
   EXPECT_GT(restored, kRounds);
   EXPECT_EQ(keptFiles().size(), restored);
-  for (const QString& kept : keptFiles()) EXPECT_EQ(readFrom(kept, "pragma integrity_check"), "ok");
+  for (const QString& kept : keptFiles()) EXPECT_EQ(valueIn(kept, "pragma integrity_check"), "ok");
   EXPECT_EQ(QDir(path("data")).entryList(QDir::Files).size(), restored + 1);
   EXPECT_EQ(QDir(path("tmp")).entryList(QDir::Files), QStringList());
-  EXPECT_EQ(readFrom(path("data/points"), "pragma integrity_check"), "ok");
+  EXPECT_EQ(valueIn(path("data/points"), "pragma integrity_check"), "ok");
 }
 
 // Files named like the work files of copies but holding something else (an operator's text,
