@@ -46,6 +46,14 @@ struct DbResult {
   // Another station held the database past the busy timeout.
   bool busy() const;
   static DbResult failure(int code, const QString& text) { return {false, code, text}; }
+  // A failure about the file `file`, for `cause`, with the errno of its file call where known.
+  static DbResult about(const QString& file, Cause cause, const QString& text, int err = 0) {
+    DbResult r = failure(0, text);
+    r.cause = cause;
+    r.err = err;
+    r.file = file;
+    return r;
+  }
   // Another station held the file.
   static DbResult held(const QString& text);
 };

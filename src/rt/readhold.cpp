@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace rt {
@@ -56,14 +55,6 @@ bool reservedHeld(int fd) {
   return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
-DbResult refused(const QString& path, DbResult::Cause cause, const QString& text, int err = 0) {
-  DbResult r = DbResult::failure(0, text);
-  r.cause = cause;
-  r.err = err;
-  r.file = path;
-  return r;
-}
-
 // The first bytes of the regular file `path`, opened so that neither a link nor a device is
 // followed or waited on; empty when there is no such file.
 QByteArray headOfCompanion(const QString& path, int bytes) {
@@ -94,7 +85,6 @@ void ReadHold::release() {
   // closing the description ends its locks
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  locked_ = false;
 }
 
 bool ReadHold::stateOf(int fd, State& out) {
@@ -116,24 +106,21 @@ DbResult ReadHold::begin(const QString& path, int busyMs) {
   release();
   path_ = path;
   fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return refused(path, DbResult::Cause::Unreadable, "open " + path, errno);
+  if (fd_ < 0) return DbResult::about(path, DbResult::Cause::Unreadable, "open " + path, errno);
   struct stat st = {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = ::fstat(fd_, &st) != 0 ? errno : EISDIR;
     release();
-    return refused(path, DbResult::Cause::Unreadable, "no file " + path, err);
+    return DbResult::about(path, DbResult::Cause::Unreadable, "no file " + path, err);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs);
   while (g_readLocks) {
     const int rc = takeShared(fd_);
-    if (rc == 0) {
-      locked_ = true;
-      break;
-    }
+    if (rc == 0) break;
     if (noLocks(rc)) break;
     if (rc != EAGAIN && rc != EACCES) {
       release();
-      return refused(path, DbResult::Cause::Unreadable, "lock " + path, rc);
+      return DbResult::about(path, DbResult::Cause::Unreadable, "lock " + path, rc);
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       release();
@@ -146,7 +133,7 @@ DbResult ReadHold::begin(const QString& path, int busyMs) {
   if (n < 0 || !stateOf(fd_, before_)) {
     const int err = errno;
     release();
-    return refused(path, DbResult::Cause::Unreadable, "read " + path, err);
+    return DbResult::about(path, DbResult::Cause::Unreadable, "read " + path, err);
   }
   head_.resize(qsizetype(n));
   if (DbResult r = allCommittedIn(); !r.ok) {
@@ -161,31 +148,29 @@ DbResult ReadHold::allCommittedIn() const {
   if (head_.size() < 100) return {};
   // a WAL file's commits lie in its log until they are copied into it
   if (head_[18] == 2 && head_[19] == 2) {
-    const QByteArray log = headOfCompanion(path_ + "-wal", 4);
-    if (log.size() == 4 && (bigEndian(log, 0) == 0x377f0682 || bigEndian(log, 0) == 0x377f0683))
-      return refused(path_, DbResult::Cause::LogBeside, "a WAL log lies beside " + path_);
+    if (workfiles::walLogMagic(headOfCompanion(path_ + "-wal", 4)))
+      return DbResult::about(path_, DbResult::Cause::LogBeside, "a WAL log lies beside " + path_);
   }
   // a writer that ended mid-transaction left part of its change in the file and the rest to
   // undo in its journal: SQLite's header with the file's page size, no station writing it
   const quint32 pageSize = quint32(quint8(head_[16])) << 8 | quint8(head_[17]);
   const QByteArray journal = headOfCompanion(path_ + "-journal", 28);
-  static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
-  if (journal.size() == 28 && journal.startsWith(magic) &&
+  if (journal.size() == 28 && workfiles::journalMagic(journal) &&
       bigEndian(journal, 24) == (pageSize == 1 ? 65536u : pageSize) && !reservedHeld(fd_))
-    return refused(path_, DbResult::Cause::HotJournal, "a hot journal lies beside " + path_);
+    return DbResult::about(path_, DbResult::Cause::HotJournal, "a hot journal lies beside " + path_);
   return {};
 }
 
 DbResult ReadHold::unchanged() const {
   if (fd_ < 0) return DbResult::failure(0, "not held");
   const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return refused(path_, DbResult::Cause::Unreadable, "open " + path_, errno);
+  if (fd < 0) return DbResult::about(path_, DbResult::Cause::Unreadable, "open " + path_, errno);
   State now;
   const bool read = stateOf(fd, now);
   const int err = errno;
   ::close(fd);
-  if (!read) return refused(path_, DbResult::Cause::Unreadable, "read " + path_, err);
-  if (!(now == before_)) return refused(path_, DbResult::Cause::Damaged, "written while read: " + path_);
+  if (!read) return DbResult::about(path_, DbResult::Cause::Unreadable, "read " + path_, err);
+  if (!(now == before_)) return DbResult::about(path_, DbResult::Cause::Damaged, "written while read: " + path_);
   return allCommittedIn();
 }
 

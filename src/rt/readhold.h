@@ -39,8 +39,6 @@ class ReadHold {
   DbResult unchanged() const;
   // Lets the lock go.
   void release();
-  // Whether the shared lock is held (false where the file system gives no locks).
-  bool locked() const { return locked_; }
 
  private:
   // What the file is now, through `fd`.
@@ -57,7 +55,6 @@ class ReadHold {
 
   QString path_;
   int fd_ = -1;
-  bool locked_ = false;
   State before_;
   QByteArray head_;  // the first 100 bytes at begin
 };

@@ -91,6 +91,15 @@ QByteArray readFile(const char* path) {
 }
 }  // namespace
 
+bool workfiles::walLogMagic(const QByteArray& head) {
+  return head.size() >= 4 && head.startsWith("\x37\x7f\x06") && (quint8(head[3]) == 0x82 || quint8(head[3]) == 0x83);
+}
+
+bool workfiles::journalMagic(const QByteArray& head) {
+  static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+  return head.startsWith(magic);
+}
+
 void workfiles::step(const char* call) {
   if (StepHook hook = g_stepHook.load()) hook(call);
 }
@@ -475,12 +484,12 @@ bool writtenBySqlite(int fd, Companion kind, bool proof = false) {
   const ssize_t n = ::pread(fd, head, sizeof head, 0);
   if (n <= 0) return false;
   static const unsigned char zero[8] = {};
-  static const unsigned char journal[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  const QByteArray bytes(reinterpret_cast<const char*>(head), qsizetype(n));
   switch (kind) {
     case Companion::Journal:
-      return n >= 8 && (std::memcmp(head, journal, 8) == 0 || (!proof && std::memcmp(head, zero, 8) == 0));
+      return workfiles::journalMagic(bytes) || (!proof && n >= 8 && std::memcmp(head, zero, 8) == 0);
     case Companion::Wal:
-      return n >= 4 && head[0] == 0x37 && head[1] == 0x7f && head[2] == 0x06 && (head[3] == 0x82 || head[3] == 0x83);
+      return workfiles::walLogMagic(bytes);
     case Companion::Shm: {
       std::uint32_t first = 0, second = 0;
       std::memcpy(&first, head, 4);

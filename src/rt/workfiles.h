@@ -93,6 +93,9 @@ int createSeeded(const QString& path, const QByteArray& seed);
 QString newScratchName();
 // The step hook, before a file call.
 void step(const char* call);
+// Whether a file's first bytes are the magic of SQLite's WAL log, of its rollback journal.
+bool walLogMagic(const QByteArray& head);
+bool journalMagic(const QByteArray& head);
 
 // Where the last failure of this thread's createSeeded, renameNoReplace or HeldFile::create lay
 // when it was not in the file asked for: the folder of marks would not take a mark (or is not

@@ -18,25 +18,16 @@
 namespace settings {
 
 namespace {
-// A file that cannot be used, and why.
-rt::DbResult unusable(const QString& path, rt::DbResult::Cause cause, const QString& text, int err = 0) {
-  rt::DbResult r = rt::DbResult::failure(0, text);
-  r.cause = cause;
-  r.err = err;
-  r.file = path;
-  return r;
-}
-
 // A read of the connection that failed, by SQLite's code: the file is no database, it is
 // damaged, or it could not be read.
 rt::DbResult readFailure(const QString& path, rt::Transaction& t) {
   switch (t.SQLDBCode & 0xff) {
     case SQLITE_NOTADB:
-      return unusable(path, rt::DbResult::Cause::NotOurs, t.SQLErrText);
+      return rt::DbResult::about(path, rt::DbResult::Cause::NotOurs, t.SQLErrText);
     case SQLITE_CORRUPT:
-      return unusable(path, rt::DbResult::Cause::Damaged, t.SQLErrText);
+      return rt::DbResult::about(path, rt::DbResult::Cause::Damaged, t.SQLErrText);
     default:
-      return unusable(path, rt::DbResult::Cause::Unreadable, t.SQLErrText, t.systemErrno());
+      return rt::DbResult::about(path, rt::DbResult::Cause::Unreadable, t.SQLErrText, t.systemErrno());
   }
 }
 }  // namespace
@@ -44,11 +35,11 @@ rt::DbResult readFailure(const QString& path, rt::Transaction& t) {
 rt::DbResult checkDatabaseFile(const QString& path) {
   // a file that cannot be opened, or no file, is told by the file call
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return unusable(path, rt::DbResult::Cause::Unreadable, "open " + path, errno);
+  if (fd < 0) return rt::DbResult::about(path, rt::DbResult::Cause::Unreadable, "open " + path, errno);
   struct stat st = {};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  if (!regular) return unusable(path, rt::DbResult::Cause::Unreadable, "no file " + path, EISDIR);
+  if (!regular) return rt::DbResult::about(path, rt::DbResult::Cause::Unreadable, "no file " + path, EISDIR);
   rt::Transaction t;
   if (t.ConnectAlone(path) != 0) return readFailure(path, t);
   // the first read tells a file that is no database from one that cannot be read
@@ -59,11 +50,11 @@ rt::DbResult checkDatabaseFile(const QString& path) {
     case DbFault::None:
       return {};
     case DbFault::NotOurs:
-      return unusable(path, rt::DbResult::Cause::NotOurs, why);
+      return rt::DbResult::about(path, rt::DbResult::Cause::NotOurs, why);
     case DbFault::Damaged:
       // a read that failed on the way is no verdict on the content
-      if (const int err = t.systemErrno()) return unusable(path, rt::DbResult::Cause::Unreadable, why, err);
-      return unusable(path, rt::DbResult::Cause::Damaged, why);
+      if (const int err = t.systemErrno()) return rt::DbResult::about(path, rt::DbResult::Cause::Unreadable, why, err);
+      return rt::DbResult::about(path, rt::DbResult::Cause::Damaged, why);
     case DbFault::Busy:
       break;
   }
@@ -95,21 +86,24 @@ void tellFailure(const QString& title, const Outcome& o, const QString& failure)
 }
 
 namespace {
-// Why the temporary folder would not take the copy, by the failure of the file call: the
-// folder is missing, is no folder or refuses new files; a write that failed is the disk's space.
-QString scratchFault(const rt::DbResult& r) {
-  switch (r.err) {
+// Why a folder would not take a file, by the failure of the file call: it is missing (or cannot
+// be made: `missing`), is no folder, refuses new files, its disk is full; else `otherwise`.
+QString folderFault(const QString& folder, int err, const QString& missing, const QString& otherwise) {
+  switch (err) {
     case ENOENT:
     case ENOTDIR: {
-      const QFileInfo folder(rt::scratchFolder());
-      return folder.exists() && !folder.isDir() ? "该路径不是文件夹！" : "该文件夹不存在！";
+      const QFileInfo info(folder);
+      return info.exists() && !info.isDir() ? "该路径不是文件夹！" : missing;
     }
     case EACCES:
     case EPERM:
     case EROFS:
       return "该文件夹不允许写入！";
-    default:
+    case ENOSPC:
+    case EDQUOT:
       return "请检查该磁盘的剩余空间！";
+    default:
+      return otherwise;
   }
 }
 }  // namespace
@@ -133,27 +127,6 @@ QString readFault(int err) {
 }  // namespace
 
 namespace {
-// Why the folder of marks would not take a mark, by the failure of the file call: it cannot be
-// made where it is (a file in its way), it refuses new files, its disk is full.
-QString marksFault(const rt::DbResult& r) {
-  switch (r.err) {
-    case ENOENT:
-    case ENOTDIR: {
-      const QFileInfo folder(r.file);
-      return folder.exists() && !folder.isDir() ? "该路径不是文件夹！" : "该文件夹无法建立！";
-    }
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return "该文件夹不允许写入！";
-    case ENOSPC:
-    case EDQUOT:
-      return "请检查该磁盘的剩余空间！";
-    default:
-      return "请检查该文件夹所在的磁盘！";
-  }
-}
-
 // Why a file in a copy's way could not be read or removed, by the failure of the file call.
 QString inTheWayFault(int err) {
   switch (err) {
@@ -177,7 +150,8 @@ QString copyFailureReason(const rt::DbResult& r) {
     case rt::DbResult::Cause::TargetIsDatabase:
       return "不能用备份覆盖正在使用的数据库文件，请选择其他文件夹！";
     case rt::DbResult::Cause::ScratchNotWritten:
-      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" + scratchFault(r);
+      return "数据库的副本无法写入临时文件夹 " + QDir::toNativeSeparators(rt::scratchFolder()) + "，" +
+             folderFault(rt::scratchFolder(), r.err, "该文件夹不存在！", "请检查该磁盘的剩余空间！");
     case rt::DbResult::Cause::NameTaken:
       return "文件 " + file + " 已存在，它不是本系统的文件，请将它移走后再试！";
     case rt::DbResult::Cause::DiskFull:
@@ -195,7 +169,8 @@ QString copyFailureReason(const rt::DbResult& r) {
       return "文件 " + file + " 上次写入时被中断，未完成的修改还要用它旁边的日志文件 " + file +
              "-journal 撤销，不能用它恢复！";
     case rt::DbResult::Cause::MarksNotWritten:
-      return "无法在文件夹 " + file + " 中记录正在写入的文件，" + marksFault(r);
+      return "无法在文件夹 " + file + " 中记录正在写入的文件，" +
+             folderFault(r.file, r.err, "该文件夹无法建立！", "请检查该文件夹所在的磁盘！");
     case rt::DbResult::Cause::MarksNotOwn:
       return "无法在文件夹 " + file + " 中记录正在写入的文件，该文件夹不属于当前用户，或其他用户也可以写入！";
     case rt::DbResult::Cause::InTheWay:

@@ -95,15 +95,17 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
   // what was read is one committed state only when the file is as it was before
   r = chosen.unchanged();
   chosen.release();
-  if (r.ok) r = rt::useRollbackJournal(incoming);
-  // the file passed its check: a copy that fails it was read while another program wrote the
-  // file (where no lock keeps writers off)
-  if (rt::DbResult copy = settings::checkDatabaseFile(incoming); r.ok && !copy.ok) {
-    if (copy.cause != rt::DbResult::Cause::Unreadable) {
-      copy.cause = rt::DbResult::Cause::Damaged;
-      copy.file = source;
+  if (r.ok) {
+    r = rt::useRollbackJournal(incoming);
+    // the file passed its check: a copy that fails it was read while another program wrote the
+    // file (where no lock keeps writers off)
+    if (rt::DbResult copy = settings::checkDatabaseFile(incoming); !copy.ok) {
+      if (copy.cause != rt::DbResult::Cause::Unreadable) {
+        copy.cause = rt::DbResult::Cause::Damaged;
+        copy.file = source;
+      }
+      r = copy;
     }
-    r = copy;
   }
   // the replaced content kept under a name no file has; one that another station's restore took
   // meanwhile (it picked the same name before either held the database): the next free one
