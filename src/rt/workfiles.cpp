@@ -232,13 +232,32 @@ QByteArray markText(const Maker& m, const QByteArray& path) {
 }
 
 // Why the folder of marks `folder` cannot be had: 0 when it is a folder of the user's own that
-// no one else may write, kNotOwn when it is not, else the errno of the call that failed.
+// no one else may write, kNotOwn when it is not, else the errno of the call that failed. The
+// user's own folder that others may write (made under a loose umask, or copied with a home) is
+// made private first, through the folder itself; one behind a link is taken as it is.
 constexpr int kNotOwn = -1;
+bool ownPrivate(const struct stat& st) { return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
 int folderFault(const QByteArray& folder) {
   struct stat st = {};
-  if (::stat(folder.constData(), &st) != 0) return errno;
+  if (::lstat(folder.constData(), &st) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) {
+    if (::stat(folder.constData(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return ownPrivate(st) ? 0 : kNotOwn;
+  }
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? 0 : kNotOwn;
+  if (ownPrivate(st)) return 0;
+  if (st.st_uid != ::geteuid()) return kNotOwn;
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? kNotOwn : errno;
+  // checked on what was opened: the name may give another folder by now
+  bool made = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  if (made) {
+    step("chmod marks");
+    made = ::fchmod(fd, 0700) == 0 && ::fstat(fd, &st) == 0 && ownPrivate(st);
+  }
+  ::close(fd);
+  return made ? 0 : kNotOwn;
 }
 
 // Makes the folder `folder` and those missing above it, each the user's alone.
@@ -262,6 +281,9 @@ std::vector<MarkRead> readMarks(bool* trusted = nullptr) {
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.rfind("mark-", 0) != 0) continue;
+    // a mark of another user's (put there while others could write the folder) proves nothing
+    struct stat st = {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) continue;
     char buf[8192];
     const ssize_t n = ::readlink(it->path().c_str(), buf, sizeof buf);
     if (n <= 0 || n == ssize_t(sizeof buf)) continue;
@@ -408,6 +430,13 @@ bool renameMarked(const QByteArray& from, const QByteArray& to, Mark& mark) {
   const int claim = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (claim < 0) return false;
   step("rename");
+  // the name must still give the claim: a station that took it for an ended one's may have
+  // removed it and claimed the name for a copy of its own, which this rename would replace
+  if (!stillNames(claim, QFile::decodeName(to))) {
+    ::close(claim);
+    errno = EEXIST;
+    return false;
+  }
   const bool renamed = ::rename(from.constData(), to.constData()) == 0;
   const int e = errno;
   if (!renamed && stillNames(claim, QFile::decodeName(to))) {
@@ -617,6 +646,8 @@ bool HeldFile::adopt(int fd, const QString& path) {
   fd_ = fd;
   return true;
 }
+
+bool HeldFile::names(const QString& path) const { return fd_ >= 0 && stillNames(fd_, path); }
 
 void HeldFile::remove(const QString& path) {
   if (fd_ >= 0 && stillNames(fd_, path)) removeWork(fd_, path, false);

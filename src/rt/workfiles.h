@@ -39,6 +39,8 @@ class HeldFile {
   // under its journals' names holding what SQLite writes there), and lets it go.
   void remove(const QString& path);
   int fd() const { return fd_; }
+  // Whether `path` still gives the held file (another station may have taken the name).
+  bool names(const QString& path) const;
   void release();
 
  private:

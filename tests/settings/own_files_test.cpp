@@ -710,9 +710,11 @@ TEST_P(OwnFiles, ASweepPutsBackAFileThatTookTheNameAfterItsCheck) {
 // mark of a process that has ended, told by any one criterion alone, goes, and its file with it
 // only when the file is as that process left it: empty and held by no station. A mark of this
 // boot is judged by its process whatever host name it gives; one of another boot is this
-// machine's by its id or its host name. Marks in a folder of marks that is not the user's own,
-// or that others may write, prove nothing: every file and mark stays. The folder is made the
-// user's alone.
+// machine's by its id or its host name. The folder is made the user's alone, and the user's own
+// folder that its group may write is made so when it is used; a link to a private folder of the
+// user's is used as it is. Marks in a folder that is not the user's own (another user's, a link
+// to a folder others may write), or marks of another user's, prove nothing: every file and mark
+// stays.
 TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
@@ -756,11 +758,27 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
     return QString("m%1-%2").arg(maker).arg(kind == Empty ? "empty" : kind == Written ? "written" : "held");
   };
   const QByteArray marks = QFile::encodeName(rt::markFolder());
-  enum FolderState { Own, OpenToOthers, Others };
-  for (const FolderState folder : {Own, OpenToOthers, Others}) {
-    SCOPED_TRACE(folder == Own            ? "the user's own folder of marks"
-                 : folder == OpenToOthers ? "others may write it"
-                                          : "another user's");
+  const QByteArray elsewhere = marks + "-elsewhere";
+  // the last two need another user's folder and marks, which only root can make
+  enum FolderState { Own, OwnOpenToItsGroup, LinkToOwn, LinkToOpen, Others, OthersMarks };
+  const struct {
+    FolderState state;
+    const char* what;
+    bool proves;
+  } folders[] = {
+      {Own, "the user's own folder of marks", true},
+      {OwnOpenToItsGroup, "the user's own, open to its group: made private", true},
+      {LinkToOwn, "a link to a private folder of the user's", true},
+      {LinkToOpen, "a link to a folder others may write", false},
+      {Others, "another user's", false},
+      {OthersMarks, "the user's own holding another user's marks", false},
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.what);
+    if ((f.state == Others || f.state == OthersMarks) && ::geteuid() != 0) {
+      ::waitpid(zombie, nullptr, 0);
+      GTEST_SKIP() << "another user's folder and marks are made only as root; the other folders were tried";
+    }
     std::vector<int> held;
     for (int m = 0; m < int(std::size(makers)); ++m) {
       for (const FileKind kind : kinds) {
@@ -775,14 +793,28 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
     }
     struct stat st = {};
     ASSERT_EQ(::stat(marks.constData(), &st), 0);
-    if (folder == Own) {
-      EXPECT_EQ(st.st_mode & 07777, 0700u);
-    }
-    if (folder == OpenToOthers) {
-      ASSERT_EQ(::chmod(marks.constData(), 0777), 0);
-    }
-    if (folder == Others) {
-      ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    switch (f.state) {
+      case Own:
+        break;
+      case OwnOpenToItsGroup:
+        ASSERT_EQ(::chmod(marks.constData(), 0775), 0);
+        break;
+      case LinkToOwn:
+      case LinkToOpen:
+        ASSERT_EQ(::rename(marks.constData(), elsewhere.constData()), 0);
+        ASSERT_EQ(::symlink(elsewhere.constData(), marks.constData()), 0);
+        if (f.state == LinkToOpen) {
+          ASSERT_EQ(::chmod(elsewhere.constData(), 0777), 0);
+        }
+        break;
+      case Others:
+        ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+        break;
+      case OthersMarks:
+        for (const QString& mark : marksLeft())
+          ASSERT_EQ(::lchown(QFile::encodeName(rt::markFolder() + "/" + mark).constData(), 65534, 65534), 0);
+        break;
     }
     rt::removeLeftoversOf(path("data/usb/points.part"));
     for (const int fd : held) ::close(fd);
@@ -791,13 +823,25 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
       for (const FileKind kind : kinds) {
         const QString name = nameOf(m, kind);
         SCOPED_TRACE(std::string(makers[m].what) + ", " + name.toStdString());
-        const bool proves = folder == Own && makers[m].verdict == Ended;
+        const bool proves = f.proves && makers[m].verdict == Ended;
         EXPECT_EQ(QFileInfo::exists(path("data/usb/" + name)), !(proves && kind == Empty));
         EXPECT_EQ(marked.contains(name), !proves);
       }
     }
+    ASSERT_EQ(::stat(marks.constData(), &st), 0);
+    if (f.state == OwnOpenToItsGroup) {
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    if (f.state == LinkToOpen) {
+      EXPECT_EQ(st.st_mode & 07777, 0777u);  // not the program's to change
+    }
+    // given back to the runner
+    ASSERT_EQ(::chown(marks.constData(), ::geteuid(), ::getegid()), 0);
     ASSERT_EQ(::chmod(marks.constData(), 0700), 0);
-    ASSERT_EQ(::chown(marks.constData(), 0, 0), 0);
+    if (QFileInfo(rt::markFolder()).isSymLink()) {
+      ASSERT_TRUE(QFile::remove(rt::markFolder()));
+      ASSERT_TRUE(QDir(QFile::decodeName(elsewhere)).removeRecursively());
+    }
     ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
     for (const QString& name : filesIn("data/usb")) ASSERT_TRUE(QFile::remove(path("data/usb/" + name)));
   }
@@ -871,10 +915,11 @@ TEST_P(OwnFiles, ACopyCutAfterItsClaimIsSettledAfterTheMachineIsRenamed) {
 
 // The folder of marks will not take the mark a copy writes before it makes a name empty: it
 // cannot be made (a plain file above it), its disk is full or read-only, it refuses new files;
-// or it is not the user's own, or others may write it. A backup and a restore through the window
-// say that they failed, naming that folder and why (never the target's disk, nor the temporary
-// folder), and leave nothing: no file, no mark. A copy that needs no mark (on the machine's file
-// system) is made all the same.
+// or it is not the user's own (another user's, a link to a folder others may write). A backup
+// and a restore through the window say that they failed, naming that folder and why (never the
+// target's disk, nor the temporary folder), and leave nothing: no file, no mark. A copy that
+// needs no mark (on the machine's file system) is made all the same. The user's own folder that
+// others may write is made private and used.
 TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
@@ -883,42 +928,57 @@ TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
   const QByteArray backup = bytes(path("data/usb/points"));
   writeFiles({{"plain", ""}});
   const QString notOwn = "该文件夹不属于当前用户，或其他用户也可以写入！";
-  enum Fault { None, Full, ReadOnly, Shut, OpenToOthers, Others };
+  enum Fault { None, Full, ReadOnly, Shut, OwnOpen, LinkToOpen, Others };
   const struct {
     const char* what;
     const char* state;
     Fault fault;
-    QString why;
+    QString why;  // empty: the copies are made
   } cases[] = {
       {"below a plain file", "plain/state", None, "该文件夹无法建立！"},
       {"on a full disk", "full", Full, "请检查该磁盘的剩余空间！"},
       {"on a read-only disk", "ro", ReadOnly, "该文件夹不允许写入！"},
       {"without write permission", "shut", Shut, "该文件夹不允许写入！"},
-      {"that others may write", "open", OpenToOthers, notOwn},
+      {"the user's own that others may write", "open", OwnOpen, ""},
+      {"a link to a folder others may write", "link", LinkToOpen, notOwn},
       {"of another user's", "others", Others, notOwn},
   };
   ui->setLenient(true);  // the boxes are compared after each copy
   auto* w = openPlain<w_backup>("w_backup");
+  QStringList notRun;  // cases the machine or the runner cannot make
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     qputenv("XDG_STATE_HOME", QFile::encodeName(path(c.state)));
     const QByteArray marks = QFile::encodeName(rt::markFolder());
+    const QByteArray elsewhere = QFile::encodeName(path(c.state) + "/elsewhere");
     std::optional<testsupport::SmallDisk> small;
     if (c.fault == Full || c.fault == ReadOnly) {
       QDir(dir.path()).mkpath(c.state);
       small.emplace(path(c.state), 256);
       if (!small->mounted()) {
+        notRun << QString(c.what) + " (" + small->why + ")";
         qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
-        continue;  // the machine cannot: the other cases still run
+        continue;
       }
       ASSERT_TRUE(c.fault == Full ? small->fill(path(c.state) + "/filler", 0) : small->makeReadOnly());
     }
-    if (c.fault == Shut || c.fault == OpenToOthers || c.fault == Others) {
+    if (c.fault == Others && ::geteuid() != 0) {
+      notRun << QString(c.what) + " (only root makes a folder another user's)";
+      qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
+      continue;
+    }
+    if (c.fault == Shut || c.fault == OwnOpen || c.fault == Others) {
       ASSERT_TRUE(QDir().mkpath(rt::markFolder()));
-      ASSERT_EQ(::chmod(marks.constData(), c.fault == Shut ? 0500 : c.fault == OpenToOthers ? 0777 : 0700), 0);
+      ASSERT_EQ(::chmod(marks.constData(), c.fault == Shut ? 0500 : c.fault == OwnOpen ? 0777 : 0700), 0);
       if (c.fault == Others) {
         ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
       }
+    }
+    if (c.fault == LinkToOpen) {
+      ASSERT_TRUE(QDir().mkpath(QFile::decodeName(elsewhere)));
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(rt::markFolder()).path()));
+      ASSERT_EQ(::chmod(elsewhere.constData(), 0777), 0);
+      ASSERT_EQ(::symlink(elsewhere.constData(), marks.constData()), 0);
     }
     const QString told =
         "\r\r无法在文件夹 " + QDir::toNativeSeparators(rt::markFolder()) + " 中记录正在写入的文件，" + c.why;
@@ -928,8 +988,9 @@ TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
       ui->shown.clear();
       ui->folders = {path("data/usb")};
       testsupport::Driver(w).click("cb_1");
-      if (GetParam() == Fs::Machine) {
+      if (GetParam() == Fs::Machine || c.why.isEmpty()) {
         EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件成功!"}));
+        EXPECT_EQ(valueIn(path("data/usb/points"), "pragma integrity_check"), "ok");
       } else {
         EXPECT_EQ(listed(boxes()), listed({kBackupFailed + told}));
         EXPECT_EQ(bytes(path("data/usb/points")), backup);
@@ -943,9 +1004,19 @@ TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
     EXPECT_EQ(listed(filesIn("data/usb")), "points");
     EXPECT_EQ(listed(filesIn("data/tmp")), "");
     EXPECT_EQ(listed(marksLeft()), "");
-    if (c.fault == Shut || c.fault == OpenToOthers || c.fault == Others) {
+    struct stat st = {};
+    if (c.fault == OwnOpen && GetParam() != Fs::Machine) {
+      ASSERT_EQ(::stat(marks.constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    if (c.fault == LinkToOpen) {
+      ASSERT_EQ(::stat(marks.constData(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0777u);  // not the program's to change
+    }
+    // given back to the runner
+    if (c.fault == Shut || c.fault == OwnOpen || c.fault == Others) {
       ASSERT_EQ(::chmod(marks.constData(), 0700), 0);
-      ASSERT_EQ(::chown(marks.constData(), 0, 0), 0);
+      ASSERT_EQ(::chown(marks.constData(), ::geteuid(), ::getegid()), 0);
     }
     qputenv("XDG_STATE_HOME", QFile::encodeName(path("state")));
   }
@@ -955,6 +1026,7 @@ TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
   testsupport::Driver(w).click("cb_1");
   EXPECT_EQ(boxes(), QStringList({"备份数据库|备份数据库文件成功!"}));
   expectNothingHeld();
+  if (!notRun.isEmpty()) GTEST_SKIP() << "not tried here: " << notRun.join("; ").toStdString();
 }
 
 // A file in a copy's way that it cannot read or remove: an empty claim another user's cut copy
@@ -968,7 +1040,7 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
   if (IsSkipped() || HasFatalFailure()) return;
   settings_test::TemporaryFolder tmp(path("data/tmp"));
   const rt::testing::Maker ended = endedMaker();
-  enum Way { OthersClaim, Leftover, MarkedClaim };
+  enum Way { OthersClaim, Unreadable, Leftover, MarkedClaim };
   const struct {
     const char* what;
     Way way;
@@ -976,18 +1048,27 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
     QString why;
   } cases[] = {
       {"another user's claim", OthersClaim, "", "没有读取或删除它的权限！"},
+      {"an empty file of the user's that may not be read", Unreadable, "", "没有读取或删除它的权限！"},
       {"a leftover database", Leftover, bytes(path("data/points")), "请检查该文件所在的磁盘！"},
       {"an ended copy's marked claim", MarkedClaim, "", "请检查该文件所在的磁盘！"},
   };
   ui->setLenient(true);  // the boxes are compared after each copy
   auto* w = openPlain<w_backup>("w_backup");
   const QString work = path("data/usb/points.part");
+  QString notRun;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.way == OthersClaim && ::geteuid() != 0) {
+      notRun = QString(c.what) + " (only root makes a file another user's)";
+      continue;
+    }
     writeFiles({{"data/usb/points.part", c.content}});
     if (c.way == OthersClaim) {
       ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0600), 0);
       ASSERT_EQ(::chown(QFile::encodeName(work).constData(), 65534, 65534), 0);
+    }
+    if (c.way == Unreadable) {
+      ASSERT_EQ(::chmod(QFile::encodeName(work).constData(), 0), 0);
     }
     if (c.way == MarkedClaim) {
       ASSERT_TRUE(rt::testing::writeMark(ended, work));
@@ -995,7 +1076,7 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
     {
       std::optional<testsupport::PermissionBitsHold> bits;
       std::optional<testsupport::FailingRename> renames;
-      if (c.way == OthersClaim) bits.emplace();
+      if (c.way == OthersClaim || c.way == Unreadable) bits.emplace();
       else renames.emplace(path("data/usb"));
       ui->shown.clear();
       ui->folders = {path("data/usb")};
@@ -1006,7 +1087,7 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
     EXPECT_EQ(listed(filesIn("data/usb")), "points.part");
     EXPECT_EQ(bytes(work), c.content);
     EXPECT_EQ(listed(markedNames()), c.way == MarkedClaim ? "points.part" : "");
-    if (c.way == OthersClaim) {
+    if (c.way == OthersClaim || c.way == Unreadable) {
       ASSERT_TRUE(QFile::remove(work));
     } else {
       ui->shown.clear();
@@ -1019,6 +1100,239 @@ TEST_P(OwnFiles, AFileInTheWayThatCannotBeRemovedIsNamed) {
     }
     EXPECT_EQ(listed(filesIn("data/tmp")), "");
   }
+  expectNothingHeld();
+  if (!notRun.isEmpty()) GTEST_SKIP() << "not tried here: " << notRun.toStdString();
+}
+
+// A file of a copy's that its disk will not let go (its unlink fails) keeps the mark that proves
+// it the program's, so that no sweep takes it for someone else's: a leftover claim moved aside
+// under its .gone- name, and the claim of a name whose rename failed.
+TEST_P(OwnFiles, AFileThatCannotBeUnlinkedKeepsItsMark) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  const QString work = path("data/usb/points.part");
+  writeFiles({{"data/usb/points.part", ""}});
+  ASSERT_TRUE(rt::testing::writeMark(endedMaker(), work));
+  {
+    testsupport::FailingUnlink unlinks(path("data/usb"));
+    rt::removeLeftoversOf(work);
+  }
+  const QStringList moved = filesIn("data/usb");
+  ASSERT_EQ(moved.size(), 1) << listed(moved);
+  EXPECT_TRUE(moved[0].startsWith("points.part.gone-")) << listed(moved);
+  EXPECT_TRUE(markedNames().contains(moved[0])) << listed(markedNames());
+  ASSERT_TRUE(QFile::remove(path("data/usb/" + moved[0])));
+  ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
+
+  // names claimed first, as where no unnamed files are made and renames cannot refuse a name
+  withoutUnnamedFilesOrRefusingRenames();
+  {
+    testsupport::FailingRename renames(path("data/usb"));
+    testsupport::FailingUnlink unlinks(path("data/usb"));
+    EXPECT_FALSE(rt::writeCopy(path("data/points"), path("data/usb/points"), 5000).ok);
+  }
+  ASSERT_TRUE(QFileInfo::exists(work));
+  EXPECT_EQ(bytes(work), QByteArray());
+  EXPECT_TRUE(markedNames().contains("points.part")) << listed(markedNames());
+}
+
+// An empty file no mark names in a copy's way, while the folder of marks is not the user's own
+// (a link to a folder others may write, another user's): no mark there can prove the file a
+// copy's, and the backup says so, naming that folder; never that the file is not this system's.
+// The file and the earlier backup stay.
+TEST_P(OwnFiles, AnEmptyFileInTheWayWhileTheFolderOfMarksIsNotOwnIsThatFoldersFault) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), path("data/usb/points")).ok);
+  const QByteArray backup = bytes(path("data/usb/points"));
+  writeFiles({{"data/usb/points.part", ""}});
+  ui->setLenient(true);
+  auto* w = openPlain<w_backup>("w_backup");
+  const QByteArray marks = QFile::encodeName(rt::markFolder());
+  for (const bool others : {false, true}) {
+    SCOPED_TRACE(others ? "another user's" : "a link to a folder others may write");
+    if (others && ::geteuid() != 0) GTEST_SKIP() << "only root makes a folder another user's; the link was tried";
+    ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(rt::markFolder()).path()));
+    const QByteArray open = QFile::encodeName(path("open"));
+    if (others) {
+      ASSERT_TRUE(QDir().mkpath(rt::markFolder()));
+      ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
+    } else {
+      ASSERT_TRUE(QDir().mkpath(path("open")));
+      ASSERT_EQ(::chmod(open.constData(), 0777), 0);
+      ASSERT_EQ(::symlink(open.constData(), marks.constData()), 0);
+    }
+    ui->shown.clear();
+    ui->folders = {path("data/usb")};
+    testsupport::Driver(w).click("cb_1");
+    EXPECT_EQ(listed(boxes()),
+              listed({kBackupFailed + "\r\r无法在文件夹 " + QDir::toNativeSeparators(rt::markFolder()) +
+                      " 中记录正在写入的文件，该文件夹不属于当前用户，或其他用户也可以写入！"}));
+    EXPECT_EQ(listed(filesIn("data/usb")), "points points.part");
+    EXPECT_EQ(bytes(path("data/usb/points")), backup);
+    EXPECT_EQ(bytes(path("data/usb/points.part")), QByteArray());
+    if (others) {
+      ASSERT_EQ(::chown(marks.constData(), ::geteuid(), ::getegid()), 0);
+      ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
+    } else {
+      ASSERT_TRUE(QFile::remove(rt::markFolder()));
+    }
+  }
+}
+
+namespace {
+// Another station takes the claim a copy made of its work file's name, between the claim and the
+// rename that would give the copy that name: it judged the claim an ended station's (a station
+// in a container of this machine, or on a machine cloned from it), removed it and claimed the
+// name for a copy of its own, which it is writing when the first copy goes on.
+struct Takeover {
+  QString work, target, source;
+  std::thread::id first;
+  std::thread taker;
+  rt::DbResult taken;
+  std::atomic<bool> started{false}, takerAtRename{false}, firstDone{false}, earlierKept{false};
+  QByteArray earlier;
+};
+Takeover* g_takeover = nullptr;
+
+bool waitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 20000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return flag;
+}
+
+void takeOver(const char* call) {
+  Takeover& t = *g_takeover;
+  if (std::this_thread::get_id() == t.first) {
+    struct stat st = {};
+    if (t.started || std::strcmp(call, "rename") != 0 || ::lstat(QFile::encodeName(t.work).constData(), &st) != 0 ||
+        st.st_size != 0)
+      return;
+    t.started = true;
+    ::unlink(QFile::encodeName(t.work).constData());
+    t.taker = std::thread([&t] {
+      t.taken = rt::writeCopy(t.source, t.target, 5000);
+      t.takerAtRename = true;  // also when it failed before
+    });
+    waitFor(t.takerAtRename);
+  } else if (std::strcmp(call, "rename work") == 0) {
+    QFile target(t.target);
+    t.earlierKept = target.open(QIODevice::ReadOnly) && target.readAll() == t.earlier;
+    t.takerAtRename = true;
+    waitFor(t.firstDone);
+  }
+}
+}  // namespace
+
+// A claim taken under a copy between its claim and its rename: the copy publishes nothing and is
+// told that another station is writing there; the taker's copy is whole; the earlier backup
+// stays whole until the taker's replaces it.
+TEST_P(OwnFiles, ACopyWhoseClaimAnotherStationTookPublishesNothing) {
+  if (GetParam() == Fs::Machine) GTEST_SKIP() << "copies there claim no names";
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  Takeover t;
+  t.target = path("data/usb/points");
+  t.work = t.target + ".part";
+  t.source = path("data/other");
+  t.first = std::this_thread::get_id();
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), t.source).ok);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(t.source).constData(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "update xtcs set name = '另一站'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), t.target).ok);
+  t.earlier = bytes(t.target);
+  auto* w = openPlain<w_backup>("w_backup");
+  ui->folders = {path("data/usb")};
+  ui->expect("备份数据库", "备份数据库文件失败!\r\r" + rt::Transaction::busyText());
+  g_takeover = &t;
+  rt::setStepHook(takeOver);
+  testsupport::Driver(w).click("cb_1");
+  t.firstDone = true;
+  if (t.taker.joinable()) t.taker.join();
+  rt::setStepHook(nullptr);
+  g_takeover = nullptr;
+  EXPECT_TRUE(ui->allShown());
+  ASSERT_TRUE(t.started);
+  EXPECT_TRUE(t.taken.ok) << t.taken.text.toStdString();
+  EXPECT_TRUE(t.earlierKept);
+  EXPECT_EQ(valueIn(t.target, "pragma integrity_check"), "ok");
+  EXPECT_EQ(valueIn(t.target, "select name from xtcs"), "另一站");
+  EXPECT_EQ(listed(filesIn("data/usb")), "points");
+  EXPECT_EQ(listed(marksLeft()), "");
+  expectNothingHeld();
+}
+
+namespace {
+// The work file a copy wrote, replaced under its name just before the copy gives it the target's
+// name: a cut copy of another station's that renamed its own file over it (half a database).
+// That station holds it, as a station holds a file it writes.
+QString g_replacedWork;
+QByteArray g_replacement;
+int g_replacementHeld = -1;
+void replaceWork(const char* call) {
+  // the work file of the copy at hand: the name is free between copies
+  if (std::strcmp(call, "rename work") != 0 || g_replacedWork.isEmpty() || !QFileInfo::exists(g_replacedWork)) return;
+  const QByteArray other = QFile::encodeName(g_replacedWork + ".other");
+  g_replacementHeld = ::open(other.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (g_replacementHeld < 0 || ::flock(g_replacementHeld, LOCK_EX) != 0 ||
+      ::write(g_replacementHeld, g_replacement.constData(), size_t(g_replacement.size())) != g_replacement.size())
+    return;
+  ::rename(other.constData(), QFile::encodeName(g_replacedWork).constData());
+  g_replacedWork.clear();
+}
+// The station that made it lets it go.
+void letReplacementGo(const QString& work) {
+  ::close(std::exchange(g_replacementHeld, -1));
+  QFile::remove(work);
+}
+}  // namespace
+
+// A copy whose work file another station's file replaced before its rename publishes nothing:
+// a backup is told that another station is writing there and the earlier backup stays whole; the
+// restore's incoming copy and the copy it keeps go under the next free name, and the restore is
+// whole. The file that took the name is left to the station that made it.
+TEST_P(OwnFiles, ACopyPublishesOnlyTheFileItWrote) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), path("data/usb/points")).ok);
+  const QByteArray earlier = bytes(path("data/usb/points"));
+  g_replacement = earlier.left(earlier.size() / 2);
+  auto* w = openPlain<w_backup>("w_backup");
+  rt::setStepHook(replaceWork);
+
+  g_replacedWork = path("data/usb/points.part");
+  ui->folders = {path("data/usb")};
+  ui->expect("备份数据库", "备份数据库文件失败!\r\r" + rt::Transaction::busyText());
+  testsupport::Driver(w).click("cb_1");
+  EXPECT_TRUE(ui->allShown());
+  EXPECT_EQ(bytes(path("data/usb/points")), earlier);
+  EXPECT_EQ(bytes(path("data/usb/points.part")), g_replacement);
+  letReplacementGo(path("data/usb/points.part"));
+
+  sql("update xtcs set name = '恢复前'");
+  for (const QString& work : {path("data/points_20261212103000.part"), path("data/points.restore.part")}) {
+    SCOPED_TRACE(work.toStdString());
+    g_replacedWork = work;
+    ui->openFiles = {path("data/usb/points")};
+    ui->expect("恢复数据库", kConfirm, 1);
+    ui->expect("恢复数据库", kRestored);
+    testsupport::Driver(w).click("cb_2");
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(committed("pragma integrity_check"), "ok");
+    EXPECT_EQ(bytes(work), g_replacement);
+    letReplacementGo(work);
+  }
+  rt::setStepHook(nullptr);
+  EXPECT_EQ(committed("select name from xtcs"), valueIn(path("data/usb/points"), "select name from xtcs"));
+  EXPECT_EQ(valueIn(path("data/points_20261212103000.1"), "select name from xtcs"), "恢复前");
+  EXPECT_EQ(listed(filesIn("data/tmp")), "");
+  EXPECT_EQ(listed(marksLeft()), "");
   expectNothingHeld();
 }
 

@@ -31,6 +31,9 @@ std::atomic<bool> g_failRenameAll{false};
 std::mutex g_failBelowMutex;
 std::string g_failBelow;  // empty: none
 
+std::mutex g_failUnlinkMutex;
+std::string g_failUnlinkBelow;  // empty: none
+
 std::mutex g_slowMutex;
 std::string g_slowFolder;  // empty: none
 std::atomic<int> g_slowMs{0};
@@ -166,6 +169,13 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 }
 int unlink(const char* path) noexcept {
   step();
+  {
+    std::lock_guard<std::mutex> lock(g_failUnlinkMutex);
+    if (!g_failUnlinkBelow.empty() && std::string(path).rfind(g_failUnlinkBelow, 0) == 0) {
+      errno = EIO;
+      return -1;
+    }
+  }
   static auto f = real<int (*)(const char*)>("unlink");
   return f(path);
 }
@@ -200,6 +210,16 @@ FailingRename::~FailingRename() {
   g_failRenameAt = 0;
   std::lock_guard<std::mutex> lock(g_failBelowMutex);
   g_failBelow.clear();
+}
+
+FailingUnlink::FailingUnlink(const QString& below) {
+  std::lock_guard<std::mutex> lock(g_failUnlinkMutex);
+  g_failUnlinkBelow = QFile::encodeName(below + "/").toStdString();
+}
+
+FailingUnlink::~FailingUnlink() {
+  std::lock_guard<std::mutex> lock(g_failUnlinkMutex);
+  g_failUnlinkBelow.clear();
 }
 
 SlowFolder::SlowFolder(const QString& folder, int ms) {

@@ -22,6 +22,16 @@ class FailingRename {
   FailingRename& operator=(const FailingRename&) = delete;
 };
 
+// While the object lives, every unlink of a file below the folder `below` (its path as given)
+// fails with EIO, changing nothing.
+class FailingUnlink {
+ public:
+  explicit FailingUnlink(const QString& below);
+  ~FailingUnlink();
+  FailingUnlink(const FailingUnlink&) = delete;
+  FailingUnlink& operator=(const FailingUnlink&) = delete;
+};
+
 // While the object lives, every flush (fsync, fdatasync) of a file of this process below
 // `folder` takes `ms` milliseconds more: a slow medium such as a USB stick.
 class SlowFolder {
