@@ -12,11 +12,13 @@ class Transaction;
 
 // What a database-file operation came to.
 struct DbResult {
-  // What a failure was about, where the operator is told more than the failure text. Five are
+  // What a failure was about, where the operator is told more than the failure text. Eight are
   // about a file read (`file`): it cannot be read (`err` says why where known), it is damaged or
   // was being written while read, it is no database of this system (a caller's check), its
-  // committed content is not all in it: part lies in its WAL log beside it, or a writer that
-  // ended mid-transaction left a hot journal beside it. The folder of marks (`file`) would not
+  // committed content is not all in it: part lies in its WAL log beside it, its log beside it is
+  // empty (a program may hold it), or a writer that ended mid-transaction left a hot journal
+  // beside it; another program held it to write past the wait; the log or journal beside it
+  // (`file`) cannot be read (`err`). The folder of marks (`file`) would not
   // take the mark a copy writes before it makes a name empty (`err` says why), or is not the
   // user's own or others may write it; a file in the copy's way (`file`), of another user's or a
   // leftover of this program's, could not be read or removed (`err`).
@@ -30,7 +32,10 @@ struct DbResult {
     Damaged,
     NotOurs,
     LogBeside,
+    EmptyLog,
     HotJournal,
+    WrittenByOther,
+    BesideUnreadable,
     MarksNotWritten,
     MarksNotOwn,
     InTheWay
@@ -41,7 +46,8 @@ struct DbResult {
   Cause cause = Cause::Other;
   int err = 0;               // the errno of a failed file call
   QString file = QString();  // NameTaken: the file of someone else's in the copy's way; DiskFull: the file not
-                             // written; Unreadable ... HotJournal: the file read; MarksNotWritten,
+                             // written; Unreadable ... WrittenByOther: the file read;
+                             // BesideUnreadable: its log or journal; MarksNotWritten,
                              // MarksNotOwn: the folder of marks; InTheWay: the file in the way
   // Another station held the database past the busy timeout.
   bool busy() const;

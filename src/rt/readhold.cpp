@@ -14,6 +14,7 @@ namespace rt {
 
 namespace {
 std::atomic<bool> g_readLocks{true};
+std::atomic<int> g_lockFault{0};
 
 // SQLite's lock bytes in a database file: a writer about to commit holds the pending byte, a
 // writer the reserved one; readers hold the shared range, which a commit takes whole.
@@ -23,6 +24,7 @@ constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
 
 int lockRange(int fd, short type, off_t start, off_t len) {
+  if (const int err = g_lockFault.load()) return err;
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
@@ -55,20 +57,31 @@ bool reservedHeld(int fd) {
   return ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
-// The first bytes of the regular file `path`, opened so that neither a link nor a device is
-// followed or waited on; empty when there is no such file.
-QByteArray headOfCompanion(const QString& path, int bytes) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return QByteArray();
+// What lies under one of SQLite's names beside the file, only looked at, opened so that neither a
+// link nor a device is followed or waited on: whether it is a regular file, its first bytes, or
+// why it is there but could not be read (a link, the operator's, is as no file).
+struct Companion {
+  bool regular = false;
   QByteArray head;
+  int err = 0;
+};
+Companion companion(const QString& path, int bytes) {
+  Companion c;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) c.err = errno;
+    return c;
+  }
   struct stat st = {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    head.resize(bytes);
-    const ssize_t n = ::pread(fd, head.data(), size_t(bytes), 0);
-    head.resize(n > 0 ? qsizetype(n) : 0);
+    c.regular = true;
+    c.head.resize(bytes);
+    const ssize_t n = ::pread(fd, c.head.data(), size_t(bytes), 0);
+    if (n < 0) c.err = errno;
+    c.head.resize(n > 0 ? qsizetype(n) : 0);
   }
   ::close(fd);
-  return head;
+  return c;
 }
 
 quint32 bigEndian(const QByteArray& bytes, int at) {
@@ -78,6 +91,7 @@ quint32 bigEndian(const QByteArray& bytes, int at) {
 }  // namespace
 
 void setReadLocks(bool on) { g_readLocks = on; }
+void setLockFault(int err) { g_lockFault = err; }
 
 ReadHold::~ReadHold() { release(); }
 
@@ -124,7 +138,7 @@ DbResult ReadHold::begin(const QString& path, int busyMs) {
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       release();
-      return DbResult::held("another station is writing " + path);
+      return DbResult::about(path, DbResult::Cause::WrittenByOther, "another program is writing " + path);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -146,17 +160,27 @@ DbResult ReadHold::begin(const QString& path, int busyMs) {
 DbResult ReadHold::allCommittedIn() const {
   // no database header: what the file is, its check tells
   if (head_.size() < 100) return {};
-  // a WAL file's commits lie in its log until they are copied into it
+  // a WAL file's commits lie in its log until they are copied into it; a program that holds
+  // the file keeps the log there, empty after a checkpoint (which changes nothing a coarse
+  // clock shows)
   if (head_[18] == 2 && head_[19] == 2) {
-    if (workfiles::walLogMagic(headOfCompanion(path_ + "-wal", 4)))
+    const QString name = path_ + "-wal";
+    const Companion wal = companion(name, 4);
+    if (wal.err) return DbResult::about(name, DbResult::Cause::BesideUnreadable, "read " + name, wal.err);
+    if (wal.regular && workfiles::walLogMagic(wal.head))
       return DbResult::about(path_, DbResult::Cause::LogBeside, "a WAL log lies beside " + path_);
+    if (wal.regular && wal.head.isEmpty())
+      return DbResult::about(path_, DbResult::Cause::EmptyLog, "an empty WAL log lies beside " + path_);
   }
   // a writer that ended mid-transaction left part of its change in the file and the rest to
-  // undo in its journal: SQLite's header with the file's page size, no station writing it
+  // undo in its journal: SQLite's header with the file's page size, no station writing it; a
+  // journal that cannot be read may be one
   const quint32 pageSize = quint32(quint8(head_[16])) << 8 | quint8(head_[17]);
-  const QByteArray journal = headOfCompanion(path_ + "-journal", 28);
-  if (journal.size() == 28 && workfiles::journalMagic(journal) &&
-      bigEndian(journal, 24) == (pageSize == 1 ? 65536u : pageSize) && !reservedHeld(fd_))
+  const QString name = path_ + "-journal";
+  const Companion journal = companion(name, 28);
+  if (journal.err) return DbResult::about(name, DbResult::Cause::BesideUnreadable, "read " + name, journal.err);
+  if (journal.head.size() == 28 && workfiles::journalMagic(journal.head) &&
+      bigEndian(journal.head, 24) == (pageSize == 1 ? 65536u : pageSize) && !reservedHeld(fd_))
     return DbResult::about(path_, DbResult::Cause::HotJournal, "a hot journal lies beside " + path_);
   return {};
 }

@@ -9,10 +9,12 @@
 //   again through a fresh open after the reads; a commit, or any write, meanwhile shows there
 //   (within the file system's clock: one that keeps change times in whole seconds or coarser
 //   does not see a write in the same tick that leaves the counter and size as they were).
-// A file whose committed content is not all in it is refused: a WAL file whose log lies beside
-// it, a file beside a hot journal (a writer ended mid-transaction). What lies beside the file is
-// only looked at (its type, size and first bytes), never opened through SQLite, made, written or
-// removed.
+// A file whose committed content is not all in it, or may not be, is refused: a WAL file whose
+// log lies beside it, or its log emptied by a checkpoint (a program that holds the file keeps it
+// there, and a checkpoint may change nothing a coarse clock shows), a file beside a hot journal
+// (a writer ended mid-transaction), a file beside a log or journal that cannot be read. What lies
+// beside the file is only looked at (its type, size and first bytes), never opened through
+// SQLite, made, written or removed; a link there is the operator's.
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -29,10 +31,11 @@ class ReadHold {
   ReadHold(const ReadHold&) = delete;
   ReadHold& operator=(const ReadHold&) = delete;
 
-  // Opens `path` and takes the file's shared lock, waiting up to `busyMs` for a station that
-  // commits (busy after that; never a blocking wait), notes the file as it is, and checks that
-  // its committed content is all in it. A failure names the file and says why (Unreadable,
-  // LogBeside, HotJournal) or is busy; nothing is held then.
+  // Opens `path` and takes the file's shared lock, waiting up to `busyMs` for a program that
+  // commits (WrittenByOther after that; never a blocking wait), notes the file as it is, and
+  // checks that its committed content is all in it. A failure names the file and says why
+  // (Unreadable, WrittenByOther, LogBeside, EmptyLog, HotJournal) or names the log or journal
+  // beside it that cannot be read (BesideUnreadable); nothing is held then.
   DbResult begin(const QString& path, int busyMs);
   // After the reads: the file is as it was at begin (else Damaged: written while read) and its
   // committed content is still all in it.
@@ -62,5 +65,7 @@ class ReadHold {
 // Whether the hold takes file locks where the file system gives them; off, it takes the road of
 // a file system that gives none. For tests.
 void setReadLocks(bool on);
+// Every lock call of the hold fails with `err` (0: none), as a file system would. For tests.
+void setLockFault(int err);
 
 }  // namespace rt

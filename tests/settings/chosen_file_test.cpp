@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -42,13 +43,45 @@ QString damaged(const QString& file) {
 QString logBeside(const QString& file) {
   const QString f = QDir::toNativeSeparators(file);
   return refusal("文件 " + f + " 已保存的数据有一部分还在它旁边的日志文件 " + f +
-                 "-wal 中，不能单独用它恢复！请先关闭正在使用它的程序。");
+                 "-wal 中，不能单独用它恢复！如有程序在使用它，请先关闭该程序；如没有，请用写入它的程序打开它再关闭，"
+                 "然后再试。");
+}
+QString emptyLog(const QString& file) {
+  const QString f = QDir::toNativeSeparators(file);
+  return refusal("文件 " + f + " 旁边有它的日志文件 " + f +
+                 "-wal，不能单独用它恢复！如有程序在使用它，请先关闭该程序；如没有，请将空的日志文件 " + f +
+                 "-wal 移走后再试。");
+}
+QString writtenByOther(const QString& file) {
+  return refusal("文件 " + QDir::toNativeSeparators(file) + " 正被其他程序写入，请稍后再试！");
+}
+QString notOurs(const QString& file) {
+  return refusal("文件 " + QDir::toNativeSeparators(file) + " 不是本系统的数据库文件！");
+}
+QString unreadable(const QString& file, const QString& why) {
+  return refusal("文件 " + QDir::toNativeSeparators(file) + " 无法读取，" + why);
+}
+// The log or journal `suffix` beside `file` cannot be read, for `why`.
+QString besideUnreadable(const QString& file, const QString& suffix, const QString& why) {
+  const QString f = QDir::toNativeSeparators(file);
+  return refusal("文件 " + f + " 旁边的日志文件 " + f + suffix + " 无法读取，" + why);
 }
 QString hotJournal(const QString& file) {
   const QString f = QDir::toNativeSeparators(file);
   return refusal("文件 " + f + " 上次写入时被中断，未完成的修改还要用它旁边的日志文件 " + f +
                  "-journal 撤销，不能用它恢复！");
 }
+// The page size a database file's header gives.
+long long pageSizeOf(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray head = f.read(18);
+  if (head.size() < 18) return 0;
+  const long long size = quint8(head[16]) << 8 | quint8(head[17]);
+  return size == 1 ? 65536 : size;
+}
+const QString kNoRight = QStringLiteral("没有读取该文件的权限！");
+const QString kCheckDisk = QStringLiteral("请检查该文件所在的磁盘！");
 
 // While it lives, every file SQLite opens is noted (by the name it opens it under), and its
 // `nth` open of `file` runs `before` first: another program at work on the file just then.
@@ -182,8 +215,9 @@ const char* nameOf(Content content) {
 // A restore from a file with files of the operator's beside it under SQLite's names for its
 // journals, each alone and all together, each with every kind of content, the file's header
 // saying WAL or not: the restore is whole and said to be (but from a WAL file beside bytes that
-// begin as SQLite's log: refused, its log may hold commits), SQLite opens nothing beside the
-// file, and nothing beside it is changed, made or removed.
+// begin as SQLite's log, or beside an empty file under the log's name: refused, its log may hold
+// commits, or a program may hold it and empty its log at each checkpoint), SQLite opens nothing
+// beside the file, and nothing beside it is changed, made or removed.
 TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
   const QStringList all = {"-journal", "-wal", "-shm"};
   for (const bool wal : {false, true}) {
@@ -206,14 +240,16 @@ TEST_F(ChosenFile, ARestoreReadsTheChosenFileAloneWhateverLiesBesideIt) {
           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
           ASSERT_EQ(f.write(it.value()), it.value().size());
         }
-        // SQLite's log beside a WAL file holds commits that are not in the file: refused
+        // SQLite's log beside a WAL file holds commits that are not in the file, and an empty
+        // one is what a program that holds the file keeps there: refused
         const bool log = wal && names.contains("-wal") && content == Content::SqliteMagic;
+        const bool emptied = wal && names.contains("-wal") && content == Content::Empty;
         {
           SqliteOpens opens;
-          restore(log ? logBeside(path(kUsb + "/points")) : kRestored);
-          EXPECT_EQ(opens.in(path(kUsb)), log ? "" : "points");
+          restore(log ? logBeside(path(kUsb + "/points")) : emptied ? emptyLog(path(kUsb + "/points")) : kRestored);
+          EXPECT_EQ(opens.in(path(kUsb)), log || emptied ? "" : "points");
         }
-        EXPECT_EQ(merchant(), log ? "恢复前" : "备份");
+        EXPECT_EQ(merchant(), log || emptied ? "恢复前" : "备份");
         QStringList expected = operators.keys();
         expected << "points";
         expected.sort();
@@ -351,7 +387,8 @@ TEST_F(ChosenFile, ACommitWhileTheCopyReadsIsHeldOffOrTheFileRefused) {
 }
 
 // A program that holds the chosen file to commit is waited for as another station is: the
-// restore goes on with its commit once it lets go, and says busy when it holds on past the wait.
+// restore goes on with its commit once it lets go, and says the file is being written (not the
+// database, which no station holds) when it holds on past the wait.
 TEST_F(ChosenFile, AProgramCommittingToTheChosenFileIsWaitedForThenBusy) {
   makeBackup(false);
   if (HasFatalFailure()) return;
@@ -366,12 +403,40 @@ TEST_F(ChosenFile, AProgramCommittingToTheChosenFileIsWaitedForThenBusy) {
       exec(db, "COMMIT");
     });
     ASSERT_TRUE(writer.ready());
-    restore(holdMs < 5000 ? kRestored : refusal(rt::Transaction::busyText()));
+    restore(holdMs < 5000 ? kRestored : writtenByOther(chosen));
     EXPECT_EQ(writer.finish(), 0);
     EXPECT_EQ(merchant(), holdMs < 5000 ? "其他程序" : "恢复前");
     EXPECT_EQ(files(kUsb), "points");
   }
 }
+
+namespace {
+// A writer on `file` killed at the end of its work, leaving beside the file what it left: the
+// log of its commits beside a WAL file (no checkpoint), the hot journal of a transaction cut
+// short beside a rollback one (part of its change already in the file).
+void leaveUnfinished(const QString& file, bool wal) {
+  OtherProgram writer(file, [wal](sqlite3* db, const std::function<void()>&) {
+    if (wal) {
+      exec(db, "PRAGMA wal_autocheckpoint = 0");
+      exec(db, "create table t(v)");
+      for (int i = 0; i < 40; ++i) exec(db, "insert into t values(randomblob(100))");
+      exec(db, "update xtcs set name = '日志中'");
+    } else {
+      exec(db, "create table t(v)");
+      exec(db,
+           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
+           "insert into t select randomblob(3000) from n");
+      exec(db, "PRAGMA cache_size = 10");
+      exec(db, "BEGIN");
+      exec(db, "update xtcs set name = '一半'");
+      // more pages than the cache holds: part of the change goes into the file
+      exec(db, "update t set v = zeroblob(3000)");
+    }
+    ::raise(SIGKILL);
+  });
+  writer.finish();
+}
+}  // namespace
 
 // A chosen file whose committed content is not all in it: a WAL file with its log beside it, a
 // file beside the hot journal of a writer killed mid-transaction. Refused with the reason, the
@@ -381,42 +446,15 @@ TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
     const char* name;
     bool wal;
     const char* left;  // what the writer leaves beside the file
-    std::function<void(sqlite3*)> work;
-  } cases[] = {
-      {"WAL log beside", true, "points points-shm points-wal",
-       [](sqlite3* db) {
-         exec(db, "PRAGMA wal_autocheckpoint = 0");
-         exec(db, "create table t(v)");
-         for (int i = 0; i < 40; ++i) exec(db, "insert into t values(randomblob(100))");
-         exec(db, "update xtcs set name = '日志中'");
-       }},
-      {"hot journal", false, "points points-journal",
-       [](sqlite3* db) {
-         exec(db, "create table t(v)");
-         exec(db,
-              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 400) "
-              "insert into t select randomblob(3000) from n");
-         exec(db, "PRAGMA cache_size = 10");
-         exec(db, "BEGIN");
-         exec(db, "update xtcs set name = '一半'");
-         // more pages than the cache holds: part of the change goes into the file
-         exec(db, "update t set v = zeroblob(3000)");
-       }},
-  };
+  } cases[] = {{"WAL log beside", true, "points points-shm points-wal"},
+               {"hot journal", false, "points points-journal"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
     makeBackup(c.wal);
     if (HasFatalFailure()) return;
     const QString chosen = path(kUsb + "/points");
-    {
-      // the writer is killed at the end of its work: what it left stays as it left it
-      OtherProgram writer(chosen, [&](sqlite3* db, const std::function<void()>&) {
-        c.work(db);
-        ::raise(SIGKILL);
-      });
-      writer.finish();
-    }
+    leaveUnfinished(chosen, c.wal);
     ASSERT_EQ(files(kUsb), c.left);
     QMap<QString, QByteArray> beside;
     for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
@@ -430,6 +468,177 @@ TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
     for (auto it = beside.begin(); it != beside.end(); ++it)
       EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
     EXPECT_EQ(files(kUsb), c.left);
+  }
+}
+
+// A program that holds a WAL file keeps its log beside it, emptied at each checkpoint; a
+// checkpoint while the copy reads the file need change neither its size, its change counter nor,
+// on a disk with a coarse clock (a FAT stick), its time. A WAL file beside an empty log is
+// refused, before anything of it is read, the log named and the way on said, whether a writer
+// holds it between checkpoints or one killed after its last checkpoint left the log there; the
+// database and every file there stay as they were. Once the writer is closed, or the empty log
+// moved away where none holds the file, the file goes in.
+TEST_F(ChosenFile, AWalFileBesideAnEmptyLogIsRefused) {
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "a writer between checkpoints" : "a writer killed after a checkpoint");
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+    // what the restore before kept
+    for (const QString& name : QDir(path("data")).entryList(QDir::Files))
+      if (name != "points") QFile::remove(path("data/" + name));
+    makeBackup(true);
+    if (HasFatalFailure()) return;
+    const QString chosen = path(kUsb + "/points");
+    OtherProgram writer(chosen, [live](sqlite3* db, const std::function<void()>& ready) {
+      exec(db, "update xtcs set name = '检查点后'");
+      exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+      if (!live) ::raise(SIGKILL);
+      ready();
+      while (!OtherProgram::stopped) ::usleep(10000);
+    });
+    if (live) {
+      ASSERT_TRUE(writer.ready());
+    } else {
+      writer.finish();
+    }
+    ASSERT_EQ(files(kUsb), "points points-shm points-wal");
+    ASSERT_EQ(bytes(chosen + "-wal"), QByteArray());
+    QMap<QString, QByteArray> beside;
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
+    {
+      SqliteOpens opens;
+      restore(emptyLog(chosen));
+      EXPECT_EQ(opens.in(path(kUsb)), "");
+    }
+    EXPECT_EQ(merchant(), "恢复前");
+    EXPECT_EQ(files("data"), "points");
+    for (auto it = beside.begin(); it != beside.end(); ++it)
+      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+    EXPECT_EQ(files(kUsb), "points points-shm points-wal");
+    if (live) {
+      EXPECT_EQ(writer.finish(), 0);
+    } else {
+      ASSERT_TRUE(QFile::rename(chosen + "-wal", path("points-wal")));
+    }
+    restore(kRestored);
+    EXPECT_EQ(merchant(), "检查点后");
+    QFile::remove(path("points-wal"));
+  }
+}
+
+// A program opens the chosen WAL file while the copy reads it and holds it on: nothing of the
+// file itself changes (its size, counter and time are as they were), only its log appears beside
+// it, empty. Refused, the database as it was and nothing of the restore left.
+TEST_F(ChosenFile, AWalFileAProgramOpensWhileTheCopyReadsItIsRefused) {
+  makeBackup(true);
+  if (HasFatalFailure()) return;
+  const QString chosen = path(kUsb + "/points");
+  sqlite3* other = nullptr;
+  {
+    // the check's open is the first, the copy's the second
+    SqliteOpens opens(chosen, 2, [&] {
+      ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(chosen).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                SQLITE_OK);
+      exec(other, "select count(*) from xtcs");
+    });
+    restore(emptyLog(chosen));
+  }
+  EXPECT_EQ(merchant(), "恢复前");
+  EXPECT_EQ(files("data"), "points");
+  EXPECT_EQ(files(kUsb), "points points-shm points-wal");
+  EXPECT_EQ(bytes(chosen + "-wal"), QByteArray());
+  sqlite3_close_v2(other);
+  EXPECT_EQ(files(kUsb), "points");
+}
+
+// A log or journal beside the chosen file that cannot be read (no right to read it, a disk that
+// fails its reads) may hold what the file lacks: the file is refused, that log or journal named
+// and why; SQLite opens nothing there, and the database and every file there stay as they were.
+TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
+  enum class Fault { NoRight, ReadsFail };
+  const struct {
+    const char* name;
+    bool wal;
+    const char* suffix;
+    Fault fault;
+    QString why;
+  } cases[] = {
+      {"a hot journal without the right to read it", false, "-journal", Fault::NoRight, kNoRight},
+      {"a WAL log without the right to read it", true, "-wal", Fault::NoRight, kNoRight},
+      {"a hot journal whose reads fail", false, "-journal", Fault::ReadsFail, kCheckDisk},
+      {"a WAL log whose reads fail", true, "-wal", Fault::ReadsFail, kCheckDisk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+    makeBackup(c.wal);
+    if (HasFatalFailure()) return;
+    const QString chosen = path(kUsb + "/points");
+    leaveUnfinished(chosen, c.wal);
+    const QString companion = chosen + c.suffix;
+    ASSERT_TRUE(QFileInfo(companion).isFile());
+    const std::string left = files(kUsb);
+    QMap<QString, QByteArray> beside;
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
+    const QFileDevice::Permissions rights = QFile::permissions(companion);
+    {
+      std::optional<testsupport::PermissionBitsHold> bits;
+      std::optional<testsupport::FailingReads> reads;
+      if (c.fault == Fault::NoRight) {
+        ASSERT_TRUE(QFile::setPermissions(companion, QFileDevice::Permissions()));
+        bits.emplace();
+      } else {
+        reads.emplace(companion, 0);
+      }
+      SqliteOpens opens;
+      restore(besideUnreadable(chosen, c.suffix, c.why));
+      EXPECT_EQ(opens.in(path(kUsb)), "");
+    }
+    QFile::setPermissions(companion, rights);
+    EXPECT_EQ(merchant(), "恢复前");
+    EXPECT_EQ(files("data"), "points");
+    for (auto it = beside.begin(); it != beside.end(); ++it)
+      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+    EXPECT_EQ(files(kUsb), left);
+  }
+}
+
+// A link under the log's or the journal's name is the operator's, whatever it points to (an
+// empty file, a journal of the file's page size): it is not followed, it changes nothing, and
+// the file goes in; the link and what it points to stay as they were.
+TEST_F(ChosenFile, ALinkUnderTheNameOfALogOrJournalIsTheOperators) {
+  const struct {
+    const char* name;
+    bool wal;
+    const char* suffix;
+  } cases[] = {{"an empty log", true, "-wal"}, {"a journal", false, "-journal"}};
+  QDir(dir.path()).mkpath("elsewhere");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files | QDir::System))
+      QFile::remove(path(kUsb + "/" + name));
+    makeBackup(c.wal);
+    if (HasFatalFailure()) return;
+    const QString chosen = path(kUsb + "/points");
+    QByteArray target;
+    if (!c.wal) {
+      // a journal's header whose page size is the file's: read through the link, a hot journal
+      const QByteArray head = bytes(chosen);
+      target = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(16, '\0') + QByteArray(2, '\0') + head.mid(16, 2);
+      target = target.leftJustified(512, '\0');
+    }
+    const QString pointed = path(QString("elsewhere/points") + c.suffix);
+    {
+      QFile f(pointed);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(target), target.size());
+    }
+    const QString link = chosen + c.suffix;
+    ASSERT_TRUE(QFile::link(pointed, link));
+    restore(kRestored);
+    EXPECT_EQ(merchant(), "备份");
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), pointed);
+    EXPECT_EQ(bytes(pointed), target);
+    EXPECT_EQ(files(kUsb), QString("points points%1").arg(c.suffix).toStdString());
   }
 }
 
@@ -493,7 +702,7 @@ TEST_F(ChosenFile, ARestoreAgainstAFreeRunningWriterTakesOneCommittedState) {
                   committed("select (select v from near) || ' ' || (select v from near)"));
         EXPECT_EQ(merchant(), "备份");
       } else {
-        EXPECT_TRUE(told == damaged(chosen) || told == refusal(rt::Transaction::busyText())) << told.toStdString();
+        EXPECT_TRUE(told == damaged(chosen) || told == writtenByOther(chosen)) << told.toStdString();
         EXPECT_EQ(merchant(), "恢复前");
       }
     }
@@ -562,18 +771,133 @@ TEST_F(ChosenFile, ANameTakenMeanwhileStaysAndTheRestoreTakesTheNext) {
   }
 }
 
-// The chosen file cannot be read when the copy opens it (its rights taken away after its
-// check): the restore says which file and why.
+// The chosen file cannot be read by the copy after its check: its right to read it taken away
+// before the copy opens it, or a disk that fails its reads past the first page (the copy's open
+// goes, a later read of SQLite's fails). The restore says which file and why; the database is as
+// it was and nothing of the restore is left.
 TEST_F(ChosenFile, AFileThatCannotBeReadDuringTheCopyIsToldWithItsReason) {
+  enum class Fault { NoRight, ReadsFail };
+  const struct {
+    const char* name;
+    Fault fault;
+    QString why;
+  } cases[] = {{"its right to read it taken away", Fault::NoRight, kNoRight},
+               {"its reads failing past the first page", Fault::ReadsFail, kCheckDisk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path(kUsb + "/points"));
+    makeBackup(false);
+    if (HasFatalFailure()) return;
+    const QString chosen = path(kUsb + "/points");
+    const long long pageSize = pageSizeOf(chosen);
+    ASSERT_GT(QFileInfo(chosen).size(), pageSize);
+    std::optional<testsupport::PermissionBitsHold> bits;
+    std::optional<testsupport::FailingReads> reads;
+    if (c.fault == Fault::NoRight) bits.emplace();
+    {
+      // the check's open is the first, the copy's the second
+      SqliteOpens opens(chosen, 2, [&] {
+        if (c.fault == Fault::NoRight) QFile::setPermissions(chosen, QFileDevice::WriteOwner);
+        else reads.emplace(chosen, pageSize);
+      });
+      restore(unreadable(chosen, c.why));
+    }
+    if (c.fault == Fault::ReadsFail) {
+      EXPECT_GT(testsupport::FailingReads::failed(), 0);
+    }
+    reads.reset();
+    bits.reset();
+    QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(merchant(), "恢复前");
+    EXPECT_EQ(files("data"), "points");
+    EXPECT_EQ(files(kUsb), "points");
+  }
+}
+
+// The chosen file changes between the hold's begin and a read of it (a copy into its place
+// begun, or going on): whatever that read made of it (no database of this system, a read that
+// failed), the restore tells what the hold's proof tells, that it was written while read. A file
+// that is no database of this system and stays as it is, is told so.
+TEST_F(ChosenFile, AFileChangedWhileReadIsToldSoWhateverItsReadSaid) {
+  enum class Meanwhile { Nothing, Emptied, Overwritten, WrittenReadsFailing };
+  const struct {
+    const char* name;
+    bool ours;
+    Meanwhile meanwhile;
+    int at;  // before SQLite's n-th open of the file: the check's, the copy's
+  } cases[] = {
+      {"not ours, unchanged", false, Meanwhile::Nothing, 0},
+      {"emptied before its check (a copy into its place begun)", true, Meanwhile::Emptied, 1},
+      {"overwritten before its check", true, Meanwhile::Overwritten, 1},
+      {"written while the copy reads it, its reads failing", true, Meanwhile::WrittenReadsFailing, 2},
+  };
+  const QByteArray notes = contentOf(Content::Text, QString());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString chosen = path(kUsb + "/points");
+    QFile::remove(chosen);
+    if (c.ours) {
+      makeBackup(false);
+      if (HasFatalFailure()) return;
+    } else {
+      QFile f(chosen);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(notes), notes.size());
+    }
+    std::optional<testsupport::FailingReads> reads;
+    auto meanwhile = [&] {
+      QFile f(chosen);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      const qint64 size = f.size();
+      switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+          break;
+        case Meanwhile::Emptied:
+          f.resize(0);
+          break;
+        case Meanwhile::Overwritten:
+          f.write(notes.repeated(int(size / notes.size()) + 1).left(size));
+          break;
+        case Meanwhile::WrittenReadsFailing:
+          ASSERT_TRUE(f.seek(size / 2));
+          f.write(QByteArray(int(size - size / 2), '\x5a'));
+          reads.emplace(chosen, pageSizeOf(chosen));
+          break;
+      }
+    };
+    {
+      SqliteOpens opens(chosen, c.at, meanwhile);
+      restore(c.ours ? damaged(chosen) : notOurs(chosen));
+    }
+    reads.reset();
+    EXPECT_EQ(merchant(), "恢复前");
+    EXPECT_EQ(files("data"), "points");
+    EXPECT_EQ(files(kUsb), "points");
+  }
+}
+
+// A file system without file locks says so when the hold asks for one (ENOLCK, EOPNOTSUPP,
+// EINVAL, ENOSYS): the hold goes on without, on its second proof alone, and the file goes in.
+// Any other failure of the lock call is the file's: refused, the file named and why.
+TEST_F(ChosenFile, ALockCallThatFailsIsNoLockOnlyWhereTheFileSystemGivesNone) {
   makeBackup(false);
   if (HasFatalFailure()) return;
   const QString chosen = path(kUsb + "/points");
-  testsupport::PermissionBitsHold bits;
-  {
-    SqliteOpens opens(chosen, 2, [&] { QFile::setPermissions(chosen, QFileDevice::WriteOwner); });
-    restore(refusal("文件 " + QDir::toNativeSeparators(chosen) + " 无法读取，没有读取该文件的权限！"));
+  const struct {
+    const char* name;
+    int err;
+    bool restored;
+  } cases[] = {{"ENOLCK", ENOLCK, true},
+               {"EOPNOTSUPP", EOPNOTSUPP, true},
+               {"EINVAL", EINVAL, true},
+               {"ENOSYS", ENOSYS, true},
+               {"EIO", EIO, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt::setLockFault(c.err);
+    restore(c.restored ? kRestored : unreadable(chosen, kCheckDisk));
+    rt::setLockFault(0);
+    EXPECT_EQ(merchant(), c.restored ? "备份" : "恢复前");
+    EXPECT_EQ(files(kUsb), "points");
   }
-  QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  EXPECT_EQ(merchant(), "恢复前");
-  EXPECT_EQ(files("data"), "points");
 }

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -38,6 +39,21 @@ std::mutex g_slowMutex;
 std::string g_slowFolder;  // empty: none
 std::atomic<int> g_slowMs{0};
 std::atomic<long> g_slowed{0};
+
+// The file whose reads fail from an offset on (its device and inode), the offset; none when 0.
+std::atomic<dev_t> g_failReadDev{0};
+std::atomic<ino_t> g_failReadIno{0};
+std::atomic<long long> g_failReadFrom{0};
+std::atomic<long> g_failedReads{0};
+
+// A read of `n` bytes at `at` of `fd` that is to fail now.
+bool readFails(int fd, size_t n, off_t at) {
+  if (g_failReadIno.load() == 0 || n == 0 || at + off_t(n) <= g_failReadFrom.load()) return false;
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || st.st_ino != g_failReadIno.load() || st.st_dev != g_failReadDev.load()) return false;
+  ++g_failedReads;
+  return true;
+}
 
 // A flush of a file below the slow folder waits first.
 void slowFlush(int fd) {
@@ -179,6 +195,25 @@ int unlink(const char* path) noexcept {
   static auto f = real<int (*)(const char*)>("unlink");
   return f(path);
 }
+// A read at an offset, under both of its names (the header may give one for the other).
+ssize_t failingPread(int fd, void* buf, size_t n, off_t at) __asm__("pread");
+ssize_t failingPread64(int fd, void* buf, size_t n, off_t at) __asm__("pread64");
+ssize_t failingPread(int fd, void* buf, size_t n, off_t at) {
+  if (readFails(fd, n, at)) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  return f(fd, buf, n, at);
+}
+ssize_t failingPread64(int fd, void* buf, size_t n, off_t at) {
+  if (readFails(fd, n, at)) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
+  return f(fd, buf, n, at);
+}
 int fsync(int fd) {
   step();
   slowFlush(fd);
@@ -235,6 +270,19 @@ SlowFolder::~SlowFolder() {
 }
 
 long SlowFolder::slowed() { return g_slowed.load(); }
+
+FailingReads::FailingReads(const QString& file, long long from) {
+  struct stat st = {};
+  if (stat(QFile::encodeName(file).constData(), &st) != 0) return;
+  g_failedReads = 0;
+  g_failReadFrom = from;
+  g_failReadDev = st.st_dev;
+  g_failReadIno = st.st_ino;
+}
+
+FailingReads::~FailingReads() { g_failReadIno = 0; }
+
+long FailingReads::failed() { return g_failedReads.load(); }
 
 namespace {
 // Sets or clears the rights to pass over permission bits (to write, and to read) in this

@@ -44,6 +44,19 @@ class SlowFolder {
   static long slowed();
 };
 
+// While the object lives, every read (pread) of the file `file`, by this process's code and
+// SQLite's alike and whatever name or descriptor it is read through, that reaches `from` bytes or
+// beyond fails with EIO: a disk that gives the first sectors of a file and no more.
+class FailingReads {
+ public:
+  FailingReads(const QString& file, long long from);
+  ~FailingReads();
+  FailingReads(const FailingReads&) = delete;
+  FailingReads& operator=(const FailingReads&) = delete;
+  // Reads that failed so far.
+  static long failed();
+};
+
 // While the object lives, the file calls of this thread are held to the files' permission bits
 // also when the tests run as root (its rights to pass over them are set aside), so that a folder
 // without write permission refuses new files, and a file without read permission its reading,

@@ -38,6 +38,7 @@ void restoreSeams() {
   rt::setRefusingRenames(true);
   rt::setStepHook(nullptr);
   rt::setReadLocks(true);
+  rt::setLockFault(0);
   rt::testing::setHostName(QByteArray());
   rt::testing::setMachineId(QByteArray());
 }

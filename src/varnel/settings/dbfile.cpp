@@ -164,10 +164,20 @@ QString copyFailureReason(const rt::DbResult& r) {
       return "文件 " + file + " 不是本系统的数据库文件！";
     case rt::DbResult::Cause::LogBeside:
       return "文件 " + file + " 已保存的数据有一部分还在它旁边的日志文件 " + file +
-             "-wal 中，不能单独用它恢复！请先关闭正在使用它的程序。";
+             "-wal 中，不能单独用它恢复！如有程序在使用它，请先关闭该程序；"
+             "如没有，请用写入它的程序打开它再关闭，然后再试。";
+    case rt::DbResult::Cause::EmptyLog:
+      return "文件 " + file + " 旁边有它的日志文件 " + file +
+             "-wal，不能单独用它恢复！如有程序在使用它，请先关闭该程序；如没有，请将空的日志文件 " + file +
+             "-wal 移走后再试。";
     case rt::DbResult::Cause::HotJournal:
       return "文件 " + file + " 上次写入时被中断，未完成的修改还要用它旁边的日志文件 " + file +
              "-journal 撤销，不能用它恢复！";
+    case rt::DbResult::Cause::WrittenByOther:
+      return "文件 " + file + " 正被其他程序写入，请稍后再试！";
+    case rt::DbResult::Cause::BesideUnreadable:
+      // the log or journal beside the chosen file (its name and a suffix without '-')
+      return "文件 " + file.left(file.lastIndexOf('-')) + " 旁边的日志文件 " + file + " 无法读取，" + readFault(r.err);
     case rt::DbResult::Cause::MarksNotWritten:
       return "无法在文件夹 " + file + " 中记录正在写入的文件，" +
              folderFault(r.file, r.err, "该文件夹无法建立！", "请检查该文件夹所在的磁盘！");

@@ -77,7 +77,14 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
   rt::ReadHold chosen;
   rt::DbResult r = chosen.begin(source, settings::kBusyMs);
   if (!r.ok) return r;
-  r = settings::checkDatabaseFile(source);
+  // a read of the file that failed is weighed after the proof: a file written while read (a
+  // copy into its place not done) fails for that, whatever the read made of it
+  auto weighed = [&](const rt::DbResult& read) {
+    if (read.ok || read.file != source) return read;
+    rt::DbResult proof = chosen.unchanged();
+    return proof.ok ? read : proof;
+  };
+  r = weighed(settings::checkDatabaseFile(source));
   if (!r.ok) return r;
   // the incoming copy under a name no file has, nor the files SQLite keeps beside it (it would
   // take an operator's file there for its own); held while the restore uses it, so that another
@@ -91,7 +98,7 @@ rt::DbResult restoreFrom(const QString& source, const QString& database) {
     // taken meanwhile by another station's incoming copy: the next name
     if (r.cause != rt::DbResult::Cause::NameTaken) break;
   }
-  if (held.fd() < 0) return r.ok ? rt::DbResult::failure(0, "no free name beside " + database) : r;
+  if (held.fd() < 0) return r.ok ? rt::DbResult::failure(0, "no free name beside " + database) : weighed(r);
   // what was read is one committed state only when the file is as it was before
   r = chosen.unchanged();
   chosen.release();
