@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -312,6 +313,49 @@ TEST_F(TabOrder, EnterThatMovesOnLandsWhereTabDoes) {
       EXPECT_TRUE(f == to || to->isAncestorOf(f)) << (f ? f->objectName().toStdString() : "none");
     });
   }
+}
+
+// The accrual's tools pictures (the goods and the sales staff editors) answer a click only: a
+// round of Tab from where the window opens back to there, and one of Shift+Tab, never gives
+// them the focus, though they are shown and enabled; the round backwards is the round forwards
+// turned round.
+TEST_F(TabOrder, TheAccrualsToolsPicturesAreNoStops) {
+  with("w_addvalue", nullptr, [&](rt::Window* w) {
+    const std::vector<QWidget*> tools = {w->findChild<QWidget*>("p_3"), w->findChild<QWidget*>("p_5")};
+    for (QWidget* p : tools) {
+      ASSERT_NE(p, nullptr);
+      ASSERT_TRUE(p->isVisible() && p->isEnabled()) << p->objectName().toStdString();
+    }
+    // the window's control that holds the focus widget
+    auto held = [w](QWidget* f) {
+      while (f && f != w && f->objectName().isEmpty()) f = f->parentWidget();
+      return std::string(f ? f->objectName().toUtf8().constData() : "none");
+    };
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_TRUE(start && w->isAncestorOf(start));
+    auto round = [&](bool forward) {
+      std::vector<std::string> seen;
+      for (int i = 0; i < 40; ++i) {
+        keyOnFocus(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* f = QApplication::focusWidget();
+        for (QWidget* p : tools)
+          EXPECT_FALSE(f && (f == p || p->isAncestorOf(f)))
+              << (forward ? "Tab" : "Shift+Tab") << " went to " << p->objectName().toStdString() << " after "
+              << (seen.empty() ? held(start) : seen.back());
+        seen.push_back(held(f));
+        if (!f || f == start) break;
+      }
+      EXPECT_EQ(QApplication::focusWidget(), start) << "the round did not come back to " << held(start);
+      return seen;
+    };
+    const std::vector<std::string> forward = round(true);
+    std::vector<std::string> backward = round(false);
+    EXPECT_GT(forward.size(), 1u);
+    // both end where they began; the stops between them come in the opposite order
+    ASSERT_FALSE(backward.empty());
+    std::reverse(backward.begin(), backward.end() - 1);
+    EXPECT_EQ(backward, forward);
+  });
 }
 
 TEST_F(TabOrder, TheQuerysFindPictureIsNoStopButTakesTheFocusByEnterAndClick) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -24,6 +26,13 @@ constexpr long kFuseMagic = 0x65735546;
 bool onFuse(const QString& folder) {
   struct statfs fs = {};
   return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 && long(fs.f_type) == kFuseMagic;
+}
+
+// Whether a FUSE mount is on `folder`, served or with its server gone.
+bool fuseMountOn(const QString& folder) {
+  struct statfs fs = {};
+  if (::statfs(QFile::encodeName(folder).constData(), &fs) == 0) return long(fs.f_type) == kFuseMagic;
+  return errno == ENOTCONN;
 }
 }  // namespace
 
@@ -44,31 +53,98 @@ BindfsFolder::BindfsFolder(const QString& source, const QString& mountPoint) : m
     why = "the machine has no FUSE (/dev/fuse)";
     return;
   }
+  // Root mounts for everyone, and auto_unmount has the folder unmounted when bindfs ends, even
+  // killed. Another user may not open the mount to others (allow_other) unless /etc/fuse.conf
+  // says user_allow_other, so it mounts for itself alone; fusermount3 then cannot look into the
+  // mount to unmount it automatically, so a watcher of this process's own does.
+  const bool root = ::geteuid() == 0;
+  QStringList arguments = {"-f"};
+  if (root) {
+    arguments.append({"-o", "auto_unmount"});
+  } else {
+    // fusermount3 opens the device as the user
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      why =
+          "FUSE is closed to this user: /dev/fuse is not open to it for reading and writing (Debian makes it 0666; "
+          "scripts/install-deps does where no udev did)";
+      return;
+    }
+    fusermount_ = QStandardPaths::findExecutable("fusermount3");
+    if (fusermount_.isEmpty()) {
+      why = "fusermount3 is not installed (scripts/install-deps installs fuse3)";
+      return;
+    }
+    if (!watch()) {
+      why = "the watcher that unmounts " + mountPoint + " after this process could not be started";
+      return;
+    }
+    arguments << "--no-allow-other";
+  }
+  arguments << source << mountPoint;
   // in the foreground, a child of this process that ends with it: the folder is unmounted when
   // bindfs ends, also when this process is ended midway
   bindfs_.setProgram(program);
-  bindfs_.setArguments({"-f", "-o", "auto_unmount", source, mountPoint});
-  bindfs_.setProcessChannelMode(QProcess::ForwardedChannels);
+  bindfs_.setArguments(arguments);
+  bindfs_.setProcessChannelMode(QProcess::ForwardedOutputChannel);  // what it says when it fails is kept
   bindfs_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   bindfs_.start();
+  // a bindfs that cannot mount ends at once
   const QDeadlineTimer deadline(20000);
-  while (!onFuse(mountPoint) && bindfs_.state() != QProcess::NotRunning && !deadline.hasExpired()) QThread::msleep(10);
+  while (!onFuse(mountPoint) && bindfs_.state() != QProcess::NotRunning && !deadline.hasExpired())
+    bindfs_.waitForFinished(10);
   if (!onFuse(mountPoint)) {
-    why = "bindfs could not mount " + mountPoint + " (no right to mount FUSE file systems?)";
+    const QString said = QString::fromLocal8Bit(bindfs_.readAllStandardError()).simplified();
+    why = "bindfs could not mount " + mountPoint + (said.isEmpty() ? QString() : ": " + said);
     unmount();
     return;
   }
   if (makesUnnamedFiles(mountPoint)) why = "bindfs makes unnamed files (O_TMPFILE) on this machine";
 }
 
-void BindfsFolder::unmount() {
-  if (bindfs_.state() == QProcess::NotRunning) return;
-  bindfs_.terminate();
-  if (!bindfs_.waitForFinished(20000)) {
-    bindfs_.kill();
-    bindfs_.waitForFinished(5000);
+// A process in a session of its own (a kill of this process's group or tree does not reach
+// it) that waits on a line from this process: at its end without the word "done" it unmounts
+// the folder.
+bool BindfsFolder::watch() {
+  int line[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) return false;
+  const int theirs = line[1];
+  QProcess starter;
+  starter.setProgram(QStandardPaths::findExecutable("setsid"));
+  starter.setArguments(
+      {"-f", "sh", "-c", R"(read -r word; [ "$word" = done ] || exec "$1" -u -z "$0")", mountPoint_, fusermount_});
+  starter.setStandardOutputFile(QProcess::nullDevice());
+  starter.setStandardErrorFile(QProcess::nullDevice());
+  starter.setChildProcessModifier([theirs] { ::dup2(theirs, STDIN_FILENO); });
+  starter.start();
+  const bool started =
+      starter.waitForFinished(10000) && starter.exitStatus() == QProcess::NormalExit && starter.exitCode() == 0;
+  ::close(theirs);
+  if (!started) {
+    ::close(line[0]);
+    return false;
   }
-  if (onFuse(mountPoint_)) ::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH);
+  watcher_ = line[0];
+  return true;
+}
+
+void BindfsFolder::unmount() {
+  if (bindfs_.state() != QProcess::NotRunning) {
+    bindfs_.terminate();  // bindfs unmounts as it ends
+    if (!bindfs_.waitForFinished(20000)) {
+      bindfs_.kill();
+      bindfs_.waitForFinished(5000);
+    }
+  }
+  if (fuseMountOn(mountPoint_)) {
+    if (fusermount_.isEmpty()) ::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH);
+    else QProcess::execute(fusermount_, {"-u", "-z", mountPoint_});
+  }
+  if (watcher_ >= 0) {
+    // a mount still there is left to the watcher
+    if (!fuseMountOn(mountPoint_)) ::send(watcher_, "done\n", 5, MSG_NOSIGNAL);
+    ::close(watcher_);
+    watcher_ = -1;
+  }
 }
 
 BindfsFolder::~BindfsFolder() { unmount(); }

@@ -7,8 +7,10 @@
 
 namespace testsupport {
 
-// `mountPoint` shows the folder `source` through bindfs while the object lives. When the machine
-// cannot (no bindfs, no FUSE, no right to mount, unnamed files made all the same) `why` says so.
+// `mountPoint` shows the folder `source` through bindfs while the object lives, and it goes when
+// this process ends however it ends. Root mounts it for everyone, another user for itself alone.
+// When the machine cannot (no bindfs, no FUSE, FUSE closed to this user, unnamed files made all
+// the same) `why` says so, at once.
 class BindfsFolder {
  public:
   BindfsFolder(const QString& source, const QString& mountPoint);
@@ -16,11 +18,16 @@ class BindfsFolder {
   BindfsFolder(const BindfsFolder&) = delete;
   BindfsFolder& operator=(const BindfsFolder&) = delete;
   bool mounted() const { return why.isEmpty(); }
+  // bindfs's process, for a test that ends it as a kill would
+  qint64 pid() const { return bindfs_.processId(); }
   QString why;
 
  private:
+  bool watch();
   void unmount();
   QString mountPoint_;
+  QString fusermount_;  // how a user unmounts; none for root
+  int watcher_ = -1;    // this process's end of the line to the watcher
   QProcess bindfs_;
 };
 

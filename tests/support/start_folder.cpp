@@ -21,7 +21,10 @@ QString sourceDir() {
   QByteArray env = qgetenv("POINTS_SOURCE_DIR");
   return env.isEmpty() ? QString(POINTS_SOURCE_DIR) : QString::fromLocal8Bit(env);
 }
-QString deliveredDb() { return QString(POINTS_DELIVERED_DB); }
+QString deliveredDb() {
+  QByteArray env = qgetenv("POINTS_DELIVERED_DB");
+  return env.isEmpty() ? QString(POINTS_DELIVERED_DB) : QString::fromLocal8Bit(env);
+}
 
 void StartFolder::SetUp() {
   ASSERT_TRUE(dir.isValid());

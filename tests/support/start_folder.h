@@ -16,8 +16,9 @@
 
 namespace testsupport {
 
-// Where the sources are (resources/, tests/).
+// Where the sources are (resources/, tests/): POINTS_SOURCE_DIR, or the checkout built from.
 QString sourceDir();
+// The delivered database: POINTS_DELIVERED_DB, or the one in the build folder.
 QString deliveredDb();
 
 class StartFolder : public ::testing::Test {
