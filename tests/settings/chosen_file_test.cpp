@@ -166,6 +166,20 @@ class ChosenFile : public SettingsFolder {
     return QDir(path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System).join(' ').toStdString();
   }
   QString merchant() { return scalar("select name from xtcs"); }
+  // Every file on the stick goes.
+  void emptyUsb() {
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+  }
+  // The bytes of every file on the stick, by name; and that they are all as they were.
+  QMap<QString, QByteArray> onUsb() {
+    QMap<QString, QByteArray> out;
+    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) out[name] = bytes(path(kUsb + "/" + name));
+    return out;
+  }
+  void expectOnUsb(const QMap<QString, QByteArray>& before) {
+    for (auto it = before.begin(); it != before.end(); ++it)
+      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+  }
   w_backup* w = nullptr;
 };
 
@@ -450,14 +464,13 @@ TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
                {"hot journal", false, "points points-journal"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+    emptyUsb();
     makeBackup(c.wal);
     if (HasFatalFailure()) return;
     const QString chosen = path(kUsb + "/points");
     leaveUnfinished(chosen, c.wal);
     ASSERT_EQ(files(kUsb), c.left);
-    QMap<QString, QByteArray> beside;
-    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
+    const QMap<QString, QByteArray> beside = onUsb();
     {
       SqliteOpens opens;
       restore(c.wal ? logBeside(chosen) : hotJournal(chosen));
@@ -465,8 +478,7 @@ TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
     }
     EXPECT_EQ(merchant(), "恢复前");
     EXPECT_EQ(files("data"), "points");
-    for (auto it = beside.begin(); it != beside.end(); ++it)
-      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+    expectOnUsb(beside);
     EXPECT_EQ(files(kUsb), c.left);
   }
 }
@@ -481,7 +493,7 @@ TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
 TEST_F(ChosenFile, AWalFileBesideAnEmptyLogIsRefused) {
   for (const bool live : {true, false}) {
     SCOPED_TRACE(live ? "a writer between checkpoints" : "a writer killed after a checkpoint");
-    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+    emptyUsb();
     // what the restore before kept
     for (const QString& name : QDir(path("data")).entryList(QDir::Files))
       if (name != "points") QFile::remove(path("data/" + name));
@@ -502,8 +514,7 @@ TEST_F(ChosenFile, AWalFileBesideAnEmptyLogIsRefused) {
     }
     ASSERT_EQ(files(kUsb), "points points-shm points-wal");
     ASSERT_EQ(bytes(chosen + "-wal"), QByteArray());
-    QMap<QString, QByteArray> beside;
-    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
+    const QMap<QString, QByteArray> beside = onUsb();
     {
       SqliteOpens opens;
       restore(emptyLog(chosen));
@@ -511,8 +522,7 @@ TEST_F(ChosenFile, AWalFileBesideAnEmptyLogIsRefused) {
     }
     EXPECT_EQ(merchant(), "恢复前");
     EXPECT_EQ(files("data"), "points");
-    for (auto it = beside.begin(); it != beside.end(); ++it)
-      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+    expectOnUsb(beside);
     EXPECT_EQ(files(kUsb), "points points-shm points-wal");
     if (live) {
       EXPECT_EQ(writer.finish(), 0);
@@ -569,7 +579,7 @@ TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) QFile::remove(path(kUsb + "/" + name));
+    emptyUsb();
     makeBackup(c.wal);
     if (HasFatalFailure()) return;
     const QString chosen = path(kUsb + "/points");
@@ -577,8 +587,7 @@ TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
     const QString companion = chosen + c.suffix;
     ASSERT_TRUE(QFileInfo(companion).isFile());
     const std::string left = files(kUsb);
-    QMap<QString, QByteArray> beside;
-    for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) beside[name] = bytes(path(kUsb + "/" + name));
+    const QMap<QString, QByteArray> beside = onUsb();
     const QFileDevice::Permissions rights = QFile::permissions(companion);
     {
       std::optional<testsupport::PermissionBitsHold> bits;
@@ -596,8 +605,7 @@ TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
     QFile::setPermissions(companion, rights);
     EXPECT_EQ(merchant(), "恢复前");
     EXPECT_EQ(files("data"), "points");
-    for (auto it = beside.begin(); it != beside.end(); ++it)
-      EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
+    expectOnUsb(beside);
     EXPECT_EQ(files(kUsb), left);
   }
 }
