@@ -280,15 +280,15 @@ DbResult copyVia(sqlite3* src, const QString& target, HeldFile* held, bool repla
   DbResult r = writeFile(scratch.path, out, work);
   if (!r.ok) r = writeFailure(r, work);
   const QByteArray from = QFile::encodeName(work), to = QFile::encodeName(target);
-  // only the file written is published: a work name another station took meanwhile (it judged
-  // this copy's claim an ended one's) is its copy's, or a part of one
-  if (r.ok) step("rename work");
-  if (r.ok && !out.names(work)) {
-    if (replace) return DbResult::held("another station took " + work);
-    errno = EEXIST;
-    return writeFailure(fileFailure("rename " + work), target);
-  }
   if (r.ok) {
+    step("rename work");
+    // only the file written is published: a work name another station took meanwhile (it judged
+    // this copy's claim an ended one's) is its copy's, or a part of one
+    if (!out.names(work)) {
+      if (replace) return DbResult::held("another station took " + work);
+      errno = EEXIST;
+      return writeFailure(fileFailure("rename " + work), target);
+    }
     if (replace && ::rename(from.constData(), to.constData()) != 0)
       r = writeFailure(fileFailure("rename " + work), target);
     if (!replace && !workfiles::renameNoReplace(from, to)) {

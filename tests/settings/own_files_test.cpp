@@ -242,6 +242,14 @@ QStringList markedNames() {
   return out;
 }
 
+// The folder of marks (made when missing) moved to `elsewhere` with the mode `mode`, and a link to
+// it put in its place; false when it could not be.
+bool linkMarkFolder(const QByteArray& elsewhere, mode_t mode) {
+  const QByteArray marks = QFile::encodeName(rt::markFolder());
+  return QDir().mkpath(rt::markFolder()) && ::rename(marks.constData(), elsewhere.constData()) == 0 &&
+         ::chmod(elsewhere.constData(), mode) == 0 && ::symlink(elsewhere.constData(), marks.constData()) == 0;
+}
+
 // A maker of marks that has ended: a process before this one under this process's number.
 rt::testing::Maker endedMaker() {
   rt::testing::Maker maker = rt::testing::thisProcess();
@@ -802,11 +810,7 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
         break;
       case LinkToOwn:
       case LinkToOpen:
-        ASSERT_EQ(::rename(marks.constData(), elsewhere.constData()), 0);
-        ASSERT_EQ(::symlink(elsewhere.constData(), marks.constData()), 0);
-        if (f.state == LinkToOpen) {
-          ASSERT_EQ(::chmod(elsewhere.constData(), 0777), 0);
-        }
+        ASSERT_TRUE(linkMarkFolder(elsewhere, f.state == LinkToOpen ? 0777 : 0700));
         break;
       case Others:
         ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
@@ -975,10 +979,7 @@ TEST_P(OwnFiles, AFolderOfMarksThatWillNotTakeAMarkIsNamed) {
       }
     }
     if (c.fault == LinkToOpen) {
-      ASSERT_TRUE(QDir().mkpath(QFile::decodeName(elsewhere)));
-      ASSERT_TRUE(QDir().mkpath(QFileInfo(rt::markFolder()).path()));
-      ASSERT_EQ(::chmod(elsewhere.constData(), 0777), 0);
-      ASSERT_EQ(::symlink(elsewhere.constData(), marks.constData()), 0);
+      ASSERT_TRUE(linkMarkFolder(elsewhere, 0777));
     }
     const QString told =
         "\r\r无法在文件夹 " + QDir::toNativeSeparators(rt::markFolder()) + " 中记录正在写入的文件，" + c.why;
@@ -1154,16 +1155,11 @@ TEST_P(OwnFiles, AnEmptyFileInTheWayWhileTheFolderOfMarksIsNotOwnIsThatFoldersFa
   for (const bool others : {false, true}) {
     SCOPED_TRACE(others ? "another user's" : "a link to a folder others may write");
     if (others && ::geteuid() != 0) GTEST_SKIP() << "only root makes a folder another user's; the link was tried";
-    ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(rt::markFolder()).path()));
-    const QByteArray open = QFile::encodeName(path("open"));
     if (others) {
       ASSERT_TRUE(QDir().mkpath(rt::markFolder()));
       ASSERT_EQ(::chown(marks.constData(), 65534, 65534), 0);
     } else {
-      ASSERT_TRUE(QDir().mkpath(path("open")));
-      ASSERT_EQ(::chmod(open.constData(), 0777), 0);
-      ASSERT_EQ(::symlink(open.constData(), marks.constData()), 0);
+      ASSERT_TRUE(linkMarkFolder(QFile::encodeName(path("open")), 0777));
     }
     ui->shown.clear();
     ui->folders = {path("data/usb")};

@@ -29,11 +29,27 @@ std::atomic<long> g_killAt{0};
 std::atomic<long> g_renames{0};
 std::atomic<long> g_failRenameAt{0};  // 0: none
 std::atomic<bool> g_failRenameAll{false};
-std::mutex g_failBelowMutex;
-std::string g_failBelow;  // empty: none
+// A folder below which a file call fails; none while empty.
+class FailingBelow {
+ public:
+  void set(const QString& folder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    below_ = QFile::encodeName(folder + "/").toStdString();
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    below_.clear();
+  }
+  bool holds(const char* path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !below_.empty() && std::string(path).rfind(below_, 0) == 0;
+  }
 
-std::mutex g_failUnlinkMutex;
-std::string g_failUnlinkBelow;  // empty: none
+ private:
+  std::mutex mutex_;
+  std::string below_;
+};
+FailingBelow g_renamesBelow, g_unlinksBelow;
 
 std::mutex g_slowMutex;
 std::string g_slowFolder;  // empty: none
@@ -82,10 +98,7 @@ void step() {
 
 // A rename (of the file `from`) that is to fail now.
 bool renameFails(const char* from) {
-  {
-    std::lock_guard<std::mutex> lock(g_failBelowMutex);
-    if (!g_failBelow.empty() && std::string(from).rfind(g_failBelow, 0) == 0) return true;
-  }
+  if (g_renamesBelow.holds(from)) return true;
   if (g_failRenameAt.load() == 0) return false;
   const long n = ++g_renames;
   return n == g_failRenameAt.load() || (g_failRenameAll.load() && n > g_failRenameAt.load());
@@ -185,12 +198,9 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 }
 int unlink(const char* path) noexcept {
   step();
-  {
-    std::lock_guard<std::mutex> lock(g_failUnlinkMutex);
-    if (!g_failUnlinkBelow.empty() && std::string(path).rfind(g_failUnlinkBelow, 0) == 0) {
-      errno = EIO;
-      return -1;
-    }
+  if (g_unlinksBelow.holds(path)) {
+    errno = EIO;
+    return -1;
   }
   static auto f = real<int (*)(const char*)>("unlink");
   return f(path);
@@ -236,26 +246,15 @@ FailingRename::FailingRename(long nth, bool all) {
   g_failRenameAt = nth;
 }
 
-FailingRename::FailingRename(const QString& below) {
-  std::lock_guard<std::mutex> lock(g_failBelowMutex);
-  g_failBelow = QFile::encodeName(below + "/").toStdString();
-}
+FailingRename::FailingRename(const QString& below) { g_renamesBelow.set(below); }
 
 FailingRename::~FailingRename() {
   g_failRenameAt = 0;
-  std::lock_guard<std::mutex> lock(g_failBelowMutex);
-  g_failBelow.clear();
+  g_renamesBelow.clear();
 }
 
-FailingUnlink::FailingUnlink(const QString& below) {
-  std::lock_guard<std::mutex> lock(g_failUnlinkMutex);
-  g_failUnlinkBelow = QFile::encodeName(below + "/").toStdString();
-}
-
-FailingUnlink::~FailingUnlink() {
-  std::lock_guard<std::mutex> lock(g_failUnlinkMutex);
-  g_failUnlinkBelow.clear();
-}
+FailingUnlink::FailingUnlink(const QString& below) { g_unlinksBelow.set(below); }
+FailingUnlink::~FailingUnlink() { g_unlinksBelow.clear(); }
 
 SlowFolder::SlowFolder(const QString& folder, int ms) {
   std::lock_guard<std::mutex> lock(g_slowMutex);
