@@ -176,6 +176,9 @@ class ChosenFile : public SettingsFolder {
     for (const QString& name : QDir(path(kUsb)).entryList(QDir::Files)) out[name] = bytes(path(kUsb + "/" + name));
     return out;
   }
+  // A backup on the stick (in WAL mode with `wal`), alone there, that a writer killed at the end
+  // of its work left unfinished; its path.
+  QString unfinishedBackup(bool wal);
   void expectOnUsb(const QMap<QString, QByteArray>& before) {
     for (auto it = before.begin(); it != before.end(); ++it)
       EXPECT_EQ(bytes(path(kUsb + "/" + it.key())), it.value()) << it.key().toStdString();
@@ -452,6 +455,14 @@ void leaveUnfinished(const QString& file, bool wal) {
 }
 }  // namespace
 
+QString ChosenFile::unfinishedBackup(bool wal) {
+  emptyUsb();
+  makeBackup(wal);
+  const QString chosen = path(kUsb + "/points");
+  if (!HasFatalFailure()) leaveUnfinished(chosen, wal);
+  return chosen;
+}
+
 // A chosen file whose committed content is not all in it: a WAL file with its log beside it, a
 // file beside the hot journal of a writer killed mid-transaction. Refused with the reason, the
 // file named; SQLite opens nothing there; the database and every file there stay as they were.
@@ -464,11 +475,8 @@ TEST_F(ChosenFile, AFileWhoseCommitsAreNotAllInItIsRefused) {
                {"hot journal", false, "points points-journal"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    emptyUsb();
-    makeBackup(c.wal);
+    const QString chosen = unfinishedBackup(c.wal);
     if (HasFatalFailure()) return;
-    const QString chosen = path(kUsb + "/points");
-    leaveUnfinished(chosen, c.wal);
     ASSERT_EQ(files(kUsb), c.left);
     const QMap<QString, QByteArray> beside = onUsb();
     {
@@ -579,11 +587,8 @@ TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    emptyUsb();
-    makeBackup(c.wal);
+    const QString chosen = unfinishedBackup(c.wal);
     if (HasFatalFailure()) return;
-    const QString chosen = path(kUsb + "/points");
-    leaveUnfinished(chosen, c.wal);
     const QString companion = chosen + c.suffix;
     ASSERT_TRUE(QFileInfo(companion).isFile());
     const std::string left = files(kUsb);
