@@ -283,15 +283,15 @@ DbResult copyVia(sqlite3* src, const QString& target, HeldFile* held, bool repla
   if (r.ok) {
     step("rename work");
     // only the file written is published: a work name another station took meanwhile (it judged
-    // this copy's claim an ended one's) is its copy's, or a part of one
+    // this copy's claim an ended one's) is its copy's, or a part of one; a look at the name that
+    // failed is the disk's, and fails the copy as its rename would
     if (!out.names(work)) {
-      if (replace) return DbResult::held("another station took " + work);
-      errno = EEXIST;
-      return writeFailure(fileFailure("rename " + work), target);
-    }
-    if (replace && ::rename(from.constData(), to.constData()) != 0)
+      if (errno != EEXIST) r = writeFailure(fileFailure("rename " + work), target);
+      else if (replace) return DbResult::held("another station took " + work);
+      else return writeFailure(fileFailure("rename " + work), target);
+    } else if (replace && ::rename(from.constData(), to.constData()) != 0) {
       r = writeFailure(fileFailure("rename " + work), target);
-    if (!replace && !workfiles::renameNoReplace(from, to)) {
+    } else if (!replace && !workfiles::renameNoReplace(from, to)) {
       r = writeFailure(fileFailure("rename " + work), target);
       r = placed(r, workfiles::lastFault());
     }

@@ -44,6 +44,22 @@ bool stillNames(int fd, const QString& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// Whether `path` still gives the open file `fd`, for a step that publishes it: false with errno
+// EEXIST when the name is gone or gives another file (another station's doing), else with the
+// errno of the look that failed (the disk's).
+bool givesFile(int fd, const QString& path) {
+  struct stat opened = {};
+  struct stat named = {};
+  if (::fstat(fd, &opened) != 0) return false;
+  if (::lstat(QFile::encodeName(path).constData(), &named) != 0) {
+    if (errno == ENOENT) errno = EEXIST;
+    return false;
+  }
+  if (opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) return true;
+  errno = EEXIST;
+  return false;
+}
+
 // Closes `fd` keeping errno; -1.
 int closeKeepingErrno(int fd) {
   const int e = errno;
@@ -307,13 +323,17 @@ std::vector<MarkRead> readMarks(bool* trusted = nullptr) {
   return out;
 }
 
-// Removes the mark `marker` when it still holds `text` (another sweep may have taken it).
+// Removes the mark `marker` when it still holds `text` (another sweep may have taken it). Leaves
+// errno as it was: marks are dropped on the way out of calls that fail with it.
 void dropMark(const QByteArray& marker, const QByteArray& text) {
+  const int e = errno;
   char buf[8192];
   const ssize_t n = ::readlink(marker.constData(), buf, sizeof buf);
-  if (n != text.size() || std::memcmp(buf, text.constData(), size_t(n)) != 0) return;
-  step("unlink mark");
-  ::unlink(marker.constData());
+  if (n == text.size() && std::memcmp(buf, text.constData(), size_t(n)) == 0) {
+    step("unlink mark");
+    ::unlink(marker.constData());
+  }
+  errno = e;
 }
 
 // Writes a mark of `maker` on `path` into the folder of marks, made the user's own where it is
@@ -431,10 +451,11 @@ bool renameMarked(const QByteArray& from, const QByteArray& to, Mark& mark) {
   if (claim < 0) return false;
   step("rename");
   // the name must still give the claim: a station that took it for an ended one's may have
-  // removed it and claimed the name for a copy of its own, which this rename would replace
-  if (!stillNames(claim, QFile::decodeName(to))) {
-    ::close(claim);
-    errno = EEXIST;
+  // removed it and claimed the name for a copy of its own, which this rename would replace; a
+  // claim that could not be looked at may still be ours, and keeps its mark
+  if (!givesFile(claim, QFile::decodeName(to))) {
+    if (errno != EEXIST) mark.keep();
+    closeKeepingErrno(claim);
     return false;
   }
   const bool renamed = ::rename(from.constData(), to.constData()) == 0;
@@ -647,7 +668,11 @@ bool HeldFile::adopt(int fd, const QString& path) {
   return true;
 }
 
-bool HeldFile::names(const QString& path) const { return fd_ >= 0 && stillNames(fd_, path); }
+bool HeldFile::names(const QString& path) const {
+  if (fd_ >= 0) return givesFile(fd_, path);
+  errno = EBADF;
+  return false;
+}
 
 void HeldFile::remove(const QString& path) {
   if (fd_ >= 0 && stillNames(fd_, path)) removeWork(fd_, path, false);

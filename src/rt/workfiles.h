@@ -39,7 +39,8 @@ class HeldFile {
   // under its journals' names holding what SQLite writes there), and lets it go.
   void remove(const QString& path);
   int fd() const { return fd_; }
-  // Whether `path` still gives the held file (another station may have taken the name).
+  // Whether `path` still gives the held file: false with errno EEXIST when another station took
+  // the name (it is gone or gives another file), else with the errno of the look that failed.
   bool names(const QString& path) const;
   void release();
 

@@ -571,23 +571,37 @@ TEST_F(ChosenFile, AWalFileAProgramOpensWhileTheCopyReadsItIsRefused) {
 // A log or journal beside the chosen file that cannot be read (no right to read it, a disk that
 // fails its reads) may hold what the file lacks: the file is refused, that log or journal named
 // and why; SQLite opens nothing there, and the database and every file there stay as they were.
-TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
+// A log beside a file whose header names no log (a whole backup in the rollback journal's mode)
+// holds nothing of it, whether it can be read or not: that file goes in, the log left as it was.
+TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesOnlyAFileItMayComplete) {
   enum class Fault { NoRight, ReadsFail };
   const struct {
     const char* name;
-    bool wal;
+    bool wal;         // the file's header names a WAL log
+    bool unfinished;  // what a writer killed at the end of its work left, or a whole backup
     const char* suffix;
     Fault fault;
-    QString why;
+    QString why;  // why the file is refused; empty: it goes in
   } cases[] = {
-      {"a hot journal without the right to read it", false, "-journal", Fault::NoRight, kNoRight},
-      {"a WAL log without the right to read it", true, "-wal", Fault::NoRight, kNoRight},
-      {"a hot journal whose reads fail", false, "-journal", Fault::ReadsFail, kCheckDisk},
-      {"a WAL log whose reads fail", true, "-wal", Fault::ReadsFail, kCheckDisk},
+      {"a hot journal without the right to read it", false, true, "-journal", Fault::NoRight, kNoRight},
+      {"a WAL log without the right to read it", true, true, "-wal", Fault::NoRight, kNoRight},
+      {"a hot journal whose reads fail", false, true, "-journal", Fault::ReadsFail, kCheckDisk},
+      {"a WAL log whose reads fail", true, true, "-wal", Fault::ReadsFail, kCheckDisk},
+      {"a whole rollback backup beside a log without the right to read it", false, false, "-wal", Fault::NoRight, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString chosen = unfinishedBackup(c.wal);
+    QString chosen;
+    if (c.unfinished) {
+      chosen = unfinishedBackup(c.wal);
+    } else {
+      emptyUsb();
+      makeBackup(c.wal);
+      chosen = path(kUsb + "/points");
+      QFile log(chosen + c.suffix);
+      ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+      ASSERT_EQ(log.write(QByteArray::fromHex("377f0682002de218") + QByteArray(4088, '\x5a')), 4096);
+    }
     if (HasFatalFailure()) return;
     const QString companion = chosen + c.suffix;
     ASSERT_TRUE(QFileInfo(companion).isFile());
@@ -604,12 +618,12 @@ TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesTheFile) {
         reads.emplace(companion, 0);
       }
       SqliteOpens opens;
-      restore(besideUnreadable(chosen, c.suffix, c.why));
-      EXPECT_EQ(opens.in(path(kUsb)), "");
+      restore(c.why.isEmpty() ? kRestored : besideUnreadable(chosen, c.suffix, c.why));
+      EXPECT_EQ(opens.in(path(kUsb)), c.why.isEmpty() ? "points" : "");
     }
     QFile::setPermissions(companion, rights);
-    EXPECT_EQ(merchant(), "恢复前");
-    EXPECT_EQ(files("data"), "points");
+    EXPECT_EQ(merchant(), c.why.isEmpty() ? "备份" : "恢复前");
+    if (!c.why.isEmpty()) EXPECT_EQ(files("data"), "points");
     expectOnUsb(beside);
     EXPECT_EQ(files(kUsb), left);
   }

@@ -229,17 +229,26 @@ QStringList marksLeft() {
   return QDir(rt::markFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The name of the file the mark `mark` in the folder of marks names; empty when it names none.
+QString markedName(const QString& mark) {
+  char text[8192];
+  const ssize_t n = ::readlink(QFile::encodeName(rt::markFolder() + "/" + mark).constData(), text, sizeof text);
+  return n > 0 ? QFileInfo(QFile::decodeName(QByteArray(text, int(n)))).fileName() : QString();
+}
+
 // The names of the files that the marks in the folder of marks name.
 QStringList markedNames() {
   QStringList out;
-  const QDir folder(rt::markFolder());
-  for (const QString& mark : marksLeft()) {
-    char text[8192];
-    const ssize_t n = ::readlink(QFile::encodeName(folder.filePath(mark)).constData(), text, sizeof text);
-    if (n > 0) out << QFileInfo(QFile::decodeName(QByteArray(text, int(n)))).fileName();
-  }
+  for (const QString& mark : marksLeft())
+    if (const QString name = markedName(mark); !name.isEmpty()) out << name;
   out.sort();
   return out;
+}
+
+// Removes the marks in the folder of marks that name a file called `name`.
+void removeMarksOf(const QString& name) {
+  for (const QString& mark : marksLeft())
+    if (markedName(mark) == name) QFile::remove(rt::markFolder() + "/" + mark);
 }
 
 // The folder of marks (made when missing) moved to `elsewhere` with the mode `mode`, and a link to
@@ -768,7 +777,7 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
   const QByteArray marks = QFile::encodeName(rt::markFolder());
   const QByteArray elsewhere = marks + "-elsewhere";
   // the last two need another user's folder and marks, which only root can make
-  enum FolderState { Own, OwnOpenToItsGroup, LinkToOwn, LinkToOpen, Others, OthersMarks };
+  enum FolderState { Own, OwnOpenToItsGroup, OwnKeepingItsMode, LinkToOwn, LinkToOpen, Others, OthersMarks };
   const struct {
     FolderState state;
     const char* what;
@@ -776,6 +785,7 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
   } folders[] = {
       {Own, "the user's own folder of marks", true},
       {OwnOpenToItsGroup, "the user's own, open to its group: made private", true},
+      {OwnKeepingItsMode, "the user's own, open to its group, on a disk that keeps its modes", false},
       {LinkToOwn, "a link to a private folder of the user's", true},
       {LinkToOpen, "a link to a folder others may write", false},
       {Others, "another user's", false},
@@ -802,11 +812,14 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
     struct stat st = {};
     ASSERT_EQ(::stat(marks.constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
+    std::optional<testsupport::KeptModes> kept;
     switch (f.state) {
       case Own:
         break;
       case OwnOpenToItsGroup:
+      case OwnKeepingItsMode:
         ASSERT_EQ(::chmod(marks.constData(), 0775), 0);
+        if (f.state == OwnKeepingItsMode) kept.emplace(rt::markFolder());
         break;
       case LinkToOwn:
       case LinkToOpen:
@@ -821,6 +834,7 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
         break;
     }
     rt::removeLeftoversOf(path("data/usb/points.part"));
+    kept.reset();
     for (const int fd : held) ::close(fd);
     const QStringList marked = markedNames();
     for (int m = 0; m < int(std::size(makers)); ++m) {
@@ -836,6 +850,9 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
     if (f.state == OwnOpenToItsGroup) {
       EXPECT_EQ(st.st_mode & 07777, 0700u);
     }
+    if (f.state == OwnKeepingItsMode) {
+      EXPECT_EQ(st.st_mode & 07777, 0775u);
+    }
     if (f.state == LinkToOpen) {
       EXPECT_EQ(st.st_mode & 07777, 0777u);  // not the program's to change
     }
@@ -850,6 +867,46 @@ TEST_P(OwnFiles, WhatAMarkProvesByItsMakerAndItsFile) {
     for (const QString& name : filesIn("data/usb")) ASSERT_TRUE(QFile::remove(path("data/usb/" + name)));
   }
   ::waitpid(zombie, nullptr, 0);
+}
+
+namespace {
+// At the step "chmod marks" the folder of marks is moved to `g_opened` and its name given to a
+// link to `g_linkedTo` (once).
+QByteArray g_opened, g_linkedTo;
+void swapMarkFolder(const char* call) {
+  if (std::strcmp(call, "chmod marks") != 0 || g_linkedTo.isEmpty()) return;
+  const QByteArray marks = QFile::encodeName(rt::markFolder());
+  if (::rename(marks.constData(), g_opened.constData()) == 0) ::symlink(g_linkedTo.constData(), marks.constData());
+  g_linkedTo.clear();
+}
+
+mode_t modeOf(const QByteArray& file) {
+  struct stat st = {};
+  return ::lstat(file.constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+}  // namespace
+
+// The folder of marks others may write is made private as it was opened: where its name gives
+// another folder of the user's meanwhile (a link to one open to its group), the folder opened is
+// made private and the other stays as it was.
+TEST_P(OwnFiles, TheFolderOfMarksIsMadePrivateAsItWasOpened) {
+  if (GetParam() != Fs::Machine) GTEST_SKIP() << "the folder of marks is on the machine's disk on every one";
+  const QByteArray marks = QFile::encodeName(rt::markFolder());
+  const QByteArray opened = marks + "-opened", other = marks + "-other";
+  ASSERT_TRUE(QDir().mkpath(rt::markFolder()) && QDir().mkpath(QFile::decodeName(other)));
+  ASSERT_EQ(::chmod(marks.constData(), 0775), 0);
+  ASSERT_EQ(::chmod(other.constData(), 0775), 0);
+  g_opened = opened;
+  g_linkedTo = other;
+  rt::setStepHook(swapMarkFolder);
+  rt::testing::writeMark(rt::testing::thisProcess(), path("data/points.part"));
+  rt::setStepHook(nullptr);
+  ASSERT_TRUE(g_linkedTo.isEmpty()) << "the folder was not made private";
+  EXPECT_EQ(modeOf(opened), 0700u) << "the folder opened";
+  EXPECT_EQ(modeOf(other), 0775u) << "the folder its name gave afterwards";
+  ASSERT_TRUE(QFile::remove(rt::markFolder()));
+  ASSERT_TRUE(QDir(QFile::decodeName(opened)).removeRecursively() &&
+              QDir(QFile::decodeName(other)).removeRecursively());
 }
 
 // A sweep of the empty file a cut copy left (marked by a process that has ended) killed at any
@@ -1183,9 +1240,11 @@ namespace {
 // Another station takes the claim a copy made of its work file's name, between the claim and the
 // rename that would give the copy that name: it judged the claim an ended station's (a station
 // in a container of this machine, or on a machine cloned from it), removed it and claimed the
-// name for a copy of its own, which it is writing when the first copy goes on.
+// name for a copy of its own, which it is writing when the first copy goes on. With `markToo` it
+// removed the claim's mark as well, as its sweep does.
 struct Takeover {
   QString work, target, source;
+  bool markToo = false;
   std::thread::id first;
   std::thread taker;
   rt::DbResult taken;
@@ -1208,6 +1267,7 @@ void takeOver(const char* call) {
       return;
     t.started = true;
     ::unlink(QFile::encodeName(t.work).constData());
+    if (t.markToo) removeMarksOf(QFileInfo(t.work).fileName());
     t.taker = std::thread([&t] {
       t.taken = rt::writeCopy(t.source, t.target, 5000);
       t.takerAtRename = true;  // also when it failed before
@@ -1222,45 +1282,53 @@ void takeOver(const char* call) {
 }
 }  // namespace
 
-// A claim taken under a copy between its claim and its rename: the copy publishes nothing and is
-// told that another station is writing there; the taker's copy is whole; the earlier backup
-// stays whole until the taker's replaces it.
+// A claim taken under a copy between its claim and its rename, with its mark or without: the copy
+// publishes nothing and is told that another station is writing there; the taker's copy is
+// whole; the earlier backup stays whole until the taker's replaces it.
 TEST_P(OwnFiles, ACopyWhoseClaimAnotherStationTookPublishesNothing) {
   if (GetParam() == Fs::Machine) GTEST_SKIP() << "copies there claim no names";
   useFileSystem();
   if (IsSkipped() || HasFatalFailure()) return;
   settings_test::TemporaryFolder tmp(path("data/tmp"));
-  Takeover t;
-  t.target = path("data/usb/points");
-  t.work = t.target + ".part";
-  t.source = path("data/other");
-  t.first = std::this_thread::get_id();
-  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), t.source).ok);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(QFile::encodeName(t.source).constData(), &other), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(other, "update xtcs set name = '另一站'", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(other);
-  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), t.target).ok);
-  t.earlier = bytes(t.target);
   auto* w = openPlain<w_backup>("w_backup");
-  ui->folders = {path("data/usb")};
-  ui->expect("备份数据库", "备份数据库文件失败!\r\r" + rt::Transaction::busyText());
-  g_takeover = &t;
-  rt::setStepHook(takeOver);
-  testsupport::Driver(w).click("cb_1");
-  t.firstDone = true;
-  if (t.taker.joinable()) t.taker.join();
-  rt::setStepHook(nullptr);
-  g_takeover = nullptr;
-  EXPECT_TRUE(ui->allShown());
-  ASSERT_TRUE(t.started);
-  EXPECT_TRUE(t.taken.ok) << t.taken.text.toStdString();
-  EXPECT_TRUE(t.earlierKept);
-  EXPECT_EQ(valueIn(t.target, "pragma integrity_check"), "ok");
-  EXPECT_EQ(valueIn(t.target, "select name from xtcs"), "另一站");
-  EXPECT_EQ(listed(filesIn("data/usb")), "points");
-  EXPECT_EQ(listed(marksLeft()), "");
-  expectNothingHeld();
+  const struct {
+    const char* what;
+    bool markToo;
+  } takers[] = {{"the claim removed", false}, {"the claim and its mark removed, as a sweep removes them", true}};
+  for (const auto& taker : takers) {
+    SCOPED_TRACE(taker.what);
+    Takeover t;
+    t.target = path("data/usb/points");
+    t.work = t.target + ".part";
+    t.source = path("data/other");
+    t.markToo = taker.markToo;
+    t.first = std::this_thread::get_id();
+    ASSERT_TRUE(rt::writeCopy(rt::sqlca(), t.source).ok);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(t.source).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "update xtcs set name = '另一站'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(rt::writeCopy(rt::sqlca(), t.target).ok);
+    t.earlier = bytes(t.target);
+    ui->folders = {path("data/usb")};
+    ui->expect("备份数据库", "备份数据库文件失败!\r\r" + rt::Transaction::busyText());
+    g_takeover = &t;
+    rt::setStepHook(takeOver);
+    testsupport::Driver(w).click("cb_1");
+    t.firstDone = true;
+    if (t.taker.joinable()) t.taker.join();
+    rt::setStepHook(nullptr);
+    g_takeover = nullptr;
+    EXPECT_TRUE(ui->allShown());
+    ASSERT_TRUE(t.started);
+    EXPECT_TRUE(t.taken.ok) << t.taken.text.toStdString();
+    EXPECT_TRUE(t.earlierKept);
+    EXPECT_EQ(valueIn(t.target, "pragma integrity_check"), "ok");
+    EXPECT_EQ(valueIn(t.target, "select name from xtcs"), "另一站");
+    EXPECT_EQ(listed(filesIn("data/usb")), "points");
+    EXPECT_EQ(listed(marksLeft()), "");
+    expectNothingHeld();
+  }
 }
 
 namespace {
@@ -1329,6 +1397,66 @@ TEST_P(OwnFiles, ACopyPublishesOnlyTheFileItWrote) {
   EXPECT_EQ(valueIn(path("data/points_20261212103000.1"), "select name from xtcs"), "恢复前");
   EXPECT_EQ(listed(filesIn("data/tmp")), "");
   EXPECT_EQ(listed(marksLeft()), "");
+  expectNothingHeld();
+}
+
+namespace {
+// The next look at the name `g_lookAt` fails, from the first step `g_lookStep` at which the name
+// is there (the scratch copy's steps come before).
+const char* g_lookStep = nullptr;
+QString g_lookAt;
+std::optional<testsupport::FailingLook> g_look;
+void failLook(const char* call) {
+  struct stat st = {};
+  if (!g_look && std::strcmp(call, g_lookStep) == 0 && ::lstat(QFile::encodeName(g_lookAt).constData(), &st) == 0)
+    g_look.emplace(g_lookAt);
+}
+}  // namespace
+
+// A look at the name a copy is about to publish under that fails (the disk's fault, not another
+// station's) is told as the failure of the copy's rename: the backup says it failed and never
+// that another station is writing; the earlier backup stays. A claim that could not be looked
+// at may still be the copy's: it stays with its mark, which a later sweep goes by.
+TEST_P(OwnFiles, ALookThatFailsBeforeAPublishingRenameIsTheDisksFault) {
+  useFileSystem();
+  if (IsSkipped() || HasFatalFailure()) return;
+  settings_test::TemporaryFolder tmp(path("data/tmp"));
+  const QString work = path("data/usb/points.part");
+  ASSERT_TRUE(rt::writeCopy(rt::sqlca(), path("data/usb/points")).ok);
+  const QByteArray earlier = bytes(path("data/usb/points"));
+  auto* w = openPlain<w_backup>("w_backup");
+  const struct {
+    const char* step;
+    const char* what;
+    bool claims;  // only where copies claim names
+  } cases[] = {
+      {"rename work", "the work file, before it is renamed over the backup", false},
+      {"rename", "the work file's claim, before the work file is renamed onto it", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.claims && GetParam() == Fs::Machine) continue;
+    ui->folders = {path("data/usb")};
+    ui->expect("备份数据库", "备份数据库文件失败!");
+    g_lookStep = c.step;
+    g_lookAt = work;
+    rt::setStepHook(failLook);
+    testsupport::Driver(w).click("cb_1");
+    rt::setStepHook(nullptr);
+    EXPECT_EQ(testsupport::FailingLook::failed(), 1);
+    g_look.reset();
+    EXPECT_TRUE(ui->allShown());
+    EXPECT_EQ(bytes(path("data/usb/points")), earlier);
+    if (c.claims) {
+      EXPECT_EQ(listed(filesIn("data/usb")), "points points.part");
+      EXPECT_EQ(bytes(work), QByteArray());
+      EXPECT_EQ(listed(markedNames()), "points.part");
+      ASSERT_TRUE(QFile::remove(work));
+      ASSERT_TRUE(QDir(rt::markFolder()).removeRecursively());
+    }
+    EXPECT_EQ(listed(filesIn("data/usb")), "points");
+    EXPECT_EQ(listed(marksLeft()), "");
+  }
   expectNothingHeld();
 }
 

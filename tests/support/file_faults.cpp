@@ -62,6 +62,29 @@ std::atomic<ino_t> g_failReadIno{0};
 std::atomic<long long> g_failReadFrom{0};
 std::atomic<long> g_failedReads{0};
 
+// The name whose next look fails; none while empty.
+std::mutex g_lookMutex;
+std::string g_failingLook;
+std::atomic<long> g_failedLooks{0};
+
+bool lookFails(const char* path) {
+  std::lock_guard<std::mutex> lock(g_lookMutex);
+  if (g_failingLook.empty() || g_failingLook != path) return false;
+  g_failingLook.clear();
+  ++g_failedLooks;
+  return true;
+}
+
+// The file whose mode stays (its device and inode); none when 0.
+std::atomic<dev_t> g_keptModeDev{0};
+std::atomic<ino_t> g_keptModeIno{0};
+
+bool modeKept(int fd) {
+  if (g_keptModeIno.load() == 0) return false;
+  struct stat st = {};
+  return fstat(fd, &st) == 0 && st.st_ino == g_keptModeIno.load() && st.st_dev == g_keptModeDev.load();
+}
+
 // A read of `n` bytes at `at` of `fd` that is to fail now.
 bool readFails(int fd, size_t n, off_t at) {
   if (g_failReadIno.load() == 0 || n == 0 || at + off_t(n) <= g_failReadFrom.load()) return false;
@@ -224,6 +247,30 @@ ssize_t failingPread64(int fd, void* buf, size_t n, off_t at) {
   static auto f = real<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
   return f(fd, buf, n, at);
 }
+// A look at a name, under both of its names.
+int failingLstat(const char* path, struct stat* st) __asm__("lstat");
+int failingLstat64(const char* path, struct stat64* st) __asm__("lstat64");
+int failingLstat(const char* path, struct stat* st) {
+  if (lookFails(path)) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<int (*)(const char*, struct stat*)>("lstat");
+  return f(path, st);
+}
+int failingLstat64(const char* path, struct stat64* st) {
+  if (lookFails(path)) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<int (*)(const char*, struct stat64*)>("lstat64");
+  return f(path, st);
+}
+int fchmod(int fd, mode_t mode) noexcept {
+  if (modeKept(fd)) return 0;
+  static auto f = real<int (*)(int, mode_t)>("fchmod");
+  return f(fd, mode);
+}
 int fsync(int fd) {
   step();
   slowFlush(fd);
@@ -282,6 +329,28 @@ FailingReads::FailingReads(const QString& file, long long from) {
 FailingReads::~FailingReads() { g_failReadIno = 0; }
 
 long FailingReads::failed() { return g_failedReads.load(); }
+
+FailingLook::FailingLook(const QString& file) {
+  std::lock_guard<std::mutex> lock(g_lookMutex);
+  g_failingLook = QFile::encodeName(file).toStdString();
+  g_failedLooks = 0;
+}
+
+FailingLook::~FailingLook() {
+  std::lock_guard<std::mutex> lock(g_lookMutex);
+  g_failingLook.clear();
+}
+
+long FailingLook::failed() { return g_failedLooks.load(); }
+
+KeptModes::KeptModes(const QString& file) {
+  struct stat st = {};
+  if (stat(QFile::encodeName(file).constData(), &st) != 0) return;
+  g_keptModeDev = st.st_dev;
+  g_keptModeIno = st.st_ino;
+}
+
+KeptModes::~KeptModes() { g_keptModeIno = 0; }
 
 namespace {
 // Sets or clears the rights to pass over permission bits (to write, and to read) in this

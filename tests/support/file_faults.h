@@ -57,6 +57,28 @@ class FailingReads {
   static long failed();
 };
 
+// While the object lives, the next look (lstat) at the name `file` (its path as given), by this
+// process's code and SQLite's alike, fails with EIO: a disk that fails a read of its folder once.
+class FailingLook {
+ public:
+  explicit FailingLook(const QString& file);
+  ~FailingLook();
+  FailingLook(const FailingLook&) = delete;
+  FailingLook& operator=(const FailingLook&) = delete;
+  // Looks that failed so far.
+  static long failed();
+};
+
+// While the object lives, a change of the mode (fchmod) of the file `file`, through any
+// descriptor, says it was made and changes nothing: a disk that keeps its files' modes.
+class KeptModes {
+ public:
+  explicit KeptModes(const QString& file);
+  ~KeptModes();
+  KeptModes(const KeptModes&) = delete;
+  KeptModes& operator=(const KeptModes&) = delete;
+};
+
 // While the object lives, the file calls of this thread are held to the files' permission bits
 // also when the tests run as root (its rights to pass over them are set aside), so that a folder
 // without write permission refuses new files, and a file without read permission its reading,
