@@ -132,6 +132,17 @@ F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// A look at a name (lstat under `call`, one of its names), failing where it is to fail.
+template <class Stat>
+int look(const char* call, const char* path, Stat* st) {
+  if (lookFails(path)) {
+    errno = EIO;
+    return -1;
+  }
+  static auto f = real<int (*)(const char*, Stat*)>(call);
+  return f(path, st);
+}
+
 // SQLite's own writes go through its table of system calls: counted there, so that no other
 // code's writes are.
 using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
@@ -250,22 +261,8 @@ ssize_t failingPread64(int fd, void* buf, size_t n, off_t at) {
 // A look at a name, under both of its names.
 int failingLstat(const char* path, struct stat* st) __asm__("lstat");
 int failingLstat64(const char* path, struct stat64* st) __asm__("lstat64");
-int failingLstat(const char* path, struct stat* st) {
-  if (lookFails(path)) {
-    errno = EIO;
-    return -1;
-  }
-  static auto f = real<int (*)(const char*, struct stat*)>("lstat");
-  return f(path, st);
-}
-int failingLstat64(const char* path, struct stat64* st) {
-  if (lookFails(path)) {
-    errno = EIO;
-    return -1;
-  }
-  static auto f = real<int (*)(const char*, struct stat64*)>("lstat64");
-  return f(path, st);
-}
+int failingLstat(const char* path, struct stat* st) { return look("lstat", path, st); }
+int failingLstat64(const char* path, struct stat64* st) { return look("lstat64", path, st); }
 int fchmod(int fd, mode_t mode) noexcept {
   if (modeKept(fd)) return 0;
   static auto f = real<int (*)(int, mode_t)>("fchmod");
