@@ -17,6 +17,7 @@
 #include "rt/held_unit.h"
 #include "rt/sql.h"
 #include "rt/window.h"
+#include "support/child.h"
 #include "support/driver.h"
 #include "support/fixture_helpers.h"
 #include "support/start_folder.h"
@@ -172,6 +173,7 @@ class TwoStations : public testsupport::StartFolder {
     env.insert(kFolderVar, dir.path());
     idle.setProcessEnvironment(env);
     idle.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::dieWithThisProcess(idle);
     idle.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IdleStation.*"});
     ASSERT_TRUE(idle.waitForStarted(30000));
     ASSERT_TRUE(waitFor("idle").has_value()) << "the idle station did not open its main window";
@@ -322,6 +324,7 @@ class PostingStations : public testsupport::StartFolder {
     env.insert(kPostingVar, dir.path() + "|" + card + "|" + QString::number(count));
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::dieWithThisProcess(*p);
     p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PostingStation.*"});
     EXPECT_TRUE(p->waitForStarted(30000));
     stations.push_back(std::move(p));

@@ -24,6 +24,7 @@
 #include "points/xls/n_xls_data.h"
 #include "rt/dw/view.h"
 #include "rt/window.h"
+#include "support/child.h"
 #include "support/driver.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
@@ -351,11 +352,13 @@ TEST_F(ExportEntry, ReadOnlyFolderKeepsTheOldFile) {
   if (geteuid() != 0) {
     seen = exportAndLook();
   } else {
+    const pid_t parent = getpid();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       constexpr uid_t nobody = 65534;
       const bool dropped = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+      testsupport::dieWithParent(parent);  // after the change of user, which clears it
       const bool probe = QFile(path("ro/probe")).open(QIODevice::WriteOnly);
       _exit(!dropped ? 64 : probe ? 65 : exportAndLook());
     }

@@ -23,6 +23,7 @@
 #include "rt/readhold.h"
 #include "rt/workfiles.h"
 #include "settings/settings_fixture.h"
+#include "support/child.h"
 #include "support/file_faults.h"
 #include "support/no_unnamed_files.h"
 #include "varnel/settings/w_backup.h"
@@ -322,8 +323,10 @@ class OtherProgram {
     int fds[2];
     if (::pipe(fds) != 0) return;
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      testsupport::dieWithParent(parent);
       ::close(fds[0]);
       ::signal(SIGUSR1, [](int) { stopped = 1; });
       sqlite3* db = nullptr;

@@ -32,6 +32,7 @@
 #include "rt/dbcopy.h"
 #include "rt/sql.h"
 #include "settings/settings_fixture.h"
+#include "support/child.h"
 #include "support/driver.h"
 #include "support/file_faults.h"
 #include "support/no_unnamed_files.h"
@@ -75,8 +76,10 @@ std::vector<bool> cutAtEachStep(int steps, Work work) {
     std::vector<std::pair<pid_t, int>> batch;
     for (int n = first; n < first + 8 && n <= steps; ++n) {
       std::fflush(nullptr);
+      const pid_t parent = ::getpid();
       const pid_t pid = ::fork();
       if (pid == 0) {
+        testsupport::dieWithParent(parent);
         g_killAt = n;
         rt::setStepHook(killAtStep);
         work(n);
@@ -951,8 +954,10 @@ TEST_P(OwnFiles, ACopyCutAfterItsClaimIsSettledAfterTheMachineIsRenamed) {
   const auto claim = std::find(std::make_reverse_iterator(write), steps.rend(), "claim");
   ASSERT_NE(claim, steps.rend());
   std::fflush(nullptr);
+  const pid_t parent = ::getpid();
   const pid_t cut = ::fork();
   if (cut == 0) {
+    testsupport::dieWithParent(parent);
     g_steps = 0;
     g_killAt = int(steps.rend() - claim) + 1;
     rt::setStepHook(killAtStep);

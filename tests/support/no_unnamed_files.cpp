@@ -1,8 +1,8 @@
 #include "support/no_unnamed_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -13,9 +13,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "support/child.h"
 
 namespace testsupport {
 
@@ -33,6 +38,34 @@ bool fuseMountOn(const QString& folder) {
   struct statfs fs = {};
   if (::statfs(QFile::encodeName(folder).constData(), &fs) == 0) return long(fs.f_type) == kFuseMagic;
   return errno == ENOTCONN;
+}
+
+// This process's ends of its lines to watchers. A child forked here closes its copies at once:
+// a watcher sees this process end, also while a child of it lives on.
+std::mutex g_linesLock;
+std::vector<int> g_lines;
+
+void closeLinesInChild() {
+  for (const int line : g_lines) ::close(line);
+  g_lines.clear();
+  g_linesLock.unlock();
+}
+
+// A new line to a watcher, `line[0]` this process's end; false when none could be made.
+bool newLine(int line[2]) {
+  static const bool closedInChildren =
+      ::pthread_atfork([] { g_linesLock.lock(); }, [] { g_linesLock.unlock(); }, closeLinesInChild) == 0;
+  if (!closedInChildren) return false;
+  const std::lock_guard<std::mutex> hold(g_linesLock);
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) return false;
+  g_lines.push_back(line[0]);
+  return true;
+}
+
+void closeLine(int line) {
+  const std::lock_guard<std::mutex> hold(g_linesLock);
+  g_lines.erase(std::remove(g_lines.begin(), g_lines.end(), line), g_lines.end());
+  ::close(line);
 }
 }  // namespace
 
@@ -86,7 +119,7 @@ BindfsFolder::BindfsFolder(const QString& source, const QString& mountPoint) : m
   bindfs_.setProgram(program);
   bindfs_.setArguments(arguments);
   bindfs_.setProcessChannelMode(QProcess::ForwardedOutputChannel);  // what it says when it fails is kept
-  bindfs_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  dieWithThisProcess(bindfs_, SIGTERM);
   bindfs_.start();
   // a bindfs that cannot mount ends at once
   const QDeadlineTimer deadline(20000);
@@ -106,7 +139,7 @@ BindfsFolder::BindfsFolder(const QString& source, const QString& mountPoint) : m
 // the folder.
 bool BindfsFolder::watch() {
   int line[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) return false;
+  if (!newLine(line)) return false;
   const int theirs = line[1];
   QProcess starter;
   starter.setProgram(QStandardPaths::findExecutable("setsid"));
@@ -120,7 +153,7 @@ bool BindfsFolder::watch() {
       starter.waitForFinished(10000) && starter.exitStatus() == QProcess::NormalExit && starter.exitCode() == 0;
   ::close(theirs);
   if (!started) {
-    ::close(line[0]);
+    closeLine(line[0]);
     return false;
   }
   watcher_ = line[0];
@@ -142,7 +175,7 @@ void BindfsFolder::unmount() {
   if (watcher_ >= 0) {
     // a mount still there is left to the watcher
     if (!fuseMountOn(mountPoint_)) ::send(watcher_, "done\n", 5, MSG_NOSIGNAL);
-    ::close(watcher_);
+    closeLine(watcher_);
     watcher_ = -1;
   }
 }

@@ -10,6 +10,7 @@
 #include "rt/sql.h"
 #include "rt/values.h"
 #include "rt/window.h"
+#include "support/child.h"
 #include "support/driver.h"
 #include "support/start_folder.h"
 #include "rt/environment.h"
@@ -30,6 +31,7 @@ void Station::start(const QString& filter, const char* var, const QString& parm)
   env.insert(var, parm);
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  dieWithThisProcess(process);
   process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
   ASSERT_TRUE(process.waitForStarted(30000));
 }
