@@ -626,7 +626,9 @@ TEST_F(ChosenFile, ALogOrJournalThatCannotBeReadRefusesOnlyAFileItMayComplete) {
     }
     QFile::setPermissions(companion, rights);
     EXPECT_EQ(merchant(), c.why.isEmpty() ? "备份" : "恢复前");
-    if (!c.why.isEmpty()) EXPECT_EQ(files("data"), "points");
+    if (!c.why.isEmpty()) {
+      EXPECT_EQ(files("data"), "points");
+    }
     expectOnUsb(beside);
     EXPECT_EQ(files(kUsb), left);
   }
