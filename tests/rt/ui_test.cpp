@@ -14,15 +14,26 @@
 #include <QFileSystemModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "rt/ui.h"
+#include "support/dialog_deadline.h"
 #include "support/scripted_ui.h"
 #include "support/start_folder.h"
 
 namespace {
+// Closes the dialog once the checks on it end, however they end (a failed ASSERT returns early);
+// one the checks closed themselves is left as it is.
+auto closedAtEnd(QWidget* dialog) {
+  return qScopeGuard([d = QPointer<QDialog>(qobject_cast<QDialog*>(dialog))] {
+    if (d && d->isVisible()) d->reject();
+  });
+}
+
 // The file dialog open now and its list of `folder`, once that holds `count` entries at least.
 struct DialogList {
   QFileDialog* dialog;
@@ -70,16 +81,17 @@ TEST(SaveDialog, AsksBeforeReplacingAndOffersTheName) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
   bool seen = false;
+  testsupport::DialogDeadline deadline;
   QTimer::singleShot(0, [&] {
     auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr);
+    const auto close = closedAtEnd(d);
     seen = true;
     EXPECT_FALSE(d->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     ASSERT_FALSE(d->selectedFiles().isEmpty());
     EXPECT_EQ(QFileInfo(d->selectedFiles().first()).fileName(), "报表.XLS");
-    d->reject();
   });
   const rt::FileDialogResult r = rt::ui().saveFileName("Select File", file, "XLS", "XLS Files (*.XLS),*.XLS");
   EXPECT_TRUE(seen);
@@ -96,8 +108,10 @@ TEST(SaveDialog, ListsKindsAndDatesInChinese) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.close();
   QStringList kinds, dates, expectedDates;
+  testsupport::DialogDeadline deadline;
   QTimer::singleShot(0, [&] {
     const auto [d, model, folder] = dialogList(dir.path(), 2);
+    const auto close = closedAtEnd(d);
     ASSERT_NE(model, nullptr);
     for (const QString& name : {QString("报表"), QString("月报.xls")}) {
       const QModelIndex i = model->index(dir.filePath(name));
@@ -106,7 +120,6 @@ TEST(SaveDialog, ListsKindsAndDatesInChinese) {
       expectedDates << QLocale(QLocale::Chinese, QLocale::China)
                            .toString(QFileInfo(dir.filePath(name)).lastModified(), QLocale::ShortFormat);
     }
-    d->reject();
   });
   rt::ui().saveFileName("Select File", dir.filePath("a.xls"), "XLS", "XLS Files (*.XLS),*.XLS");
   ASSERT_EQ(kinds.size(), 2);
@@ -119,6 +132,7 @@ TEST(SaveDialog, ListsKindsAndDatesInChinese) {
 TEST(MessageBoxes, AtLeastAsWideAsTheirTitle) {
   testsupport::restoreQtUi();
   rt::setUpDesktop();
+  testsupport::DialogDeadline deadline;
   for (const QString& title :
        {QString("错误！"), QString("提示信息"), QString("系统初始化将删除全部交易流水和客户资料")}) {
     SCOPED_TRACE(title.toStdString());
@@ -126,9 +140,9 @@ TEST(MessageBoxes, AtLeastAsWideAsTheirTitle) {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
+      const auto close = closedAtEnd(box);
       width = box->width();
       needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 100;
-      box->done(0);
     });
     rt::ui().messageBox(title, "好", rt::Icon::None, rt::Buttons::OK, 1);
     EXPECT_GE(width, needed);
@@ -155,12 +169,14 @@ TEST(FileDialogs, ListThePatternAfterTheComma) {
       {"the settlement's copy", true, "备份文件(*.*),*", "备份文件(*.*)", {"points", "月报.xls"}, "copy"},
       {"the export", true, "XLS Files (*.XLS),*.XLS", "XLS Files (*.XLS)", {"月报.xls"}, "NEW.XLS"},
   };
+  testsupport::DialogDeadline deadline;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QStringList listed;
     QString shown;
     QTimer::singleShot(0, [&] {
       const auto [d, model, folder] = dialogList(dir.path(), int(c.listed.size()));
+      const auto close = closedAtEnd(d);
       ASSERT_NE(model, nullptr);
       testsupport::pumpUntil([] { return false; }, 200);  // nothing more comes
       for (int r = 0; r < model->rowCount(folder); ++r) listed << model->index(r, 0, folder).data().toString();

@@ -208,18 +208,16 @@ TEST(BindfsFolder, GoesWithTheProcessThatMountedItHoweverItIsKilled) {
   }
 }
 
-// A mount that cannot be made is told at once, with what bindfs said: a test on FUSE skips at
-// once where it cannot mount.
+// A mount that cannot be made is told at once, as bindfs ends, with what it said: a test on FUSE
+// skips at once where it cannot mount.
 TEST(BindfsFolder, AMountThatFailsIsToldAtOnce) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   ASSERT_TRUE(QDir(dir.path()).mkdir("src"));
-  QElapsedTimer took;
-  took.start();
   testsupport::BindfsFolder folder(dir.path() + "/src", dir.path() + "/none");  // no folder to mount on
   EXPECT_FALSE(folder.mounted());
-  EXPECT_LT(took.elapsed(), 5000);
   if (!folder.why.startsWith("bindfs could not mount")) GTEST_SKIP() << folder.why.toStdString();
+  EXPECT_TRUE(folder.bindfsEnded) << "told only once the wait for the mount ran out";
   EXPECT_TRUE(folder.why.contains("none': No such file or directory")) << folder.why.toStdString();
 }
 

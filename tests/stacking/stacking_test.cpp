@@ -4,16 +4,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "rt/functions.h"
 #include "rt/ui.h"
 #include "rt/window.h"
+#include "support/dialog_deadline.h"
 #include "support/scripted_ui.h"
 #include "support/start_folder.h"
 #include "varnel/app/globals.h"
@@ -43,36 +46,84 @@ WId windowProperty(WId window, const QString& property) {
 }
 WId activeWindow() { return windowProperty(0, "_NET_ACTIVE_WINDOW"); }
 
-// A key of the keyboard, on the window the window manager has made active first.
-void realKey(WId window, const char* key) {
-  QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(window)});
-  QProcess::execute("xdotool", {"key", QString::fromLatin1(key)});
+// How long the window manager and a real click or key may take, on a loaded machine.
+constexpr int kWaitMs = 60000;
+
+// Runs xdotool, at most kWaitMs: one of its --sync waits on the window manager.
+void xdotool(const QStringList& arguments) {
+  QProcess p;
+  p.start("xdotool", arguments);
+  if (p.waitForFinished(kWaitMs)) return;
+  p.kill();
+  p.waitForFinished(10000);
+  ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << " did not end in " << kWaitMs / 1000 << " s";
 }
 
-// A click of the mouse on the middle of the control, as the X server gets it from a mouse.
-void realClick(QWidget* w) {
+// A key of the keyboard, on the window the window manager has made active first; one that misses
+// (`press` false) stops there.
+void realKey(WId window, const char* key, bool press = true) {
+  xdotool({"windowactivate", "--sync", QString::number(window)});
+  if (press) xdotool({"key", QString::fromLatin1(key)});
+}
+
+// A click of the mouse on the middle of the control, as the X server gets it from a mouse; one
+// that misses (`press` false) only moves there. The pointer comes from the screen's corner: a
+// move to where it is already never ends for xdotool's --sync until xdotool gives up.
+void realClick(QWidget* w, bool press = true) {
   const QPoint at = w->mapTo(w->window(), w->rect().center());
-  QProcess::execute("xdotool", {"mousemove", "--sync", "--window", QString::number(w->window()->winId()),
-                                QString::number(at.x()), QString::number(at.y()), "click", "1"});
+  QStringList arguments = {"mousemove", "--sync", "0", "0"};
+  arguments.append({"mousemove", "--sync", "--window", QString::number(w->window()->winId())});
+  arguments << QString::number(at.x()) << QString::number(at.y());
+  if (press) arguments.append({"click", "1"});
+  xdotool(arguments);
 }
 
-// Real message boxes, each answered with a click of the mouse once the window manager has put
-// it on screen; the folder and file dialogs are cancelled.
+// The boxes and file dialogs of a test, answered as a person answers them: with a real click or
+// key once the window manager lists the dialog, and again every few seconds while that dialog is
+// still up (a click that lands before the dialog takes it is lost). One still up at the deadline
+// is closed from code and fails the test, named.
+class RealAnswers {
+ public:
+  // gives `dialog` its click or key; with `press` false only moves there, as one that misses
+  using Answer = std::function<void(QWidget* dialog, bool again, bool press)>;
+  explicit RealAnswers(Answer answer) : answer_(std::move(answer)) {
+    // POINTS_TEST_MISS_CLICKS=first|all: the first or every answer to a dialog misses (to try the above)
+    const QByteArray miss = qgetenv("POINTS_TEST_MISS_CLICKS");
+    missFirst_ = miss == "first" || miss == "all";
+    missAgain_ = miss == "all";
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start(100);
+  }
+  // a dialog had to be closed from code: the test has failed
+  bool gaveUp() const { return !deadline_.closed.isEmpty(); }
+
+ private:
+  static constexpr int kAgainMs = 5000;  // far past a click's way to the dialog and its closing
+  void look() {
+    QWidget* dialog = testsupport::dialogUp();
+    if (!dialog) return;
+    const bool again = dialog == answered_;
+    if (again && last_.elapsed() < kAgainMs) return;
+    if (!again && !stacking().contains(dialog->winId())) return;
+    answered_ = dialog;
+    answer_(dialog, again, !(again ? missAgain_ : missFirst_));
+    last_.start();
+  }
+  Answer answer_;
+  bool missFirst_ = false, missAgain_ = false;
+  QPointer<QWidget> answered_;
+  QElapsedTimer last_;
+  QTimer timer_;
+  testsupport::DialogDeadline deadline_;
+};
+
+// Real message boxes, answered by the test's RealAnswers; the folder and file dialogs are cancelled.
 class ShownBoxes : public testsupport::ScriptedUi {
  public:
   std::unique_ptr<rt::Ui> qt;
   QStringList boxes;
   int messageBox(const QString& title, const QString& text, rt::Icon icon, rt::Buttons buttons, int def) override {
     boxes << title + "|" + text;
-    auto* answer = new QTimer;
-    QObject::connect(answer, &QTimer::timeout, [answer] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || !stacking().contains(box->winId())) return;
-      answer->stop();
-      answer->deleteLater();
-      realClick(box->buttons().value(0));
-    });
-    answer->start(50);
     return qt->messageBox(title, text, icon, buttons, def);
   }
 };
@@ -97,26 +148,30 @@ class Stacking : public testsupport::StartFolder {
     rt::Window* desk = rt::findWindow("main");
     ASSERT_NE(desk, nullptr);
     desk->Timer(0);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(desk->winId()); }, 10000));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(desk->winId()); }, kWaitMs))
+        << "the desktop never listed by the window manager";
     settled();
     bool ran = false;
     rt::setModalHandler([&](rt::Window* hub) {
       if (hub->className() != "w_setup") return;
       ran = true;
-      ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(hub->winId()); }, 10000));
+      ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(hub->winId()); }, kWaitMs))
+          << "the hub never listed by the window manager";
       settled();
       realClick(hub->findChild<QWidget*>("cb_8"));  // 数据备份/恢复
-      ASSERT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_backup") != nullptr; }, 20000));
+      ASSERT_TRUE(testsupport::pumpUntil([] { return rt::findWindow("w_backup") != nullptr; }, kWaitMs))
+          << "no 数据备份、恢复 after a click on the hub's button";
       rt::Window* backup = rt::findWindow("w_backup");
       ASSERT_NE(backup, nullptr);
-      ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(backup->winId()); }, 10000));
+      ASSERT_TRUE(testsupport::pumpUntil([&] { return stacking().contains(backup->winId()); }, kWaitMs))
+          << "数据备份、恢复 never listed by the window manager";
       use(hub, backup);
       backup->Close();
       hub->Close();
     });
     realClick(desk->findChild<QWidget*>("p_6"));  // 设置
-    testsupport::pumpUntil([&] { return ran; }, 20000);
-    EXPECT_TRUE(ran);
+    testsupport::pumpUntil([&] { return ran; }, kWaitMs);
+    EXPECT_TRUE(ran) << "no hub after a click on the desktop's 设置";
   }
   // Waits until the window manager has stopped moving windows: two looks alike, apart.
   static QList<WId> settled() {
@@ -138,6 +193,9 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
   auto* boxes = new ShownBoxes;
   std::unique_ptr<rt::Ui> scripted = rt::setUi(nullptr);
   boxes->qt = rt::setUi(std::unique_ptr<rt::Ui>(boxes));
+  RealAnswers answers([](QWidget* dialog, bool, bool press) {
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) realClick(box->buttons().value(0), press);
+  });
 
   inBackup([&](rt::Window* hub, rt::Window* backup) {
     auto inFront = [&] {
@@ -163,11 +221,13 @@ TEST_F(Stacking, AWindowOverTheModalHubStaysInFrontThroughItsBoxes) {
       realClick(backup->findChild<QWidget*>(t.button));
       EXPECT_TRUE(testsupport::pumpUntil(
           [&] { return !boxes->boxes.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
-          20000));
+          kWaitMs))
+          << "no box came and went";
+      if (answers.gaveUp()) return;  // the boxes after would wait as long
       EXPECT_EQ(boxes->boxes, QStringList{t.box});
       EXPECT_TRUE(inFront()) << "behind the hub after its box";
       // the hub made the active window again, as the window manager may make it after a box
-      QProcess::execute("xdotool", {"windowactivate", "--sync", QString::number(hub->winId())});
+      xdotool({"windowactivate", "--sync", QString::number(hub->winId())});
       EXPECT_TRUE(inFront()) << "behind the hub once the hub is active";
     }
   });
@@ -183,21 +243,12 @@ TEST_F(Stacking, BoxesAfterTheFileDialogsBelongToTheBackupWindow) {
     WId transientFor;
   };
   QList<Shown> boxes;
-  QPointer<QWidget> answered;
-  QTimer answer;
-  // each dialog, once the window manager shows it: Esc for a file dialog, Enter for a box
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    const bool fileDialog = qobject_cast<QFileDialog*>(dialog);
+  // Esc for a file dialog, Enter for a box
+  RealAnswers answers([&](QWidget* dialog, bool again, bool press) {
     auto* box = qobject_cast<QMessageBox*>(dialog);
-    if (!dialog || dialog == answered || !dialog->isVisible() || !(fileDialog || box) ||
-        !stacking().contains(dialog->winId()))
-      return;
-    answered = dialog;
-    if (box) boxes << Shown{box->text(), windowProperty(box->winId(), "WM_TRANSIENT_FOR")};
-    realKey(dialog->winId(), box ? "Return" : "Escape");
+    if (box && !again) boxes << Shown{box->text(), windowProperty(box->winId(), "WM_TRANSIENT_FOR")};
+    realKey(dialog->winId(), box ? "Return" : "Escape", press);
   });
-  answer.start(100);
   inBackup([&](rt::Window*, rt::Window* backup) {
     const struct {
       const char* button;
@@ -208,12 +259,14 @@ TEST_F(Stacking, BoxesAfterTheFileDialogsBelongToTheBackupWindow) {
       boxes.clear();
       realClick(backup->findChild<QWidget*>(t.button));
       EXPECT_TRUE(testsupport::pumpUntil(
-          [&] { return !boxes.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 20000));
+          [&] { return !boxes.isEmpty() && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, kWaitMs))
+          << "no box came and went";
+      if (answers.gaveUp()) return;  // the dialogs after would wait as long
       ASSERT_EQ(boxes.size(), 1);
       EXPECT_EQ(boxes[0].text, t.box);
       EXPECT_EQ(boxes[0].transientFor, backup->winId()) << "the box is no window of 数据备份、恢复";
       settled();
-      EXPECT_TRUE(testsupport::pumpUntil([&] { return activeWindow() == backup->winId(); }, 3000))
+      EXPECT_TRUE(testsupport::pumpUntil([&] { return activeWindow() == backup->winId(); }, kWaitMs))
           << "another window is active after the box";
     }
   });

@@ -126,8 +126,10 @@ BindfsFolder::BindfsFolder(const QString& source, const QString& mountPoint) : m
   while (!onFuse(mountPoint) && bindfs_.state() != QProcess::NotRunning && !deadline.hasExpired())
     bindfs_.waitForFinished(10);
   if (!onFuse(mountPoint)) {
+    bindfsEnded = bindfs_.state() == QProcess::NotRunning && !deadline.hasExpired();
     const QString said = QString::fromLocal8Bit(bindfs_.readAllStandardError()).simplified();
-    why = "bindfs could not mount " + mountPoint + (said.isEmpty() ? QString() : ": " + said);
+    why = "bindfs could not mount " + mountPoint + (bindfsEnded ? QString() : " in 20 s") +
+          (said.isEmpty() ? QString() : ": " + said);
     unmount();
     return;
   }

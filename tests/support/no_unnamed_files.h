@@ -21,6 +21,7 @@ class BindfsFolder {
   // bindfs's process, for a test that ends it as a kill would
   qint64 pid() const { return bindfs_.processId(); }
   QString why;
+  bool bindfsEnded = false;  // bindfs ended before the wait for the mount ran out
 
  private:
   bool watch();
