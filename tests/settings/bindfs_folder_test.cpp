@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -120,13 +118,6 @@ class Subreaper {
   Subreaper(const Subreaper&) = delete;
   Subreaper& operator=(const Subreaper&) = delete;
 };
-
-// Whether a FUSE mount is on `folder`, served or with its server gone.
-bool fuseMountOn(const char* folder) {
-  struct statfs fs = {};
-  if (::statfs(folder, &fs) == 0) return fs.f_type == 0x65735546;
-  return errno == ENOTCONN;
-}
 
 volatile std::sig_atomic_t g_orphaned = 0;
 
@@ -242,7 +233,8 @@ TEST(BindfsFolderProcess, MountsAndIsKilled) {
     for (int waited = 0; !g_orphaned && waited < 120000; waited += 10) ::usleep(10000);
     if (!g_orphaned) ::_exit(1);
     bool went = false;
-    for (int waited = 0; !(went = !fuseMountOn(mnt.constData())) && waited < 20000; waited += 10) ::usleep(10000);
+    for (int waited = 0; !(went = !testsupport::fuseMountOn(mnt.constData())) && waited < 20000; waited += 10)
+      ::usleep(10000);
     const int fd = ::open(note.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) (void)!::write(fd, went ? "went" : "stayed", went ? 4 : 6);
     ::_exit(0);

@@ -33,13 +33,6 @@ bool onFuse(const QString& folder) {
   return ::statfs(QFile::encodeName(folder).constData(), &fs) == 0 && long(fs.f_type) == kFuseMagic;
 }
 
-// Whether a FUSE mount is on `folder`, served or with its server gone.
-bool fuseMountOn(const QString& folder) {
-  struct statfs fs = {};
-  if (::statfs(QFile::encodeName(folder).constData(), &fs) == 0) return long(fs.f_type) == kFuseMagic;
-  return errno == ENOTCONN;
-}
-
 // This process's ends of its lines to watchers. A child forked here closes its copies at once:
 // a watcher sees this process end, also while a child of it lives on.
 std::mutex g_linesLock;
@@ -68,6 +61,12 @@ void closeLine(int line) {
   ::close(line);
 }
 }  // namespace
+
+bool fuseMountOn(const char* folder) {
+  struct statfs fs = {};
+  if (::statfs(folder, &fs) == 0) return long(fs.f_type) == kFuseMagic;
+  return errno == ENOTCONN;
+}
 
 bool makesUnnamedFiles(const QString& folder) {
   const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -170,13 +169,13 @@ void BindfsFolder::unmount() {
       bindfs_.waitForFinished(5000);
     }
   }
-  if (fuseMountOn(mountPoint_)) {
+  if (fuseMountOn(QFile::encodeName(mountPoint_).constData())) {
     if (fusermount_.isEmpty()) ::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH);
     else QProcess::execute(fusermount_, {"-u", "-z", mountPoint_});
   }
   if (watcher_ >= 0) {
     // a mount still there is left to the watcher
-    if (!fuseMountOn(mountPoint_)) ::send(watcher_, "done\n", 5, MSG_NOSIGNAL);
+    if (!fuseMountOn(QFile::encodeName(mountPoint_).constData())) ::send(watcher_, "done\n", 5, MSG_NOSIGNAL);
     closeLine(watcher_);
     watcher_ = -1;
   }

@@ -51,6 +51,9 @@ class SmallDisk {
   QString folder_;
 };
 
+// Whether a FUSE mount is on `folder`, served or with its server gone. Safe in a child just forked.
+bool fuseMountOn(const char* folder);
+
 // Whether a file system makes unnamed files in `folder`.
 bool makesUnnamedFiles(const QString& folder);
 
