@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QProcess>
+#include <QThread>
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -29,6 +30,9 @@
 
 #include "rt/values.h"
 #include "rt/viewers.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -69,13 +73,85 @@ QString dialogStartPath(const QString& initialPath) {
 
 namespace {
 
-// The window whose action shows a dialog: the active one, or, while none is active (right
-// after another dialog of the action has closed), the window that was active before it.
+bool isDialog(const QWidget* w) { return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QFileDialog*>(w); }
+
+// A window of the program that a dialog can belong to: shown, and no dialog, menu or tip.
+bool ownWindow(const QWidget* w) {
+  if (!w || !w->isWindow() || !w->isVisible() || isDialog(w)) return false;
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Window || type == Qt::Dialog;
+}
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+// The dialogs up now, the innermost last, each with the level of the loop it runs.
+struct Up {
+  QPointer<QWidget> dialog;
+  int level;
+};
+std::vector<Up>& dialogsUp() {
+  static std::vector<Up> up;
+  return up;
+}
+
+// The window of the action running now, known from the moment one of its dialogs has closed:
+// the action's later dialogs belong to it, whatever window the window manager has made active
+// meanwhile. The action ends when control is back in the event loop that ran it.
+struct ActionWindow {
+  QPointer<QWidget> window;
+  int level = 0;                         // the loop level the action runs at
+  QPointer<QObject> running;             // deleted once control is back in that loop
+  std::vector<QPointer<QWidget>> shown;  // the windows up when its dialog closed
+};
+ActionWindow& action() {
+  static ActionWindow a;
+  return a;
+}
+
+void dialogClosed(QWidget* owner, int level) {
+  if (!ownWindow(owner)) return;  // a box over a box: the action of the one below goes on
+  ActionWindow& a = action();
+  a.window = owner;
+  a.level = level;
+  // a deferred delete runs only once control has returned to the loop it was asked from, not
+  // in a loop nested in the action (a pause, a dialog)
+  a.running = new QObject(qApp);
+  a.running->deleteLater();
+  a.shown.clear();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (ownWindow(w)) a.shown.emplace_back(w);
+  }
+}
+
+// A window the action has opened since its last dialog closed (the active one of them first).
+QWidget* openedSince(const ActionWindow& a) {
+  QWidget* opened = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!ownWindow(w) || std::find(a.shown.begin(), a.shown.end(), w) != a.shown.end()) continue;
+    if (w == QApplication::activeWindow()) return w;
+    opened = w;
+  }
+  return opened;
+}
+
+// The window a dialog belongs to: the window of the action that shows it. The action's first
+// dialog comes over the active window; each later one over the window of the one before, or
+// over a window the action has opened since. A dialog shown from the loop of a dialog still up
+// (a timer's box) comes over that dialog.
 QWidget* dialogOwner() {
+  const int level = loopLevel();
+  const std::vector<Up>& up = dialogsUp();
+  if (!up.empty() && up.back().level == level && up.back().dialog && up.back().dialog->isVisible())
+    return up.back().dialog;
+  const ActionWindow& a = action();
+  if (a.running && a.level == level && a.window && a.window->isVisible()) {
+    QWidget* opened = openedSince(a);
+    return opened ? opened : a.window.data();
+  }
+  // no window of the program active: the one that was last
   static QPointer<QWidget> last;
   QWidget* active = QApplication::activeWindow();
-  // a box over a box: its window is still the one the action runs in
-  if (active && !qobject_cast<QMessageBox*>(active) && !qobject_cast<QFileDialog*>(active)) last = active;
+  if (active && !isDialog(active)) last = active;
   if (active) return active;
   return last && last->isVisible() ? last.data() : nullptr;
 }
@@ -87,8 +163,12 @@ void giveFocusBack(const QPointer<QWidget>& owner) {
 
 int runOver(QWidget* owner, QDialog& d) {
   const QPointer<QWidget> back(owner);
+  const int level = loopLevel();
+  dialogsUp().push_back({&d, level + 1});
   const int rc = d.exec();
+  dialogsUp().pop_back();
   giveFocusBack(back);
+  dialogClosed(back, level);
   return rc;
 }
 
@@ -189,11 +269,12 @@ class QtUi : public Ui {
     return r;
   }
   int folderName(const QString& title, QString& folder) override {
-    const QPointer<QWidget> owner = dialogOwner();
-    const QString f = QFileDialog::getExistingDirectory(owner, title, folder);
-    giveFocusBack(owner);
-    if (f.isEmpty()) return 0;
-    folder = f;
+    QWidget* owner = dialogOwner();
+    QFileDialog d(owner, title, folder);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    if (runOver(owner, d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return 0;
+    folder = d.selectedFiles().first();
     return 1;
   }
   int run(const QString& program, const QStringList& args) override {

@@ -1,0 +1,230 @@
+// Which window a box or file dialog belongs to: the window of the action that shows it, whatever
+// window the window manager has made active between two dialogs of that action.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "rt/ui.h"
+#include "rt/window.h"
+#include "support/dialog_deadline.h"
+#include "support/driver.h"
+#include "support/start_folder.h"
+#include "varnel/app/globals.h"
+
+namespace {
+
+QString nameOf(QWidget* dialog) {
+  if (auto* box = qobject_cast<QMessageBox*>(dialog)) return box->text();
+  return dialog->windowTitle();
+}
+
+// Runs `action` from an event loop, as the program's loop runs a click's action; returns once
+// the action has returned.
+void fromTheLoop(const std::function<void()>& action) {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    action();
+    loop.quit();
+  });
+  loop.exec();
+}
+
+// A window manager that lags behind the program: the moment a dialog is answered it leaves
+// another window of the program active, and keeps it active until the next dialog is up.
+class LaggingManager : public QObject {
+ public:
+  struct Step {
+    QString dialog;                        // a box's text, a file dialog's title
+    std::function<void(QWidget*)> answer;  // answers it (the dialog closes)
+  };
+  struct Seen {
+    QString dialog;
+    QPointer<QWidget> owner;            // the widget it was made for
+    QPointer<QWindow> transientFor;     // the window the window manager is told it belongs to
+    QPointer<QWidget> activeWhenShown;  // the active window as it came
+  };
+  LaggingManager(QWidget* other, std::vector<Step> steps) : other_(other), steps_(std::move(steps)) {
+    qApp->installEventFilter(this);
+  }
+  ~LaggingManager() override { qApp->removeEventFilter(this); }
+  std::vector<Seen> seen;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isWindow()) return false;
+    if (e->type() == QEvent::Show && (qobject_cast<QMessageBox*>(w) || qobject_cast<QFileDialog*>(w))) {
+      holding_ = false;  // the next dialog is up
+      seen.push_back({nameOf(w), w->parentWidget(), w->windowHandle() ? w->windowHandle()->transientParent() : nullptr,
+                      QApplication::activeWindow()});
+      QTimer::singleShot(0, w, [this, w] { answer(w); });
+    } else if (holding_ && ((e->type() == QEvent::WindowActivate && w != other_) ||
+                            (e->type() == QEvent::WindowDeactivate && w == other_))) {
+      // the program asked for another window: this manager has not got there yet
+      QTimer::singleShot(0, this, [this] {
+        if (holding_ && other_) QApplication::setActiveWindow(other_);
+      });
+    }
+    return false;
+  }
+
+ private:
+  void answer(QWidget* dialog) {
+    const size_t at = seen.size() - 1;
+    if (at >= steps_.size() || steps_[at].dialog != nameOf(dialog)) {
+      ADD_FAILURE() << "unexpected dialog " << nameOf(dialog).toStdString();
+      if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+      return;
+    }
+    steps_[at].answer(dialog);
+    if (at + 1 == steps_.size() || !other_) return;
+    // what the dialog's closing asked of the window system is handled first: the manager's
+    // choice is the last word before the program goes on
+    QCoreApplication::processEvents();
+    holding_ = true;
+    QApplication::setActiveWindow(other_);
+  }
+  QPointer<QWidget> other_;
+  std::vector<Step> steps_;
+  bool holding_ = false;
+};
+
+void cancel(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
+// The box's button with this text, clicked.
+std::function<void(QWidget*)> press(const QString& button) {
+  return [button](QWidget* dialog) {
+    for (QAbstractButton* b : static_cast<QMessageBox*>(dialog)->buttons()) {
+      if (b->text() == button) return b->click();
+    }
+    ADD_FAILURE() << "no button " << button.toStdString() << " on " << nameOf(dialog).toStdString();
+    static_cast<QDialog*>(dialog)->reject();
+  };
+}
+std::function<void(QWidget*)> choose(const QString& file) {
+  return [file](QWidget* dialog) {
+    auto* d = static_cast<QFileDialog*>(dialog);
+    d->selectFile(file);
+    static_cast<QDialog*>(d)->accept();  // as the dialog's own button does
+  };
+}
+
+class BoxOwners : public testsupport::StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    g_lev = "9";
+    testsupport::restoreQtUi();  // the program's own boxes and file dialogs
+    ui = nullptr;
+  }
+  void TearDown() override {
+    rt::setModalHandler(nullptr);
+    testsupport::closeAllWindows();
+    StartFolder::TearDown();
+  }
+  // Opens the settings hub, modal as the program shows it, and runs `use` while it is up.
+  void inHub(const std::function<void(rt::Window* hub)>& use) {
+    rt::setModalHandler([&](rt::Window* w) {
+      if (w->className() == "w_setup") {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeModalWidget() == w; }, 10000));
+        use(w);
+      } else if (opened_) {
+        opened_(w);
+      }
+    });
+    rt::Open("w_setup");
+  }
+  // Runs `use` on a response window opened while the hub is up.
+  void inResponse(const QString& name, const std::function<void(rt::Window*)>& use) {
+    bool ran = false;
+    opened_ = [&](rt::Window* w) {
+      ran = true;
+      use(w);
+    };
+    rt::Open(name);
+    opened_ = nullptr;
+    EXPECT_TRUE(ran) << "no " << name.toStdString();
+  }
+  std::function<void(rt::Window*)> opened_;
+};
+
+// Every road on which a dialog follows another in one action: the lagging window manager leaves
+// the hub active after each answer, and every dialog still belongs to the action's window, which
+// is the active one again once the last box is gone.
+TEST_F(BoxOwners, EveryLaterDialogOfAnActionBelongsToItsWindow) {
+  testsupport::DialogDeadline deadline;
+  const QString chosen = path("copy-of-points");
+  ASSERT_TRUE(QFile::copy(path("data/points"), chosen));
+  struct Road {
+    const char* what;
+    const char* window;  // opened from the hub
+    const char* button;
+    std::vector<LaggingManager::Step> steps;
+  };
+  const std::vector<Road> roads = {
+      {"a box after the folder dialog",
+       "w_backup",
+       "cb_1",
+       {{"请选择备份文件夹", cancel}, {"用户取消备份!", press("确定")}}},
+      {"a box after the open dialog",
+       "w_backup",
+       "cb_2",
+       {{"请选择已备份的文件", cancel}, {"用户取消恢复数据!", press("确定")}}},
+      {"a box after a box",
+       "w_backup",
+       "cb_2",
+       {{"请选择已备份的文件", choose(chosen)},
+        {"恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？", press("否(&N)")},
+        {"用户取消恢复数据!", press("确定")}}},
+      {"a box after the save dialog",
+       "w_js",
+       "cb_3",
+       {{"备份数据库文件文件", cancel}, {"用户取消备份!", press("确定")}}},
+  };
+  inHub([&](rt::Window* hub) {
+    for (const Road& road : roads) {
+      SCOPED_TRACE(road.what);
+      auto drive = [&](rt::Window* window) {
+        testsupport::Driver driver(window);
+        ASSERT_EQ(QApplication::activeWindow(), window);
+        LaggingManager manager(hub, road.steps);
+        fromTheLoop([&] { driver.click(road.button); });
+        ASSERT_EQ(manager.seen.size(), road.steps.size()) << "not every dialog came";
+        for (size_t i = 0; i < manager.seen.size(); ++i) {
+          const LaggingManager::Seen& s = manager.seen[i];
+          SCOPED_TRACE(s.dialog.toStdString());
+          if (i > 0) {
+            ASSERT_EQ(s.activeWhenShown, hub) << "the window manager's lag was not in place";
+          }
+          EXPECT_EQ(s.owner, window) << "made for another window";
+          EXPECT_EQ(s.transientFor, window->windowHandle()) << "the window manager told of another window";
+        }
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == window; }, 5000))
+            << "another window is active once the box is gone";
+      };
+      if (QString(road.window) == "w_backup") {
+        if (!rt::findWindow("w_backup")) testsupport::Driver(hub).click("cb_8");  // 数据备份/恢复
+        rt::Window* backup = rt::findWindow("w_backup");
+        ASSERT_NE(backup, nullptr);
+        drive(backup);
+      } else {
+        inResponse(road.window, drive);
+      }
+    }
+  });
+  EXPECT_TRUE(deadline.closed.isEmpty()) << deadline.closed.join(", ").toStdString();
+}
+
+}  // namespace
