@@ -108,8 +108,49 @@ ActionWindow& action() {
   return a;
 }
 
+// An event only the event loop hands out (the window system's input or activation, a timer's,
+// a socket's) at the action's loop level: the loop is at work again, so the action has returned,
+// even where that event comes before the deferred delete in the same pass of the loop.
+class ActionEnd : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    ActionWindow& a = action();
+    if (a.running && fromTheLoop(e) && loopLevel() <= a.level) a = ActionWindow();
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  static bool fromTheLoop(const QEvent* e) {
+    switch (e->type()) {
+      case QEvent::Timer:
+      case QEvent::SockAct:
+      case QEvent::SockClose:
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Close:
+      case QEvent::WindowActivate:
+        return e->spontaneous();
+      default:
+        return false;
+    }
+  }
+};
+
 void dialogClosed(QWidget* owner, int level) {
   if (!ownWindow(owner)) return;  // a box over a box: the action of the one below goes on
+  static QPointer<ActionEnd> watch;
+  if (!watch) {
+    watch = new ActionEnd(qApp);
+    qApp->installEventFilter(watch);
+  }
   ActionWindow& a = action();
   a.window = owner;
   a.level = level;

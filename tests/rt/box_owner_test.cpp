@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "rt/ui.h"
@@ -54,7 +55,9 @@ class LaggingManager : public QObject {
     QPointer<QWindow> transientFor;     // the window the window manager is told it belongs to
     QPointer<QWidget> activeWhenShown;  // the active window as it came
   };
-  LaggingManager(QWidget* other, std::vector<Step> steps) : other_(other), steps_(std::move(steps)) {
+  // `holdAfterLast`: the manager lags after the last dialog too
+  LaggingManager(QWidget* other, std::vector<Step> steps, bool holdAfterLast = false)
+      : other_(other), steps_(std::move(steps)), holdAfterLast_(holdAfterLast) {
     qApp->installEventFilter(this);
   }
   ~LaggingManager() override { qApp->removeEventFilter(this); }
@@ -88,7 +91,7 @@ class LaggingManager : public QObject {
       return;
     }
     steps_[at].answer(dialog);
-    if (at + 1 == steps_.size() || !other_) return;
+    if ((at + 1 == steps_.size() && !holdAfterLast_) || !other_) return;
     // what the dialog's closing asked of the window system is handled first: the manager's
     // choice is the last word before the program goes on
     QCoreApplication::processEvents();
@@ -97,6 +100,7 @@ class LaggingManager : public QObject {
   }
   QPointer<QWidget> other_;
   std::vector<Step> steps_;
+  bool holdAfterLast_;
   bool holding_ = false;
 };
 
@@ -225,6 +229,218 @@ TEST_F(BoxOwners, EveryLaterDialogOfAnActionBelongsToItsWindow) {
     }
   });
   EXPECT_TRUE(deadline.closed.isEmpty()) << deadline.closed.join(", ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A pause of the action that runs the event loop meanwhile, as the program's waits do.
+void pauseInLoop(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Where the action's window holds and where it ends: through a pause of the action, for a window
+// the action opens, for a box over a box; not for the next action, however soon it comes.
+class ActionWindows : public testsupport::StartFolder {
+ protected:
+  void SetUp() override {
+    StartFolder::SetUp();
+    testsupport::restoreQtUi();
+    ui = nullptr;
+    for (QWidget* w : {&a, &b, &opened}) w->resize(300, 200);
+    a.setWindowTitle("甲");
+    b.setWindowTitle("乙");
+    a.show();
+    b.show();
+    settle(&a);
+  }
+  // `w` made the active window through the window system, once what showing the windows asked
+  // of it is done
+  static void settle(QWidget* w) {
+    testsupport::pumpUntil([] { return false; }, 50);
+    w->activateWindow();
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return QApplication::activeWindow() == w; }, 10000));
+  }
+  // The owners of the boxes the action showed, answered with 确定; the lagging window manager
+  // leaves 乙 active after each but the last.
+  std::vector<LaggingManager::Seen> run(const QStringList& boxes, const std::function<void()>& action) {
+    std::vector<LaggingManager::Step> steps;
+    for (const QString& text : boxes) steps.push_back({text, press("确定")});
+    LaggingManager manager(&b, steps);
+    fromTheLoop(action);
+    EXPECT_EQ(manager.seen.size(), steps.size()) << "not every box came";
+    return manager.seen;
+  }
+  testsupport::DialogDeadline deadline;
+  QWidget a, b, opened;
+};
+
+TEST_F(ActionWindows, HoldThroughAPauseOfTheAction) {
+  const auto seen = run({"一", "二"}, [] {
+    rt::MessageBox("甲", "一");
+    pauseInLoop(50);
+    rt::MessageBox("甲", "二");
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].activeWhenShown, &b) << "the window manager's lag was not in place";
+  EXPECT_EQ(seen[1].owner, &a);
+}
+
+TEST_F(ActionWindows, AWindowTheActionOpensOwnsTheBoxOverIt) {
+  const auto seen = run({"一", "二"}, [&] {
+    rt::MessageBox("甲", "一");
+    opened.show();
+    rt::MessageBox("甲", "二");
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].owner, &a);
+  EXPECT_EQ(seen[1].owner, &opened);
+}
+
+// A box shown while another is up (a timer's) comes over that box, whatever window is active.
+TEST_F(ActionWindows, ABoxWhileABoxIsUpComesOverIt) {
+  QPointer<QWidget> first, ownerOfSecond;
+  bool overFirst = false;
+  auto closeUp = [](QPointer<QWidget>* owner) {
+    QTimer::singleShot(0, [owner] {
+      QWidget* up = testsupport::dialogUp();
+      ASSERT_NE(up, nullptr);
+      if (owner) *owner = up->parentWidget();
+      static_cast<QDialog*>(up)->reject();
+    });
+  };
+  // a timer that fires while 一 is up, with 乙 made active
+  auto timer = [&] {
+    first = testsupport::dialogUp();
+    QApplication::setActiveWindow(&b);
+    closeUp(&ownerOfSecond);
+    rt::MessageBox("乙", "二");
+    overFirst = first && ownerOfSecond == first;
+    closeUp(nullptr);
+  };
+  fromTheLoop([&] {
+    QTimer::singleShot(0, timer);
+    rt::MessageBox("甲", "一");
+  });
+  EXPECT_TRUE(overFirst) << "not over the box up";
+}
+
+// A window whose activation by the window system starts an action that shows a box.
+class ActsOnActivation : public QWidget {
+ public:
+  bool armed = false;
+  QPointer<QWidget> boxOwner, activeThen;
+  bool boxShown = false;
+  std::function<void()> done;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (armed && e->type() == QEvent::WindowActivate && e->spontaneous()) {
+      armed = false;
+      QTimer::singleShot(0, [this] {
+        QWidget* up = testsupport::dialogUp();
+        boxShown = up != nullptr;
+        if (up) {
+          boxOwner = up->parentWidget();
+          static_cast<QDialog*>(up)->reject();
+        }
+        if (done) done();
+      });
+      activeThen = QApplication::activeWindow();
+      rt::MessageBox("丙", "三");
+    }
+    return QWidget::event(e);
+  }
+};
+
+// The next action's first box belongs to the window active when it comes: the window of the
+// action before is forgotten once that action has returned, also when the window system starts
+// the next one in the same pass of the event loop (its event waiting as the action returns).
+TEST_F(ActionWindows, EndWithTheAction) {
+  ActsOnActivation c;
+  c.resize(300, 200);
+  c.setWindowTitle("丙");
+  c.show();
+  settle(&a);
+  enum Start { Queued, WindowSystem, WindowSystemSamePass };
+  struct Case {
+    const char* what;
+    Start start;
+  } cases[] = {{"a later action from a queued call", Queued},
+               {"a later action the window system starts", WindowSystem},
+               {"an action the window system starts as the action returns", WindowSystemSamePass}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    settle(&a);
+    c.boxOwner = c.activeThen = nullptr;
+    c.boxShown = false;
+    std::vector<LaggingManager::Step> steps;
+    for (const char* text : {"一", "二"}) steps.push_back({text, press("确定")});
+    // lagging after the last box too: 乙 stays active while the next action comes
+    std::optional<LaggingManager> manager(std::in_place, &b, steps, true);
+    std::vector<LaggingManager::Seen> seen;
+    QEventLoop loop;
+    auto first = [&] {
+      rt::MessageBox("甲", "一");
+      rt::MessageBox("甲", "二");
+      seen = manager->seen;
+      manager.reset();
+      auto next = [&] {
+        c.armed = true;
+        c.activateWindow();  // comes through the loop
+      };
+      switch (t.start) {
+        case Queued:
+          QMetaObject::invokeMethod(
+              &c,
+              [&] {
+                QTimer::singleShot(0, [&] {
+                  QWidget* up = testsupport::dialogUp();
+                  c.boxShown = up != nullptr;
+                  if (up) {
+                    c.boxOwner = up->parentWidget();
+                    static_cast<QDialog*>(up)->reject();
+                  }
+                });
+                c.activeThen = QApplication::activeWindow();
+                rt::MessageBox("乙", "三");
+                loop.quit();
+              },
+              Qt::QueuedConnection);
+          break;
+        case WindowSystem:
+          QTimer::singleShot(50, next);
+          break;
+        case WindowSystemSamePass:
+          next();
+          break;
+      }
+    };
+    // the first action: a queued call's, or a timer's
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, first);
+    c.done = [&] { loop.quit(); };
+    QTimer::singleShot(0, &loop, [&] {
+      // the window system has an event waiting as the timer fires: both are handled in one pass
+      a.activateWindow();
+      if (t.start == Queued) QMetaObject::invokeMethod(&loop, first, Qt::QueuedConnection);
+      else timer.start();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(seen.size(), 2u) << "not every box came";
+    EXPECT_EQ(seen[1].owner, &a);
+    EXPECT_TRUE(c.boxShown) << "no box of the next action";
+    // the window active as it came (丙 when the window system started it by activating it),
+    // never 甲 for being the window of the action before
+    if (t.start != Queued) EXPECT_EQ(c.activeThen, &c);
+    EXPECT_EQ(c.boxOwner, c.activeThen);
+  }
 }
 
 }  // namespace
