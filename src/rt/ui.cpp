@@ -108,17 +108,19 @@ ActionWindow& action() {
   return a;
 }
 
-// An event only the event loop hands out (the window system's input or activation, a timer's,
-// a socket's) at the action's loop level: the loop is at work again, so the action has returned,
-// even where that event comes before the deferred delete in the same pass of the loop.
+// An event only an event loop hands out (the window system's input or activation, a timer's, a
+// socket's) may come before the deferred delete of the action's mark in one pass of the loop:
+// the mark is asked for first, and Qt deletes it only where control has left the action (an
+// event of a processEvents() inside the action leaves it).
 class ActionEnd : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    ActionWindow& a = action();
-    if (a.running && fromTheLoop(e) && loopLevel() <= a.level) a = ActionWindow();
+    const ActionWindow& a = action();
+    if (a.running && fromTheLoop(e) && loopLevel() <= a.level)
+      QCoreApplication::sendPostedEvents(a.running, QEvent::DeferredDelete);
     return QObject::eventFilter(o, e);
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
@@ -231,10 +232,6 @@ TEST_F(BoxOwners, EveryLaterDialogOfAnActionBelongsToItsWindow) {
   EXPECT_TRUE(deadline.closed.isEmpty()) << deadline.closed.join(", ").toStdString();
 }
 
-}  // namespace
-
-namespace {
-
 // A pause of the action that runs the event loop meanwhile, as the program's waits do.
 void pauseInLoop(int ms) {
   QEventLoop loop;
@@ -278,15 +275,35 @@ class ActionWindows : public testsupport::StartFolder {
   QWidget a, b, opened;
 };
 
+// A pause between two boxes: in a loop of its own, or handling the events itself (as a long
+// export does) with a timer firing meanwhile; the action goes on through both.
 TEST_F(ActionWindows, HoldThroughAPauseOfTheAction) {
-  const auto seen = run({"一", "二"}, [] {
-    rt::MessageBox("甲", "一");
-    pauseInLoop(50);
-    rt::MessageBox("甲", "二");
-  });
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].activeWhenShown, &b) << "the window manager's lag was not in place";
-  EXPECT_EQ(seen[1].owner, &a);
+  const struct {
+    const char* what;
+    std::function<void()> pause;
+  } pauses[] = {{"a loop of its own", [] { pauseInLoop(50); }},
+                {"events handled by the action, a timer firing", [] {
+                   QTimer tick;
+                   int ticks = 0;
+                   QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+                   tick.start(1);
+                   QElapsedTimer t;
+                   t.start();
+                   while (ticks < 3 && !t.hasExpired(10000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                   EXPECT_GE(ticks, 3) << "the timer never fired";
+                 }}};
+  for (const auto& p : pauses) {
+    SCOPED_TRACE(p.what);
+    settle(&a);
+    const auto seen = run({"一", "二"}, [&] {
+      rt::MessageBox("甲", "一");
+      p.pause();
+      rt::MessageBox("甲", "二");
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].activeWhenShown, &b) << "the window manager's lag was not in place";
+    EXPECT_EQ(seen[1].owner, &a);
+  }
 }
 
 TEST_F(ActionWindows, AWindowTheActionOpensOwnsTheBoxOverIt) {
@@ -300,26 +317,27 @@ TEST_F(ActionWindows, AWindowTheActionOpensOwnsTheBoxOverIt) {
   EXPECT_EQ(seen[1].owner, &opened);
 }
 
+// Closes the box up once the loop runs on, telling `seen` which widget it was made for.
+void closeWhenUp(const std::function<void(QWidget* owner)>& seen) {
+  QTimer::singleShot(0, [seen] {
+    QWidget* up = testsupport::dialogUp();
+    if (!up) return ADD_FAILURE() << "no box up";
+    if (seen) seen(up->parentWidget());
+    static_cast<QDialog*>(up)->reject();
+  });
+}
+
 // A box shown while another is up (a timer's) comes over that box, whatever window is active.
 TEST_F(ActionWindows, ABoxWhileABoxIsUpComesOverIt) {
-  QPointer<QWidget> first, ownerOfSecond;
   bool overFirst = false;
-  auto closeUp = [](QPointer<QWidget>* owner) {
-    QTimer::singleShot(0, [owner] {
-      QWidget* up = testsupport::dialogUp();
-      ASSERT_NE(up, nullptr);
-      if (owner) *owner = up->parentWidget();
-      static_cast<QDialog*>(up)->reject();
-    });
-  };
   // a timer that fires while 一 is up, with 乙 made active
   auto timer = [&] {
-    first = testsupport::dialogUp();
+    QPointer<QWidget> first = testsupport::dialogUp(), ownerOfSecond;
     QApplication::setActiveWindow(&b);
-    closeUp(&ownerOfSecond);
+    closeWhenUp([&](QWidget* owner) { ownerOfSecond = owner; });
     rt::MessageBox("乙", "二");
     overFirst = first && ownerOfSecond == first;
-    closeUp(nullptr);
+    closeWhenUp(nullptr);
   };
   fromTheLoop([&] {
     QTimer::singleShot(0, timer);
@@ -335,22 +353,22 @@ class ActsOnActivation : public QWidget {
   QPointer<QWidget> boxOwner, activeThen;
   bool boxShown = false;
   std::function<void()> done;
+  // The next action: a box, answered; `done` once it has closed.
+  void showBox() {
+    closeWhenUp([this](QWidget* owner) {
+      boxShown = true;
+      boxOwner = owner;
+    });
+    activeThen = QApplication::activeWindow();
+    rt::MessageBox("丙", "三");
+    if (done) done();
+  }
 
  protected:
   bool event(QEvent* e) override {
     if (armed && e->type() == QEvent::WindowActivate && e->spontaneous()) {
       armed = false;
-      QTimer::singleShot(0, [this] {
-        QWidget* up = testsupport::dialogUp();
-        boxShown = up != nullptr;
-        if (up) {
-          boxOwner = up->parentWidget();
-          static_cast<QDialog*>(up)->reject();
-        }
-        if (done) done();
-      });
-      activeThen = QApplication::activeWindow();
-      rt::MessageBox("丙", "三");
+      showBox();
     }
     return QWidget::event(e);
   }
@@ -395,21 +413,7 @@ TEST_F(ActionWindows, EndWithTheAction) {
       switch (t.start) {
         case Queued:
           QMetaObject::invokeMethod(
-              &c,
-              [&] {
-                QTimer::singleShot(0, [&] {
-                  QWidget* up = testsupport::dialogUp();
-                  c.boxShown = up != nullptr;
-                  if (up) {
-                    c.boxOwner = up->parentWidget();
-                    static_cast<QDialog*>(up)->reject();
-                  }
-                });
-                c.activeThen = QApplication::activeWindow();
-                rt::MessageBox("乙", "三");
-                loop.quit();
-              },
-              Qt::QueuedConnection);
+              &c, [&] { c.showBox(); }, Qt::QueuedConnection);
           break;
         case WindowSystem:
           QTimer::singleShot(50, next);
@@ -438,7 +442,9 @@ TEST_F(ActionWindows, EndWithTheAction) {
     EXPECT_TRUE(c.boxShown) << "no box of the next action";
     // the window active as it came (丙 when the window system started it by activating it),
     // never 甲 for being the window of the action before
-    if (t.start != Queued) EXPECT_EQ(c.activeThen, &c);
+    if (t.start != Queued) {
+      EXPECT_EQ(c.activeThen, &c);
+    }
     EXPECT_EQ(c.boxOwner, c.activeThen);
   }
 }
