@@ -9,11 +9,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +28,9 @@ QString nameOf(QWidget* dialog) {
   if (auto* box = qobject_cast<QMessageBox*>(dialog)) return box->text();
   return dialog->windowTitle();
 }
+
+// Closes a box or file dialog as its cancel button does.
+void cancel(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
 
 // Runs `action` from an event loop, as the program's loop runs a click's action; returns once
 // the action has returned.
@@ -88,8 +89,7 @@ class LaggingManager : public QObject {
     const size_t at = seen.size() - 1;
     if (at >= steps_.size() || steps_[at].dialog != nameOf(dialog)) {
       ADD_FAILURE() << "unexpected dialog " << nameOf(dialog).toStdString();
-      if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
-      return;
+      return cancel(dialog);
     }
     steps_[at].answer(dialog);
     if ((at + 1 == steps_.size() && !holdAfterLast_) || !other_) return;
@@ -105,7 +105,6 @@ class LaggingManager : public QObject {
   bool holding_ = false;
 };
 
-void cancel(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
 // The box's button with this text, clicked.
 std::function<void(QWidget*)> press(const QString& button) {
   return [button](QWidget* dialog) {
@@ -113,7 +112,7 @@ std::function<void(QWidget*)> press(const QString& button) {
       if (b->text() == button) return b->click();
     }
     ADD_FAILURE() << "no button " << button.toStdString() << " on " << nameOf(dialog).toStdString();
-    static_cast<QDialog*>(dialog)->reject();
+    cancel(dialog);
   };
 }
 std::function<void(QWidget*)> choose(const QString& file) {
@@ -323,7 +322,7 @@ void closeWhenUp(const std::function<void(QWidget* owner)>& seen) {
     QWidget* up = testsupport::dialogUp();
     if (!up) return ADD_FAILURE() << "no box up";
     if (seen) seen(up->parentWidget());
-    static_cast<QDialog*>(up)->reject();
+    cancel(up);
   });
 }
 
