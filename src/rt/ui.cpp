@@ -26,6 +26,7 @@
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QUrl>
 
 #include "rt/values.h"
@@ -94,80 +95,138 @@ std::vector<Up>& dialogsUp() {
   return up;
 }
 
-// The window of the action running now, known from the moment one of its dialogs has closed:
-// the action's later dialogs belong to it, whatever window the window manager has made active
-// meanwhile. The action ends when control is back in the event loop that ran it.
-struct ActionWindow {
+// An action: what the program does for one event of a loop (a click, a key, a timer) until
+// control is back in that loop. Its dialogs belong to its window, whatever window the window
+// manager has made active meanwhile: the window a click or key landed in, from the moment it
+// landed; for an action no input started, the owner of its first dialog once that has closed.
+struct Action {
   QPointer<QWidget> window;
   int level = 0;                         // the loop level the action runs at
   QPointer<QObject> running;             // deleted once control is back in that loop
-  std::vector<QPointer<QWidget>> shown;  // the windows up when its dialog closed
+  std::vector<QPointer<QWidget>> shown;  // the windows up when it started, or its dialog closed
 };
-ActionWindow& action() {
-  static ActionWindow a;
-  return a;
+// The actions running, the innermost last: one may start in a loop another runs (a response
+// window's, a pause's) and ends before it.
+std::vector<Action>& actions() {
+  static std::vector<Action> all;
+  return all;
 }
 
-// An event only an event loop hands out (the window system's input or activation, a timer's, a
-// socket's) may come before the deferred delete of the action's mark in one pass of the loop:
-// the mark is asked for first, and Qt deletes it only where control has left the action (an
-// event of a processEvents() inside the action leaves it).
-class ActionEnd : public QObject {
+std::vector<QPointer<QWidget>> windowsUp() {
+  std::vector<QPointer<QWidget>> up;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (ownWindow(w)) up.emplace_back(w);
+  }
+  return up;
+}
+
+// The actions that may still run at this loop level: no loop above it runs, so an action of
+// one has ended.
+std::vector<Action>& actionsAt(int level) {
+  std::vector<Action>& all = actions();
+  all.erase(std::remove_if(all.begin(), all.end(), [&](const Action& a) { return !a.running || a.level > level; }),
+            all.end());
+  return all;
+}
+
+// The action that runs at this loop level now, if any.
+Action* runningAt(int level) {
+  std::vector<Action>& all = actionsAt(level);
+  return !all.empty() && all.back().level == level ? &all.back() : nullptr;
+}
+
+void beginAction(QWidget* window, int level) {
+  // a deferred delete runs only once control has returned to the loop it was asked from, not
+  // in a loop nested in the action (a pause, a dialog)
+  auto* running = new QObject(qApp);
+  running->deleteLater();
+  actionsAt(level).push_back({window, level, running, windowsUp()});
+}
+
+// The window of the program a click or key delivered to `window` acts in: a menu's or a list's
+// popup acts for the window it belongs to; a box or file dialog is none (its input answers it).
+QWidget* actingWindow(QWindow* window) {
+  QWidget* w = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() == window) w = top;
+  }
+  while (w && !isDialog(w) && !ownWindow(w)) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+  return w && ownWindow(w) ? w : nullptr;
+}
+
+// Watches what the event loops hand out. A click or key the window system delivers starts an
+// action in the window it lands in. Any event only a loop hands out (the window system's input
+// or activation, a timer's, a socket's) may come before the deferred delete of an action's mark
+// in one pass of the loop: the mark is asked for first, and Qt deletes it only where control
+// has left the action (an event of a processEvents() inside the action leaves it).
+class ActionWatch : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    const ActionWindow& a = action();
-    if (a.running && fromTheLoop(e) && loopLevel() <= a.level)
-      QCoreApplication::sendPostedEvents(a.running, QEvent::DeferredDelete);
-    return QObject::eventFilter(o, e);
+    if (!fromTheLoop(e)) return false;
+    const int level = loopLevel();
+    for (const Action& a : actionsAt(level)) {
+      if (a.level == level) QCoreApplication::sendPostedEvents(a.running, QEvent::DeferredDelete);
+    }
+    // the window system hands input to a window first, then to its widgets
+    if (isInput(e) && o->isWindowType()) {
+      if (QWidget* w = actingWindow(static_cast<QWindow*>(o))) beginAction(w, level);
+    }
+    return false;
   }
 
  private:
+  static bool isInput(const QEvent* e) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return e->spontaneous();
+      default:
+        return false;
+    }
+  }
   static bool fromTheLoop(const QEvent* e) {
     switch (e->type()) {
       case QEvent::Timer:
       case QEvent::SockAct:
       case QEvent::SockClose:
         return true;
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
       case QEvent::Wheel:
       case QEvent::Close:
       case QEvent::WindowActivate:
         return e->spontaneous();
       default:
-        return false;
+        return isInput(e);
     }
   }
 };
 
+void watchActions() {
+  static QPointer<ActionWatch> watch;
+  if (watch || !qApp) return;
+  watch = new ActionWatch(qApp);
+  qApp->installEventFilter(watch);
+}
+
+// An action's dialog has closed: its later dialogs belong to the dialog's owner.
 void dialogClosed(QWidget* owner, int level) {
   if (!ownWindow(owner)) return;  // a box over a box: the action of the one below goes on
-  static QPointer<ActionEnd> watch;
-  if (!watch) {
-    watch = new ActionEnd(qApp);
-    qApp->installEventFilter(watch);
-  }
-  ActionWindow& a = action();
-  a.window = owner;
-  a.level = level;
-  // a deferred delete runs only once control has returned to the loop it was asked from, not
-  // in a loop nested in the action (a pause, a dialog)
-  a.running = new QObject(qApp);
-  a.running->deleteLater();
-  a.shown.clear();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (ownWindow(w)) a.shown.emplace_back(w);
+  if (Action* a = runningAt(level)) {
+    a->window = owner;
+    a->shown = windowsUp();
+  } else {
+    beginAction(owner, level);
   }
 }
 
-// A window the action has opened since its last dialog closed (the active one of them first).
-QWidget* openedSince(const ActionWindow& a) {
+// A window the action has opened since it started or its last dialog closed (the active one of
+// them first).
+QWidget* openedSince(const Action& a) {
   QWidget* opened = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!ownWindow(w) || std::find(a.shown.begin(), a.shown.end(), w) != a.shown.end()) continue;
@@ -177,19 +236,18 @@ QWidget* openedSince(const ActionWindow& a) {
   return opened;
 }
 
-// The window a dialog belongs to: the window of the action that shows it. The action's first
-// dialog comes over the active window; each later one over the window of the one before, or
-// over a window the action has opened since. A dialog shown from the loop of a dialog still up
-// (a timer's box) comes over that dialog.
+// The window a dialog belongs to: the window of the action that shows it, or a window the
+// action has opened. A dialog shown from the loop of a dialog still up (a timer's box) comes
+// over that dialog. An action no input started shows its first dialog over the active window.
 QWidget* dialogOwner() {
+  watchActions();
   const int level = loopLevel();
   const std::vector<Up>& up = dialogsUp();
   if (!up.empty() && up.back().level == level && up.back().dialog && up.back().dialog->isVisible())
     return up.back().dialog;
-  const ActionWindow& a = action();
-  if (a.running && a.level == level && a.window && a.window->isVisible()) {
-    QWidget* opened = openedSince(a);
-    return opened ? opened : a.window.data();
+  if (const Action* a = runningAt(level); a && a->window && a->window->isVisible()) {
+    QWidget* opened = openedSince(*a);
+    return opened ? opened : a->window.data();
   }
   // no window of the program active: the one that was last
   static QPointer<QWidget> last;
@@ -222,6 +280,7 @@ int titleWidth(const QString& title) {
 
 class QtUi : public Ui {
  public:
+  QtUi() { watchActions(); }
   int messageBox(const QString& title, const QString& text, Icon icon, Buttons buttons, int defaultButton) override {
     QWidget* owner = dialogOwner();
     QMessageBox box(owner);

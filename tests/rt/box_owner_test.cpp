@@ -1,14 +1,18 @@
-// Which window a box or file dialog belongs to: the window of the action that shows it, whatever
-// window the window manager has made active between two dialogs of that action.
+// Which window a box or file dialog belongs to: the window of the action that shows it (the
+// window its click or key landed in), whatever window the window manager has made active.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -43,8 +47,19 @@ void fromTheLoop(const std::function<void()>& action) {
   loop.exec();
 }
 
+// A click of the left button on the control (its middle, or `at` in it), as a person's comes:
+// through the window system, into the window it is in.
+void clickThroughTheWindowSystem(QWidget* control, std::optional<QPoint> at = std::nullopt) {
+  QWidget* window = control->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    control->mapTo(window, at.value_or(control->rect().center())));
+}
+// A key pressed and let go through the window system, on the window: its focus widget gets it.
+void keyThroughTheWindowSystem(QWidget* window, Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
+
 // A window manager that lags behind the program: the moment a dialog is answered it leaves
-// another window of the program active, and keeps it active until the next dialog is up.
+// another window of the program active, and keeps it active until the next dialog is up; held
+// from the start, it has not yet made active the window the first click or key lands in.
 class LaggingManager : public QObject {
  public:
   struct Step {
@@ -64,6 +79,11 @@ class LaggingManager : public QObject {
   }
   ~LaggingManager() override { qApp->removeEventFilter(this); }
   std::vector<Seen> seen;
+  // the other window active now, and kept active until the first dialog is up
+  void holdFromTheStart() {
+    holding_ = true;
+    QApplication::setActiveWindow(other_);
+  }
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -164,54 +184,68 @@ class BoxOwners : public testsupport::StartFolder {
   std::function<void(rt::Window*)> opened_;
 };
 
-// Every road on which a dialog follows another in one action: the lagging window manager leaves
-// the hub active after each answer, and every dialog still belongs to the action's window, which
-// is the active one again once the last box is gone.
-TEST_F(BoxOwners, EveryLaterDialogOfAnActionBelongsToItsWindow) {
+// Every road on which a dialog follows another in one action, started by a click or a key that
+// lands in the window while the lagging window manager keeps the hub active: every dialog belongs
+// to the window the click or key landed in, which is the active one once the last box is gone.
+TEST_F(BoxOwners, EveryDialogOfAnActionBelongsToTheWindowItsClickOrKeyLandsIn) {
   testsupport::DialogDeadline deadline;
   const QString chosen = path("copy-of-points");
   ASSERT_TRUE(QFile::copy(path("data/points"), chosen));
+  enum Start { Click, Key };
   struct Road {
     const char* what;
     const char* window;  // opened from the hub
     const char* button;
+    Start start;  // a click on the button, or Space with the focus on it
     std::vector<LaggingManager::Step> steps;
   };
   const std::vector<Road> roads = {
       {"a box after the folder dialog",
        "w_backup",
        "cb_1",
+       Click,
        {{"请选择备份文件夹", cancel}, {"用户取消备份!", press("确定")}}},
       {"a box after the open dialog",
        "w_backup",
        "cb_2",
+       Click,
        {{"请选择已备份的文件", cancel}, {"用户取消恢复数据!", press("确定")}}},
       {"a box after a box",
        "w_backup",
        "cb_2",
+       Click,
        {{"请选择已备份的文件", choose(chosen)},
         {"恢复数据将用所选文件替换当前的数据库文件，确定要恢复吗？", press("否(&N)")},
         {"用户取消恢复数据!", press("确定")}}},
       {"a box after the save dialog",
        "w_js",
        "cb_3",
+       Click,
        {{"备份数据库文件文件", cancel}, {"用户取消备份!", press("确定")}}},
+      {"a key's action: a box after the folder dialog",
+       "w_backup",
+       "cb_1",
+       Key,
+       {{"请选择备份文件夹", cancel}, {"用户取消备份!", press("确定")}}},
   };
   inHub([&](rt::Window* hub) {
     for (const Road& road : roads) {
       SCOPED_TRACE(road.what);
       auto drive = [&](rt::Window* window) {
-        testsupport::Driver driver(window);
-        ASSERT_EQ(QApplication::activeWindow(), window);
+        auto* button = window->findChild<QWidget*>(road.button);
+        ASSERT_NE(button, nullptr);
+        if (road.start == Key) button->setFocus();  // the window's focus, which its keys go to
         LaggingManager manager(hub, road.steps);
-        fromTheLoop([&] { driver.click(road.button); });
+        manager.holdFromTheStart();
+        ASSERT_EQ(QApplication::activeWindow(), hub);
+        fromTheLoop([&] {
+          if (road.start == Click) clickThroughTheWindowSystem(button);
+          else keyThroughTheWindowSystem(window, Qt::Key_Space);
+        });
         ASSERT_EQ(manager.seen.size(), road.steps.size()) << "not every dialog came";
-        for (size_t i = 0; i < manager.seen.size(); ++i) {
-          const LaggingManager::Seen& s = manager.seen[i];
+        for (const LaggingManager::Seen& s : manager.seen) {
           SCOPED_TRACE(s.dialog.toStdString());
-          if (i > 0) {
-            ASSERT_EQ(s.activeWhenShown, hub) << "the window manager's lag was not in place";
-          }
+          ASSERT_EQ(s.activeWhenShown, hub) << "the window manager's lag was not in place";
           EXPECT_EQ(s.owner, window) << "made for another window";
           EXPECT_EQ(s.transientFor, window->windowHandle()) << "the window manager told of another window";
         }
@@ -316,6 +350,61 @@ TEST_F(ActionWindows, AWindowTheActionOpensOwnsTheBoxOverIt) {
   EXPECT_EQ(seen[1].owner, &opened);
 }
 
+// A click that lands in a window starts its action there, whichever window is active: a click in
+// the window itself, or in a list of it that has dropped down. The action keeps that window through
+// a loop it runs (a response window's) and an action that starts in that loop.
+TEST_F(ActionWindows, AClickStartsItsActionInTheWindowItLandsIn) {
+  QWidget other;  // the window the lagging window manager keeps active
+  other.resize(300, 200);
+  other.setWindowTitle("丁");
+  other.show();
+  QPushButton inA("一", &a), inB("二", &b);
+  QComboBox list(&a);
+  list.addItems({"一", "二"});
+  list.setGeometry(0, 60, 120, 30);
+  for (QWidget* w : std::initializer_list<QWidget*>{&inA, &inB, &list}) w->show();
+  QObject::connect(&inB, &QPushButton::clicked, [] { rt::MessageBox("乙", "二"); });
+  auto action = [&] {
+    rt::MessageBox("甲", "一");
+    QEventLoop inner;
+    QTimer::singleShot(0, &inner, [&] {
+      clickThroughTheWindowSystem(&inB);
+      inner.quit();
+    });
+    inner.exec();
+    rt::MessageBox("甲", "三");
+  };
+  QObject::connect(&inA, &QPushButton::clicked, action);
+  QObject::connect(&list, qOverload<int>(&QComboBox::activated), action);
+  const struct {
+    const char* what;
+    std::function<void()> click;
+  } clicks[] = {{"on a button of the window", [&] { clickThroughTheWindowSystem(&inA); }},
+                {"on an item of a list of the window, dropped down", [&] {
+                   list.showPopup();
+                   QAbstractItemView* items = list.view();
+                   const QRect item = items->visualRect(items->model()->index(1, 0));
+                   clickThroughTheWindowSystem(items->viewport(), item.intersected(items->viewport()->rect()).center());
+                 }}};
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.what);
+    settle(&a);
+    std::vector<LaggingManager::Step> steps;
+    for (const char* text : {"一", "二", "三"}) steps.push_back({text, press("确定")});
+    LaggingManager manager(&other, steps);
+    manager.holdFromTheStart();
+    fromTheLoop(click.click);
+    ASSERT_EQ(manager.seen.size(), 3u) << "not every box came";
+    QWidget* owners[] = {&a, &b, &a};
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(manager.seen[i].dialog.toStdString());
+      // (before 三, 乙 may be active still from its own box)
+      EXPECT_NE(manager.seen[i].activeWhenShown, owners[i]) << "the window manager's lag was not in place";
+      EXPECT_EQ(manager.seen[i].owner, owners[i]);
+    }
+  }
+}
+
 // Closes the box up once the loop runs on, telling `seen` which widget it was made for.
 void closeWhenUp(const std::function<void(QWidget* owner)>& seen) {
   QTimer::singleShot(0, [seen] {
@@ -382,13 +471,19 @@ TEST_F(ActionWindows, EndWithTheAction) {
   c.setWindowTitle("丙");
   c.show();
   settle(&a);
+  QPushButton inA("一", &a);
+  inA.show();
   enum Start { Queued, WindowSystem, WindowSystemSamePass };
   struct Case {
     const char* what;
     Start start;
-  } cases[] = {{"a later action from a queued call", Queued},
-               {"a later action the window system starts", WindowSystem},
-               {"an action the window system starts as the action returns", WindowSystemSamePass}};
+    bool afterAClick;  // the first action a click's on 甲
+  } cases[] = {{"a later action from a queued call", Queued, false},
+               {"a later action the window system starts", WindowSystem, false},
+               {"an action the window system starts as the action returns", WindowSystemSamePass, false},
+               {"after a click's action, a queued call", Queued, true},
+               {"after a click's action, an action the window system starts", WindowSystem, true},
+               {"an action the window system starts as a click's action returns", WindowSystemSamePass, true}};
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     settle(&a);
@@ -422,20 +517,23 @@ TEST_F(ActionWindows, EndWithTheAction) {
           break;
       }
     };
-    // the first action: a queued call's, or a timer's
+    // the first action: a click's, a queued call's, or a timer's
     QTimer timer;
     timer.setSingleShot(true);
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, first);
+    const QMetaObject::Connection click = QObject::connect(&inA, &QPushButton::clicked, first);
     c.done = [&] { loop.quit(); };
     QTimer::singleShot(0, &loop, [&] {
-      // the window system has an event waiting as the timer fires: both are handled in one pass
+      // the window system has an event waiting as the action runs: both are handled in one pass
       a.activateWindow();
-      if (t.start == Queued) QMetaObject::invokeMethod(&loop, first, Qt::QueuedConnection);
+      if (t.afterAClick) clickThroughTheWindowSystem(&inA);
+      else if (t.start == Queued) QMetaObject::invokeMethod(&loop, first, Qt::QueuedConnection);
       else timer.start();
     });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
+    QObject::disconnect(click);
     ASSERT_EQ(seen.size(), 2u) << "not every box came";
     EXPECT_EQ(seen[1].owner, &a);
     EXPECT_TRUE(c.boxShown) << "no box of the next action";
