@@ -146,10 +146,7 @@ void beginAction(QWidget* window, int level) {
 // The window of the program a click or key delivered to `window` acts in: a menu's or a list's
 // popup acts for the window it belongs to; a box or file dialog is none (its input answers it).
 QWidget* actingWindow(QWindow* window) {
-  QWidget* w = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->windowHandle() == window) w = top;
-  }
+  QWidget* w = QWidget::find(window->winId());
   while (w && !isDialog(w) && !ownWindow(w)) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
   return w && ownWindow(w) ? w : nullptr;
 }

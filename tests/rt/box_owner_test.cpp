@@ -196,10 +196,15 @@ TEST_F(BoxOwners, EveryDialogOfAnActionBelongsToTheWindowItsClickOrKeyLandsIn) {
     const char* what;
     const char* window;  // opened from the hub
     const char* button;
-    Start start;  // a click on the button, or Space with the focus on it
+    Start start;  // a click on the button, or Space where the window has its focus
     std::vector<LaggingManager::Step> steps;
   };
   const std::vector<Road> roads = {
+      {"a key's action, first in the window: a box after the folder dialog",
+       "w_backup",
+       "cb_1",
+       Key,
+       {{"请选择备份文件夹", cancel}, {"用户取消备份!", press("确定")}}},
       {"a box after the folder dialog",
        "w_backup",
        "cb_1",
@@ -222,11 +227,6 @@ TEST_F(BoxOwners, EveryDialogOfAnActionBelongsToTheWindowItsClickOrKeyLandsIn) {
        "cb_3",
        Click,
        {{"备份数据库文件文件", cancel}, {"用户取消备份!", press("确定")}}},
-      {"a key's action: a box after the folder dialog",
-       "w_backup",
-       "cb_1",
-       Key,
-       {{"请选择备份文件夹", cancel}, {"用户取消备份!", press("确定")}}},
   };
   inHub([&](rt::Window* hub) {
     for (const Road& road : roads) {
@@ -234,7 +234,9 @@ TEST_F(BoxOwners, EveryDialogOfAnActionBelongsToTheWindowItsClickOrKeyLandsIn) {
       auto drive = [&](rt::Window* window) {
         auto* button = window->findChild<QWidget*>(road.button);
         ASSERT_NE(button, nullptr);
-        if (road.start == Key) button->setFocus();  // the window's focus, which its keys go to
+        if (road.start == Key) {
+          ASSERT_EQ(window->focusWidget(), button) << "the window opened with its focus elsewhere";
+        }
         LaggingManager manager(hub, road.steps);
         manager.holdFromTheStart();
         ASSERT_EQ(QApplication::activeWindow(), hub);
